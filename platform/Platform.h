@@ -1,0 +1,116 @@
+// The one door to the operating system. Everything that differs between Windows and POSIX
+// lives behind these functions; the rest of the code never includes a system header.
+//
+// Threads: every function may be called from any thread, but the library calls the loader
+// functions and the fault guard from one thread at a time (the loader keeps process-wide
+// state without locks). Errors: functions that can fail say so in their result and keep the
+// system's error text where the comment says; none throws, except RunGuarded (below).
+//
+// Differences between the systems that callers can see:
+// - Library files: "VorkalLib.dll" on Windows, "libVorkalLib.so" on POSIX. A bare file name is
+//   looked up where the system loader looks by default (the system folder on Windows with the
+//   loader flag 0x00000800; the dynamic linker's own search on POSIX), never in the current
+//   folder. A loaded DLL cannot be replaced on disk on Windows; a .so can.
+// - Known folders: shell folders 28 and 35 on Windows; $XDG_DATA_HOME (else
+//   $HOME/.local/share) and the first entry of $XDG_DATA_DIRS (else /usr/local/share) on POSIX.
+// - Console colour: read and set through the console on Windows; on POSIX the colour cannot be
+//   read, so the captured colour is "default" and colours are written as SGR escapes, only when
+//   standard output is a terminal.
+// - Line end of files: CRLF on Windows, LF on POSIX.
+// - The 8-bit code page is the system's default code page on Windows and UTF-8 on POSIX.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace Platform {
+
+// ---- Libraries ------------------------------------------------------------------------------
+
+using ModuleHandle = void*;
+using EntryPoint = void (*)();
+
+// The file name pattern of a library on this system, with "%s" standing for the base name.
+std::u16string_view LibraryFileNamePattern();
+
+// Loads the library named by `path` (a bare file name or a full path, UTF-16) and returns its
+// handle, or null on failure with the system's reason in `error` when given. `flags` is the
+// Windows loader flag word; POSIX honours it by never searching the current folder, which its
+// loader does not do anyway.
+ModuleHandle LoadLibrary(const char16_t* path, std::uint32_t flags, std::string* error = nullptr);
+
+// The entry of the loaded module with this ASCII name, or null when it has none.
+EntryPoint LookUp(ModuleHandle module, const char* name);
+
+// Drops one reference to the module; the system unloads it with the last one.
+void FreeLibrary(ModuleHandle module);
+
+// True when `module` is the module this code was linked into (our own library).
+bool IsOwnModule(ModuleHandle module);
+
+// ---- Fault guard ----------------------------------------------------------------------------
+
+// Raised by RunGuarded when the guarded call made an invalid memory access.
+class AccessFault : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Runs `call(context)` and turns an invalid memory access inside it into an AccessFault whose
+// message describes the fault. `call` must be plain code without destructors to skip (the
+// vendor's C functions and our forwarders are). Other exceptions pass through unchanged.
+void RunGuarded(void (*call)(void* context), void* context);
+
+// ---- Known folders, time, console, files ----------------------------------------------------
+
+enum class KnownFolder {
+    LocalApplicationData,  // per user
+    CommonApplicationData, // all users
+};
+
+// The folder's path as the system gives it, without a trailing separator; empty if unknown.
+std::u16string GetKnownFolder(KnownFolder folder);
+
+struct LocalDateTime {
+    int year;
+    int month;  // 1 to 12
+    int day;    // 1 to 31
+    int hour;   // 0 to 23
+    int minute;
+    int second;
+};
+LocalDateTime GetLocalDateTime();
+
+// A console text colour: a palette index (0 to 15) or kDefaultConsoleColor where the system
+// cannot tell the colour in use.
+using ConsoleColor = int;
+inline constexpr ConsoleColor kDefaultConsoleColor = -1;
+inline constexpr ConsoleColor kBrightRed = 12;
+ConsoleColor GetConsoleTextColor();
+void SetConsoleTextColor(ConsoleColor color); // no effect and no failure without a console
+
+// Writes `line` and a newline to standard output, unbuffered.
+void WriteStandardOutputLine(std::string_view utf8Line);
+
+// Appends `utf8Line` and the platform line end to the file at `path`, creating the file (never
+// its folders) when missing. Refuses a path that is a link or a file with more than one hard
+// link, so a privileged writer cannot be steered to another file. Returns false on any failure.
+bool AppendLineToFile(std::u16string_view path, std::string_view utf8Line);
+
+// Sends the process's standard output to its standard error until the returned value is
+// passed to RestoreStandardOutput; -1 when the redirection failed.
+int RedirectStandardOutputToError();
+void RestoreStandardOutput(int saved);
+
+// ---- Text -----------------------------------------------------------------------------------
+
+// UTF-16 <-> UTF-8. Invalid sequences become U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view text);
+std::u16string Utf8ToUtf16(std::string_view text);
+
+// 8-bit text in the system's default code page to UTF-16.
+std::u16string CodePageToUtf16(std::string_view text);
+
+} // namespace Platform

@@ -1,0 +1,231 @@
+// The platform layer on POSIX systems (Linux, glibc).
+#include "platform/Platform.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <setjmp.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace Platform {
+
+namespace {
+
+// dlerror() is per thread and cleared by reading it; take it once, right after the failing call.
+std::string DlError() {
+    const char* text = dlerror();
+    return text != nullptr ? text : "unknown dynamic loader error";
+}
+
+std::string EnvironmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+std::u16string WithoutTrailingSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    return Utf8ToUtf16(path);
+}
+
+// The fault guard's recovery point, one per thread; only set while a guarded call runs.
+thread_local sigjmp_buf* guardRecovery = nullptr;
+thread_local volatile sig_atomic_t guardSignal = 0;
+thread_local void* volatile guardAddress = nullptr;
+
+void OnGuardedFault(int signalNumber, siginfo_t* info, void*) {
+    if (guardRecovery == nullptr) {
+        // Not ours: a fault outside a guarded call goes on as the default action would.
+        signal(signalNumber, SIG_DFL);
+        raise(signalNumber);
+        return;
+    }
+    guardSignal = signalNumber;
+    guardAddress = info != nullptr ? info->si_addr : nullptr;
+    siglongjmp(*guardRecovery, 1);
+}
+
+std::string FaultMessage(int signalNumber, void* address) {
+    char text[160];
+    std::snprintf(text, sizeof text, "Attempted to read or write protected memory (%s at address %p).",
+                  signalNumber == SIGBUS ? "SIGBUS" : "SIGSEGV", address);
+    return text;
+}
+
+int AnsiColorCode(ConsoleColor color) {
+    if (color < 0 || color > 15) {
+        return 39; // the terminal's default foreground
+    }
+    // Palette indexes are blue 1, green 2, red 4, bright 8; ANSI counts red 1, green 2, blue 4.
+    const int ansi = ((color & 4) ? 1 : 0) | (color & 2) | ((color & 1) ? 4 : 0);
+    return ((color & 8) ? 90 : 30) + ansi;
+}
+
+} // namespace
+
+std::u16string_view LibraryFileNamePattern() {
+    return u"lib%s.so";
+}
+
+ModuleHandle LoadLibrary(const char16_t* path, std::uint32_t /*flags*/, std::string* error) {
+    // A name without a slash is searched by the dynamic linker's own rules (its cache, the
+    // system folders, LD_LIBRARY_PATH), which never include the current folder by default.
+    const std::string file = Utf16ToUtf8(path != nullptr ? std::u16string_view(path) : std::u16string_view());
+    dlerror();
+    void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr && error != nullptr) {
+        *error = DlError();
+    }
+    return module;
+}
+
+EntryPoint LookUp(ModuleHandle module, const char* name) {
+    if (module == nullptr || name == nullptr) {
+        return nullptr;
+    }
+    return reinterpret_cast<EntryPoint>(dlsym(module, name));
+}
+
+void FreeLibrary(ModuleHandle module) {
+    if (module != nullptr) {
+        dlclose(module);
+    }
+}
+
+bool IsOwnModule(ModuleHandle module) {
+    Dl_info info{};
+    if (module == nullptr || dladdr(reinterpret_cast<void*>(&IsOwnModule), &info) == 0 || info.dli_fname == nullptr) {
+        return false;
+    }
+    // dlopen hands out one handle per loaded object, so our own file, opened without loading
+    // anything, gives the handle to compare with.
+    void* own = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+    if (own == nullptr) {
+        return false;
+    }
+    dlclose(own);
+    return own == module;
+}
+
+void RunGuarded(void (*call)(void* context), void* context) {
+    struct sigaction action {};
+    action.sa_sigaction = &OnGuardedFault;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    struct sigaction previousSegv {};
+    struct sigaction previousBus {};
+    sigaction(SIGSEGV, &action, &previousSegv);
+    sigaction(SIGBUS, &action, &previousBus);
+
+    sigjmp_buf recovery;
+    sigjmp_buf* const outer = guardRecovery;
+    bool faulted = false;
+    if (sigsetjmp(recovery, 1) == 0) {
+        guardRecovery = &recovery;
+        call(context);
+    } else {
+        faulted = true;
+    }
+    guardRecovery = outer;
+    sigaction(SIGSEGV, &previousSegv, nullptr);
+    sigaction(SIGBUS, &previousBus, nullptr);
+    if (faulted) {
+        throw AccessFault(FaultMessage(guardSignal, guardAddress));
+    }
+}
+
+std::u16string GetKnownFolder(KnownFolder folder) {
+    if (folder == KnownFolder::LocalApplicationData) {
+        std::string dataHome = EnvironmentValue("XDG_DATA_HOME");
+        if (!dataHome.empty()) {
+            return WithoutTrailingSlash(dataHome);
+        }
+        const std::string home = EnvironmentValue("HOME");
+        return home.empty() ? std::u16string() : WithoutTrailingSlash(home + "/.local/share");
+    }
+    const std::string dataDirs = EnvironmentValue("XDG_DATA_DIRS");
+    const std::string first = dataDirs.substr(0, dataDirs.find(':'));
+    return WithoutTrailingSlash(first.empty() ? "/usr/local/share" : first);
+}
+
+LocalDateTime GetLocalDateTime() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+ConsoleColor GetConsoleTextColor() {
+    return kDefaultConsoleColor; // a terminal cannot be asked for its colour
+}
+
+void SetConsoleTextColor(ConsoleColor color) {
+    if (isatty(STDOUT_FILENO) == 0) {
+        return;
+    }
+    std::fprintf(stdout, "\x1b[%dm", AnsiColorCode(color));
+    std::fflush(stdout);
+}
+
+void WriteStandardOutputLine(std::string_view utf8Line) {
+    std::fwrite(utf8Line.data(), 1, utf8Line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+bool AppendLineToFile(std::u16string_view path, std::string_view utf8Line) {
+    const std::string file = Utf16ToUtf8(path);
+    if (file.empty()) {
+        return false;
+    }
+    // O_NOFOLLOW refuses a final symbolic link; O_NONBLOCK keeps a FIFO from blocking the open.
+    const int fd = open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat status {};
+    bool ok = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1;
+    if (ok) {
+        std::string line(utf8Line);
+        line.push_back('\n');
+        ok = write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    }
+    close(fd);
+    return ok;
+}
+
+int RedirectStandardOutputToError() {
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    if (saved < 0) {
+        return -1;
+    }
+    if (dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        close(saved);
+        return -1;
+    }
+    return saved;
+}
+
+void RestoreStandardOutput(int saved) {
+    if (saved < 0) {
+        return;
+    }
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+}
+
+std::u16string CodePageToUtf16(std::string_view text) {
+    return Utf8ToUtf16(text); // POSIX systems speak UTF-8
+}
+
+} // namespace Platform

@@ -1,0 +1,14 @@
+// The names a built library exports, read from its file: the dynamic symbol table of an ELF
+// shared object, or the export directory of a PE DLL.
+#pragma once
+
+#include <set>
+#include <string>
+
+namespace TestSupport {
+
+// Exported, defined function and object names of the library at `path`; C++ names stay
+// mangled. Fails the calling test (and returns what it has) when the file cannot be read.
+std::set<std::string> ReadExportedNames(const std::string& path);
+
+} // namespace TestSupport

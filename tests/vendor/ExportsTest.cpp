@@ -1,0 +1,51 @@
+// Our library exports exactly VorkalLib's 105 C names (besides the public C++ classes).
+#include "support/ExportedNames.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace {
+
+std::set<std::string> ExpectedCNames() {
+    std::set<std::string> names{"vklInit", "vklClose", "vklSetRuntimePath"};
+#define VKL_FUNCTION(name, params, args) names.insert(#name);
+#include "vendor/Functions.inc"
+#undef VKL_FUNCTION
+    return names;
+}
+
+bool IsCppName(const std::string& name) {
+    return name.rfind("_Z", 0) == 0;
+}
+
+TEST(Exports, ExactlyTheVendorCNames) {
+    std::set<std::string> exported;
+    for (const std::string& name : TestSupport::ReadExportedNames(VORKAL_WRAPPER_PATH)) {
+        if (!IsCppName(name)) {
+            exported.insert(name);
+        }
+    }
+    const std::set<std::string> expected = ExpectedCNames();
+    ASSERT_EQ(expected.size(), 105u);
+    for (const std::string& name : expected) {
+        EXPECT_TRUE(exported.count(name)) << "missing export: " << name;
+    }
+    for (const std::string& name : exported) {
+        EXPECT_TRUE(expected.count(name)) << "unexpected export: " << name;
+    }
+}
+
+TEST(Exports, NoCppNamesOutsideThePublicNamespaces) {
+    // Mangled names of the public classes live under VorkalApi or Shared (nested names start
+    // with N9VorkalApi / N6Shared; typeinfo and vtables with _ZT[ISV]).
+    for (const std::string& name : TestSupport::ReadExportedNames(VORKAL_WRAPPER_PATH)) {
+        if (IsCppName(name)) {
+            EXPECT_TRUE(name.find("9VorkalApi") != std::string::npos || name.find("6Shared") != std::string::npos)
+                << "unexpected C++ export: " << name;
+        }
+    }
+}
+
+} // namespace

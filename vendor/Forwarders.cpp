@@ -1,0 +1,15 @@
+// The forwarding entry points: VorkalLib's whole C interface under its own names.
+//
+// Each one looks the function of its own name up in the loaded vendor library, on every call
+// (nothing is cached, so a reloaded library is always the one called), and calls it with the
+// arguments unchanged. When the library is not loaded, or lacks that entry, the caller gets
+// VKL_RESULT_ERROR_NOT_LOADED and its arguments are not touched. Nothing is logged.
+#include "vendor/Loader.h"
+
+#define VKL_FUNCTION(name, params, args)                                                  \
+    extern "C" VKL_API _vkl_result_t name params {                                        \
+        const auto entry = Vendor::LookUpEntry<_vkl_result_t(*) params>(#name);          \
+        return entry != nullptr ? entry args : VKL_RESULT_ERROR_NOT_LOADED;               \
+    }
+#include "vendor/Functions.inc"
+#undef VKL_FUNCTION

@@ -1,0 +1,30 @@
+// The loader's process-wide state as the rest of the library sees it.
+//
+// REQUIRES: the loader's functions (vklInit, vklClose, vklSetRuntimePath) are called from one
+// thread at a time; the state below is read and written without locks.
+#pragma once
+
+#include "platform/Platform.h"
+#include "vendor/VorkalLib.h"
+
+namespace Vendor {
+
+// The entry of the loaded vendor library with this name, looked up anew on every call; null
+// when the library is not loaded or has no such entry.
+Platform::EntryPoint LookUpLoaded(const char* name);
+
+template <class Function>
+Function LookUpEntry(const char* name) {
+    return reinterpret_cast<Function>(LookUpLoaded(name));
+}
+
+// The loaded vendor library's module handle (null while not loaded). Nothing in the library
+// needs it; it is kept for hosts linking the loader statically.
+Platform::ModuleHandle GetLoaderHandle();
+
+// Writes the file name or path to load into the 512-character buffer `pwcDLLPath`.
+_vkl_result_t GetVorkalAPIDLLPath(_vkl_init_args_t* pInitArgs, char16_t* pwcDLLPath);
+
+inline constexpr std::size_t kPathBufferLength = 512;
+
+} // namespace Vendor
