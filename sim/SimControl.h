@@ -1,0 +1,117 @@
+/* The control interface of the simulated VorkalLib: a few C functions under the prefix vklsim_
+ * that tests look up by name in the loaded simulator module (they never link it, so its
+ * symbols can never be mistaken for our library's same-named exports).
+ *
+ * Each function is declared twice: as a function-pointer type (what a test casts the looked-up
+ * entry to) and, for the simulator's own sources, as the function itself. The names are also
+ * given as strings so a test spells each one once.
+ *
+ * Threads: like the vendor interface, the simulator is used by one thread at a time; the
+ * control functions share its state without locks.
+ *
+ * Text returned as const char* belongs to the simulator and stays valid until the next call
+ * of any vklsim_ function.
+ */
+#ifndef VORKAL_SIM_SIMCONTROL_H
+#define VORKAL_SIM_SIMCONTROL_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Result codes of the simulator's own making. The vendor leaves these values to the
+ * implementation; the simulator picks codes no other part of the system gives a meaning to. */
+#define VKLSIM_RESULT_SCENARIO_REFUSED 0x40000002u  /* vklInit: the VORKAL_SIM_SCENARIO file was refused */
+#define VKLSIM_RESULT_INVALID_ARGUMENT 0x40000003u  /* a null address, or a record whose Size is too small */
+#define VKLSIM_RESULT_INVALID_HANDLE 0x40000004u    /* a handle the scenario does not know */
+
+/* The environment variable naming the scenario file that vklInit reads. */
+#define VKLSIM_SCENARIO_VARIABLE "VORKAL_SIM_SCENARIO"
+
+/* Back to the state of a freshly loaded module: the empty scenario (no adapters, every
+ * function answering success), no open context, an empty journal, no injected failure or
+ * fault, no last error. */
+typedef void (*vklsim_reset_fn)(void);
+#define VKLSIM_RESET "vklsim_reset"
+
+/* Replaces the scenario with the JSON document `json` (schema: docs/Simulator.md). `origin`
+ * names the document in error messages (a file name, or any label; null gives "<string>").
+ * Returns 0, or -1 when the document is refused: the scenario is then left as it was and
+ * vklsim_last_error tells the origin, the place (a JSON pointer) and what was expected.
+ * The journal, the open contexts and the injections are kept. */
+typedef int (*vklsim_load_scenario_fn)(const char* json, const char* origin);
+#define VKLSIM_LOAD_SCENARIO "vklsim_load_scenario"
+
+/* The message of the last refused scenario ("" when none since the last reset). */
+typedef const char* (*vklsim_last_error_fn)(void);
+#define VKLSIM_LAST_ERROR "vklsim_last_error"
+
+/* Makes `function` (any of the 105 vendor names) answer `result` without doing anything else:
+ * on every call when `nth` is 0, otherwise only on the nth call counted from now (1 = the next
+ * call). A later call for the same function replaces the earlier injection. Returns 0, or -1
+ * for a name the vendor interface does not have. */
+typedef int (*vklsim_set_result_fn)(const char* function, uint32_t result, uint32_t nth);
+#define VKLSIM_SET_RESULT "vklsim_set_result"
+
+/* Makes "vklInit" or "vklClose" perform a real invalid memory access (a write to a small
+ * non-null address), on every call when `nth` is 0, otherwise only on the nth call from now.
+ * The call is journaled, marked as a fault, before the access. Returns 0, or -1 for any other
+ * name. */
+typedef int (*vklsim_set_fault_fn)(const char* function, uint32_t nth);
+#define VKLSIM_SET_FAULT "vklsim_set_fault"
+
+/* Drops every injected result and fault. */
+typedef void (*vklsim_clear_injections_fn)(void);
+#define VKLSIM_CLEAR_INJECTIONS "vklsim_clear_injections"
+
+/* The journal: one entry per call of any of the 105 entry points, oldest first. An entry is a
+ * JSON object {"function", "args", "result", "fault", "records"} (docs/Simulator.md); null
+ * for an index at or past the count. */
+typedef size_t (*vklsim_journal_count_fn)(void);
+#define VKLSIM_JOURNAL_COUNT "vklsim_journal_count"
+typedef const char* (*vklsim_journal_entry_fn)(size_t index);
+#define VKLSIM_JOURNAL_ENTRY "vklsim_journal_entry"
+typedef void (*vklsim_journal_clear_fn)(void);
+#define VKLSIM_JOURNAL_CLEAR "vklsim_journal_clear"
+
+/* The handle values of the current scenario, as the enumerations hand them out (so a test can
+ * give them back): adapter `adapter` in scenario order, display `display` of that adapter in
+ * enumeration order. 0 for a null handle or an index past the end. */
+typedef uintptr_t (*vklsim_adapter_handle_fn)(uint32_t adapter);
+#define VKLSIM_ADAPTER_HANDLE "vklsim_adapter_handle"
+typedef uintptr_t (*vklsim_display_handle_fn)(uint32_t adapter, uint32_t display);
+#define VKLSIM_DISPLAY_HANDLE "vklsim_display_handle"
+
+/* The API handles of the contexts open now, oldest first: writes at most `capacity` of them to
+ * `handles` (which may be null when `capacity` is 0) and returns how many are open. */
+typedef size_t (*vklsim_open_contexts_fn)(uintptr_t* handles, size_t capacity);
+#define VKLSIM_OPEN_CONTEXTS "vklsim_open_contexts"
+
+#ifdef VORKAL_SIM_BUILDING
+#if defined(_WIN32)
+#define VKLSIM_EXPORT __declspec(dllexport)
+#else
+#define VKLSIM_EXPORT __attribute__((visibility("default")))
+#endif
+VKLSIM_EXPORT void vklsim_reset(void);
+VKLSIM_EXPORT int vklsim_load_scenario(const char* json, const char* origin);
+VKLSIM_EXPORT const char* vklsim_last_error(void);
+VKLSIM_EXPORT int vklsim_set_result(const char* function, uint32_t result, uint32_t nth);
+VKLSIM_EXPORT int vklsim_set_fault(const char* function, uint32_t nth);
+VKLSIM_EXPORT void vklsim_clear_injections(void);
+VKLSIM_EXPORT size_t vklsim_journal_count(void);
+VKLSIM_EXPORT const char* vklsim_journal_entry(size_t index);
+VKLSIM_EXPORT void vklsim_journal_clear(void);
+VKLSIM_EXPORT uintptr_t vklsim_adapter_handle(uint32_t adapter);
+VKLSIM_EXPORT uintptr_t vklsim_display_handle(uint32_t adapter, uint32_t display);
+VKLSIM_EXPORT size_t vklsim_open_contexts(uintptr_t* handles, size_t capacity);
+#endif
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,124 @@
+// The test fixture around the simulated VorkalLib: loads the simulator module (so its state
+// lives as long as the fixture, whatever our library loads and unloads), resets it, points our
+// library at it through our exported vklSetRuntimePath, and in its destructor closes every
+// context still open through our exported vklClose.
+//
+//   SimEnvironment sim;
+//   sim.Load(Scenario{}.add_adapter(Adapter{}.set_name("A0")));
+//   sim.Init();
+//   ... call our library ...
+//   EXPECT_EQ(sim.Journal()[1].function, "vklEnumerateDevices");
+//
+// Failures of the fixture itself (a missing module, a refused scenario) are reported as
+// gtest failures, never thrown. One fixture per test; not copyable.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/Scenario.h"
+#include "vendor/VorkalLib.h"
+
+namespace Sim {
+
+// A byte copy out of the journal, read at the offsets the records define.
+using Bytes = std::vector<std::uint8_t>;
+std::uint8_t ReadU8(const Bytes& bytes, std::size_t offset);
+std::uint16_t ReadU16(const Bytes& bytes, std::size_t offset);
+std::uint32_t ReadU32(const Bytes& bytes, std::size_t offset);
+std::uint64_t ReadU64(const Bytes& bytes, std::size_t offset);
+
+// One argument as the simulator received it. `value` holds an address, the bit pattern of a
+// 32-bit scalar (zero-extended) or of a double; `bytes` a record passed by value.
+struct JournalArg {
+    enum class Kind { Address, U32, I32, F64, Bytes };
+    std::string name;
+    Kind kind = Kind::Address;
+    std::uint64_t value = 0;
+    Bytes bytes;
+};
+
+// A record the simulator knows the layout of, copied at `address` before and after the call.
+// `path` names it from the parameter: "pProperties", "pProperties.AdapterIdBuffer",
+// "pArgs.RuntimePath".
+struct JournalRecord {
+    std::string path;
+    std::uint64_t address = 0;
+    Bytes received;
+    Bytes answered;
+};
+
+struct JournalEntry {
+    std::string function;
+    std::vector<JournalArg> args;
+    std::uint32_t result = 0;
+    bool fault = false; // the call ended in the injected invalid memory access
+    std::vector<JournalRecord> records;
+
+    // The argument or record of that name; a gtest failure and an empty one when absent.
+    const JournalArg& Arg(std::string_view name) const;
+    const JournalRecord& Record(std::string_view path) const;
+    bool HasRecord(std::string_view path) const;
+};
+
+struct SimOptions {
+    std::string simPath = VORKAL_SIM_PATH; // or one of the VORKAL_SIM_WITHOUT_*_PATH builds
+    bool setRuntimePath = true;            // call our vklSetRuntimePath with simPath
+};
+
+class SimEnvironment {
+public:
+    explicit SimEnvironment(SimOptions options = {});
+    ~SimEnvironment();
+    SimEnvironment(const SimEnvironment&) = delete;
+    SimEnvironment& operator=(const SimEnvironment&) = delete;
+
+    // ---- Scenario ----
+    void Load(const Scenario& scenario); // a refusal is a test failure
+    // Returns the simulator's message, empty when the document was accepted.
+    std::string TryLoad(std::string_view json, std::string_view origin = "<test>");
+
+    // ---- Our library ----
+    // Our vklInit with the init-args record the library sends (Size 36, version 1.1);
+    // expects success and returns the API handle.
+    _vkl_api_handle_t* Init();
+    _vkl_result_t TryInit(_vkl_api_handle_t** handle);
+    // Our vklClose of the handle that Init returned last.
+    _vkl_result_t Close();
+    // Points our library at another file (kept alive by the fixture until the next vklInit).
+    _vkl_result_t SetRuntimePath(std::u16string path);
+    const _vkl_runtime_path_args_t& RuntimePathArgs() const { return runtimePath_; }
+
+    // ---- Journal ----
+    std::vector<JournalEntry> Journal() const;
+    std::vector<JournalEntry> Calls(std::string_view function) const; // entries of one function
+    void ClearJournal();
+
+    // ---- Failure and fault injection (nth 0: every call; n: the nth call from now) ----
+    void FailCall(std::string_view function, _vkl_result_t result, std::uint32_t nth = 0);
+    void FaultIn(std::string_view function, std::uint32_t nth = 0); // "vklInit" or "vklClose"
+    void ClearInjections();
+
+    // ---- Handles of the loaded scenario ----
+    std::uintptr_t AdapterHandle(std::uint32_t adapter) const;
+    std::uintptr_t DisplayHandle(std::uint32_t adapter, std::uint32_t display) const;
+    std::vector<std::uintptr_t> OpenContexts() const;
+    std::string LastError() const;
+
+    // Log capture comes with the logger: it will redirect standard output and point the
+    // known folders at a temporary folder here, and add Lines()/Find() accessors beside the
+    // journal ones. Nothing else in the fixture depends on it.
+
+private:
+    template <typename Fn> Fn Entry(const char* name) const;
+
+    void* module_ = nullptr;
+    std::u16string path_;
+    _vkl_runtime_path_args_t runtimePath_{};
+    _vkl_api_handle_t* lastHandle_ = nullptr;
+};
+
+} // namespace Sim
