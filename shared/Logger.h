@@ -1,0 +1,78 @@
+// The one log of the process: each entry is one line "yyyy-MM-dd HH:mm:ss |Kind| message" on
+// standard output, appended to a dated log file as well. The logger never fails towards its
+// caller; a line the file cannot take is dropped for the file only.
+//
+// Threads: no lock is taken and no thread is started. Lines may come from any thread; the
+// console colour is process-wide, so an Info line written while another thread is inside Error
+// may appear in red, and two appends that meet at the file may drop one line from the file.
+//
+// Lifetime: the instance is built on first use and never destroyed, so logging stays harmless
+// during static destruction and while the library is being unloaded.
+//
+// Files: the file is opened without following a link, and a line is dropped for the file when
+// the path names a link or a file with more than one hard link; standard output still gets it.
+// This holds for the default file and for every path set later.
+#pragma once
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "shared/Export.h"
+
+namespace Shared {
+
+class LoggerTestAccess;
+
+class VORKAL_API Logger {
+public:
+    // The single logger. The first call captures the console's text colour, then builds the
+    // instance with the default path under the per-user local application data folder, named
+    // after the local date of that moment.
+    static Logger& Instance();
+
+    Logger& operator=(const Logger&) = delete;
+
+    // Messages that are empty or only white space are not written.
+    void Info(const std::u16string& message);
+
+    // Switches the console to bright red, writes the entry, and restores the colour captured
+    // when the logger was set up, not the one in effect before the call. The colour switches
+    // even when the message is not written.
+    void Error(const std::u16string& message);
+
+    // Writes an Error entry "methodName. Exception: what; inner" for a caught error; `inner` is
+    // the text of the std::nested_exception that `e` holds, with its own causes, or empty.
+    void Exception(const std::u16string& methodName, const std::exception& e);
+
+    // Later lines go to `path`, taken unchanged: nothing is checked or created, and the file
+    // used so far is left as it is.
+    void SetLogFilePath(const std::u16string& path);
+
+private:
+    friend class LoggerTestAccess;
+
+    using ConsoleColorGetter = int (*)();
+    using ConsoleColorSetter = void (*)(int);
+
+    Logger();
+    // Throws std::logic_error("singleton cannot be copy-constructed").
+    Logger(const Logger& other);
+
+    void Write(std::u16string_view message, std::u16string_view logType);
+    void WriteToLogFile(std::string_view log);
+    static std::string GetLogDate();
+
+    // Captures the console colour, then (re)builds the instance in its never-destroyed storage.
+    static void SetUpClass();
+
+    std::u16string logFilePath_;
+    static int defaultConsoleForegroundColor_;
+    static Logger* instance_;
+
+    // The console door; tests replace it to watch the colour switches on any system.
+    static ConsoleColorGetter getConsoleTextColor_;
+    static ConsoleColorSetter setConsoleTextColor_;
+};
+
+} // namespace Shared
