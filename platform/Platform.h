@@ -102,6 +102,8 @@ bool AppendLineToFile(std::u16string_view path, std::string_view utf8Line);
 // Sends the process's standard output to its standard error until the returned value is
 // passed to RestoreStandardOutput; -1 when the redirection failed.
 int RedirectStandardOutputToError();
+// The same towards the file at `path`, created or emptied; -1 when it cannot be opened.
+int RedirectStandardOutputToFile(std::u16string_view path);
 void RestoreStandardOutput(int saved);
 
 // ---- Text -----------------------------------------------------------------------------------

@@ -215,6 +215,23 @@ int RedirectStandardOutputToError() {
     return saved;
 }
 
+int RedirectStandardOutputToFile(std::u16string_view path) {
+    const std::string file = Utf16ToUtf8(path);
+    const int target = file.empty() ? -1 : open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (target < 0) {
+        return -1;
+    }
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    if (saved >= 0 && dup2(target, STDOUT_FILENO) < 0) {
+        close(saved);
+        close(target);
+        return -1;
+    }
+    close(target);
+    return saved;
+}
+
 void RestoreStandardOutput(int saved) {
     if (saved < 0) {
         return;

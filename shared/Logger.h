@@ -14,6 +14,7 @@
 // This holds for the default file and for every path set later.
 #pragma once
 
+#include <array>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -61,7 +62,8 @@ private:
 
     void Write(std::u16string_view message, std::u16string_view logType);
     void WriteToLogFile(std::string_view log);
-    static std::string GetLogDate();
+    // The local time as "yyyy-MM-dd HH:mm:ss", on the stack.
+    static std::array<char, 19> GetLogDate();
 
     // Captures the console colour, then (re)builds the instance in its never-destroyed storage.
     static void SetUpClass();

@@ -1,0 +1,55 @@
+#include "shared/FailureMessage.h"
+
+#include "shared/Logger.h"
+
+namespace Shared {
+
+namespace {
+
+// Digits of `value` in `base`, most significant first, upper-case letters above 9.
+std::u16string Digits(std::uint32_t value, std::uint32_t base) {
+    char16_t buffer[32];
+    char16_t* const end = buffer + sizeof buffer / sizeof buffer[0];
+    char16_t* begin = end;
+    do {
+        const std::uint32_t digit = value % base;
+        *--begin = static_cast<char16_t>(digit < 10 ? u'0' + digit : u'A' + (digit - 10));
+        value /= base;
+    } while (value != 0);
+    return std::u16string(begin, end);
+}
+
+} // namespace
+
+std::u16string FailureMessage(std::u16string_view operation, std::uint32_t code, std::u16string_view description) {
+    std::u16string text;
+    text.reserve(operation.size() + description.size() + 56);
+    text.append(operation).append(u". Failed with error code: 0x").append(Digits(code, 16));
+    text.append(u". ErrorMessage: ").append(description);
+    return text;
+}
+
+void LogFailure(std::u16string_view operation, std::uint32_t code, std::u16string_view description) {
+    Logger::Instance().Error(FailureMessage(operation, code, description));
+}
+
+void LogNotice(std::u16string_view operation, std::u16string_view notice) {
+    std::u16string text;
+    text.reserve(operation.size() + notice.size() + 2);
+    text.append(operation).append(u". ").append(notice);
+    Logger::Instance().Info(text);
+}
+
+std::u16string ToDecimal(std::uint32_t value) {
+    return Digits(value, 10);
+}
+
+std::u16string ToDecimal(std::int32_t value) {
+    if (value >= 0) {
+        return Digits(static_cast<std::uint32_t>(value), 10);
+    }
+    // Negated in unsigned arithmetic, so the most negative value needs no special case.
+    return u"-" + Digits(0u - static_cast<std::uint32_t>(value), 10);
+}
+
+} // namespace Shared

@@ -1,0 +1,181 @@
+// The logger's hot path: one line formatted per entry, written to standard output, then
+// appended to the file through a fresh open and close. Nothing is buffered between lines.
+#include "shared/Logger.h"
+
+#include <memory>
+#include <new>
+#include <stdexcept>
+
+#include "platform/Platform.h"
+
+namespace Shared {
+
+namespace {
+
+// The instance lives here and is never destroyed (no destructor runs at exit or unload), so a
+// line logged from another static destructor still finds a live logger.
+alignas(Logger) unsigned char instanceStorage[sizeof(Logger)];
+
+bool IsWhiteSpace(char16_t c) {
+    switch (c) {
+    case u'\t': case u'\n': case u'\v': case u'\f': case u'\r': case u' ':
+    case u'\u0085': case u'\u00A0': case u'\u1680': case u'\u2028': case u'\u2029':
+    case u'\u202F': case u'\u205F': case u'\u3000':
+        return true;
+    default:
+        return c >= u'\u2000' && c <= u'\u200A';
+    }
+}
+
+bool IsBlank(std::u16string_view text) {
+    for (char16_t c : text) {
+        if (!IsWhiteSpace(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Writes `value` as exactly `width` decimal digits, keeping the lowest ones.
+template <typename Char>
+Char* PutDigits(Char* out, int value, int width) {
+    unsigned rest = value < 0 ? 0u : static_cast<unsigned>(value);
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = static_cast<Char>('0' + rest % 10);
+        rest /= 10;
+    }
+    return out + width;
+}
+
+// "yyyy-MM-dd" at `out`; returns the end.
+template <typename Char>
+Char* PutDate(Char* out, const Platform::LocalDateTime& when) {
+    out = PutDigits(out, when.year, 4);
+    *out++ = '-';
+    out = PutDigits(out, when.month, 2);
+    *out++ = '-';
+    return PutDigits(out, when.day, 2);
+}
+
+std::u16string DefaultLogFilePath() {
+    char16_t date[10];
+    PutDate(date, Platform::GetLocalDateTime());
+    return Platform::GetKnownFolder(Platform::KnownFolder::LocalApplicationData) +
+           u"/Orvanta/Lumbra/lumbra_pexa_wrapper_log_" + std::u16string(date, 10) + u".txt";
+}
+
+std::u16string Utf16(const char* text) {
+    return Platform::Utf8ToUtf16(text != nullptr ? text : "");
+}
+
+// The inner cause of `e` and the causes it holds in turn, outermost first.
+std::u16string CauseText(const std::exception& e) {
+    const auto* nested = dynamic_cast<const std::nested_exception*>(&e);
+    if (nested == nullptr || nested->nested_ptr() == nullptr) {
+        return {};
+    }
+    try {
+        std::rethrow_exception(nested->nested_ptr());
+    } catch (const std::exception& inner) {
+        std::u16string text = Utf16(inner.what());
+        const std::u16string deeper = CauseText(inner);
+        if (!deeper.empty()) {
+            text += u"; caused by: " + deeper;
+        }
+        return text;
+    } catch (...) {
+        return u"unknown exception";
+    }
+}
+
+} // namespace
+
+int Logger::defaultConsoleForegroundColor_ = Platform::kDefaultConsoleColor;
+Logger* Logger::instance_ = nullptr;
+Logger::ConsoleColorGetter Logger::getConsoleTextColor_ = &Platform::GetConsoleTextColor;
+Logger::ConsoleColorSetter Logger::setConsoleTextColor_ = &Platform::SetConsoleTextColor;
+
+Logger& Logger::Instance() {
+    // The one-time set-up runs under the language's guarded static initialisation.
+    static const bool setUp = (SetUpClass(), true);
+    static_cast<void>(setUp);
+    return *instance_;
+}
+
+void Logger::SetUpClass() {
+    defaultConsoleForegroundColor_ = getConsoleTextColor_();
+    if (instance_ != nullptr) {
+        std::destroy_at(instance_);
+        instance_ = nullptr;
+    }
+    instance_ = ::new (static_cast<void*>(instanceStorage)) Logger();
+}
+
+Logger::Logger() : logFilePath_(DefaultLogFilePath()) {}
+
+Logger::Logger(const Logger& /*other*/) {
+    throw std::logic_error("singleton cannot be copy-constructed");
+}
+
+void Logger::Info(const std::u16string& message) {
+    Write(message, u"Info");
+}
+
+void Logger::Error(const std::u16string& message) {
+    setConsoleTextColor_(Platform::kBrightRed);
+    Write(message, u"Error");
+    setConsoleTextColor_(defaultConsoleForegroundColor_);
+}
+
+void Logger::Exception(const std::u16string& methodName, const std::exception& e) {
+    std::u16string text;
+    try {
+        text = methodName + u". Exception: " + Utf16(e.what()) + u"; " + CauseText(e);
+    } catch (...) {
+        return; // out of memory: the entry is lost, the caller is not disturbed
+    }
+    Error(text);
+}
+
+void Logger::SetLogFilePath(const std::u16string& path) {
+    logFilePath_ = path;
+}
+
+void Logger::Write(std::u16string_view message, std::u16string_view logType) {
+    if (IsBlank(message) || IsBlank(logType)) {
+        return;
+    }
+    try {
+        const std::array<char, 19> time = GetLogDate();
+        const std::string kind = Platform::Utf16ToUtf8(logType);
+        const std::string text = Platform::Utf16ToUtf8(message);
+        std::string line;
+        line.reserve(time.size() + kind.size() + text.size() + 4);
+        line.append(time.data(), time.size()).append(" |").append(kind).append("| ").append(text);
+        Platform::WriteStandardOutputLine(line);
+        WriteToLogFile(line);
+    } catch (...) {
+        // Only allocation can fail here; the logger never fails towards its caller.
+    }
+}
+
+void Logger::WriteToLogFile(std::string_view log) {
+    // A refused or failed append (missing folder, no access, a link, a file with more than
+    // one hard link) loses the line for the file only; it is already on standard output.
+    static_cast<void>(Platform::AppendLineToFile(logFilePath_, log));
+}
+
+std::array<char, 19> Logger::GetLogDate() {
+    const Platform::LocalDateTime now = Platform::GetLocalDateTime();
+    std::array<char, 19> text{};
+    char* out = PutDate(text.data(), now);
+    *out++ = ' ';
+    out = PutDigits(out, now.hour, 2);
+    *out++ = ':';
+    out = PutDigits(out, now.minute, 2);
+    *out++ = ':';
+    PutDigits(out, now.second, 2);
+    return text;
+}
+
+} // namespace Shared
