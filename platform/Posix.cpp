@@ -116,27 +116,37 @@ bool IsOwnModule(ModuleHandle module) {
 }
 
 void RunGuarded(void (*call)(void* context), void* context) {
-    struct sigaction action {};
-    action.sa_sigaction = &OnGuardedFault;
-    action.sa_flags = SA_SIGINFO;
-    sigemptyset(&action.sa_mask);
-    struct sigaction previousSegv {};
-    struct sigaction previousBus {};
-    sigaction(SIGSEGV, &action, &previousSegv);
-    sigaction(SIGBUS, &action, &previousBus);
+    // Installed only for the guarded call, and restored however the call ends.
+    struct Handlers {
+        struct sigaction previousSegv {};
+        struct sigaction previousBus {};
+        sigjmp_buf* outer = guardRecovery;
+        Handlers() {
+            struct sigaction action {};
+            action.sa_sigaction = &OnGuardedFault;
+            action.sa_flags = SA_SIGINFO;
+            sigemptyset(&action.sa_mask);
+            sigaction(SIGSEGV, &action, &previousSegv);
+            sigaction(SIGBUS, &action, &previousBus);
+        }
+        ~Handlers() {
+            guardRecovery = outer;
+            sigaction(SIGSEGV, &previousSegv, nullptr);
+            sigaction(SIGBUS, &previousBus, nullptr);
+        }
+    };
 
-    sigjmp_buf recovery;
-    sigjmp_buf* const outer = guardRecovery;
     bool faulted = false;
-    if (sigsetjmp(recovery, 1) == 0) {
-        guardRecovery = &recovery;
-        call(context);
-    } else {
-        faulted = true;
+    {
+        Handlers handlers;
+        sigjmp_buf recovery;
+        if (sigsetjmp(recovery, 1) == 0) {
+            guardRecovery = &recovery;
+            call(context);
+        } else {
+            faulted = true; // back from the fault handler, on this frame
+        }
     }
-    guardRecovery = outer;
-    sigaction(SIGSEGV, &previousSegv, nullptr);
-    sigaction(SIGBUS, &previousBus, nullptr);
     if (faulted) {
         throw AccessFault(FaultMessage(guardSignal, guardAddress));
     }

@@ -1,0 +1,37 @@
+// Reaches Wrapper's private steps and tables from tests; not part of the library.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "wrapper/DisplayDetails.h"
+#include "wrapper/Wrapper.h"
+
+namespace VorkalApi {
+
+class WrapperTestAccess {
+public:
+    static std::vector<DisplayDetails> AttachedDisplaysDetails(Wrapper& wrapper, std::uint32_t adapterIndex) {
+        return wrapper.GetAttachedDisplaysDetails(adapterIndex);
+    }
+    static bool IsBkltOrOpstSupported(_vkl_display_output_handle_t* display, vkl_power_optimization_plan_t plan,
+                                      vkl_power_source_t source) {
+        return Wrapper::IsBkltOrOpstSupported(display, plan, source);
+    }
+    static _vkl_api_handle_t* ApiHandle(const Wrapper& wrapper) { return wrapper.apiHandle_; }
+    static const std::vector<_vkl_device_adapter_handle_t*>& AdapterHandles(const Wrapper& wrapper) {
+        return wrapper.adapterHandles_;
+    }
+    // The display row of an adapter: null when the adapter has none (absent or out of range).
+    static const std::vector<_vkl_display_output_handle_t*>* DisplayRow(const Wrapper& wrapper, std::size_t adapterIndex) {
+        if (adapterIndex >= wrapper.displayHandles_.size() || !wrapper.displayHandles_[adapterIndex]) {
+            return nullptr;
+        }
+        return &*wrapper.displayHandles_[adapterIndex];
+    }
+    static std::size_t DisplayTableSize(const Wrapper& wrapper) { return wrapper.displayHandles_.size(); }
+};
+
+} // namespace VorkalApi

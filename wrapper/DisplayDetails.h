@@ -1,0 +1,40 @@
+// The attached display details of one adapter, from which every per-display operation starts,
+// and the one walk over them that those operations share.
+#pragma once
+
+#include <cstdint>
+
+#include "wrapper/Wrapper.h"
+
+namespace VorkalApi {
+
+struct DisplayDetails {
+    DisplayDetails(std::uint32_t displayId, std::uint32_t displayIndex, PowerOptimizationSettings powerCaps)
+        : displayId(displayId), displayIndex(displayIndex), powerCaps(powerCaps) {}
+
+    std::uint32_t displayId;    // the display's target id
+    std::uint32_t displayIndex; // position of its handle in the adapter's display row
+    PowerOptimizationSettings powerCaps;
+};
+
+// What a visitor of the walk tells it to do next.
+enum class WalkStep { Next, Stop };
+
+// Walks the adapter's attached display details in order (fetched afresh) and calls
+// `visit(details, handle)` with each display's vendor handle until a visit returns
+// WalkStep::Stop. Returns true when the walk was stopped by a visitor. An adapter index out of
+// range, a null adapter handle or no attached display gives false with nothing logged.
+template <class Visit>
+bool Wrapper::WalkAttachedDisplays(std::uint32_t adapterIndex, Visit&& visit) {
+    if (AdapterHandleAt(adapterIndex) == nullptr) {
+        return false;
+    }
+    for (const DisplayDetails& details : GetAttachedDisplaysDetails(adapterIndex)) {
+        if (visit(details, DisplayHandleAt(adapterIndex, details.displayIndex)) == WalkStep::Stop) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace VorkalApi

@@ -1,0 +1,100 @@
+// The display inventory: GetDisplaysInfo, the only operation that fills the display handle
+// table, and the read of every attached display's properties record.
+#include "shared/FailureMessage.h"
+#include "wrapper/DeviceProperties.h"
+#include "wrapper/Records.h"
+#include "wrapper/Wrapper.h"
+
+namespace VorkalApi {
+
+namespace {
+
+constexpr std::u16string_view kDisplaysInfo = u"GetDisplaysInfo";
+constexpr std::u16string_view kAttachedProperties = u"GetAttachedDisplaysProperties";
+
+constexpr std::uint32_t kDisplayActive = 1;
+constexpr std::uint32_t kDisplayAttached = 2;
+
+GfxDisplay MakeDisplay(std::uint32_t adapterIndex, const LUID& adapterId, const _vkl_display_properties_t& properties) {
+    GfxDisplay display;
+    display.AdapterIndex = adapterIndex;
+    display.AdapterId = adapterId;
+    display.TargetId = properties.DisplayTargetId;
+    display.DisplayOutputType = properties.OutputType;
+    display.ProtocolConverterOutput = properties.ConverterOutputType;
+    display.ProtocolConverterType = properties.ConverterType;
+    display.AttachedDisplayMuxType = properties.MuxType;
+    display.IsDisplayActive = (properties.DisplayStateFlags & kDisplayActive) != 0;
+    display.IsDisplayAttached = (properties.DisplayStateFlags & kDisplayAttached) != 0;
+    return display;
+}
+
+} // namespace
+
+std::vector<GfxDisplay> Wrapper::GetDisplaysInfo() {
+    std::vector<GfxDisplay> displays;
+    for (std::uint32_t i = 0; i < adapterHandles_.size(); ++i) {
+        _vkl_device_adapter_handle_t* const adapter = adapterHandles_[i];
+        if (adapter == nullptr) {
+            Shared::LogNotice(kDisplaysInfo, u"Adapter at index: " + Shared::ToDecimal(i) + u" is null.");
+            continue;
+        }
+        std::uint32_t count = 0;
+        _vkl_result_t result = vklEnumerateDisplayOutputs(adapter, &count, nullptr);
+        if (result != VKL_RESULT_SUCCESS) {
+            Shared::LogFailure(kDisplaysInfo, result, u"Failed to Get Display_count");
+            continue;
+        }
+        if (count == 0) {
+            Shared::LogNotice(kDisplaysInfo, u"No Displays found");
+            continue;
+        }
+        // The row keeps the first count, whatever the second call writes back into it.
+        DisplayRow& row = displayHandles_[i].emplace(count, nullptr);
+        std::uint32_t written = count;
+        result = vklEnumerateDisplayOutputs(adapter, &written, row.data());
+        if (result != VKL_RESULT_SUCCESS) {
+            Shared::LogFailure(kDisplaysInfo, result, u"Failed to Get hDisplayOutput");
+            continue;
+        }
+        AdapterLuid idBuffer;
+        _vkl_device_adapter_properties_t properties;
+        result = ReadDeviceProperties(adapter, properties, idBuffer);
+        if (result != VKL_RESULT_SUCCESS) {
+            Shared::LogFailure(kDisplaysInfo, result, u"Failed to Get Device Properties for Adapter");
+            continue;
+        }
+        const LUID adapterId = properties.DeviceType == kGraphicsDeviceType ? Convert(idBuffer) : LUID{};
+        for (const auto& [displayIndex, displayProperties] : GetAttachedDisplaysProperties(i)) {
+            displays.push_back(MakeDisplay(i, adapterId, displayProperties));
+        }
+    }
+    return displays;
+}
+
+Wrapper::AttachedDisplayMap Wrapper::GetAttachedDisplaysProperties(std::uint32_t adapterIndex) {
+    AttachedDisplayMap attached;
+    // A row that was never filled counts as empty.
+    if (adapterIndex >= displayHandles_.size() || !displayHandles_[adapterIndex].has_value()) {
+        return attached;
+    }
+    const DisplayRow& row = *displayHandles_[adapterIndex];
+    for (std::uint32_t j = 0; j < row.size(); ++j) {
+        // A handle the vendor never wrote is skipped without asking it.
+        if (row[j] == nullptr) {
+            continue;
+        }
+        _vkl_display_properties_t properties = MakeRecord<_vkl_display_properties_t>();
+        const _vkl_result_t result = vklGetDisplayProperties(row[j], &properties);
+        if (result != VKL_RESULT_SUCCESS) {
+            Shared::LogFailure(kAttachedProperties, result, u"Failed to Get Display Properties");
+            continue;
+        }
+        if ((properties.DisplayStateFlags & kDisplayAttached) != 0) {
+            attached.emplace(j, properties);
+        }
+    }
+    return attached;
+}
+
+} // namespace VorkalApi

@@ -1,0 +1,165 @@
+// Wrapper's construction, the opening and closing of the vendor context, and the adapter
+// enumeration that builds the handle tables.
+#include <exception>
+
+#include "platform/Platform.h"
+#include "shared/FailureMessage.h"
+#include "shared/Logger.h"
+#include "wrapper/Records.h"
+#include "wrapper/Wrapper.h"
+
+namespace VorkalApi {
+
+namespace {
+
+constexpr std::u16string_view kInitialize = u"InitializeVorkalLibraryHandle";
+constexpr std::u16string_view kClose = u"CloseVorkalLibraryHandle";
+constexpr std::u16string_view kAdaptersHandles = u"GetAdaptersHandles";
+
+// Major version 1, minor version 1.
+constexpr std::uint32_t kCallerApiVersion = 0x00010001;
+
+// Tells the vendor library which application is calling; the same on every call.
+constexpr _vkl_application_id_t kApplicationId = {
+    0x5F3C2A71, 0x9B1E, 0x4D2A, {0x8C, 0x41, 0x6E, 0x0B, 0x72, 0xD9, 0x15, 0xA3}};
+
+std::u16string TwoDigits(int value) {
+    return {static_cast<char16_t>(u'0' + value / 10 % 10), static_cast<char16_t>(u'0' + value % 10)};
+}
+
+std::u16string LogFileDate(const Platform::LocalDateTime& now) {
+    return Shared::ToDecimal(static_cast<std::uint32_t>(now.year)) + u"-" + TwoDigits(now.month) + u"-" +
+           TwoDigits(now.day);
+}
+
+// The vendor's vklInit and vklClose run under the fault guard: an invalid memory access inside
+// them becomes a Platform::AccessFault. The calls carry no destructors, as the guard requires.
+struct InitCall {
+    _vkl_init_args_t* args;
+    _vkl_api_handle_t** handle;
+    _vkl_result_t result;
+};
+
+struct CloseCall {
+    _vkl_api_handle_t* handle;
+    _vkl_result_t result;
+};
+
+// Logs an error raised while opening or closing the context, as the operation's failure line.
+void LogRaised(std::u16string_view operation, _vkl_result_t result) {
+    try {
+        throw;
+    } catch (const Platform::AccessFault& fault) {
+        Shared::LogFailure(operation, result,
+                           std::u16string(operation) + u". Access Violation Exception: " + Platform::Utf8ToUtf16(fault.what()));
+    } catch (const std::exception& error) {
+        Shared::LogFailure(operation, result,
+                           std::u16string(operation) + u". Unknown exception: " + Platform::Utf8ToUtf16(error.what()));
+    } catch (...) {
+        Shared::LogFailure(operation, result, std::u16string(operation) + u". Unknown exception: ");
+    }
+}
+
+} // namespace
+
+Wrapper::Wrapper() : Wrapper(false) {}
+
+Wrapper::Wrapper(bool runInService) {
+    if (runInService) {
+        const std::u16string folder = Platform::GetKnownFolder(Platform::KnownFolder::CommonApplicationData);
+        Shared::Logger::Instance().SetLogFilePath(folder + u"/Orvanta/Lumbra/lumbra_svc_lace_log_" +
+                                                  LogFileDate(Platform::GetLocalDateTime()) + u".txt");
+    }
+}
+
+bool Wrapper::InitializeVorkalLibraryHandle() {
+    _vkl_init_args_t initArgs = MakeRecord<_vkl_init_args_t>();
+    initArgs.CallerApiVersion = kCallerApiVersion;
+    initArgs.ApplicationId = kApplicationId;
+
+    _vkl_api_handle_t* handle = nullptr;
+    InitCall call{&initArgs, &handle, VKL_RESULT_ERROR_UNKNOWN};
+    try {
+        Platform::RunGuarded(
+            [](void* context) {
+                auto* init = static_cast<InitCall*>(context);
+                init->result = vklInit(init->args, init->handle);
+            },
+            &call);
+        if (call.result != VKL_RESULT_SUCCESS) {
+            Shared::LogFailure(kInitialize, call.result, u"Failed to initialize Vorkal Library");
+            return false;
+        }
+        apiHandle_ = handle;
+        return true;
+    } catch (...) {
+        LogRaised(kInitialize, call.result);
+        apiHandle_ = nullptr;
+        return false;
+    }
+}
+
+void Wrapper::CloseVorkalLibraryHandle() {
+    CloseCall call{apiHandle_, VKL_RESULT_ERROR_UNKNOWN};
+    try {
+        if (apiHandle_ != nullptr) {
+            Platform::RunGuarded(
+                [](void* context) {
+                    auto* close = static_cast<CloseCall*>(context);
+                    close->result = vklClose(close->handle);
+                },
+                &call);
+            if (call.result != VKL_RESULT_SUCCESS) {
+                Shared::LogFailure(kClose, call.result, u"Failed to close Vorkal Library context");
+            }
+        }
+    } catch (...) {
+        LogRaised(kClose, call.result);
+    }
+    // Whatever happened, no context is held any more.
+    displayHandles_.clear();
+    adapterHandles_.clear();
+    apiHandle_ = nullptr;
+}
+
+_vkl_result_t Wrapper::GetAdaptersHandles() {
+    if (apiHandle_ == nullptr) {
+        Shared::LogFailure(kAdaptersHandles, VKL_RESULT_ERROR_NULL_API_HANDLE,
+                           u"NULL pointer Exception. Failed to Get Vorkal Library Handle");
+        return VKL_RESULT_ERROR_NULL_API_HANDLE;
+    }
+    std::uint32_t count = 0;
+    _vkl_result_t result = vklEnumerateDevices(apiHandle_, &count, nullptr);
+    if (result != VKL_RESULT_SUCCESS) {
+        Shared::LogFailure(kAdaptersHandles, result, u"Failed to get Adapter Count");
+        return result;
+    }
+    if (count == 0) {
+        Shared::LogNotice(kAdaptersHandles, u"No Adapters found");
+        return VKL_RESULT_ERROR_NO_ADAPTER;
+    }
+    adapterHandles_.assign(count, nullptr);
+    displayHandles_.assign(count, std::nullopt);
+    // The tables keep the first count, whatever the second call writes back into it.
+    std::uint32_t written = count;
+    result = vklEnumerateDevices(apiHandle_, &written, adapterHandles_.data());
+    if (result != VKL_RESULT_SUCCESS) {
+        Shared::LogFailure(kAdaptersHandles, result, u"Failed to Get hDevices Handle");
+        return result;
+    }
+    return VKL_RESULT_SUCCESS;
+}
+
+_vkl_device_adapter_handle_t* Wrapper::AdapterHandleAt(std::uint32_t adapterIndex) const {
+    return adapterIndex < adapterHandles_.size() ? adapterHandles_[adapterIndex] : nullptr;
+}
+
+_vkl_display_output_handle_t* Wrapper::DisplayHandleAt(std::uint32_t adapterIndex, std::uint32_t displayIndex) const {
+    if (adapterIndex >= displayHandles_.size() || !displayHandles_[adapterIndex].has_value()) {
+        return nullptr;
+    }
+    const DisplayRow& row = *displayHandles_[adapterIndex];
+    return displayIndex < row.size() ? row[displayIndex] : nullptr;
+}
+
+} // namespace VorkalApi

@@ -1,0 +1,85 @@
+// The public interface of the library: the class Wrapper and every record it exchanges.
+//
+// Order of use: construct; InitializeVorkalLibraryHandle; GetAdaptersInfo (builds the adapter
+// handle table); GetDisplaysInfo (fills each adapter's row of display handles); then any
+// per-adapter (video) or per-display (power, scaling, output format) operation; last
+// CloseVorkalLibraryHandle. A new GetAdaptersInfo empties every display row again, so
+// GetDisplaysInfo must follow it before further per-display operations.
+//
+// Every failure is logged once through Shared::Logger and reported by the result only (false,
+// or a list that is empty or shorter). Threads: one Wrapper is used by one thread at a time;
+// all Wrapper objects of a process share the one loaded vendor library, and a successful close
+// through any of them unloads it for all.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "shared/Export.h"
+#include "vendor/VorkalLib.h"
+#include "wrapper/GfxAdapter.h"
+#include "wrapper/GfxDisplay.h"
+#include "wrapper/PowerTypes.h"
+
+namespace VorkalApi {
+
+struct DisplayDetails;
+struct AdapterLuid;
+
+class VORKAL_API Wrapper final {
+public:
+    Wrapper();
+    // `runInService`: the host is the background service; the process's log file moves to the
+    // all-users application data folder and stays there.
+    explicit Wrapper(bool runInService);
+
+    // ---- Lifecycle ----------------------------------------------------------------------
+
+    // Loads the vendor library on first use and opens a vendor context. No table is built.
+    // A second call opens a further context and forgets the first.
+    bool InitializeVorkalLibraryHandle();
+
+    // Closes the vendor context (failures are logged) and empties both handle tables; the
+    // vendor library is unloaded when its close succeeds.
+    void CloseVorkalLibraryHandle();
+
+    // ---- Inventory ----------------------------------------------------------------------
+
+    // The graphics adapters, in ascending AdapterIndex; rebuilds the adapter handle table and
+    // empties every display row. Empty on failure.
+    std::vector<GfxAdapter> GetAdaptersInfo();
+
+    // The attached displays of every adapter, adapter by adapter in enumeration order; fills
+    // the display handle table. Failures only shorten the list.
+    std::vector<GfxDisplay> GetDisplaysInfo();
+
+private:
+    friend class WrapperTestAccess; // tests reach the private steps through it
+
+    using DisplayRow = std::vector<_vkl_display_output_handle_t*>;
+    using AttachedDisplayMap = std::map<std::uint32_t, _vkl_display_properties_t>;
+
+    _vkl_result_t GetAdaptersHandles();
+    static LUID Convert(const AdapterLuid& luid);
+    std::u16string GetDriverVersion(const _vkl_device_adapter_properties_t& properties) const;
+    AttachedDisplayMap GetAttachedDisplaysProperties(std::uint32_t adapterIndex);
+    std::vector<DisplayDetails> GetAttachedDisplaysDetails(std::uint32_t adapterIndex);
+    static bool IsBkltOrOpstSupported(_vkl_display_output_handle_t* display, vkl_power_optimization_plan_t powerPlan,
+                                      vkl_power_source_t powerSource);
+
+    // The adapter's handle, or null when the index is out of range or the entry is null.
+    _vkl_device_adapter_handle_t* AdapterHandleAt(std::uint32_t adapterIndex) const;
+    // The handle at `displayIndex` of the adapter's display row, or null when there is none.
+    _vkl_display_output_handle_t* DisplayHandleAt(std::uint32_t adapterIndex, std::uint32_t displayIndex) const;
+    // Defined in wrapper/DisplayDetails.h, for the per-display operations.
+    template <class Visit>
+    bool WalkAttachedDisplays(std::uint32_t adapterIndex, Visit&& visit);
+
+    _vkl_api_handle_t* apiHandle_ = nullptr;
+    std::vector<std::optional<DisplayRow>> displayHandles_; // by adapter index; absent until enumerated
+    std::vector<_vkl_device_adapter_handle_t*> adapterHandles_;
+};
+
+} // namespace VorkalApi
