@@ -1,0 +1,54 @@
+// The three entries the loader calls by name: vklInit opens a context and hands out its API
+// handle (distinct per context: the scenario's handle, stepped on for each context opened since
+// the last reset), vklClose closes one, vklSetRuntimePath only takes note of its record, which
+// the journal keeps together with the path text it points to.
+#include <algorithm>
+
+#include "sim/Bytes.h"
+#include "sim/Core.h"
+
+namespace VorkalSim {
+namespace {
+
+// The records are read whole, whatever their Size says: the library's loader reads them so.
+const Layout kInitArgs{"_vkl_init_args_t", 36, false, {}};
+const Layout kHandleOut{"_vkl_api_handle_t*", sizeof(std::uintptr_t), false, {}};
+const Layout kRuntimePathArgs{"_vkl_runtime_path_args_t", 40, false,
+                              {{"RuntimePath", 24, Pointee::Length::Utf16Text, 0, 2, 4096, nullptr}}};
+
+Result Init(const Call& call) {
+    State& state = TheState();
+    if (state.contexts.empty()) {
+        if (const Result loaded = LoadScenarioFromEnvironment(); loaded != kSuccess) {
+            return loaded;
+        }
+    }
+    std::uint8_t* handleOut = call.Address(1);
+    if (call.Address(0) == nullptr || handleOut == nullptr) {
+        return kInvalidArgument;
+    }
+    const std::uintptr_t handle = state.scenario.apiHandle + Model::kApiHandleStep * state.contextsOpened++;
+    state.contexts.push_back(handle);
+    Store(handleOut, 0, handle);
+    return kSuccess;
+}
+
+// Any handle is accepted, as closing what is not open leaves nothing open; whether the caller
+// closed the context it meant to shows in the journal and in the open contexts.
+Result Close(const Call& call) {
+    auto& contexts = TheState().contexts;
+    const auto open = std::find(contexts.begin(), contexts.end(), call.Value(0));
+    if (open != contexts.end()) {
+        contexts.erase(open);
+    }
+    return kSuccess;
+}
+
+Result SetRuntimePath(const Call& call) { return call.Address(0) != nullptr ? kSuccess : kInvalidArgument; }
+
+const Registration kInit({"vklInit", Init, {{0, &kInitArgs}, {1, &kHandleOut}}});
+const Registration kClose({"vklClose", Close, {}});
+const Registration kSetRuntimePath({"vklSetRuntimePath", SetRuntimePath, {{0, &kRuntimePathArgs}}});
+
+} // namespace
+} // namespace VorkalSim

@@ -1,0 +1,90 @@
+// The vklsim_ control interface (declared in sim/SimControl.h): thin C shells over the core.
+#include <cstring>
+
+#include "sim/Core.h"
+
+namespace VorkalSim {
+namespace {
+
+const char* Keep(std::string text) {
+    TheState().text = std::move(text);
+    return TheState().text.c_str();
+}
+
+const Model::Adapter* AdapterAt(std::uint32_t adapter) {
+    const auto& adapters = TheState().scenario.adapters;
+    return adapter < adapters.size() ? &adapters[adapter] : nullptr;
+}
+
+int Inject(std::map<std::string, Injection, std::less<>>& injections, const char* function, Result result,
+           std::uint32_t nth) {
+    injections.insert_or_assign(function, Injection{result, nth, 0});
+    return 0;
+}
+
+} // namespace
+} // namespace VorkalSim
+
+using namespace VorkalSim;
+
+extern "C" {
+
+void vklsim_reset(void) { ResetState(); }
+
+int vklsim_load_scenario(const char* json, const char* origin) {
+    if (json == nullptr) {
+        TheState().lastError = "vklsim_load_scenario: expected a JSON text, got a null address";
+        return -1;
+    }
+    return LoadScenario(json, origin != nullptr ? origin : "<string>") ? 0 : -1;
+}
+
+const char* vklsim_last_error(void) { return TheState().lastError.c_str(); }
+
+int vklsim_set_result(const char* function, uint32_t result, uint32_t nth) {
+    if (function == nullptr || !IsVendorFunction(function)) {
+        return -1;
+    }
+    return Inject(TheState().results, function, result, nth);
+}
+
+int vklsim_set_fault(const char* function, uint32_t nth) {
+    if (function == nullptr || (std::strcmp(function, "vklInit") != 0 && std::strcmp(function, "vklClose") != 0)) {
+        return -1;
+    }
+    return Inject(TheState().faults, function, 0, nth);
+}
+
+void vklsim_clear_injections(void) {
+    TheState().results.clear();
+    TheState().faults.clear();
+}
+
+size_t vklsim_journal_count(void) { return TheState().journal.size(); }
+
+const char* vklsim_journal_entry(size_t index) {
+    const auto& journal = TheState().journal;
+    return index < journal.size() ? Keep(ToJson(journal[index])) : nullptr;
+}
+
+void vklsim_journal_clear(void) { TheState().journal.clear(); }
+
+uintptr_t vklsim_adapter_handle(uint32_t adapter) {
+    const Model::Adapter* found = AdapterAt(adapter);
+    return found != nullptr ? found->handle : 0;
+}
+
+uintptr_t vklsim_display_handle(uint32_t adapter, uint32_t display) {
+    const Model::Adapter* found = AdapterAt(adapter);
+    return found != nullptr && display < found->displays.size() ? found->displays[display].handle : 0;
+}
+
+size_t vklsim_open_contexts(uintptr_t* handles, size_t capacity) {
+    const auto& contexts = TheState().contexts;
+    for (size_t i = 0; i < contexts.size() && i < capacity && handles != nullptr; ++i) {
+        handles[i] = contexts[i];
+    }
+    return contexts.size();
+}
+
+} // extern "C"

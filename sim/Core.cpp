@@ -1,0 +1,104 @@
+// The call path every entry point takes: journal the call, then answer it from the first that
+// applies of an injected fault, an injected result, the scenario's default result for the
+// function, the handler a subsystem registered, or success.
+#include "sim/Core.h"
+
+#include <array>
+#include <exception>
+
+#include "sim/Journal.h"
+
+namespace VorkalSim {
+namespace {
+
+std::map<std::string, FunctionSpec, std::less<>>& Specs() {
+    static std::map<std::string, FunctionSpec, std::less<>> specs;
+    return specs;
+}
+
+#define VKL_FUNCTION(name, params, args) #name,
+constexpr std::array kVendorFunctions = {"vklInit", "vklClose", "vklSetRuntimePath",
+#include "vendor/Functions.inc"
+};
+#undef VKL_FUNCTION
+static_assert(kVendorFunctions.size() == 105);
+
+// A real invalid memory access: a write to a small, non-null, aligned address, so that the
+// sanitizers' null and alignment checks stay quiet and the process takes the fault itself.
+// The address comes through a volatile so the compiler cannot prove it bad and drop the store.
+[[gnu::noinline]] void RaiseAccessFault() {
+    volatile std::uintptr_t address = 0x10;
+    *reinterpret_cast<volatile int*>(address) = 1;
+}
+
+bool FaultArmed(std::string_view function) {
+    auto& faults = TheState().faults;
+    const auto found = faults.find(function);
+    return found != faults.end() && found->second.Fires();
+}
+
+Result Answer(const Call& call, const FunctionSpec* spec) {
+    State& state = TheState();
+    const std::string_view function = call.function;
+    if (const auto injected = state.results.find(function); injected != state.results.end()) {
+        if (injected->second.Fires()) {
+            return injected->second.result;
+        }
+    }
+    if (const auto chosen = state.scenario.results.find(function); chosen != state.scenario.results.end()) {
+        return chosen->second;
+    }
+    return spec != nullptr && spec->handler != nullptr ? spec->handler(call) : kSuccess;
+}
+
+} // namespace
+
+Registration::Registration(FunctionSpec spec) {
+    std::string name = spec.name;
+    Specs().insert_or_assign(std::move(name), std::move(spec));
+}
+
+const FunctionSpec* FindSpec(std::string_view function) {
+    const auto found = Specs().find(function);
+    return found != Specs().end() ? &found->second : nullptr;
+}
+
+bool IsVendorFunction(std::string_view function) {
+    for (const char* name : kVendorFunctions) {
+        if (function == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+State& TheState() {
+    // Never destroyed: a host may call in while the process runs its exit handlers.
+    static State* state = new State();
+    return *state;
+}
+
+void ResetState() { TheState() = State{}; }
+
+Result Enter(const char* function, const char* argNames, const Arg* args, std::size_t count) {
+    const Call call{function, args, count};
+    const FunctionSpec* spec = FindSpec(function);
+    if (FaultArmed(function)) {
+        // Journaled first, and nothing of the simulator's is alive in this frame when the
+        // fault unwinds it, so a fault guard's jump out leaks nothing and leaves no lock held.
+        JournalFault(call, argNames, spec);
+        RaiseAccessFault();
+        return kSuccess;
+    }
+    try {
+        PendingEntry pending(call, argNames, spec);
+        const Result result = Answer(call, spec);
+        pending.Finish(result);
+        return result;
+    } catch (const std::exception&) {
+        // Only memory exhaustion can get here; the caller sees a failure, never an exception.
+        return kInvalidArgument;
+    }
+}
+
+} // namespace VorkalSim

@@ -1,0 +1,189 @@
+#include "sim/Journal.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "sim/Bytes.h"
+
+namespace VorkalSim {
+namespace {
+
+// "(hDAhandle, pProperties)" -> {"hDAhandle", "pProperties"}
+std::vector<std::string> SplitNames(const char* argNames) {
+    std::vector<std::string> names;
+    std::string current;
+    for (const char* c = argNames; *c != 0; ++c) {
+        if (*c == ',' || *c == ')') {
+            names.push_back(current);
+            current.clear();
+        } else if (*c != '(' && *c != ' ') {
+            current += *c;
+        }
+    }
+    return names;
+}
+
+std::vector<std::uint8_t> Copy(const std::uint8_t* address, std::size_t length) {
+    return std::vector<std::uint8_t>(address, address + length);
+}
+
+struct Collector {
+    std::vector<Region> regions;
+
+    void Record(const Layout& layout, const std::uint8_t* address, std::size_t length, const std::string& path) {
+        regions.push_back({path, address, length});
+        Pointees(layout, address, length, path, 0);
+    }
+
+    // Follows the pointers of one record (or array element) whose first `length` bytes are
+    // the caller's. Nesting is bounded in case a caller's records point in a circle.
+    void Pointees(const Layout& layout, const std::uint8_t* record, std::size_t length, const std::string& path, int depth) {
+        if (depth > 4) {
+            return;
+        }
+        for (const Pointee& pointee : layout.pointees) {
+            if (pointee.pointerOffset + sizeof(std::uintptr_t) > length) {
+                continue;
+            }
+            const auto* target = reinterpret_cast<const std::uint8_t*>(Load<std::uintptr_t>(record, pointee.pointerOffset));
+            if (target == nullptr) {
+                continue;
+            }
+            std::size_t bytes = 0;
+            std::size_t count = 0;
+            if (pointee.length == Pointee::Length::Utf16Text) {
+                std::size_t characters = 0;
+                while (characters < pointee.bound && Load<std::uint16_t>(target, 2 * characters) != 0) {
+                    ++characters;
+                }
+                bytes = 2 * std::min(characters + 1, pointee.bound);
+            } else {
+                if (pointee.lengthOffset + sizeof(std::uint32_t) > length) {
+                    continue;
+                }
+                const std::size_t field = Load<std::uint32_t>(record, pointee.lengthOffset);
+                if (pointee.length == Pointee::Length::SizeField) {
+                    bytes = std::min(field, pointee.bound);
+                } else {
+                    count = std::min(field, pointee.bound / pointee.elementSize);
+                    bytes = count * pointee.elementSize;
+                }
+            }
+            const std::string childPath = path + "." + pointee.field;
+            regions.push_back({childPath, target, bytes});
+            if (pointee.element != nullptr) {
+                for (std::size_t i = 0; i < count; ++i) {
+                    Pointees(*pointee.element, target + i * pointee.elementSize, pointee.elementSize,
+                             childPath + "[" + std::to_string(i) + "]", depth + 1);
+                }
+            }
+        }
+    }
+};
+
+JournalEntry StartEntry(const Call& call, const char* argNames, const FunctionSpec* spec,
+                        std::vector<Region>& regions) {
+    JournalEntry entry;
+    entry.function = call.function;
+    const std::vector<std::string> names = SplitNames(argNames);
+    for (std::size_t i = 0; i < call.count; ++i) {
+        const Arg& arg = call.args[i];
+        JournalArg journaled{i < names.size() ? names[i] : std::string(), arg.kind, arg.bits, {}};
+        if (arg.kind == Arg::Kind::Bytes) {
+            journaled.bytes = Copy(static_cast<const std::uint8_t*>(arg.bytes), arg.size);
+        }
+        entry.args.push_back(std::move(journaled));
+    }
+    if (spec == nullptr) {
+        return entry;
+    }
+    Collector collector;
+    for (const ParamRecord& param : spec->records) {
+        const std::uint8_t* address = call.Address(param.index);
+        if (address == nullptr) {
+            continue;
+        }
+        const Layout& layout = *param.layout;
+        std::size_t length = layout.size;
+        if (param.countParameter >= 0) {
+            const std::uint8_t* countAddress = call.Address(static_cast<std::size_t>(param.countParameter));
+            const std::size_t count = countAddress != nullptr ? Load<std::uint32_t>(countAddress, 0) : 0;
+            length = std::min<std::size_t>(count, 4096) * layout.size;
+        } else if (layout.sizedByField) {
+            length = std::min<std::size_t>(RecordSize(address), layout.size);
+        }
+        collector.Record(layout, address, length, names.at(param.index));
+    }
+    regions = std::move(collector.regions);
+    for (const Region& region : regions) {
+        entry.records.push_back({region.path, reinterpret_cast<std::uintptr_t>(region.address),
+                                 Copy(region.address, region.length), {}});
+    }
+    return entry;
+}
+
+std::string Hex(const std::vector<std::uint8_t>& bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(2 * bytes.size());
+    for (const std::uint8_t byte : bytes) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 15];
+    }
+    return text;
+}
+
+const char* KindName(Arg::Kind kind) {
+    switch (kind) {
+    case Arg::Kind::Address: return "address";
+    case Arg::Kind::U32: return "u32";
+    case Arg::Kind::I32: return "i32";
+    case Arg::Kind::F64: return "f64";
+    case Arg::Kind::Bytes: return "bytes";
+    }
+    return "?";
+}
+
+} // namespace
+
+PendingEntry::PendingEntry(const Call& call, const char* argNames, const FunctionSpec* spec) {
+    entry_ = StartEntry(call, argNames, spec, regions_);
+}
+
+void PendingEntry::Finish(Result result) {
+    entry_.result = result;
+    for (std::size_t i = 0; i < regions_.size(); ++i) {
+        entry_.records[i].answered = Copy(regions_[i].address, regions_[i].length);
+    }
+    TheState().journal.push_back(std::move(entry_));
+}
+
+void JournalFault(const Call& call, const char* argNames, const FunctionSpec* spec) {
+    std::vector<Region> regions;
+    JournalEntry entry = StartEntry(call, argNames, spec, regions);
+    entry.fault = true;
+    TheState().journal.push_back(std::move(entry));
+}
+
+std::string ToJson(const JournalEntry& entry) {
+    nlohmann::json args = nlohmann::json::array();
+    for (const JournalArg& arg : entry.args) {
+        nlohmann::json value = {{"name", arg.name}, {"kind", KindName(arg.kind)}, {"value", arg.bits}};
+        if (arg.kind == Arg::Kind::Bytes) {
+            value["bytes"] = Hex(arg.bytes);
+        }
+        args.push_back(std::move(value));
+    }
+    nlohmann::json records = nlohmann::json::array();
+    for (const JournalRecord& record : entry.records) {
+        records.push_back({{"path", record.path},
+                           {"address", static_cast<std::uint64_t>(record.address)},
+                           {"received", Hex(record.received)},
+                           {"answered", Hex(record.answered)}});
+    }
+    return nlohmann::json{{"function", entry.function}, {"args", std::move(args)}, {"result", entry.result},
+                          {"fault", entry.fault}, {"records", std::move(records)}}
+        .dump();
+}
+
+} // namespace VorkalSim

@@ -1,0 +1,41 @@
+// The journal of calls: each entry names the function, its arguments (scalars by value,
+// addresses as addresses, by-value records as bytes), its result, and byte copies of every
+// record whose layout the called function's spec names, as received and as answered.
+//
+// Records are copied by their Size field, never past the length the simulator knows for the
+// record, and records they point to are followed (an adapter id buffer, a path text, the
+// elements of an array); a pointer whose field lies beyond the copied bytes is not followed.
+// The answered copy is taken from the same addresses and lengths as the received one, so the
+// journal never reads memory the caller did not hand in.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sim/Core.h"
+
+namespace VorkalSim {
+
+// A record's bytes in the caller's memory, copied before and after the call.
+struct Region {
+    std::string path;
+    const std::uint8_t* address;
+    std::size_t length;
+};
+
+// Copies the received records when made; Finish copies the answers and appends the entry.
+class PendingEntry {
+public:
+    PendingEntry(const Call& call, const char* argNames, const FunctionSpec* spec);
+    void Finish(Result result);
+
+private:
+    JournalEntry entry_;
+    std::vector<Region> regions_;
+};
+
+// Appends the entry of a call that is about to fault: received copies only, marked as a fault.
+void JournalFault(const Call& call, const char* argNames, const FunctionSpec* spec);
+
+} // namespace VorkalSim

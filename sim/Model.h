@@ -1,0 +1,94 @@
+// The simulated machine as a scenario describes it: plain data, filled by the scenario reader
+// and read (and, for settings a caller changes, written) by the handlers. Handle values are
+// resolved when the scenario is loaded; 0 is a null handle in an enumeration.
+//
+// A subsystem that needs per-adapter or per-display state adds a member to Adapter or Display
+// with its section comment, and registers its scenario keys in its own file.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace VorkalSim::Model {
+
+// ---- Power (sim/Power.cpp) ----------------------------------------------------------------
+
+struct PowerSetting {
+    std::uint32_t feature = 0;
+    std::int32_t plan = 0;
+    std::int32_t source = 0;
+    bool enable = false;
+    std::uint8_t dpstMinLevel = 0;
+    std::uint8_t dpstMaxLevel = 0;
+    std::uint8_t dpstLevel = 0;
+    std::uint32_t dpstSupportedFeatures = 0;
+    std::uint32_t dpstEnabledFeatures = 0;
+    std::uint32_t getResult = 0;
+    std::uint32_t setResult = 0;
+};
+
+struct DisplayPower {
+    std::uint32_t supportedFeatures = 0;
+    std::uint32_t capsResult = 0;
+    std::vector<PowerSetting> settings;
+};
+
+// ---- Topology (sim/Topology.cpp) ----------------------------------------------------------
+
+struct Display {
+    std::uintptr_t handle = 0;
+    std::uint32_t targetId = 0;
+    std::uint32_t outputType = 0;
+    std::uint32_t muxType = 0;
+    std::uint32_t converterOutputType = 0;
+    std::uint32_t converterType = 0;
+    std::uint32_t stateFlags = 3; // active and attached
+    std::uint32_t featureFlags = 0;
+    std::uint32_t propertiesResult = 0;
+    DisplayPower power;
+};
+
+// Header fields of the device-adapter properties record written into an answer.
+struct PropertiesOverride {
+    std::optional<std::uint32_t> size;
+    std::optional<std::uintptr_t> adapterIdBuffer;
+    std::optional<std::uint32_t> adapterIdSize;
+};
+
+struct Adapter {
+    std::uintptr_t handle = 0;
+    std::uint32_t deviceType = 1;
+    std::uint32_t supportedSubfunctionMask = 0;
+    std::uint64_t packedDriverVersion = 0;
+    std::uint32_t pciVendorId = 0x7E57;
+    std::uint32_t pciDeviceId = 0;
+    std::uint32_t pciRevisionId = 0;
+    std::uint32_t luidLow = 0;
+    std::uint32_t luidHigh = 0; // a signed value's bit pattern
+    std::vector<std::uint8_t> name; // the bytes written at the start of the name area
+    std::uint32_t propertiesResult = 0;
+    bool version0Only = false; // answers 0x40000009 to any other Version
+    PropertiesOverride refusalAnswer;
+    PropertiesOverride answerOverride;
+    std::uint32_t displayCountResult = 0;
+    std::uint32_t displayHandlesResult = 0;
+    std::vector<Display> displays;
+};
+
+// ---- Core ---------------------------------------------------------------------------------
+
+inline constexpr std::uintptr_t kDefaultApiHandle = 0x0A910000;
+inline constexpr std::uintptr_t kApiHandleStep = 0x10;
+
+struct Scenario {
+    std::uintptr_t apiHandle = kDefaultApiHandle; // the first context's; each next one steps on
+    std::map<std::string, std::uint32_t, std::less<>> results; // default answer by function
+    std::uint32_t deviceCountResult = 0;
+    std::uint32_t deviceHandlesResult = 0;
+    std::vector<Adapter> adapters;
+};
+
+} // namespace VorkalSim::Model

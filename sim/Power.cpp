@@ -1,0 +1,154 @@
+// Power optimizations of a display: its capabilities record and its settings, one per
+// (feature, plan, power source). A set stores what a caller may change (OptimizationEnable,
+// DpstLevel, DpstEnabledFeatures) so a following get reflects it; the ranges and supported
+// sub-features stay as the scenario gave them. A get for a key the scenario never named
+// answers success with every setting field zero.
+//
+// Record offsets (power optimization caps, 12 bytes): SupportedFeatures 8. Power optimization
+// settings, 44 bytes: OptimizationPlan 8, OptimizationFeature 12, OptimizationEnable 16,
+// DpstMinLevel 25, DpstMaxLevel 26, DpstLevel 27, DpstSupportedFeatures 28,
+// DpstEnabledFeatures 32, OptimizationPowerSource 40.
+#include "sim/Bytes.h"
+#include "sim/Core.h"
+#include "sim/ScenarioReader.h"
+#include "sim/Topology.h"
+
+namespace VorkalSim {
+namespace {
+
+constexpr std::size_t kCapsSize = 12;
+constexpr std::size_t kSettingsSize = 44;
+
+const Layout kCaps{"_vkl_power_optimization_caps_t", kCapsSize, true, {}};
+const Layout kSettings{"_vkl_power_optimization_settings_t", kSettingsSize, true, {}};
+
+Result GetCaps(const Call& call) {
+    const Model::Display* display = FindDisplay(call.Value(0));
+    std::uint8_t* record = call.Address(1);
+    if (display == nullptr) {
+        return kInvalidHandle;
+    }
+    if (record == nullptr || RecordSize(record) < kCapsSize) {
+        return kInvalidArgument;
+    }
+    if (display->power.capsResult != kSuccess) {
+        return display->power.capsResult;
+    }
+    Store(record, 8, display->power.supportedFeatures);
+    return kSuccess;
+}
+
+// The display's setting for the record's key, or null (also for a bad handle or record, with
+// `result` saying why).
+Model::PowerSetting* Setting(const Call& call, Result& result, bool create) {
+    Model::Display* display = FindDisplay(call.Value(0));
+    const std::uint8_t* record = call.Address(1);
+    result = display == nullptr ? kInvalidHandle
+             : record == nullptr || RecordSize(record) < kSettingsSize ? kInvalidArgument
+                                                                       : kSuccess;
+    if (result != kSuccess) {
+        return nullptr;
+    }
+    const auto plan = Load<std::int32_t>(record, 8);
+    const auto feature = Load<std::uint32_t>(record, 12);
+    const auto source = Load<std::int32_t>(record, 40);
+    for (Model::PowerSetting& setting : display->power.settings) {
+        if (setting.feature == feature && setting.plan == plan && setting.source == source) {
+            return &setting;
+        }
+    }
+    if (!create) {
+        return nullptr;
+    }
+    Model::PowerSetting added;
+    added.feature = feature;
+    added.plan = plan;
+    added.source = source;
+    display->power.settings.push_back(added);
+    return &display->power.settings.back();
+}
+
+Result GetSetting(const Call& call) {
+    Result result = kSuccess;
+    const Model::PowerSetting* found = Setting(call, result, false);
+    if (result != kSuccess) {
+        return result;
+    }
+    const Model::PowerSetting setting = found != nullptr ? *found : Model::PowerSetting{};
+    if (setting.getResult != kSuccess) {
+        return setting.getResult;
+    }
+    std::uint8_t* record = call.Address(1);
+    record[16] = setting.enable ? 1 : 0;
+    record[25] = setting.dpstMinLevel;
+    record[26] = setting.dpstMaxLevel;
+    record[27] = setting.dpstLevel;
+    Store(record, 28, setting.dpstSupportedFeatures);
+    Store(record, 32, setting.dpstEnabledFeatures);
+    return kSuccess;
+}
+
+Result SetSetting(const Call& call) {
+    Result result = kSuccess;
+    Model::PowerSetting* setting = Setting(call, result, true);
+    if (result != kSuccess) {
+        return result;
+    }
+    if (setting->setResult != kSuccess) {
+        return setting->setResult;
+    }
+    const std::uint8_t* record = call.Address(1);
+    setting->enable = record[16] != 0;
+    setting->dpstLevel = record[27];
+    setting->dpstEnabledFeatures = Load<std::uint32_t>(record, 32);
+    return kSuccess;
+}
+
+const Registration kGetCaps({"vklGetPowerOptimizationCaps", GetCaps, {{1, &kCaps}}});
+const Registration kGetSetting({"vklGetPowerOptimizationSetting", GetSetting, {{1, &kSettings}}});
+const Registration kSetSetting({"vklSetPowerOptimizationSetting", SetSetting, {{1, &kSettings}}});
+
+// ---- Scenario keys ----
+
+Model::PowerSetting ReadSetting(const Node& node) {
+    node.ExpectObject({"OptimizationFeature", "OptimizationPlan", "OptimizationPowerSource", "OptimizationEnable",
+                       "DpstMinLevel", "DpstMaxLevel", "DpstLevel", "DpstSupportedFeatures", "DpstEnabledFeatures",
+                       "get_result", "set_result"});
+    if (!node.Has("OptimizationFeature")) {
+        node.Fail("an object with OptimizationFeature (the key is feature, plan and power source)");
+    }
+    Model::PowerSetting setting;
+    setting.feature = node["OptimizationFeature"].U32();
+    if (node.Has("OptimizationPlan")) setting.plan = node["OptimizationPlan"].I32();
+    if (node.Has("OptimizationPowerSource")) setting.source = node["OptimizationPowerSource"].I32();
+    if (node.Has("OptimizationEnable")) setting.enable = node["OptimizationEnable"].Bool();
+    if (node.Has("DpstMinLevel")) setting.dpstMinLevel = node["DpstMinLevel"].U8();
+    if (node.Has("DpstMaxLevel")) setting.dpstMaxLevel = node["DpstMaxLevel"].U8();
+    if (node.Has("DpstLevel")) setting.dpstLevel = node["DpstLevel"].U8();
+    if (node.Has("DpstSupportedFeatures")) setting.dpstSupportedFeatures = node["DpstSupportedFeatures"].U32();
+    if (node.Has("DpstEnabledFeatures")) setting.dpstEnabledFeatures = node["DpstEnabledFeatures"].U32();
+    if (node.Has("get_result")) setting.getResult = node["get_result"].U32();
+    if (node.Has("set_result")) setting.setResult = node["set_result"].U32();
+    return setting;
+}
+
+using DisplayKey = Keys<Model::Display>::Registration;
+const DisplayKey kPowerCaps("power_caps", [](const Node& node, Model::Display& display) {
+    node.ExpectObject({"SupportedFeatures"});
+    if (node.Has("SupportedFeatures")) display.power.supportedFeatures = node["SupportedFeatures"].U32();
+});
+const DisplayKey kPowerCapsResult("power_caps_result", [](const Node& n, Model::Display& d) { d.power.capsResult = n.U32(); });
+const DisplayKey kPowerSettings("power_settings", [](const Node& node, Model::Display& display) {
+    for (const Node& element : node.Elements()) {
+        const Model::PowerSetting setting = ReadSetting(element);
+        for (const Model::PowerSetting& earlier : display.power.settings) {
+            if (earlier.feature == setting.feature && earlier.plan == setting.plan && earlier.source == setting.source) {
+                element.Fail("a setting whose feature, plan and power source no earlier setting of the display has");
+            }
+        }
+        display.power.settings.push_back(setting);
+    }
+});
+
+} // namespace
+} // namespace VorkalSim

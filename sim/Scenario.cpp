@@ -1,0 +1,240 @@
+// Loading a scenario: from the file named by VORKAL_SIM_SCENARIO (when the simulator's
+// vklInit runs) or from a string given through the control interface. A document is read
+// whole into a new Model::Scenario and installed only when every key was accepted, so a
+// refused document leaves the running scenario as it was.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "sim/Core.h"
+#include "sim/ScenarioReader.h"
+
+namespace VorkalSim {
+namespace {
+
+std::string Describe(const nlohmann::json& value) {
+    std::string text = value.dump();
+    if (text.size() > 60) {
+        text = text.substr(0, 57) + "...";
+    }
+    return text;
+}
+
+// Parses a decimal or 0x-prefixed hexadecimal text; false when it is neither.
+bool ParseNumberText(const std::string& text, bool& negative, std::uint64_t& magnitude) {
+    std::size_t at = 0;
+    negative = !text.empty() && text[0] == '-';
+    at += negative ? 1 : 0;
+    int base = 10;
+    if (text.compare(at, 2, "0x") == 0 || text.compare(at, 2, "0X") == 0) {
+        base = 16;
+        at += 2;
+    }
+    if (at == text.size()) {
+        return false;
+    }
+    magnitude = 0;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        int digit = -1;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        if (digit < 0 || magnitude > (UINT64_MAX - static_cast<unsigned>(digit)) / static_cast<unsigned>(base)) {
+            return false;
+        }
+        magnitude = magnitude * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
+    }
+    return true;
+}
+
+// Reads a number as sign and magnitude; false when the value is no number.
+bool ReadNumber(const nlohmann::json& value, bool& negative, std::uint64_t& magnitude) {
+    if (value.is_number_unsigned()) {
+        negative = false;
+        magnitude = value.get<std::uint64_t>();
+        return true;
+    }
+    if (value.is_number_integer()) {
+        const std::int64_t number = value.get<std::int64_t>();
+        negative = number < 0;
+        magnitude = negative ? 0 - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number);
+        return true;
+    }
+    return value.is_string() && ParseNumberText(value.get<std::string>(), negative, magnitude);
+}
+
+const Keys<Model::Scenario>::Registration kApiHandle("api_handle", [](const Node& node, Model::Scenario& scenario) {
+    scenario.apiHandle = node.Handle(Model::kDefaultApiHandle);
+    if (scenario.apiHandle == 0) {
+        node.Fail("a nonzero API handle, or \"auto\"");
+    }
+});
+
+const Keys<Model::Scenario>::Registration kResults("results", [](const Node& node, Model::Scenario& scenario) {
+    if (!node.Json().is_object()) {
+        node.Fail("an object of function names and result codes");
+    }
+    for (const auto& [function, value] : node.Json().items()) {
+        if (!IsVendorFunction(function)) {
+            node[function.c_str()].Fail("a name of the vendor interface as key");
+        }
+        scenario.results[function] = node[function.c_str()].U32();
+    }
+});
+
+} // namespace
+
+void Node::Fail(const std::string& expectation) const {
+    throw ScenarioError(origin_ + ": " + (pointer_.empty() ? "(document)" : pointer_) + ": expected " + expectation +
+                        ", got " + Describe(value_));
+}
+
+Node Node::operator[](const char* key) const {
+    std::string escaped;
+    for (const char* c = key; *c != 0; ++c) {
+        escaped += *c == '~' ? "~0" : *c == '/' ? "~1" : std::string(1, *c);
+    }
+    return Node(value_.at(key), pointer_ + "/" + escaped, origin_);
+}
+
+std::vector<Node> Node::Elements() const {
+    if (!value_.is_array()) {
+        Fail("an array");
+    }
+    std::vector<Node> elements;
+    for (std::size_t i = 0; i < value_.size(); ++i) {
+        elements.emplace_back(value_[i], pointer_ + "/" + std::to_string(i), origin_);
+    }
+    return elements;
+}
+
+void Node::ExpectObject(std::initializer_list<const char*> allowed) const { ExpectKeys(*this, allowed); }
+
+void ExpectKeys(const Node& node, const std::vector<const char*>& names) {
+    std::string list;
+    for (const char* name : names) {
+        list += (list.empty() ? "" : ", ") + std::string(name);
+    }
+    if (!node.Json().is_object()) {
+        node.Fail("an object with the keys " + list);
+    }
+    for (const auto& [key, value] : node.Json().items()) {
+        bool known = false;
+        for (const char* name : names) {
+            known = known || key == name;
+        }
+        if (!known) {
+            node[key.c_str()].Fail("no key \"" + key + "\" here (known keys: " + list + ")");
+        }
+    }
+}
+
+std::uint64_t Node::Unsigned(std::uint64_t max, const char* what) const {
+    bool negative = false;
+    std::uint64_t magnitude = 0;
+    if (!ReadNumber(value_, negative, magnitude) || (negative && magnitude != 0) || magnitude > max) {
+        Fail(what);
+    }
+    return magnitude;
+}
+
+std::int64_t Node::Signed(std::int64_t min, std::int64_t max, const char* what) const {
+    bool negative = false;
+    std::uint64_t magnitude = 0;
+    const bool number = ReadNumber(value_, negative, magnitude);
+    const bool fits = negative ? magnitude <= static_cast<std::uint64_t>(-(min + 1)) + 1
+                               : magnitude <= static_cast<std::uint64_t>(max);
+    if (!number || !fits) {
+        Fail(what);
+    }
+    return negative ? -static_cast<std::int64_t>(magnitude - 1) - 1 : static_cast<std::int64_t>(magnitude);
+}
+
+std::uint32_t Node::Bits32() const {
+    return static_cast<std::uint32_t>(Signed(INT32_MIN, UINT32_MAX, "a 32-bit number (signed or unsigned)"));
+}
+
+bool Node::Bool() const {
+    if (!value_.is_boolean()) {
+        Fail("true or false");
+    }
+    return value_.get<bool>();
+}
+
+std::string Node::Text() const {
+    if (!value_.is_string()) {
+        Fail("a text");
+    }
+    return value_.get<std::string>();
+}
+
+std::uintptr_t Node::Handle(std::uintptr_t autoValue) const {
+    if (value_.is_null()) {
+        return 0;
+    }
+    if (value_.is_string() && value_.get<std::string>() == "auto") {
+        return autoValue;
+    }
+    const auto value = static_cast<std::uintptr_t>(Unsigned(UINTPTR_MAX, "a handle: \"auto\", null or an address"));
+    if (value == 0) {
+        Fail("a handle: \"auto\", null or a nonzero address");
+    }
+    return value;
+}
+
+std::uintptr_t Node::Address() const {
+    return value_.is_null() ? 0 : static_cast<std::uintptr_t>(Unsigned(UINTPTR_MAX, "an address or null"));
+}
+
+bool LoadScenario(std::string_view json, const std::string& origin) {
+    State& state = TheState();
+    try {
+        nlohmann::json document;
+        try {
+            document = nlohmann::json::parse(json);
+        } catch (const nlohmann::json::parse_error& e) {
+            // nlohmann's text reads "[id] parse error at line L, column C: reason".
+            const std::string what = e.what();
+            const std::size_t place = what.find("line ");
+            const std::size_t reason = place == std::string::npos ? place : what.find(": ", place);
+            const std::string where = reason == std::string::npos ? "byte " + std::to_string(e.byte)
+                                                                  : what.substr(place, reason - place);
+            throw ScenarioError(origin + ": " + where + ": expected a JSON document (" +
+                                (reason == std::string::npos ? what : what.substr(reason + 2)) + ")");
+        }
+        Model::Scenario scenario;
+        Keys<Model::Scenario>::Read(Node(document, "", origin), scenario);
+        state.scenario = std::move(scenario);
+        state.lastError.clear();
+        return true;
+    } catch (const std::exception& e) {
+        state.lastError = e.what();
+        return false;
+    }
+}
+
+Result LoadScenarioFromEnvironment() {
+    const char* path = std::getenv(VKLSIM_SCENARIO_VARIABLE);
+    if (path == nullptr || *path == 0) {
+        return kSuccess;
+    }
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    bool loaded = false;
+    if (!file) {
+        TheState().lastError = std::string(path) + ": (file): expected a readable scenario file named by " +
+                               VKLSIM_SCENARIO_VARIABLE;
+    } else {
+        loaded = LoadScenario(text.str(), path);
+    }
+    if (!loaded) {
+        std::fprintf(stderr, "simulated VorkalLib: scenario refused: %s\n", TheState().lastError.c_str());
+        return kScenarioRefused;
+    }
+    return kSuccess;
+}
+
+} // namespace VorkalSim

@@ -1,0 +1,301 @@
+// Adapters and displays: the two enumerations (a null array asks for the count; an array gets
+// at most *pCount handles, and *pCount becomes the number written), the device-adapter
+// properties record (with the adapter id written into the caller's buffer) and the
+// display-properties record; and the scenario keys that describe them.
+//
+// Record offsets (device-adapter properties, 320 bytes): AdapterIdBuffer 8, AdapterIdSize 16,
+// DeviceType 20, SupportedSubfunctionMask 24, PackedDriverVersion 32, PciVendorId 64,
+// PciDeviceId 68, PciRevisionId 72, AdapterName 88 to the end. Display properties, 200 bytes:
+// DisplayTargetId 8, OutputType 24, MuxType 28, ConverterOutputType 32, ConverterType 44,
+// DisplayStateFlags 48, DisplayFeatureFlags 64.
+#include "sim/Topology.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+#include "sim/Bytes.h"
+#include "sim/Core.h"
+#include "sim/ScenarioReader.h"
+
+namespace VorkalSim {
+namespace {
+
+constexpr std::size_t kAdapterPropertiesSize = 320;
+constexpr std::size_t kAdapterNameOffset = 88;
+constexpr std::size_t kAdapterNameSize = kAdapterPropertiesSize - kAdapterNameOffset;
+constexpr std::size_t kDisplayPropertiesSize = 200;
+
+// Handle values the simulator picks: non-null, distinct, and telling in a journal.
+constexpr std::uintptr_t kAutoAdapterBase = 0x0ADA0000;
+constexpr std::uintptr_t kAutoDisplayBase = 0x0D150000;
+// Marks a display whose handle is still to be picked while its adapter is being read.
+constexpr std::uintptr_t kAutoPending = ~std::uintptr_t{0};
+
+const Layout kCount{"uint32_t", 4, false, {}};
+const Layout kHandleElement{"handle", sizeof(std::uintptr_t), false, {}};
+const Layout kAdapterProperties{"_vkl_device_adapter_properties_t", kAdapterPropertiesSize, true,
+                                {{"AdapterIdBuffer", 8, Pointee::Length::SizeField, 16, 1, 64, nullptr}}};
+const Layout kDisplayProperties{"_vkl_display_properties_t", kDisplayPropertiesSize, true, {}};
+
+Result Enumerate(const Call& call, const std::vector<std::uintptr_t>& handles, Result countResult,
+                 Result handlesResult) {
+    std::uint8_t* count = call.Address(1);
+    std::uint8_t* array = call.Address(2);
+    if (count == nullptr) {
+        return kInvalidArgument;
+    }
+    if (array == nullptr) {
+        if (countResult == kSuccess) {
+            Store(count, 0, static_cast<std::uint32_t>(handles.size()));
+        }
+        return countResult;
+    }
+    if (handlesResult != kSuccess) {
+        return handlesResult;
+    }
+    const std::size_t written = std::min<std::size_t>(Load<std::uint32_t>(count, 0), handles.size());
+    for (std::size_t i = 0; i < written; ++i) {
+        Store(array, i * sizeof(std::uintptr_t), handles[i]);
+    }
+    Store(count, 0, static_cast<std::uint32_t>(written));
+    return kSuccess;
+}
+
+Result EnumerateDevices(const Call& call) {
+    const State& state = TheState();
+    if (std::find(state.contexts.begin(), state.contexts.end(), call.Value(0)) == state.contexts.end()) {
+        return kInvalidHandle;
+    }
+    std::vector<std::uintptr_t> handles;
+    for (const Model::Adapter& adapter : state.scenario.adapters) {
+        handles.push_back(adapter.handle);
+    }
+    return Enumerate(call, handles, state.scenario.deviceCountResult, state.scenario.deviceHandlesResult);
+}
+
+Result EnumerateDisplayOutputs(const Call& call) {
+    const Model::Adapter* adapter = FindAdapter(call.Value(0));
+    if (adapter == nullptr) {
+        return kInvalidHandle;
+    }
+    std::vector<std::uintptr_t> handles;
+    for (const Model::Display& display : adapter->displays) {
+        handles.push_back(display.handle);
+    }
+    return Enumerate(call, handles, adapter->displayCountResult, adapter->displayHandlesResult);
+}
+
+void Apply(std::uint8_t* record, const Model::PropertiesOverride& override) {
+    if (override.size) Store(record, 0, *override.size);
+    if (override.adapterIdBuffer) Store(record, 8, *override.adapterIdBuffer);
+    if (override.adapterIdSize) Store(record, 16, *override.adapterIdSize);
+}
+
+Result GetDeviceProperties(const Call& call) {
+    const Model::Adapter* adapter = FindAdapter(call.Value(0));
+    std::uint8_t* record = call.Address(1);
+    if (adapter == nullptr) {
+        return kInvalidHandle;
+    }
+    if (record == nullptr || RecordSize(record) < kAdapterPropertiesSize) {
+        return kInvalidArgument;
+    }
+    if (adapter->propertiesResult != kSuccess) {
+        return adapter->propertiesResult;
+    }
+    if (adapter->version0Only && RecordVersion(record) != 0) {
+        Apply(record, adapter->refusalAnswer);
+        return kUnsupportedVersion;
+    }
+    Store(record, 20, adapter->deviceType);
+    Store(record, 24, adapter->supportedSubfunctionMask);
+    Store(record, 32, adapter->packedDriverVersion);
+    Store(record, 64, adapter->pciVendorId);
+    Store(record, 68, adapter->pciDeviceId);
+    Store(record, 72, adapter->pciRevisionId);
+    std::memcpy(record + kAdapterNameOffset, adapter->name.data(), adapter->name.size());
+    // The adapter id in the platform's layout (low part, then high part), cut to the buffer.
+    auto* idBuffer = reinterpret_cast<std::uint8_t*>(Load<std::uintptr_t>(record, 8));
+    if (idBuffer != nullptr) {
+        std::uint8_t id[8];
+        Store(id, 0, adapter->luidLow);
+        Store(id, 4, adapter->luidHigh);
+        std::memcpy(idBuffer, id, std::min<std::size_t>(Load<std::uint32_t>(record, 16), sizeof id));
+    }
+    Apply(record, adapter->answerOverride);
+    return kSuccess;
+}
+
+Result GetDisplayProperties(const Call& call) {
+    const Model::Display* display = FindDisplay(call.Value(0));
+    std::uint8_t* record = call.Address(1);
+    if (display == nullptr) {
+        return kInvalidHandle;
+    }
+    if (record == nullptr || RecordSize(record) < kDisplayPropertiesSize) {
+        return kInvalidArgument;
+    }
+    if (display->propertiesResult != kSuccess) {
+        return display->propertiesResult;
+    }
+    Store(record, 8, display->targetId);
+    Store(record, 24, display->outputType);
+    Store(record, 28, display->muxType);
+    Store(record, 32, display->converterOutputType);
+    Store(record, 44, display->converterType);
+    Store(record, 48, display->stateFlags);
+    Store(record, 64, display->featureFlags);
+    return kSuccess;
+}
+
+const Registration kEnumerateDevices({"vklEnumerateDevices", EnumerateDevices, {{1, &kCount}, {2, &kHandleElement, 1}}});
+const Registration kEnumerateDisplayOutputs(
+    {"vklEnumerateDisplayOutputs", EnumerateDisplayOutputs, {{1, &kCount}, {2, &kHandleElement, 1}}});
+const Registration kGetDeviceProperties({"vklGetDeviceProperties", GetDeviceProperties, {{1, &kAdapterProperties}}});
+const Registration kGetDisplayProperties({"vklGetDisplayProperties", GetDisplayProperties, {{1, &kDisplayProperties}}});
+
+// Enumerations the scenario has nothing for: journaled in the same shape, answered by default.
+const Layout kClockElement{"double", sizeof(double), false, {}};
+const Registration kEnumerateI2CPinPairs({"vklEnumerateI2CPinPairs", nullptr, {{1, &kCount}, {2, &kHandleElement, 1}}});
+const Registration kEnumerateMuxDevices({"vklEnumerateMuxDevices", nullptr, {{1, &kCount}, {2, &kHandleElement, 1}}});
+const Registration kEnumEngineGroups({"vklEnumEngineGroups", nullptr, {{1, &kCount}, {2, &kHandleElement, 1}}});
+const Registration kEnumFans({"vklEnumFans", nullptr, {{1, &kCount}, {2, &kHandleElement, 1}}});
+const Registration kEnumFrequencyDomains({"vklEnumFrequencyDomains", nullptr, {{1, &kCount}, {2, &kHandleElement, 1}}});
+const Registration kEnumMemoryModules({"vklEnumMemoryModules", nullptr, {{1, &kCount}, {2, &kHandleElement, 1}}});
+const Registration kEnumPowerDomains({"vklEnumPowerDomains", nullptr, {{1, &kCount}, {2, &kHandleElement, 1}}});
+const Registration kEnumTemperatureSensors({"vklEnumTemperatureSensors", nullptr, {{1, &kCount}, {2, &kHandleElement, 1}}});
+const Registration kFrequencyGetAvailableClocks(
+    {"vklFrequencyGetAvailableClocks", nullptr, {{1, &kCount}, {2, &kClockElement, 1}}});
+
+// ---- Scenario keys ----
+
+void ReadOverride(const Node& node, Model::PropertiesOverride& override) {
+    node.ExpectObject({"Size", "AdapterIdBuffer", "AdapterIdSize"});
+    if (node.Has("Size")) override.size = node["Size"].U32();
+    if (node.Has("AdapterIdBuffer")) override.adapterIdBuffer = node["AdapterIdBuffer"].Address();
+    if (node.Has("AdapterIdSize")) override.adapterIdSize = node["AdapterIdSize"].U32();
+}
+
+void ReadAdapterProperties(const Node& node, Model::Adapter& adapter) {
+    node.ExpectObject({"DeviceType", "SupportedSubfunctionMask", "PackedDriverVersion", "PciVendorId", "PciDeviceId",
+                       "PciRevisionId", "AdapterIdLowPart", "AdapterIdHighPart", "AdapterName", "AdapterNameBytes"});
+    if (node.Has("DeviceType")) adapter.deviceType = node["DeviceType"].U32();
+    if (node.Has("SupportedSubfunctionMask")) adapter.supportedSubfunctionMask = node["SupportedSubfunctionMask"].U32();
+    if (node.Has("PackedDriverVersion")) adapter.packedDriverVersion = node["PackedDriverVersion"].U64();
+    if (node.Has("PciVendorId")) adapter.pciVendorId = node["PciVendorId"].U32();
+    if (node.Has("PciDeviceId")) adapter.pciDeviceId = node["PciDeviceId"].U32();
+    if (node.Has("PciRevisionId")) adapter.pciRevisionId = node["PciRevisionId"].U32();
+    if (node.Has("AdapterIdLowPart")) adapter.luidLow = node["AdapterIdLowPart"].U32();
+    if (node.Has("AdapterIdHighPart")) adapter.luidHigh = node["AdapterIdHighPart"].Bits32();
+    if (node.Has("AdapterName") && node.Has("AdapterNameBytes")) {
+        node["AdapterNameBytes"].Fail("either AdapterName or AdapterNameBytes, not both");
+    }
+    if (node.Has("AdapterName")) {
+        const Node name = node["AdapterName"];
+        const std::string text = name.Text();
+        if (text.size() >= kAdapterNameSize) {
+            name.Fail("a name of at most " + std::to_string(kAdapterNameSize - 1) +
+                      " bytes, so its terminating zero fits (AdapterNameBytes gives an unterminated name)");
+        }
+        adapter.name.assign(text.begin(), text.end());
+        adapter.name.push_back(0);
+    }
+    if (node.Has("AdapterNameBytes")) {
+        const std::vector<Node> bytes = node["AdapterNameBytes"].Elements();
+        if (bytes.size() > kAdapterNameSize) {
+            node["AdapterNameBytes"].Fail("at most " + std::to_string(kAdapterNameSize) + " bytes");
+        }
+        adapter.name.clear();
+        for (const Node& byte : bytes) {
+            adapter.name.push_back(byte.U8());
+        }
+    }
+}
+
+void ReadDisplayProperties(const Node& node, Model::Display& display) {
+    node.ExpectObject({"DisplayTargetId", "OutputType", "MuxType", "ConverterOutputType", "ConverterType",
+                       "DisplayStateFlags", "DisplayFeatureFlags"});
+    if (node.Has("DisplayTargetId")) display.targetId = node["DisplayTargetId"].U32();
+    if (node.Has("OutputType")) display.outputType = node["OutputType"].Bits32();
+    if (node.Has("MuxType")) display.muxType = node["MuxType"].Bits32();
+    if (node.Has("ConverterOutputType")) display.converterOutputType = node["ConverterOutputType"].Bits32();
+    if (node.Has("ConverterType")) display.converterType = node["ConverterType"].U32();
+    if (node.Has("DisplayStateFlags")) display.stateFlags = node["DisplayStateFlags"].U32();
+    if (node.Has("DisplayFeatureFlags")) display.featureFlags = node["DisplayFeatureFlags"].U32();
+}
+
+using DisplayKey = Keys<Model::Display>::Registration;
+const DisplayKey kDisplayHandle("handle", [](const Node& n, Model::Display& d) { d.handle = n.Handle(kAutoPending); });
+const DisplayKey kDisplayProps("properties", ReadDisplayProperties);
+const DisplayKey kDisplayPropsResult("properties_result", [](const Node& n, Model::Display& d) { d.propertiesResult = n.U32(); });
+
+using AdapterKey = Keys<Model::Adapter>::Registration;
+const AdapterKey kAdapterHandle("handle", [](const Node& n, Model::Adapter& a) { a.handle = n.Handle(a.handle); });
+const AdapterKey kAdapterProps("properties", ReadAdapterProperties);
+const AdapterKey kAdapterPropsResult("properties_result", [](const Node& n, Model::Adapter& a) { a.propertiesResult = n.U32(); });
+const AdapterKey kVersion0Only("version_0_only", [](const Node& n, Model::Adapter& a) { a.version0Only = n.Bool(); });
+const AdapterKey kRefusalAnswer("refusal_answer", [](const Node& n, Model::Adapter& a) { ReadOverride(n, a.refusalAnswer); });
+const AdapterKey kAnswerOverride("answer_override", [](const Node& n, Model::Adapter& a) { ReadOverride(n, a.answerOverride); });
+const AdapterKey kDisplayCountResult("display_count_result", [](const Node& n, Model::Adapter& a) { a.displayCountResult = n.U32(); });
+const AdapterKey kDisplayHandlesResult("display_handles_result", [](const Node& n, Model::Adapter& a) { a.displayHandlesResult = n.U32(); });
+const AdapterKey kDisplays("displays", [](const Node& node, Model::Adapter& adapter) {
+    for (const Node& element : node.Elements()) {
+        Model::Display display;
+        display.handle = kAutoPending;
+        Keys<Model::Display>::Read(element, display);
+        adapter.displays.push_back(std::move(display));
+    }
+});
+
+using ScenarioKey = Keys<Model::Scenario>::Registration;
+const ScenarioKey kDeviceCountResult("device_count_result", [](const Node& n, Model::Scenario& s) { s.deviceCountResult = n.U32(); });
+const ScenarioKey kDeviceHandlesResult("device_handles_result", [](const Node& n, Model::Scenario& s) { s.deviceHandlesResult = n.U32(); });
+const ScenarioKey kAdapters("adapters", [](const Node& node, Model::Scenario& scenario) {
+    std::set<std::uintptr_t> taken;
+    const auto take = [&taken](const Node& place, std::uintptr_t handle) {
+        if (handle != 0 && !taken.insert(handle).second) {
+            place.Fail("a handle no other adapter or display has");
+        }
+    };
+    const std::vector<Node> elements = node.Elements();
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        Model::Adapter adapter;
+        adapter.handle = kAutoAdapterBase + 0x1000 * (i + 1);
+        Keys<Model::Adapter>::Read(elements[i], adapter);
+        take(elements[i].Has("handle") ? elements[i]["handle"] : elements[i], adapter.handle);
+        for (std::size_t j = 0; j < adapter.displays.size(); ++j) {
+            Model::Display& display = adapter.displays[j];
+            if (display.handle == kAutoPending) {
+                display.handle = kAutoDisplayBase + 0x1000 * (i + 1) + 0x10 * (j + 1);
+            }
+            const Node place = elements[i]["displays"].Elements()[j];
+            take(place.Has("handle") ? place["handle"] : place, display.handle);
+        }
+        scenario.adapters.push_back(std::move(adapter));
+    }
+});
+
+} // namespace
+
+Model::Adapter* FindAdapter(std::uintptr_t handle) {
+    for (Model::Adapter& adapter : TheState().scenario.adapters) {
+        if (handle != 0 && adapter.handle == handle) {
+            return &adapter;
+        }
+    }
+    return nullptr;
+}
+
+Model::Display* FindDisplay(std::uintptr_t handle) {
+    for (Model::Adapter& adapter : TheState().scenario.adapters) {
+        for (Model::Display& display : adapter.displays) {
+            if (handle != 0 && display.handle == handle) {
+                return &display;
+            }
+        }
+    }
+    return nullptr;
+}
+
+} // namespace VorkalSim
