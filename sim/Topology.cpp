@@ -234,7 +234,7 @@ using AdapterKey = Keys<Model::Adapter>::Registration;
 const AdapterKey kAdapterHandle("handle", [](const Node& n, Model::Adapter& a) { a.handle = n.Handle(a.handle); });
 const AdapterKey kAdapterProps("properties", ReadAdapterProperties);
 const AdapterKey kAdapterPropsResult("properties_result", [](const Node& n, Model::Adapter& a) { a.propertiesResult = n.U32(); });
-const AdapterKey kVersion0Only("version_0_only", [](const Node& n, Model::Adapter& a) { a.version0Only = n.Bool(); });
+const AdapterKey kRefuseVersion2("refuse_version_2", [](const Node& n, Model::Adapter& a) { a.version0Only = n.Bool(); });
 const AdapterKey kRefusalAnswer("refusal_answer", [](const Node& n, Model::Adapter& a) { ReadOverride(n, a.refusalAnswer); });
 const AdapterKey kAnswerOverride("answer_override", [](const Node& n, Model::Adapter& a) { ReadOverride(n, a.answerOverride); });
 const AdapterKey kDisplayCountResult("display_count_result", [](const Node& n, Model::Adapter& a) { a.displayCountResult = n.U32(); });

@@ -79,7 +79,7 @@ json AdapterJson(const Adapter& adapter) {
     return {{"handle", HandleJson(adapter.handle)},
             {"properties", std::move(properties)},
             {"properties_result", adapter.properties_result},
-            {"version_0_only", adapter.version_0_only},
+            {"refuse_version_2", adapter.refuse_version_2},
             {"refusal_answer", OverrideJson(adapter.refusal_answer)},
             {"answer_override", OverrideJson(adapter.answer_override)},
             {"display_count_result", adapter.display_count_result},

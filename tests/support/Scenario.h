@@ -99,7 +99,7 @@ struct Adapter {
     SIM_BUILDER_VALUE(std::uint32_t, properties_result, 0)
     // Answer 0x40000009 to a properties request of any Version but 0 (so to Version 2), so
     // the caller retries with 0.
-    SIM_BUILDER_VALUE(bool, version_0_only, false)
+    SIM_BUILDER_VALUE(bool, refuse_version_2, false)
     SIM_BUILDER_VALUE(PropertiesOverride, refusal_answer, {}) // written into the refusal
     SIM_BUILDER_VALUE(PropertiesOverride, answer_override, {}) // written into a successful answer
     SIM_BUILDER_VALUE(std::uint32_t, display_count_result, 0)   // enumeration with a null array
