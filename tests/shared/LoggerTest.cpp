@@ -95,11 +95,12 @@ TEST_F(LoggerTest, BlankMessagesWriteNothing) {
         SCOPED_TRACE(row.name);
         logger.Info(row.message);
         logger.Error(row.message);
-        logger.Exception(row.message, std::runtime_error("ignored")); // never blank: written
+        EXPECT_EQ(log.StandardOutput(), "");
+        EXPECT_FALSE(fs::exists(log.LogFile()));
     }
-    EXPECT_EQ(log.StandardOutput().find("|Info|"), std::string::npos);
-    EXPECT_EQ(log.Lines().size(), std::size(rows));
-    EXPECT_EQ(log.FileLines(), log.Lines());
+    // The entry Exception builds is never blank, whatever the method name.
+    logger.Exception(u"\t", std::runtime_error("kept"));
+    EXPECT_EQ(log.Lines(), (std::vector<LogLine>{{"Error", "\t. Exception: kept; "}}));
 }
 
 TEST_F(LoggerTest, InnerLineBreaksAreWrittenUnchanged) {
@@ -237,6 +238,8 @@ void SetColor(int color) {
 class LoggerColorTest : public LoggerTest {
 protected:
     void SetUp() override {
+        colorCalls.clear();
+        consoleColor = 3;
         watchedCapture = &log;
         LoggerTestAccess::ReplaceConsoleColorCalls(&ReadColor, &SetColor);
         LoggerTestAccess::ResetInstance(); // captures colour 3
