@@ -1,0 +1,203 @@
+// Wrapper's construction, the vendor context and the handle tables.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/Platform.h"
+#include "shared/Logger.h"
+#include "support/WrapperFixture.h"
+#include "support/WrapperTestAccess.h"
+
+namespace {
+
+using Sim::Adapter;
+using Sim::Scenario;
+using TestSupport::FailureLine;
+using TestSupport::LogLine;
+using TestSupport::NoticeLine;
+using VorkalApi::WrapperTestAccess;
+
+using Lifecycle = TestSupport::WrapperFixture;
+
+const LogLine kNoApiHandle{"Error",
+                           "GetAdaptersHandles. Failed with error code: 0x4000000D. ErrorMessage: NULL pointer "
+                           "Exception. Failed to Get Vorkal Library Handle"};
+
+TEST_F(Lifecycle, InitSendsTheInitArgsRecordAndKeepsTheHandle) {
+    Open(Scenario{}.set_api_handle(0xA11CE000));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(WrapperTestAccess::ApiHandle(wrapper)), 0xA11CE000u);
+    const auto inits = sim.Calls("vklInit");
+    ASSERT_EQ(inits.size(), 1u);
+    const Sim::Bytes& record = inits[0].Record("pInitDesc").received;
+    ASSERT_EQ(record.size(), 36u);
+    EXPECT_EQ(Sim::ReadU32(record, 0), 36u);
+    EXPECT_EQ(Sim::ReadU32(record, 4), 0u); // Version and the three bytes after it
+    EXPECT_EQ(Sim::ReadU32(record, 8), 0x00010001u);
+    EXPECT_EQ(Sim::ReadU32(record, 12), 0u);
+    EXPECT_EQ(Sim::ReadU32(record, 16), 0u);
+    EXPECT_NE(Sim::ReadU64(record, 20) | Sim::ReadU64(record, 28), 0u); // the application id
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(Lifecycle, TheApplicationIdIsTheSameOnEveryCall) {
+    Open(Scenario{});
+    ASSERT_TRUE(wrapper.InitializeVorkalLibraryHandle());
+    const auto inits = sim.Calls("vklInit");
+    ASSERT_EQ(inits.size(), 2u);
+    const Sim::Bytes& first = inits[0].Record("pInitDesc").received;
+    const Sim::Bytes& second = inits[1].Record("pInitDesc").received;
+    EXPECT_EQ(Sim::Bytes(first.begin() + 20, first.end()), Sim::Bytes(second.begin() + 20, second.end()));
+}
+
+TEST_F(Lifecycle, FailedInitLogsAndLeavesNoHandle) {
+    sim.FailCall("vklInit", 0x40000042);
+    EXPECT_FALSE(wrapper.InitializeVorkalLibraryHandle());
+    EXPECT_TRUE(wrapper.GetAdaptersInfo().empty());
+    EXPECT_EQ(log.Lines(), (std::vector<LogLine>{
+                               {"Error", "InitializeVorkalLibraryHandle. Failed with error code: 0x40000042. "
+                                         "ErrorMessage: Failed to initialize Vorkal Library"},
+                               kNoApiHandle,
+                               FailureLine("GetAdaptersInfo", 0x4000000D, "Failed to get display adapter handle"),
+                           }));
+}
+
+TEST_F(Lifecycle, AccessFaultInsideInitIsCaughtAndLogged) {
+    sim.FaultIn("vklInit");
+    EXPECT_FALSE(wrapper.InitializeVorkalLibraryHandle());
+    EXPECT_EQ(WrapperTestAccess::ApiHandle(wrapper), nullptr);
+    const auto lines = log.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].kind, "Error");
+    const std::string prefix = "InitializeVorkalLibraryHandle. Failed with error code: 0x4000FFFF. ErrorMessage: "
+                               "InitializeVorkalLibraryHandle. Access Violation Exception: ";
+    EXPECT_EQ(lines[0].message.substr(0, prefix.size()), prefix);
+    EXPECT_GT(lines[0].message.size(), prefix.size()); // the fault's own text follows
+}
+
+TEST_F(Lifecycle, AccessFaultInsideCloseEmptiesTheTables) {
+    Open(Scenario{}.add_adapter(Adapter{}));
+    ASSERT_EQ(wrapper.GetAdaptersInfo().size(), 1u);
+    sim.FaultIn("vklClose", 1);
+    wrapper.CloseVorkalLibraryHandle();
+    EXPECT_EQ(WrapperTestAccess::ApiHandle(wrapper), nullptr);
+    EXPECT_TRUE(WrapperTestAccess::AdapterHandles(wrapper).empty());
+    EXPECT_EQ(WrapperTestAccess::DisplayTableSize(wrapper), 0u);
+    const auto lines = log.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string prefix = "CloseVorkalLibraryHandle. Failed with error code: 0x4000FFFF. ErrorMessage: "
+                               "CloseVorkalLibraryHandle. Access Violation Exception: ";
+    EXPECT_EQ(lines[0].message.substr(0, prefix.size()), prefix);
+}
+
+TEST_F(Lifecycle, FailedCloseIsLoggedAndTheTablesAreEmptiedAnyway) {
+    Open(Scenario{}.add_adapter(Adapter{}));
+    wrapper.GetAdaptersInfo();
+    sim.FailCall("vklClose", 0x40000055, 1);
+    wrapper.CloseVorkalLibraryHandle();
+    EXPECT_TRUE(WrapperTestAccess::AdapterHandles(wrapper).empty());
+    EXPECT_EQ(WrapperTestAccess::ApiHandle(wrapper), nullptr);
+    EXPECT_EQ(log.Lines(), (std::vector<LogLine>{{"Error", "CloseVorkalLibraryHandle. Failed with error code: "
+                                                           "0x40000055. ErrorMessage: Failed to close Vorkal Library "
+                                                           "context"}}));
+}
+
+TEST_F(Lifecycle, CloseWithoutAContextMakesNoCallAndLogsNothing) {
+    wrapper.CloseVorkalLibraryHandle();
+    wrapper.CloseVorkalLibraryHandle();
+    EXPECT_TRUE(sim.Journal().empty());
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(Lifecycle, SecondInitLeavesTheFirstContextOpenAndCloseClosesTheSecond) {
+    Open(Scenario{});
+    ASSERT_TRUE(wrapper.InitializeVorkalLibraryHandle());
+    const auto open = sim.OpenContexts();
+    ASSERT_EQ(open.size(), 2u);
+    wrapper.CloseVorkalLibraryHandle();
+    EXPECT_EQ(sim.OpenContexts(), std::vector<std::uintptr_t>{open[0]});
+}
+
+TEST_F(Lifecycle, AdaptersBeforeInitLogTheNoHandleLineTwice) {
+    EXPECT_TRUE(wrapper.GetAdaptersInfo().empty());
+    EXPECT_EQ(log.Lines(), (std::vector<LogLine>{
+                               kNoApiHandle,
+                               {"Error", "GetAdaptersInfo. Failed with error code: 0x4000000D. ErrorMessage: Failed "
+                                         "to get display adapter handle"},
+                           }));
+    EXPECT_TRUE(sim.Journal().empty());
+}
+
+TEST_F(Lifecycle, NoAdapterIsANoticeAndKeepsTheEarlierTables) {
+    Open(Scenario{}.add_adapter(Adapter{}).add_adapter(Adapter{}));
+    ASSERT_EQ(wrapper.GetAdaptersInfo().size(), 2u);
+    const auto earlier = WrapperTestAccess::AdapterHandles(wrapper);
+    sim.Load(Scenario{});
+    MarkLog();
+    EXPECT_TRUE(wrapper.GetAdaptersInfo().empty());
+    EXPECT_EQ(NewLines(), (std::vector<LogLine>{
+                              {"Info", "GetAdaptersHandles. No Adapters found"},
+                              FailureLine("GetAdaptersInfo", 0x40000007, "Failed to get display adapter handle"),
+                          }));
+    EXPECT_EQ(WrapperTestAccess::AdapterHandles(wrapper), earlier);
+}
+
+TEST_F(Lifecycle, CountFailureIsLoggedAndKeepsTheTables) {
+    Open(Scenario{}.add_adapter(Adapter{}).set_device_count_result(0x40000031));
+    EXPECT_TRUE(wrapper.GetAdaptersInfo().empty());
+    EXPECT_TRUE(WrapperTestAccess::AdapterHandles(wrapper).empty());
+    EXPECT_EQ(log.Lines(), (std::vector<LogLine>{
+                               FailureLine("GetAdaptersHandles", 0x40000031, "Failed to get Adapter Count"),
+                               FailureLine("GetAdaptersInfo", 0x40000031, "Failed to get display adapter handle"),
+                           }));
+}
+
+TEST_F(Lifecycle, HandleQueryFailureKeepsTablesOfTheCountWithNullEntries) {
+    Open(Scenario{}.add_adapter(Adapter{}).add_adapter(Adapter{}).set_device_handles_result(0x40000032));
+    EXPECT_TRUE(wrapper.GetAdaptersInfo().empty());
+    EXPECT_EQ(WrapperTestAccess::AdapterHandles(wrapper),
+              (std::vector<_vkl_device_adapter_handle_t*>{nullptr, nullptr}));
+    EXPECT_EQ(WrapperTestAccess::DisplayTableSize(wrapper), 2u);
+    EXPECT_EQ(log.Lines(), (std::vector<LogLine>{
+                               FailureLine("GetAdaptersHandles", 0x40000032, "Failed to Get hDevices Handle"),
+                               FailureLine("GetAdaptersInfo", 0x40000032, "Failed to get display adapter handle"),
+                           }));
+    MarkLog();
+    EXPECT_TRUE(wrapper.GetDisplaysInfo().empty());
+    EXPECT_EQ(NewLines(), (std::vector<LogLine>{NoticeLine("GetDisplaysInfo", "Adapter at index: 0 is null."),
+                                                NoticeLine("GetDisplaysInfo", "Adapter at index: 1 is null.")}));
+}
+
+TEST_F(Lifecycle, EnumerationSendsTheCountQueryThenTheArray) {
+    Open(Scenario{}.add_adapter(Adapter{}).add_adapter(Adapter{}));
+    sim.ClearJournal();
+    wrapper.GetAdaptersInfo();
+    const auto calls = sim.Calls("vklEnumerateDevices");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].Arg("phDevices").value, 0u);
+    EXPECT_EQ(calls[1].Arg("phDevices").value,
+              reinterpret_cast<std::uintptr_t>(WrapperTestAccess::AdapterHandles(wrapper).data()));
+    EXPECT_EQ(WrapperTestAccess::AdapterHandles(wrapper)[1], reinterpret_cast<_vkl_device_adapter_handle_t*>(sim.AdapterHandle(1)));
+}
+
+// The service's log file under the all-users folder, and the process-wide rule that it stays.
+TEST(LifecycleLogFile, ServiceWrapperMovesTheLogForTheWholeProcess) {
+    const std::filesystem::path folder = TestSupport::MakeTemporaryFolder("vorkal-service");
+    std::filesystem::create_directories(folder / "Orvanta" / "Lumbra");
+#ifdef _WIN32
+    GTEST_SKIP() << "the all-users folder comes from the system on Windows";
+#else
+    setenv("XDG_DATA_DIRS", (folder.string() + ":/usr/share").c_str(), 1);
+    VorkalApi::Wrapper service(true);
+    VorkalApi::Wrapper later(false);
+    const auto now = Platform::GetLocalDateTime();
+    char name[64];
+    std::snprintf(name, sizeof name, "lumbra_svc_lace_log_%04d-%02d-%02d.txt", now.year, now.month, now.day);
+    Shared::Logger::Instance().Info(u"from the service");
+    const std::string bytes = TestSupport::ReadFileBytes(folder / "Orvanta" / "Lumbra" / name);
+    EXPECT_NE(bytes.find("|Info| from the service"), std::string::npos) << bytes;
+    std::filesystem::remove_all(folder);
+#endif
+}
+
+} // namespace
