@@ -16,6 +16,8 @@ namespace {
 // line logged from another static destructor still finds a live logger.
 alignas(Logger) unsigned char instanceStorage[sizeof(Logger)];
 
+// Unicode white space of the basic plane, so a message of no-break or ideographic spaces is
+// blank as well.
 bool IsWhiteSpace(char16_t c) {
     switch (c) {
     case u'\t': case u'\n': case u'\v': case u'\f': case u'\r': case u' ':
