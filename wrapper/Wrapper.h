@@ -22,6 +22,8 @@
 #include "wrapper/GfxAdapter.h"
 #include "wrapper/GfxDisplay.h"
 #include "wrapper/PowerTypes.h"
+// Each subsystem's public records, beside its operations:
+// (power/) (display/) (video/)
 
 namespace VorkalApi {
 
@@ -55,6 +57,12 @@ public:
     // the display handle table. Failures only shorten the list.
     std::vector<GfxDisplay> GetDisplaysInfo();
 
+    // ---- Power features (power/) --------------------------------------------------------
+
+    // ---- Scaling and output format (display/) -------------------------------------------
+
+    // ---- Video processing (video/) ------------------------------------------------------
+
 private:
     friend class WrapperTestAccess; // tests reach the private steps through it
 
@@ -68,6 +76,13 @@ private:
     std::vector<DisplayDetails> GetAttachedDisplaysDetails(std::uint32_t adapterIndex);
     static bool IsBkltOrOpstSupported(_vkl_display_output_handle_t* display, vkl_power_optimization_plan_t powerPlan,
                                       vkl_power_source_t powerSource);
+
+    // ---- Private steps of the subsystems -----------------------------------------------
+    // power/
+
+    // display/
+
+    // video/
 
     // The adapter's handle, or null when the index is out of range or the entry is null.
     _vkl_device_adapter_handle_t* AdapterHandleAt(std::uint32_t adapterIndex) const;
