@@ -1,0 +1,126 @@
+// The journal: byte copies of the records the simulator knows, as received and as answered,
+// followed into the records they point to, and bounded by the record's Size.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "support/SimEnvironment.h"
+
+namespace {
+
+using Sim::Adapter;
+using Sim::ReadU32;
+using Sim::ReadU64;
+using Sim::Scenario;
+using Sim::SimEnvironment;
+
+class Journal : public testing::Test {
+protected:
+    void SetUp() override {
+        sim_.Load(Scenario{}.add_adapter(Adapter{}
+                                             .set_pci_device_id(0x5A5A)
+                                             .set_luid_low(0x11223344)
+                                             .set_luid_high(-2)
+                                             .set_name("Sim Graphics 7")));
+        sim_.Init();
+        sim_.ClearJournal();
+    }
+    _vkl_device_adapter_handle_t* adapter() const {
+        return reinterpret_cast<_vkl_device_adapter_handle_t*>(sim_.AdapterHandle(0));
+    }
+    SimEnvironment sim_;
+};
+
+TEST_F(Journal, DevicePropertiesAreCopiedAsReceivedAndAsAnsweredWithTheAdapterIdBuffer) {
+    std::uint8_t id[8] = {};
+    _vkl_device_adapter_properties_t properties{};
+    properties.Size = sizeof properties;
+    properties.Version = 2;
+    properties.AdapterIdBuffer = id;
+    properties.AdapterIdSize = sizeof id;
+    ASSERT_EQ(vklGetDeviceProperties(adapter(), &properties), VKL_RESULT_SUCCESS);
+
+    const auto journal = sim_.Journal();
+    ASSERT_EQ(journal.size(), 1u);
+    const Sim::JournalEntry& call = journal[0];
+    EXPECT_EQ(call.function, "vklGetDeviceProperties");
+    EXPECT_EQ(call.Arg("hDAhandle").value, sim_.AdapterHandle(0));
+    const Sim::JournalRecord& record = call.Record("pProperties");
+    EXPECT_EQ(record.address, reinterpret_cast<std::uintptr_t>(&properties));
+    ASSERT_EQ(record.received.size(), 320u);
+    ASSERT_EQ(record.answered.size(), 320u);
+    EXPECT_EQ(ReadU32(record.received, 0), 320u);
+    EXPECT_EQ(record.received[4], 2u);
+    EXPECT_EQ(ReadU64(record.received, 8), reinterpret_cast<std::uintptr_t>(id));
+    EXPECT_EQ(ReadU32(record.received, 16), 8u);
+    EXPECT_EQ(ReadU32(record.received, 68), 0u);
+    EXPECT_EQ(ReadU32(record.answered, 20), 1u);
+    EXPECT_EQ(ReadU32(record.answered, 64), 0x7E57u);
+    EXPECT_EQ(ReadU32(record.answered, 68), 0x5A5Au);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&record.answered[88])), "Sim Graphics 7");
+
+    const Sim::JournalRecord& idRecord = call.Record("pProperties.AdapterIdBuffer");
+    EXPECT_EQ(idRecord.address, reinterpret_cast<std::uintptr_t>(id));
+    EXPECT_EQ(idRecord.received, Sim::Bytes(8, 0));
+    EXPECT_EQ(idRecord.answered, (Sim::Bytes{0x44, 0x33, 0x22, 0x11, 0xFE, 0xFF, 0xFF, 0xFF}));
+}
+
+TEST_F(Journal, ACopyNeverReachesPastTheRecordsSizeNorFollowsAPointerBeyondIt) {
+    const struct {
+        std::uint32_t size;
+        std::size_t copied;
+        bool followsIdBuffer;
+    } cases[] = {{0, 0, false}, {12, 12, false}, {16, 16, false}, {20, 20, true}, {4000, 320, true}};
+    std::uint8_t id[8] = {};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.size);
+        sim_.ClearJournal();
+        _vkl_device_adapter_properties_t properties{};
+        properties.Size = test.size;
+        properties.AdapterIdBuffer = id;
+        properties.AdapterIdSize = sizeof id;
+        vklGetDeviceProperties(adapter(), &properties);
+        const auto journal = sim_.Journal();
+        ASSERT_EQ(journal.size(), 1u);
+        EXPECT_EQ(journal[0].Record("pProperties").received.size(), test.copied);
+        EXPECT_EQ(journal[0].HasRecord("pProperties.AdapterIdBuffer"), test.followsIdBuffer);
+    }
+}
+
+TEST_F(Journal, EnumerationsCopyTheCountAndTheHandlesWritten) {
+    std::uint32_t count = 4;
+    _vkl_device_adapter_handle_t* handles[4] = {};
+    ASSERT_EQ(vklEnumerateDevices(reinterpret_cast<_vkl_api_handle_t*>(sim_.OpenContexts().at(0)), &count, handles),
+              VKL_RESULT_SUCCESS);
+    const Sim::JournalEntry call = sim_.Journal().at(0);
+    EXPECT_EQ(ReadU32(call.Record("pCount").received, 0), 4u);
+    EXPECT_EQ(ReadU32(call.Record("pCount").answered, 0), 1u);
+    const Sim::JournalRecord& array = call.Record("phDevices");
+    ASSERT_EQ(array.answered.size(), 4 * sizeof(void*));
+    EXPECT_EQ(ReadU64(array.received, 0), 0u);
+    EXPECT_EQ(ReadU64(array.answered, 0), sim_.AdapterHandle(0));
+    EXPECT_EQ(ReadU64(array.answered, 8), 0u);
+}
+
+TEST_F(Journal, RuntimePathTextIsCopiedWithItsTerminator) {
+    ASSERT_EQ(vklSetRuntimePath(const_cast<_vkl_runtime_path_args_t*>(&sim_.RuntimePathArgs())), VKL_RESULT_SUCCESS);
+    const Sim::JournalEntry call = sim_.Journal().at(0);
+    EXPECT_EQ(call.function, "vklSetRuntimePath");
+    EXPECT_EQ(call.Record("pArgs").received.size(), 40u);
+    const Sim::Bytes& text = call.Record("pArgs.RuntimePath").received;
+    const std::u16string path = sim_.RuntimePathArgs().RuntimePath;
+    ASSERT_EQ(text.size(), 2 * (path.size() + 1));
+    EXPECT_EQ(std::memcmp(text.data(), path.c_str(), text.size()), 0);
+}
+
+TEST_F(Journal, UnknownRecordsAreJournaledByAddressOnly) {
+    std::uint8_t buffer[64] = {};
+    vklGetSharpnessCaps(reinterpret_cast<_vkl_display_output_handle_t*>(0x1234),
+                        reinterpret_cast<_vkl_sharpness_caps_t*>(buffer));
+    const Sim::JournalEntry call = sim_.Journal().at(0);
+    EXPECT_EQ(call.function, "vklGetSharpnessCaps");
+    EXPECT_EQ(call.Arg("pSharpnessCaps").value, reinterpret_cast<std::uintptr_t>(buffer));
+    EXPECT_TRUE(call.records.empty());
+}
+
+} // namespace
