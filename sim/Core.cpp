@@ -73,9 +73,9 @@ bool IsVendorFunction(std::string_view function) {
 }
 
 State& TheState() {
-    // Never destroyed: a host may call in while the process runs its exit handlers.
-    static State* state = new State();
-    return *state;
+    // Destroyed when the module is unloaded, so an unload leaves nothing allocated behind.
+    static State state;
+    return state;
 }
 
 void ResetState() { TheState() = State{}; }

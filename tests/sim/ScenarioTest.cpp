@@ -149,3 +149,21 @@ TEST_F(ScenarioFile, AMissingFileRefusesInit) {
 }
 
 } // namespace
+
+namespace {
+
+// The shipped example stays loadable and describes the machine its name promises.
+TEST_F(ScenarioFile, TheShippedExampleIsALaptopPanelAndAMonitorPlusASecondAdapter) {
+    const auto example = std::filesystem::path(__FILE__).parent_path() / "../../examples/scenarios/laptop-and-monitor.json";
+    std::ifstream file(example);
+    ASSERT_TRUE(file) << example;
+    Write(std::string(std::istreambuf_iterator<char>(file), {}));
+    SimEnvironment sim;
+    EXPECT_EQ(AdapterCount(), 2u);
+    std::uint32_t displays = 0;
+    EXPECT_EQ(vklEnumerateDisplayOutputs(reinterpret_cast<_vkl_device_adapter_handle_t*>(sim.AdapterHandle(0)), &displays, nullptr),
+              VKL_RESULT_SUCCESS);
+    EXPECT_EQ(displays, 2u);
+}
+
+} // namespace

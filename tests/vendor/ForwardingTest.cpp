@@ -196,8 +196,9 @@ TEST(Forwarding, AMissingEntryAnswersNotLoadedWhileTheOthersForward) {
     sim.ClearJournal();
     for (std::size_t row = 0; row < std::size(kRows); ++row) {
         SCOPED_TRACE(kRows[row].name);
-        Sentinels sentinels(row, false, 0xA5);
         const bool missing = std::strcmp(kRows[row].name, "vklGetDeviceProperties") == 0;
+        // Buffers the simulator journals must hold sizes and counts of zero, so it copies nothing.
+        Sentinels sentinels(row, false, missing ? 0xA5 : 0);
         EXPECT_EQ(kRows[row].call(sentinels), missing ? VKL_RESULT_ERROR_NOT_LOADED : SentinelResult(row, false));
         if (missing) {
             EXPECT_TRUE(sentinels.BuffersUntouched());
