@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/Platform.h"
+#include "shared/LogFilePath.h"
 
 namespace Shared {
 
@@ -38,32 +39,8 @@ bool IsBlank(std::u16string_view text) {
     return true;
 }
 
-// Writes `value` as exactly `width` decimal digits, keeping the lowest ones.
-template <typename Char>
-Char* PutDigits(Char* out, int value, int width) {
-    unsigned rest = value < 0 ? 0u : static_cast<unsigned>(value);
-    for (int i = width - 1; i >= 0; --i) {
-        out[i] = static_cast<Char>('0' + rest % 10);
-        rest /= 10;
-    }
-    return out + width;
-}
-
-// "yyyy-MM-dd" at `out`; returns the end.
-template <typename Char>
-Char* PutDate(Char* out, const Platform::LocalDateTime& when) {
-    out = PutDigits(out, when.year, 4);
-    *out++ = '-';
-    out = PutDigits(out, when.month, 2);
-    *out++ = '-';
-    return PutDigits(out, when.day, 2);
-}
-
 std::u16string DefaultLogFilePath() {
-    char16_t date[10];
-    PutDate(date, Platform::GetLocalDateTime());
-    return Platform::GetKnownFolder(Platform::KnownFolder::LocalApplicationData) +
-           u"/Orvanta/Lumbra/lumbra_pexa_wrapper_log_" + std::u16string(date, 10) + u".txt";
+    return DatedLogFilePath(Platform::KnownFolder::LocalApplicationData, u"lumbra_pexa_wrapper_log_");
 }
 
 std::u16string Utf16(const char* text) {

@@ -4,6 +4,7 @@
 
 #include "platform/Platform.h"
 #include "shared/FailureMessage.h"
+#include "shared/LogFilePath.h"
 #include "shared/Logger.h"
 #include "wrapper/Records.h"
 #include "wrapper/Wrapper.h"
@@ -22,15 +23,6 @@ constexpr std::uint32_t kCallerApiVersion = 0x00010001;
 // Tells the vendor library which application is calling; the same on every call.
 constexpr _vkl_application_id_t kApplicationId = {
     0x5F3C2A71, 0x9B1E, 0x4D2A, {0x8C, 0x41, 0x6E, 0x0B, 0x72, 0xD9, 0x15, 0xA3}};
-
-std::u16string TwoDigits(int value) {
-    return {static_cast<char16_t>(u'0' + value / 10 % 10), static_cast<char16_t>(u'0' + value % 10)};
-}
-
-std::u16string LogFileDate(const Platform::LocalDateTime& now) {
-    return Shared::ToDecimal(static_cast<std::uint32_t>(now.year)) + u"-" + TwoDigits(now.month) + u"-" +
-           TwoDigits(now.day);
-}
 
 // The vendor's vklInit and vklClose run under the fault guard: an invalid memory access inside
 // them becomes a Platform::AccessFault. The calls carry no destructors, as the guard requires.
@@ -66,9 +58,8 @@ Wrapper::Wrapper() : Wrapper(false) {}
 
 Wrapper::Wrapper(bool runInService) {
     if (runInService) {
-        const std::u16string folder = Platform::GetKnownFolder(Platform::KnownFolder::CommonApplicationData);
-        Shared::Logger::Instance().SetLogFilePath(folder + u"/Orvanta/Lumbra/lumbra_svc_lace_log_" +
-                                                  LogFileDate(Platform::GetLocalDateTime()) + u".txt");
+        Shared::Logger::Instance().SetLogFilePath(
+            Shared::DatedLogFilePath(Platform::KnownFolder::CommonApplicationData, u"lumbra_svc_lace_log_"));
     }
 }
 
