@@ -59,7 +59,8 @@ public:
             expected = {"", JournalArg::Kind::I32, static_cast<std::uint32_t>(value), {}};
             return value;
         } else if constexpr (std::is_same_v<T, double>) {
-            const double value = static_cast<double>(tag) + 0.375 + (null_ ? 0.25 : 0.0);
+            // A third has every mantissa bit in use, so a value narrowed on the way would show.
+            const double value = static_cast<double>(tag) + 1.0 / 3.0 + (null_ ? 0.25 : 0.0);
             expected = {"", JournalArg::Kind::F64, std::bit_cast<std::uint64_t>(value), {}};
             return value;
         } else {
