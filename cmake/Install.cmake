@@ -1,0 +1,92 @@
+# What `cmake --install` lays out for a host project:
+#
+#   <includedir>/vorkal/{wrapper,power,display,video,shared,vendor}/   public headers
+#   <libdir>/libVorkalWrapper.so.<version> and its links   (Windows: bin/VorkalWrapper.dll and
+#                                                            lib/libVorkalWrapper.dll.a)
+#   <bindir>/vorkalctl
+#   <libdir>/cmake/Vorkal/           find_package(Vorkal): the target Vorkal::VorkalWrapper
+#   <libdir>/pkgconfig/vorkal.pc
+#   <libdir>/vorkal-sim/             the simulated VorkalLib and scenarios/ (Windows: sim/)
+#
+# The public headers include each other as "folder/File.h", so they keep their folders under
+# <includedir>/vorkal, which is the include directory a host gets.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(VORKAL_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/vorkal)
+set(VORKAL_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Vorkal)
+set(VORKAL_SIM_FILE_NAME ${CMAKE_SHARED_LIBRARY_PREFIX}VorkalLib${CMAKE_SHARED_LIBRARY_SUFFIX})
+# The simulator keeps the vendor's file name, so it must sit where no system loader looks (not
+# bin/ beside the DLL, not a folder of the dynamic linker's search): a host reaches it only
+# through vklSetRuntimePath and never takes it for the real library by default.
+if(WIN32)
+    set(VORKAL_INSTALL_SIMDIR sim)
+else()
+    set(VORKAL_INSTALL_SIMDIR ${CMAKE_INSTALL_LIBDIR}/vorkal-sim)
+endif()
+
+# ---- Public headers -------------------------------------------------------------------------
+# Every header of these folders is public except the ones named here, which only the library's
+# own sources include. A public header that included one of them would not compile once
+# installed; scripts/example-host.sh compiles each installed header on its own to catch that.
+set(VORKAL_INTERNAL_HEADERS
+    wrapper/Records.h
+    wrapper/DisplayDetails.h
+    wrapper/DeviceProperties.h
+    vendor/Loader.h
+    shared/LogFilePath.h)
+foreach(folder wrapper power display video)
+    file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/${folder}/*.h)
+    list(APPEND VORKAL_PUBLIC_HEADERS ${headers})
+endforeach()
+list(APPEND VORKAL_PUBLIC_HEADERS
+    shared/Export.h shared/Logger.h shared/FailureMessage.h
+    vendor/VorkalLib.h vendor/VorkalTypes.h vendor/Functions.inc)
+list(REMOVE_ITEM VORKAL_PUBLIC_HEADERS ${VORKAL_INTERNAL_HEADERS})
+foreach(header ${VORKAL_PUBLIC_HEADERS})
+    get_filename_component(folder ${header} DIRECTORY)
+    install(FILES ${header} DESTINATION ${VORKAL_INSTALL_INCLUDEDIR}/${folder} COMPONENT development)
+endforeach()
+
+# ---- The library and vorkalctl ----------------------------------------------------------------
+# The public headers use C++20; a host compiling them gets that standard with the target.
+target_compile_features(VorkalWrapper INTERFACE cxx_std_20)
+install(TARGETS VorkalWrapper EXPORT VorkalTargets
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+    INCLUDES DESTINATION ${VORKAL_INSTALL_INCLUDEDIR})
+
+if(NOT WIN32)
+    # Finds the library in <libdir> from <bindir>, wherever the prefix is moved.
+    file(RELATIVE_PATH bin_to_lib /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBDIR})
+    set_target_properties(vorkalctl PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
+endif()
+install(TARGETS vorkalctl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+
+# ---- The simulated VorkalLib ----------------------------------------------------------------
+# Only the module itself: its import library on Windows would let a host link against it.
+install(PROGRAMS $<TARGET_FILE:VorkalLib> DESTINATION ${VORKAL_INSTALL_SIMDIR} COMPONENT simulator)
+file(GLOB VORKAL_SCENARIOS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/scenarios/*.json)
+install(FILES ${VORKAL_SCENARIOS} DESTINATION ${VORKAL_INSTALL_SIMDIR}/scenarios COMPONENT simulator)
+
+# ---- CMake package and pkg-config file --------------------------------------------------------
+install(EXPORT VorkalTargets NAMESPACE Vorkal:: DESTINATION ${VORKAL_INSTALL_CMAKEDIR}
+    COMPONENT development)
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/VorkalConfig.cmake.in
+    ${PROJECT_BINARY_DIR}/VorkalConfig.cmake
+    INSTALL_DESTINATION ${VORKAL_INSTALL_CMAKEDIR}
+    PATH_VARS VORKAL_INSTALL_SIMDIR)
+# The same promise as the library's SOVERSION, which is the major version.
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/VorkalConfigVersion.cmake
+    COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/VorkalConfig.cmake ${PROJECT_BINARY_DIR}/VorkalConfigVersion.cmake
+    DESTINATION ${VORKAL_INSTALL_CMAKEDIR} COMPONENT development)
+
+# Relocatable: the prefix is found from the file's own folder, so `cmake --install --prefix`
+# and a moved tree both give the right paths.
+file(RELATIVE_PATH VORKAL_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+string(REGEX REPLACE "/$" "" VORKAL_PC_TO_PREFIX "${VORKAL_PC_TO_PREFIX}")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/vorkal.pc.in ${PROJECT_BINARY_DIR}/vorkal.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/vorkal.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+    COMPONENT development)
