@@ -24,6 +24,7 @@
 #include "wrapper/PowerTypes.h"
 // Each subsystem's public records, beside its operations:
 // (power/) (display/) (video/)
+#include "power/PowerRequests.h"
 
 namespace VorkalApi {
 
@@ -58,6 +59,26 @@ public:
     std::vector<GfxDisplay> GetDisplaysInfo();
 
     // ---- Power features (power/) --------------------------------------------------------
+    // Each acts on the adapter's display row: before GetDisplaysInfo has filled it (again,
+    // after a GetAdaptersInfo) the adapter has no display to act on.
+
+    // The power features that at least one attached display of the adapter supports; all
+    // false for an adapter index out of range or an adapter without attached displays.
+    PowerOptimizationSettings GetPowerOptimizationCaps(std::uint32_t adapterIndex);
+
+    // Reads or switches FBC, PSR or LRR (request.Setting) for the request's power source and
+    // plan on every attached display that supports it. True when at least one display
+    // answered; a read ORs each answering display's state into request.Enable.
+    bool GetSetPowerOptimizationSetting(std::uint32_t adapterIndex, PowerSettingsRequest& request);
+
+    // Reads display power saving, or changes one aspect of it, on the first DPST display that
+    // answers: a change writes back the display's current record with that aspect changed.
+    bool GetSetDpst(std::uint32_t adapterIndex, DpstSettingRequest& request);
+
+    // Reads or switches local adaptive contrast on the first LACE display that answers both
+    // queries; a change sends the display's trigger and lux map back as they were. A map
+    // buffer that cannot be allocated throws std::bad_alloc, with every buffer released.
+    bool GetSetLace(std::uint32_t adapterIndex, LaceSettingRequest& request);
 
     // ---- Scaling and output format (display/) -------------------------------------------
 
