@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -105,6 +106,14 @@ int RedirectStandardOutputToError();
 // The same towards the file at `path`, created or emptied; -1 when it cannot be opened.
 int RedirectStandardOutputToFile(std::u16string_view path);
 void RestoreStandardOutput(int saved);
+
+// ---- Environment ----------------------------------------------------------------------------
+
+// The value of the process's environment variable `name` (ASCII), or nothing when it is unset.
+std::optional<std::u16string> GetEnvironmentValue(std::string_view name);
+// Sets it for this process, the libraries it loads and the processes it starts; false when
+// the system refuses. On Windows an empty value removes the variable.
+bool SetEnvironmentValue(std::string_view name, std::u16string_view value);
 
 // ---- Text -----------------------------------------------------------------------------------
 

@@ -251,6 +251,18 @@ void RestoreStandardOutput(int saved) {
     close(saved);
 }
 
+std::optional<std::u16string> GetEnvironmentValue(std::string_view name) {
+    const char* value = std::getenv(std::string(name).c_str());
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    return Utf8ToUtf16(value);
+}
+
+bool SetEnvironmentValue(std::string_view name, std::u16string_view value) {
+    return setenv(std::string(name).c_str(), Utf16ToUtf8(value).c_str(), 1) == 0;
+}
+
 std::u16string CodePageToUtf16(std::string_view text) {
     return Utf8ToUtf16(text); // POSIX systems speak UTF-8
 }

@@ -1,0 +1,203 @@
+// What a vorkalctl command file sees. Each subsystem keeps its subcommands in a file of its own,
+// tools/<Subsystem>Commands.cpp, which registers them at start-up through a Registrar:
+//
+//   namespace {
+//   void RegisterScalingCommands(Vorkalctl::Commands& commands) {
+//       auto target = std::make_shared<Vorkalctl::DisplayTarget>();
+//       CLI::App* get = commands.Add("scaling", "Show a display's current scaling",
+//           [target](Vorkalctl::Session& session, Vorkalctl::Document& document) {
+//               ... call session.wrapper ...; document.Add("scaling", record);
+//               return Vorkalctl::kExitSuccess;
+//           });
+//       Vorkalctl::AddDisplayTargetOptions(get, *target);
+//   }
+//   const Vorkalctl::Registrar registrar{RegisterScalingCommands};
+//   } // namespace
+//
+// main (tools/vorkalctl.cpp) parses the command line, then opens the Session (constructs the
+// Wrapper, opens the vendor context, lists the adapters and the displays), runs the one action
+// the command line chose, closes the session and prints the Document the action filled: as
+// aligned columns, or with --json as one JSON document. An action writes nothing to standard
+// output itself; the library's own log lines are the only other output there (or, with --json,
+// on standard error).
+//
+// Threads: everything runs on the main thread, one action per process.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "wrapper/Wrapper.h"
+
+namespace Vorkalctl {
+
+// ---- Exit status ----------------------------------------------------------------------------
+
+enum ExitCode : int {
+    kExitSuccess = 0,
+    kExitLibraryFailure = 1, // the library reported a failure; its log line says which
+    kExitUsage = 2,          // the command line asks for something that cannot be done
+};
+
+// Thrown by an action for a request that turns out impossible once the session is open (a
+// display that is not there, a value the command cannot send): exit status 2 with the message.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// ---- Session --------------------------------------------------------------------------------
+
+// The opened library, as every action receives it: the vendor context is open, the adapter
+// handle table is built and every adapter's display row is filled. An action may call any
+// operation of `wrapper` but never closes it. `adapters` is never empty.
+struct Session {
+    VorkalApi::Wrapper& wrapper;
+    std::vector<VorkalApi::GfxAdapter> adapters; // as GetAdaptersInfo returned them
+    std::vector<VorkalApi::GfxDisplay> displays; // as GetDisplaysInfo returned them
+};
+
+// ---- Output ---------------------------------------------------------------------------------
+
+// One value as both outputs show it: its text in the table, its JSON value in the document.
+class Cell {
+public:
+    static Cell Number(std::uint64_t value);
+    static Cell Signed(std::int64_t value);
+    static Cell Hex(std::uint64_t value);   // table "0x7E57", JSON the number
+    static Cell Flag(bool value);           // table "yes"/"no", JSON true/false
+    static Cell Text(std::u16string_view value);
+    static Cell Text(std::string_view utf8Value);
+    static Cell Text(const std::optional<std::u16string>& value); // absent: table "-", JSON null
+    // Anything else, e.g. a nested object, with the text the table shows for it.
+    static Cell Json(nlohmann::ordered_json value, std::string text);
+
+    const std::string& text() const { return text_; }
+    const nlohmann::ordered_json& json() const { return json_; }
+    bool numeric() const { return numeric_; } // numeric columns are right-aligned
+
+private:
+    Cell(nlohmann::ordered_json json, std::string text, bool numeric);
+
+    nlohmann::ordered_json json_;
+    std::string text_;
+    bool numeric_;
+};
+
+// A field: its heading in the table and its key in JSON. Keys are the public record's field
+// names (e.g. "TargetId"), so the document reads like the records of the interface.
+struct Column {
+    std::string heading;
+    std::string key;
+};
+
+// A list of records: a JSON array of objects keyed by the columns; in text, aligned columns
+// under a heading line.
+class Table {
+public:
+    explicit Table(std::vector<Column> columns);
+    // A row holds one cell per column, in the columns' order; anything else is a bug of the
+    // command and throws std::logic_error.
+    void AddRow(std::vector<Cell> row);
+
+    const std::vector<Column>& columns() const { return columns_; }
+    const std::vector<std::vector<Cell>>& rows() const { return rows_; }
+
+private:
+    std::vector<Column> columns_;
+    std::vector<std::vector<Cell>> rows_;
+};
+
+// One record: a JSON object; in text, one "heading  value" line per field.
+class Record {
+public:
+    Record& Add(Column column, Cell cell);
+
+    const std::vector<std::pair<Column, Cell>>& fields() const { return fields_; }
+
+private:
+    std::vector<std::pair<Column, Cell>> fields_;
+};
+
+// What a command prints: sections in the order added. The JSON document is an object with one
+// member per section, named by its key; the text shows each section in turn, under its key
+// when there is more than one.
+class Document {
+public:
+    void Add(std::string key, Table table);
+    void Add(std::string key, Record record);
+
+    bool empty() const { return sections_.empty(); }
+    nlohmann::ordered_json ToJson() const;
+    std::string ToText() const;
+
+private:
+    struct Section {
+        std::string key;
+        std::variant<Table, Record> content;
+    };
+    std::vector<Section> sections_;
+};
+
+// ---- Commands -------------------------------------------------------------------------------
+
+// Runs once the session is open; returns an ExitCode. The document is printed whatever it
+// returns, so an action that fails part-way still shows what it read.
+using Action = std::function<int(Session& session, Document& document)>;
+
+// Handed to every registration function.
+class Commands {
+public:
+    explicit Commands(CLI::App& app);
+
+    // A subcommand (of `parent`, else of vorkalctl itself) that runs `action` when chosen.
+    CLI::App* Add(const std::string& name, const std::string& description, Action action,
+                  CLI::App* parent = nullptr);
+    // A subcommand that only groups others (e.g. "vorkalctl power ..."): one of them is required.
+    CLI::App* AddGroup(const std::string& name, const std::string& description, CLI::App* parent = nullptr);
+
+    // The action the parsed command line chose, or null when none was.
+    const Action* Chosen() const { return chosen_; }
+
+private:
+    CLI::App& app_;
+    std::list<Action> actions_; // a list: the chosen pointer must survive later additions
+    const Action* chosen_ = nullptr;
+};
+
+// The options that name an adapter or a display, spelled alike by every command.
+struct DisplayTarget {
+    std::uint32_t adapterIndex = 0;
+    std::uint32_t targetId = 0;
+};
+// --adapter INDEX (required): the AdapterIndex that `vorkalctl adapters` lists.
+CLI::Option* AddAdapterOption(CLI::App* command, std::uint32_t& adapterIndex);
+// --adapter INDEX and --display TARGET (both required): TargetId as `vorkalctl displays` lists it.
+void AddDisplayTargetOptions(CLI::App* command, DisplayTarget& target);
+
+// ---- Registration ---------------------------------------------------------------------------
+
+using RegisterFunction = void (*)(Commands& commands);
+
+// A static Registrar in a command file adds its registration function to the list main walks
+// after setting up the global options. Files register in link order.
+class Registrar {
+public:
+    explicit Registrar(RegisterFunction registerCommands);
+};
+
+// The registration functions of every linked command file.
+const std::vector<RegisterFunction>& RegisteredCommandFiles();
+
+} // namespace Vorkalctl

@@ -1,0 +1,184 @@
+// The document a command fills, and its two renderings: aligned text and JSON.
+#include "tools/Commands.h"
+
+#include "platform/Platform.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace Vorkalctl {
+
+namespace {
+
+// Columns are aligned by code points, so a non-ASCII name does not push its row out of line.
+std::size_t TextWidth(std::string_view utf8) {
+    return static_cast<std::size_t>(
+        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+void Pad(std::string& out, std::size_t count) {
+    out.append(count, ' ');
+}
+
+constexpr std::size_t kGap = 2;
+
+void AppendTable(std::string& out, const Table& table) {
+    const std::vector<Column>& columns = table.columns();
+    std::vector<std::size_t> widths(columns.size());
+    std::vector<bool> rightAligned(columns.size(), !table.rows().empty());
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        widths[c] = TextWidth(columns[c].heading);
+        for (const std::vector<Cell>& row : table.rows()) {
+            widths[c] = std::max(widths[c], TextWidth(row[c].text()));
+            rightAligned[c] = rightAligned[c] && row[c].numeric();
+        }
+    }
+    auto appendLine = [&](auto&& textAt) {
+        std::string line;
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const std::string& text = textAt(c);
+            const std::size_t padding = widths[c] - TextWidth(text);
+            if (c > 0) {
+                Pad(line, kGap);
+            }
+            if (rightAligned[c]) {
+                Pad(line, padding);
+                line += text;
+            } else {
+                line += text;
+                Pad(line, padding);
+            }
+        }
+        line.erase(line.find_last_not_of(' ') + 1);
+        out += line;
+        out += '\n';
+    };
+    appendLine([&](std::size_t c) -> const std::string& { return columns[c].heading; });
+    for (const std::vector<Cell>& row : table.rows()) {
+        appendLine([&](std::size_t c) -> const std::string& { return row[c].text(); });
+    }
+}
+
+void AppendRecord(std::string& out, const Record& record) {
+    std::size_t width = 0;
+    for (const auto& [column, cell] : record.fields()) {
+        width = std::max(width, TextWidth(column.heading));
+    }
+    for (const auto& [column, cell] : record.fields()) {
+        out += column.heading;
+        Pad(out, width - TextWidth(column.heading) + kGap);
+        out += cell.text();
+        out += '\n';
+    }
+}
+
+} // namespace
+
+// ---- Cell -----------------------------------------------------------------------------------
+
+Cell::Cell(nlohmann::ordered_json json, std::string text, bool numeric)
+    : json_(std::move(json)), text_(std::move(text)), numeric_(numeric) {}
+
+Cell Cell::Number(std::uint64_t value) {
+    return Cell(value, std::to_string(value), true);
+}
+
+Cell Cell::Signed(std::int64_t value) {
+    return Cell(value, std::to_string(value), true);
+}
+
+Cell Cell::Hex(std::uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
+    return Cell(value, text, true);
+}
+
+Cell Cell::Flag(bool value) {
+    return Cell(value, value ? "yes" : "no", false);
+}
+
+Cell Cell::Text(std::u16string_view value) {
+    return Text(std::string_view(Platform::Utf16ToUtf8(value)));
+}
+
+Cell Cell::Text(std::string_view utf8Value) {
+    return Cell(std::string(utf8Value), std::string(utf8Value), false);
+}
+
+Cell Cell::Text(const std::optional<std::u16string>& value) {
+    return value ? Text(std::u16string_view(*value)) : Cell(nullptr, "-", false);
+}
+
+Cell Cell::Json(nlohmann::ordered_json value, std::string text) {
+    return Cell(std::move(value), std::move(text), false);
+}
+
+// ---- Table, Record --------------------------------------------------------------------------
+
+Table::Table(std::vector<Column> columns) : columns_(std::move(columns)) {}
+
+void Table::AddRow(std::vector<Cell> row) {
+    if (row.size() != columns_.size()) {
+        throw std::logic_error("table row of " + std::to_string(row.size()) + " cells for " +
+                               std::to_string(columns_.size()) + " columns");
+    }
+    rows_.push_back(std::move(row));
+}
+
+Record& Record::Add(Column column, Cell cell) {
+    fields_.emplace_back(std::move(column), std::move(cell));
+    return *this;
+}
+
+// ---- Document -------------------------------------------------------------------------------
+
+void Document::Add(std::string key, Table table) {
+    sections_.push_back({std::move(key), std::move(table)});
+}
+
+void Document::Add(std::string key, Record record) {
+    sections_.push_back({std::move(key), std::move(record)});
+}
+
+nlohmann::ordered_json Document::ToJson() const {
+    nlohmann::ordered_json document = nlohmann::ordered_json::object();
+    for (const Section& section : sections_) {
+        nlohmann::ordered_json& member = document[section.key];
+        if (const Table* table = std::get_if<Table>(&section.content)) {
+            member = nlohmann::ordered_json::array();
+            for (const std::vector<Cell>& row : table->rows()) {
+                nlohmann::ordered_json object = nlohmann::ordered_json::object();
+                for (std::size_t c = 0; c < row.size(); ++c) {
+                    object[table->columns()[c].key] = row[c].json();
+                }
+                member.push_back(std::move(object));
+            }
+        } else {
+            member = nlohmann::ordered_json::object();
+            for (const auto& [column, cell] : std::get<Record>(section.content).fields()) {
+                member[column.key] = cell.json();
+            }
+        }
+    }
+    return document;
+}
+
+std::string Document::ToText() const {
+    std::string out;
+    for (const Section& section : sections_) {
+        if (sections_.size() > 1) {
+            if (!out.empty()) {
+                out += '\n';
+            }
+            out += section.key + ":\n";
+        }
+        if (const Table* table = std::get_if<Table>(&section.content)) {
+            AppendTable(out, *table);
+        } else {
+            AppendRecord(out, std::get<Record>(section.content));
+        }
+    }
+    return out;
+}
+
+} // namespace Vorkalctl

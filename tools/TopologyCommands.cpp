@@ -1,0 +1,110 @@
+// vorkalctl adapters, vorkalctl displays: the inventories the session has already taken.
+#include "tools/Commands.h"
+
+#include <cstdio>
+
+namespace {
+
+using Vorkalctl::Cell;
+using Vorkalctl::Column;
+
+// Shown as the two parts in hexadecimal, high part first, the way adapter ids are usually read.
+Cell AdapterIdCell(const VorkalApi::LUID& id) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%08X-%08X", static_cast<unsigned>(id.HighPart), static_cast<unsigned>(id.LowPart));
+    return Cell::Json({{"LowPart", id.LowPart}, {"HighPart", id.HighPart}}, text);
+}
+
+// The set bits by name ("display,3d,media"), any bit without a name in hexadecimal.
+Cell SubfunctionsCell(std::uint32_t flags) {
+    struct Name {
+        std::uint32_t bit;
+        const char* name;
+    };
+    constexpr Name kNames[] = {
+        {VorkalApi::VKL_SUPPORTED_FUNCTIONS_FLAG_DISPLAY, "display"},
+        {VorkalApi::VKL_SUPPORTED_FUNCTIONS_FLAG_3D, "3d"},
+        {VorkalApi::VKL_SUPPORTED_FUNCTIONS_FLAG_MEDIA, "media"},
+    };
+    std::string text;
+    std::uint32_t unnamed = flags;
+    for (const Name& name : kNames) {
+        if ((flags & name.bit) != 0) {
+            text += (text.empty() ? "" : ",") + std::string(name.name);
+            unnamed &= ~name.bit;
+        }
+    }
+    if (unnamed != 0) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%X", static_cast<unsigned>(unnamed));
+        text += (text.empty() ? "" : ",") + std::string(hex);
+    }
+    return Cell::Json(flags, text.empty() ? "-" : text);
+}
+
+int ListAdapters(Vorkalctl::Session& session, Vorkalctl::Document& document) {
+    Vorkalctl::Table table({
+        {"Index", "AdapterIndex"},
+        {"Name", "Name"},
+        {"Vendor", "VendorId"},
+        {"Device", "DeviceId"},
+        {"Revision", "RevisionId"},
+        {"Driver", "DriverVersion"},
+        {"Adapter id", "AdapterId"},
+        {"Graphics", "IsGraphicsDevice"},
+        {"Functions", "SupportedSubfunctionFlags"},
+    });
+    for (const VorkalApi::GfxAdapter& adapter : session.adapters) {
+        table.AddRow({
+            Cell::Number(adapter.AdapterIndex),
+            Cell::Text(adapter.Name),
+            Cell::Hex(adapter.VendorId),
+            Cell::Hex(adapter.DeviceId),
+            Cell::Number(adapter.RevisionId),
+            Cell::Text(adapter.DriverVersion),
+            AdapterIdCell(adapter.AdapterId),
+            Cell::Flag(adapter.IsGraphicsDevice),
+            SubfunctionsCell(adapter.SupportedSubfunctionFlags),
+        });
+    }
+    document.Add("adapters", std::move(table));
+    return Vorkalctl::kExitSuccess;
+}
+
+int ListDisplays(Vorkalctl::Session& session, Vorkalctl::Document& document) {
+    Vorkalctl::Table table({
+        {"Adapter", "AdapterIndex"},
+        {"Target", "TargetId"},
+        {"Output", "DisplayOutputType"},
+        {"Converter output", "ProtocolConverterOutput"},
+        {"Converter", "ProtocolConverterType"},
+        {"Mux", "AttachedDisplayMuxType"},
+        {"Active", "IsDisplayActive"},
+        {"Attached", "IsDisplayAttached"},
+        {"Adapter id", "AdapterId"},
+    });
+    for (const VorkalApi::GfxDisplay& display : session.displays) {
+        table.AddRow({
+            Cell::Number(display.AdapterIndex),
+            Cell::Number(display.TargetId),
+            Cell::Number(display.DisplayOutputType),
+            Cell::Number(display.ProtocolConverterOutput),
+            Cell::Number(display.ProtocolConverterType),
+            Cell::Number(display.AttachedDisplayMuxType),
+            Cell::Flag(display.IsDisplayActive),
+            Cell::Flag(display.IsDisplayAttached),
+            AdapterIdCell(display.AdapterId),
+        });
+    }
+    document.Add("displays", std::move(table));
+    return Vorkalctl::kExitSuccess;
+}
+
+void RegisterTopologyCommands(Vorkalctl::Commands& commands) {
+    commands.Add("adapters", "List the graphics adapters (GetAdaptersInfo)", ListAdapters);
+    commands.Add("displays", "List the attached displays of every adapter (GetDisplaysInfo)", ListDisplays);
+}
+
+const Vorkalctl::Registrar registrar{RegisterTopologyCommands};
+
+} // namespace
