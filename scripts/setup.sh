@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmark-dev
-          nlohmann-json3-dev libcli11-dev binutils)
+          nlohmann-json3-dev libcli11-dev binutils pkg-config)
 packages+=("$@")
 
 missing=()

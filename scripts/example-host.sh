@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Installs a built tree into a temporary prefix, builds examples/host against the installed
+# tree as a separate project (find_package, and once more with pkg-config), and runs it on the
+# installed simulated VorkalLib with the shipped scenario. Checks on the way that every
+# installed header compiles on its own and that the simulator sits outside the library folders.
+#   example-host.sh <build dir>     (default: build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+scenario=laptop-and-monitor
+
+work=$(mktemp -d /tmp/vorkal-example.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+
+fail() { echo "example-host: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" > "$work/install.log"
+
+# A host's include path is <includedir>/vorkal and nothing else: a public header that needs an
+# internal one fails here.
+include=$prefix/include/vorkal
+[ -f "$include/wrapper/Wrapper.h" ] || fail "no wrapper/Wrapper.h under $include"
+(cd "$include" && find . -name '*.h' | sort) | while read -r header; do
+    echo "#include \"${header#./}\"" | g++ -std=c++20 -Wall -Wextra -Wpedantic -Werror -fsyntax-only \
+        -x c++ -I "$include" - || fail "installed header ${header#./} does not compile on its own"
+done
+
+sim=$(find "$prefix" -name libVorkalLib.so)
+[ "$(echo "$sim" | wc -l)" -eq 1 ] && [ -n "$sim" ] || fail "expected one installed simulator, found: $sim"
+case "$(dirname "$sim")" in
+    "$prefix/lib" | "$prefix/lib64" | "$prefix/bin" | "$prefix"/lib/*-linux-gnu) fail "simulator installed in a library folder: $sim" ;;
+esac
+scenario_file=$(dirname "$sim")/scenarios/$scenario.json
+[ -f "$scenario_file" ] || fail "no $scenario_file"
+
+cmake -S examples/host -B "$work/host" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" > "$work/configure.log" \
+    || { cat "$work/configure.log"; fail "configuring examples/host against $prefix failed"; }
+cmake --build "$work/host" > "$work/build.log" || { cat "$work/build.log"; fail "building examples/host failed"; }
+
+pc_dir=$(dirname "$(find "$prefix" -name vorkal.pc)")
+read -r -a pc_flags <<< "$(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags --libs vorkal)"
+g++ -std=c++20 -Wall -Wextra -Wpedantic -Werror examples/host/main.cpp examples/host/Text.cpp "${pc_flags[@]}" \
+    -o "$work/host-pkgconfig" || fail "building examples/host with pkg-config flags failed"
+
+# The log file goes to a folder of the run's own; the simulator reads the scenario at vklInit.
+export XDG_DATA_HOME=$work/data
+mkdir -p "$XDG_DATA_HOME/Orvanta/Lumbra"
+VORKAL_SIM_SCENARIO=$scenario_file "$work/host/vorkal-example-host" "$sim" > "$work/output.txt" \
+    || { cat "$work/output.txt"; fail "the example host failed"; }
+cat "$work/output.txt"
+
+# Log lines carry the time; the rest of the output is compared whole.
+log_line='^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} \|(Info|Error)\| '
+if grep -E "$log_line" "$work/output.txt" | grep -q '|Error|'; then
+    fail "the example host logged failures on the shipped scenario"
+fi
+grep -vE "$log_line" "$work/output.txt" > "$work/printed.txt" || true
+diff -u "examples/host/expected-$scenario.txt" "$work/printed.txt" || fail "output differs from examples/host/expected-$scenario.txt"
+grep -q '|Info| Example host: vendor context open' "$XDG_DATA_HOME"/Orvanta/Lumbra/lumbra_pexa_wrapper_log_*.txt \
+    || fail "no log file under $XDG_DATA_HOME/Orvanta/Lumbra"
+
+# The same program, built from the pkg-config flags, prints the same.
+LD_LIBRARY_PATH=$(dirname "$(find "$prefix" -name 'libVorkalWrapper.so')") VORKAL_SIM_SCENARIO=$scenario_file \
+    "$work/host-pkgconfig" "$sim" | grep -vE "$log_line" | diff -u "$work/printed.txt" - \
+    || fail "the pkg-config build prints something else"
+echo "example-host: the example host built and ran against the installed tree"
