@@ -79,6 +79,13 @@ ModuleHandle LoadLibrary(const char16_t* path, std::uint32_t /*flags*/, std::str
     // A name without a slash is searched by the dynamic linker's own rules (its cache, the
     // system folders, LD_LIBRARY_PATH), which never include the current folder by default.
     const std::string file = Utf16ToUtf8(path != nullptr ? std::u16string_view(path) : std::u16string_view());
+    if (file.empty()) {
+        // dlopen would hand out the main program, whose global scope holds our own entries.
+        if (error != nullptr) {
+            *error = "no library file named";
+        }
+        return nullptr;
+    }
     dlerror();
     void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr && error != nullptr) {

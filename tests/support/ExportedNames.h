@@ -11,4 +11,10 @@ namespace TestSupport {
 // mangled. Fails the calling test (and returns what it has) when the file cannot be read.
 std::set<std::string> ReadExportedNames(const std::string& path);
 
+#if defined(_WIN32)
+// The DLL names, in lower case, that the PE file at `path` imports from (its import directory
+// and its delay-load directory). Fails the calling test when the file cannot be read.
+std::set<std::string> ReadImportedLibraries(const std::string& path);
+#endif
+
 } // namespace TestSupport

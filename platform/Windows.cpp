@@ -1,0 +1,350 @@
+// The platform layer on Windows x86-64 (built with mingw-w64). The only file that includes
+// windows.h.
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+// windows.h defines the macro LoadLibrary (to LoadLibraryW), which would rename our own
+// Platform::LoadLibrary; the system function is called by its real name, LoadLibraryExW.
+#undef LoadLibrary
+
+#include "platform/Platform.h"
+
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows text is UTF-16 in 16-bit units");
+
+namespace Platform {
+
+namespace {
+
+const wchar_t* Wide(const char16_t* text) {
+    return reinterpret_cast<const wchar_t*>(text);
+}
+
+// The one place that turns a system error code into text: "error 126: The specified module
+// could not be found."
+std::string WindowsError(DWORD code) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+        reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::u16string message = length != 0 ? std::u16string(reinterpret_cast<const char16_t*>(text), length) : u"unknown error";
+    if (text != nullptr) {
+        LocalFree(text);
+    }
+    while (!message.empty() && (message.back() == u'\r' || message.back() == u'\n' || message.back() == u' ')) {
+        message.pop_back();
+    }
+    return "error " + std::to_string(code) + ": " + Utf16ToUtf8(message);
+}
+
+// The CRT's handle behind standard output, so that writes and colours follow a redirection
+// made with _dup2; INVALID_HANDLE_VALUE (or -2) when the process has none.
+HANDLE StandardOutputHandle() {
+    return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout)));
+}
+
+std::string Hex(ULONG_PTR value) {
+    char digits[2 * sizeof value];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
+    return "0x" + std::string(digits, end);
+}
+
+// ---- Fault guard ----
+//
+// g++ has no __try. While a guarded call runs, a vectored exception handler watches for an
+// access violation on the guarding thread; it resumes that thread at ResumeAfterFault, on its
+// own stack below the faulting frame, which jumps back to the recovery point set before the
+// call. The system dispatcher is left the ordinary way (EXCEPTION_CONTINUE_EXECUTION), so
+// none of its frames is skipped; only the guarded call's own frames are.
+
+struct GuardFrame {
+    void* recovery[5]; // __builtin_setjmp's buffer
+    ULONG_PTR operation;
+    ULONG_PTR address;
+};
+
+// Null unless this thread is inside a guarded call.
+thread_local GuardFrame* guardFrame = nullptr;
+
+[[noreturn]] void ResumeAfterFault() {
+    __builtin_longjmp(guardFrame->recovery, 1);
+}
+
+LONG CALLBACK OnGuardedException(EXCEPTION_POINTERS* exception) {
+    GuardFrame* const frame = guardFrame;
+    const EXCEPTION_RECORD* const record = exception->ExceptionRecord;
+    if (frame == nullptr || record->ExceptionCode != EXCEPTION_ACCESS_VIOLATION) {
+        return EXCEPTION_CONTINUE_SEARCH; // another thread's fault, or not a fault at all
+    }
+    frame->operation = record->NumberParameters > 0 ? record->ExceptionInformation[0] : 0;
+    frame->address = record->NumberParameters > 1 ? record->ExceptionInformation[1] : 0;
+    CONTEXT* const context = exception->ContextRecord;
+    // As if called: 16-byte aligned less the return address slot, well below the faulting
+    // frame and its red zone.
+    context->Rsp = ((context->Rsp - 512) & ~static_cast<DWORD64>(15)) - 8;
+    context->Rip = reinterpret_cast<DWORD64>(&ResumeAfterFault);
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+// True when the call was cut short by an access violation. Kept apart from the handler's
+// installation so that no destructor lives in the frame the recovery jumps back into.
+__attribute__((noinline)) bool CallUntilFault(GuardFrame& frame, void (*call)(void* context), void* context) {
+    GuardFrame* const outer = guardFrame;
+    if (__builtin_setjmp(frame.recovery) == 0) {
+        guardFrame = &frame;
+        call(context);
+        guardFrame = outer;
+        return false;
+    }
+    guardFrame = outer;
+    return true;
+}
+
+std::string FaultMessage(const GuardFrame& frame) {
+    const char* operation = frame.operation == 0   ? "reading"
+                            : frame.operation == 1 ? "writing"
+                            : frame.operation == 8 ? "executing"
+                                                   : "accessing";
+    return std::string("Attempted to read or write protected memory (access violation ") + operation + " address " +
+           Hex(frame.address) + ").";
+}
+
+} // namespace
+
+std::u16string_view LibraryFileNamePattern() {
+    return u"%s.dll";
+}
+
+ModuleHandle LoadLibrary(const char16_t* path, std::uint32_t flags, std::string* error) {
+    if (path == nullptr) {
+        if (error != nullptr) {
+            *error = WindowsError(ERROR_INVALID_PARAMETER);
+        }
+        return nullptr;
+    }
+    // No "missing DLL" dialog for this thread's load, whatever the host's error mode.
+    DWORD previousMode = 0;
+    const BOOL modeSet = SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previousMode);
+    HMODULE module = LoadLibraryExW(Wide(path), nullptr, flags);
+    const DWORD code = GetLastError();
+    if (modeSet) {
+        SetThreadErrorMode(previousMode, nullptr);
+    }
+    if (module == nullptr && error != nullptr) {
+        *error = WindowsError(code);
+    }
+    return module;
+}
+
+EntryPoint LookUp(ModuleHandle module, const char* name) {
+    if (module == nullptr || name == nullptr) {
+        return nullptr;
+    }
+    return reinterpret_cast<EntryPoint>(GetProcAddress(static_cast<HMODULE>(module), name));
+}
+
+void FreeLibrary(ModuleHandle module) {
+    if (module != nullptr) {
+        ::FreeLibrary(static_cast<HMODULE>(module));
+    }
+}
+
+bool IsOwnModule(ModuleHandle module) {
+    HMODULE own = nullptr;
+    if (module == nullptr ||
+        !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCWSTR>(&IsOwnModule), &own)) {
+        return false;
+    }
+    return own == static_cast<HMODULE>(module);
+}
+
+void RunGuarded(void (*call)(void* context), void* context) {
+    // Installed only for the guarded call, and removed however the call ends.
+    struct Handler {
+        PVOID handle = AddVectoredExceptionHandler(1, &OnGuardedException);
+        ~Handler() {
+            if (handle != nullptr) {
+                RemoveVectoredExceptionHandler(handle);
+            }
+        }
+    } handler;
+    GuardFrame frame{};
+    if (CallUntilFault(frame, call, context)) {
+        throw AccessFault(FaultMessage(frame));
+    }
+}
+
+std::u16string GetKnownFolder(KnownFolder folder) {
+    const int shellFolder = folder == KnownFolder::LocalApplicationData ? CSIDL_LOCAL_APPDATA   // 28
+                                                                        : CSIDL_COMMON_APPDATA; // 35
+    wchar_t buffer[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, shellFolder, nullptr, SHGFP_TYPE_CURRENT, buffer))) {
+        return {};
+    }
+    std::u16string path(reinterpret_cast<const char16_t*>(buffer));
+    while (path.size() > 3 && (path.back() == u'\\' || path.back() == u'/')) {
+        path.pop_back();
+    }
+    return path;
+}
+
+LocalDateTime GetLocalDateTime() {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+}
+
+ConsoleColor GetConsoleTextColor() {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(StandardOutputHandle(), &info)) {
+        return kDefaultConsoleColor;
+    }
+    return info.wAttributes & 0x0F;
+}
+
+void SetConsoleTextColor(ConsoleColor color) {
+    const HANDLE output = StandardOutputHandle();
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (color < 0 || color > 15 || !GetConsoleScreenBufferInfo(output, &info)) {
+        return;
+    }
+    std::fflush(stdout); // text already written keeps the colour it was written in
+    SetConsoleTextAttribute(output, static_cast<WORD>((info.wAttributes & ~0x0F) | color));
+}
+
+void WriteStandardOutputLine(std::string_view utf8Line) {
+    const HANDLE output = StandardOutputHandle();
+    DWORD mode = 0;
+    if (GetConsoleMode(output, &mode)) {
+        // A console takes UTF-16 whatever its code page; bytes would be read in that page.
+        std::fflush(stdout);
+        const std::u16string line = Utf8ToUtf16(utf8Line) + u"\r\n";
+        DWORD written = 0;
+        WriteConsoleW(output, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+        return;
+    }
+    // A file or pipe gets the bytes as given and CRLF, as the log file does; the CRT's text
+    // mode would also turn newlines inside the line into CRLF.
+    std::fflush(stdout);
+    std::string line(utf8Line);
+    line += "\r\n";
+    DWORD written = 0;
+    WriteFile(output, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}
+
+bool AppendLineToFile(std::u16string_view path, std::string_view utf8Line) {
+    if (path.empty() || path.find(u'\0') != std::u16string_view::npos) {
+        return false;
+    }
+    const std::u16string file(path);
+    // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself rather than its target, so that the
+    // attributes below show it; FILE_APPEND_DATA alone makes every write land at the end.
+    const HANDLE handle =
+        CreateFileW(Wide(file.c_str()), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    bool ok = GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
+              (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0 &&
+              info.nNumberOfLinks == 1;
+    if (ok) {
+        std::string line(utf8Line);
+        line += "\r\n";
+        DWORD written = 0;
+        ok = line.size() <= MAXDWORD && WriteFile(handle, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
+             written == line.size();
+    }
+    CloseHandle(handle);
+    return ok;
+}
+
+int RedirectStandardOutputToError() {
+    std::fflush(stdout);
+    const int saved = _dup(_fileno(stdout));
+    if (saved < 0) {
+        return -1;
+    }
+    if (_dup2(_fileno(stderr), _fileno(stdout)) != 0) {
+        _close(saved);
+        return -1;
+    }
+    return saved;
+}
+
+int RedirectStandardOutputToFile(std::u16string_view path) {
+    if (path.empty() || path.find(u'\0') != std::u16string_view::npos) {
+        return -1;
+    }
+    const std::u16string file(path);
+    const int target = _wopen(Wide(file.c_str()), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_TEXT | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    if (target < 0) {
+        return -1;
+    }
+    std::fflush(stdout);
+    const int saved = _dup(_fileno(stdout));
+    if (saved >= 0 && _dup2(target, _fileno(stdout)) != 0) {
+        _close(saved);
+        _close(target);
+        return -1;
+    }
+    _close(target);
+    return saved;
+}
+
+void RestoreStandardOutput(int saved) {
+    if (saved < 0) {
+        return;
+    }
+    std::fflush(stdout);
+    _dup2(saved, _fileno(stdout));
+    _close(saved);
+}
+
+// Through the C runtime, not SetEnvironmentVariableW: the runtime keeps its own copy, which
+// getenv in this process and in the libraries it loads reads.
+std::optional<std::u16string> GetEnvironmentValue(std::string_view name) {
+    const std::wstring wideName(name.begin(), name.end());
+    const wchar_t* value = _wgetenv(wideName.c_str());
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    return std::u16string(reinterpret_cast<const char16_t*>(value));
+}
+
+bool SetEnvironmentValue(std::string_view name, std::u16string_view value) {
+    std::wstring assignment(name.begin(), name.end());
+    assignment += L'=';
+    assignment.append(reinterpret_cast<const wchar_t*>(value.data()), value.size());
+    return _wputenv(assignment.c_str()) == 0;
+}
+
+std::u16string CodePageToUtf16(std::string_view text) {
+    if (text.empty() || text.size() > INT_MAX) {
+        return {};
+    }
+    const int size = static_cast<int>(text.size());
+    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+    if (length <= 0) {
+        return {};
+    }
+    std::u16string out(static_cast<std::size_t>(length), u'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), size, reinterpret_cast<wchar_t*>(out.data()), length);
+    return out;
+}
+
+} // namespace Platform

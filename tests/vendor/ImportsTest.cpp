@@ -1,0 +1,55 @@
+// Windows: our DLLs and programs need no DLL but the system's own. The loader flag 0x00000800
+// also confines the search for the vendor library's dependencies to the system folder, and a
+// host should not have to ship the compiler's runtime: it is linked in statically.
+#if defined(_WIN32)
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "support/ExportedNames.h"
+#include "support/SystemFolder.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+namespace {
+
+std::string ThisProgram() {
+    char buffer[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
+    return std::string(buffer, length);
+}
+
+TEST(Imports, EveryImportedDllIsInTheSystemFolder) {
+    struct Row {
+        const char* name;
+        std::string path;
+        bool isHost; // a host imports our library too, which it ships beside itself
+    };
+    const Row rows[] = {
+        {"VorkalWrapper.dll", VORKAL_WRAPPER_PATH, false},
+        {"simulated VorkalLib.dll", VORKAL_SIM_PATH, false},
+        {"vorkalctl.exe", VORKAL_VORKALCTL_PATH, true},
+        {"this test program", ThisProgram(), true},
+    };
+    const std::filesystem::path systemFolder = TestSupport::SystemFolder();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::set<std::string> imports = TestSupport::ReadImportedLibraries(row.path);
+        EXPECT_TRUE(imports.count("kernel32.dll")) << "the import directory was not read";
+        EXPECT_EQ(imports.erase("vorkalwrapper.dll"), row.isHost ? 1u : 0u);
+        for (const std::string& dll : imports) {
+            EXPECT_TRUE(std::filesystem::exists(systemFolder / dll)) << row.path << " imports " << dll;
+        }
+    }
+}
+
+} // namespace
+
+#endif
