@@ -40,22 +40,36 @@ public:
 
     // ---- Lifecycle ----------------------------------------------------------------------
 
-    // Loads the vendor library on first use and opens a vendor context. No table is built.
-    // A second call opens a further context and forgets the first.
+    // Loads the vendor library on first use (from the path of a pending vklSetRuntimePath, else
+    // the default file) and opens a vendor context. No table is built. True when the context
+    // is open; false when vklInit fails or faults, logged under "InitializeVorkalLibraryHandle"
+    // (a fault also forgets the stored context). A second call opens a further context and
+    // forgets the first without closing it.
     bool InitializeVorkalLibraryHandle();
 
-    // Closes the vendor context (failures are logged) and empties both handle tables; the
-    // vendor library is unloaded when its close succeeds.
+    // Closes the vendor context and empties both handle tables: afterwards no context is held,
+    // whatever happened. A failed or faulting close is logged under "CloseVorkalLibraryHandle"
+    // and keeps the vendor library loaded; a successful one unloads it for every Wrapper of the
+    // process. Without an open context nothing is called or logged.
     void CloseVorkalLibraryHandle();
 
     // ---- Inventory ----------------------------------------------------------------------
 
-    // The graphics adapters, in ascending AdapterIndex; rebuilds the adapter handle table and
-    // empties every display row. Empty on failure.
+    // REQUIRES: an open context (InitializeVorkalLibraryHandle).
+    // The graphics adapters (device type 1), in ascending AdapterIndex; a device of another
+    // type leaves a gap in the indexes. Rebuilds the adapter handle table and empties every
+    // display row, so GetDisplaysInfo must follow before any per-display operation. Empty on
+    // failure, logged under "GetAdaptersHandles" (no context, no adapter, enumeration failed)
+    // and then "GetAdaptersInfo"; an adapter whose properties cannot be read empties the
+    // whole list.
     std::vector<GfxAdapter> GetAdaptersInfo();
 
-    // The attached displays of every adapter, adapter by adapter in enumeration order; fills
-    // the display handle table. Failures only shorten the list.
+    // REQUIRES: GetAdaptersInfo (empty, with no log line, before it).
+    // The attached displays of every adapter, adapter by adapter, each adapter's in
+    // enumeration order; fills the adapter's display row, from which every per-display
+    // operation takes its handles. Never fails as a whole: an adapter or display that cannot
+    // be read is logged under "GetDisplaysInfo" or "GetAttachedDisplaysProperties" and left
+    // out; an adapter without displays keeps its earlier row.
     std::vector<GfxDisplay> GetDisplaysInfo();
 
     // ---- Power features (power/) --------------------------------------------------------
