@@ -28,12 +28,34 @@ struct PowerSetting {
     std::uint32_t dpstEnabledFeatures = 0;
     std::uint32_t getResult = 0;
     std::uint32_t setResult = 0;
+    std::optional<std::uint32_t> answerSize; // Size written into a get's answer
+    std::uint8_t unnamedFill = 0;            // written by a get into every byte the record does not name
 };
 
 struct DisplayPower {
     std::uint32_t supportedFeatures = 0;
     std::uint32_t capsResult = 0;
     std::vector<PowerSetting> settings;
+};
+
+// ---- LACE (sim/Lace.cpp) ------------------------------------------------------------------
+
+struct LaceMapEntry {
+    std::uint32_t lux = 0;
+    std::uint8_t aggressiveness = 0;
+};
+
+struct DisplayLace {
+    bool enabled = false;
+    std::uint32_t trigger = 0;
+    std::uint32_t maxMapEntries = 0;
+    std::vector<LaceMapEntry> map;
+    std::optional<std::uint32_t> reportedMapEntryCount;  // MapEntryCount of the current values, whatever was written
+    std::optional<std::uintptr_t> answeredMapEntries;    // MapEntries address written back into the current values
+    std::uint8_t entryPadding = 0;                       // bytes 5 to 7 of each map entry written
+    std::uint32_t firstQueryResult = 0;
+    std::uint32_t currentValuesResult = 0;
+    std::uint32_t setResult = 0;
 };
 
 // ---- Topology (sim/Topology.cpp) ----------------------------------------------------------
@@ -49,6 +71,7 @@ struct Display {
     std::uint32_t featureFlags = 0;
     std::uint32_t propertiesResult = 0;
     DisplayPower power;
+    DisplayLace lace;
 };
 
 // Header fields of the device-adapter properties record written into an answer.

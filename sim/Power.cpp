@@ -2,7 +2,9 @@
 // (feature, plan, power source). A set stores what a caller may change (OptimizationEnable,
 // DpstLevel, DpstEnabledFeatures) so a following get reflects it; the ranges and supported
 // sub-features stay as the scenario gave them. A get for a key the scenario never named
-// answers success with every setting field zero.
+// answers success with every setting field zero. A setting may also make a get answer with
+// another Size, or with a byte of its choice in every byte the record does not name (5 to 7,
+// 17 to 24, 36 to 39), so a caller that writes an answer back shows what it kept.
 //
 // Record offsets (power optimization caps, 12 bytes): SupportedFeatures 8. Power optimization
 // settings, 44 bytes: OptimizationPlan 8, OptimizationFeature 12, OptimizationEnable 16,
@@ -18,6 +20,9 @@ namespace {
 
 constexpr std::size_t kCapsSize = 12;
 constexpr std::size_t kSettingsSize = 44;
+
+// The bytes of the settings record that no field names.
+constexpr std::size_t kUnnamed[][2] = {{5, 8}, {17, 25}, {36, 40}};
 
 const Layout kCaps{"_vkl_power_optimization_caps_t", kCapsSize, true, {}};
 const Layout kSettings{"_vkl_power_optimization_settings_t", kSettingsSize, true, {}};
@@ -79,6 +84,14 @@ Result GetSetting(const Call& call) {
         return setting.getResult;
     }
     std::uint8_t* record = call.Address(1);
+    for (const auto& [begin, end] : kUnnamed) {
+        for (std::size_t offset = begin; offset < end; ++offset) {
+            record[offset] = setting.unnamedFill;
+        }
+    }
+    if (setting.answerSize) {
+        Store(record, 0, *setting.answerSize);
+    }
     record[16] = setting.enable ? 1 : 0;
     record[25] = setting.dpstMinLevel;
     record[26] = setting.dpstMaxLevel;
@@ -113,7 +126,7 @@ const Registration kSetSetting({"vklSetPowerOptimizationSetting", SetSetting, {{
 Model::PowerSetting ReadSetting(const Node& node) {
     node.ExpectObject({"OptimizationFeature", "OptimizationPlan", "OptimizationPowerSource", "OptimizationEnable",
                        "DpstMinLevel", "DpstMaxLevel", "DpstLevel", "DpstSupportedFeatures", "DpstEnabledFeatures",
-                       "get_result", "set_result"});
+                       "get_result", "set_result", "answer_size", "unnamed_fill"});
     if (!node.Has("OptimizationFeature")) {
         node.Fail("an object with OptimizationFeature (the key is feature, plan and power source)");
     }
@@ -129,6 +142,8 @@ Model::PowerSetting ReadSetting(const Node& node) {
     if (node.Has("DpstEnabledFeatures")) setting.dpstEnabledFeatures = node["DpstEnabledFeatures"].U32();
     if (node.Has("get_result")) setting.getResult = node["get_result"].U32();
     if (node.Has("set_result")) setting.setResult = node["set_result"].U32();
+    if (node.Has("answer_size")) setting.answerSize = node["answer_size"].U32();
+    if (node.Has("unnamed_fill")) setting.unnamedFill = node["unnamed_fill"].U8();
     return setting;
 }
 

@@ -25,17 +25,38 @@ json OverrideJson(const PropertiesOverride& override) {
 }
 
 json SettingJson(const PowerSetting& setting) {
-    return {{"OptimizationFeature", setting.feature},
-            {"OptimizationPlan", setting.plan},
-            {"OptimizationPowerSource", setting.source},
-            {"OptimizationEnable", setting.enable},
-            {"DpstMinLevel", setting.dpst_min_level},
-            {"DpstMaxLevel", setting.dpst_max_level},
-            {"DpstLevel", setting.dpst_level},
-            {"DpstSupportedFeatures", setting.dpst_supported_features},
-            {"DpstEnabledFeatures", setting.dpst_enabled_features},
-            {"get_result", setting.get_result},
-            {"set_result", setting.set_result}};
+    json object = {{"OptimizationFeature", setting.feature},
+                   {"OptimizationPlan", setting.plan},
+                   {"OptimizationPowerSource", setting.source},
+                   {"OptimizationEnable", setting.enable},
+                   {"DpstMinLevel", setting.dpst_min_level},
+                   {"DpstMaxLevel", setting.dpst_max_level},
+                   {"DpstLevel", setting.dpst_level},
+                   {"DpstSupportedFeatures", setting.dpst_supported_features},
+                   {"DpstEnabledFeatures", setting.dpst_enabled_features},
+                   {"get_result", setting.get_result},
+                   {"set_result", setting.set_result}};
+    if (setting.answer_size) object["answer_size"] = *setting.answer_size;
+    if (setting.unnamed_fill != 0) object["unnamed_fill"] = setting.unnamed_fill;
+    return object;
+}
+
+json LaceJson(const Lace& lace) {
+    json map = json::array();
+    for (const LaceMapEntry& entry : lace.map) {
+        map.push_back({{"Lux", entry.lux}, {"Aggressiveness", entry.aggressiveness}});
+    }
+    json object = {{"LaceEnabled", lace.enabled},
+                   {"LaceTrigger", lace.trigger},
+                   {"MaxMapEntries", lace.max_map_entries},
+                   {"MapEntries", std::move(map)},
+                   {"entry_padding", lace.entry_padding},
+                   {"first_query_result", lace.first_query_result},
+                   {"current_values_result", lace.current_values_result},
+                   {"set_result", lace.set_result}};
+    if (lace.reported_map_entry_count) object["MapEntryCount"] = *lace.reported_map_entry_count;
+    if (lace.answer_map_entries) object["answer_map_entries"] = static_cast<std::uint64_t>(*lace.answer_map_entries);
+    return object;
 }
 
 json DisplayJson(const Display& display) {
@@ -43,19 +64,21 @@ json DisplayJson(const Display& display) {
     for (const PowerSetting& setting : display.power_settings) {
         settings.push_back(SettingJson(setting));
     }
-    return {{"handle", HandleJson(display.handle)},
-            {"properties",
-             {{"DisplayTargetId", display.target_id},
-              {"OutputType", display.output_type},
-              {"MuxType", display.mux_type},
-              {"ConverterOutputType", display.converter_output_type},
-              {"ConverterType", display.converter_type},
-              {"DisplayStateFlags", display.state_flags},
-              {"DisplayFeatureFlags", display.feature_flags}}},
-            {"properties_result", display.properties_result},
-            {"power_caps", {{"SupportedFeatures", display.supported_features}}},
-            {"power_caps_result", display.power_caps_result},
-            {"power_settings", std::move(settings)}};
+    json object = {{"handle", HandleJson(display.handle)},
+                   {"properties",
+                    {{"DisplayTargetId", display.target_id},
+                     {"OutputType", display.output_type},
+                     {"MuxType", display.mux_type},
+                     {"ConverterOutputType", display.converter_output_type},
+                     {"ConverterType", display.converter_type},
+                     {"DisplayStateFlags", display.state_flags},
+                     {"DisplayFeatureFlags", display.feature_flags}}},
+                   {"properties_result", display.properties_result},
+                   {"power_caps", {{"SupportedFeatures", display.supported_features}}},
+                   {"power_caps_result", display.power_caps_result},
+                   {"power_settings", std::move(settings)}};
+    if (display.lace) object["lace"] = LaceJson(*display.lace);
+    return object;
 }
 
 json AdapterJson(const Adapter& adapter) {

@@ -52,6 +52,31 @@ struct PowerSetting {
     SIM_BUILDER_VALUE(std::uint32_t, dpst_enabled_features, 0)
     SIM_BUILDER_VALUE(std::uint32_t, get_result, 0)
     SIM_BUILDER_VALUE(std::uint32_t, set_result, 0)
+    SIM_BUILDER_VALUE(std::optional<std::uint32_t>, answer_size, std::nullopt) // Size a get writes back
+    SIM_BUILDER_VALUE(std::uint8_t, unnamed_fill, 0) // a get writes it into every byte no field names
+};
+
+// ---- LACE ----
+
+struct LaceMapEntry {
+    std::uint32_t lux = 0;
+    std::uint8_t aggressiveness = 0;
+};
+
+// One display's LACE configuration and the answers to its three calls.
+struct Lace {
+    SIM_BUILDER_VALUE(bool, enabled, false)
+    SIM_BUILDER_VALUE(std::uint32_t, trigger, 0)
+    SIM_BUILDER_VALUE(std::uint32_t, max_map_entries, 0)
+    SIM_BUILDER_VECTOR(LaceMapEntry, map, entry)
+    // MapEntryCount the current values report instead of the number of entries written.
+    SIM_BUILDER_VALUE(std::optional<std::uint32_t>, reported_map_entry_count, std::nullopt)
+    // MapEntries address the current values write back (0: null).
+    SIM_BUILDER_VALUE(std::optional<std::uintptr_t>, answer_map_entries, std::nullopt)
+    SIM_BUILDER_VALUE(std::uint8_t, entry_padding, 0) // bytes 5 to 7 of each entry answered
+    SIM_BUILDER_VALUE(std::uint32_t, first_query_result, 0)
+    SIM_BUILDER_VALUE(std::uint32_t, current_values_result, 0)
+    SIM_BUILDER_VALUE(std::uint32_t, set_result, 0)
 };
 
 struct Display {
@@ -67,6 +92,7 @@ struct Display {
     SIM_BUILDER_VALUE(std::uint32_t, supported_features, 0) // power caps: 1 FBC 2 PSR 4 DPST 8 LRR 16 LACE
     SIM_BUILDER_VALUE(std::uint32_t, power_caps_result, 0)
     SIM_BUILDER_VECTOR(PowerSetting, power_settings, power_setting)
+    SIM_BUILDER_VALUE(std::optional<Lace>, lace, std::nullopt)
 
     auto& set_null_handle() { return set_handle(Handle::Null()); }
 };

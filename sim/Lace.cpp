@@ -1,0 +1,152 @@
+// Local adaptive contrast of a display: its configuration (on/off, trigger word, how many map
+// entries it offers, the lux/aggressiveness map) answered through vklGetLACEConfig and
+// changed through vklSetLACEConfig, so a get after a set reflects it.
+//
+// A get with LaceGetOperation 4 writes MaxMapEntries; with 1 it writes LaceEnabled,
+// LaceTrigger, as many map entries as the caller's MapEntryCount and the map allow, and the
+// count written into MapEntryCount (or the count the scenario makes it report, which may
+// exceed what the caller gave). A set needs LaceSetOperation 1 and stores LaceEnabled,
+// LaceTrigger and the map it is given. Any other operation, or a nonzero count with a null
+// map, answers 0x40000003.
+//
+// Record offsets (LACE config, 40 bytes): LaceEnabled 5, LaceGetOperation 8,
+// LaceSetOperation 12, LaceTrigger 16, MaxMapEntries 24, MapEntryCount 28, MapEntries 32 (an
+// address). Map entry, 8 bytes: Lux 0, Aggressiveness 4.
+#include <algorithm>
+
+#include "sim/Bytes.h"
+#include "sim/Core.h"
+#include "sim/ScenarioReader.h"
+#include "sim/Topology.h"
+
+namespace VorkalSim {
+namespace {
+
+constexpr std::size_t kConfigSize = 40;
+constexpr std::size_t kEntrySize = 8;
+
+constexpr std::uint32_t kGetMaxMapEntries = 4;
+constexpr std::uint32_t kGetCurrentValues = 1;
+constexpr std::uint32_t kApply = 1;
+
+const Layout kConfig{"_vkl_lace_config_t", kConfigSize, true,
+                     {{"MapEntries", 32, Pointee::Length::CountField, 28, kEntrySize, 4096, nullptr}}};
+
+// The display and its record, or null with `result` saying why.
+Model::Display* Target(const Call& call, Result& result) {
+    Model::Display* display = FindDisplay(call.Value(0));
+    const std::uint8_t* record = call.Address(1);
+    result = display == nullptr ? kInvalidHandle
+             : record == nullptr || RecordSize(record) < kConfigSize ? kInvalidArgument
+                                                                     : kSuccess;
+    return result == kSuccess ? display : nullptr;
+}
+
+std::uint8_t* MapAddress(const std::uint8_t* record) {
+    return reinterpret_cast<std::uint8_t*>(Load<std::uintptr_t>(record, 32));
+}
+
+Result GetConfig(const Call& call) {
+    Result result = kSuccess;
+    const Model::Display* display = Target(call, result);
+    if (display == nullptr) {
+        return result;
+    }
+    const Model::DisplayLace& lace = display->lace;
+    std::uint8_t* record = call.Address(1);
+    const auto operation = Load<std::uint32_t>(record, 8);
+    if (operation == kGetMaxMapEntries) {
+        if (lace.firstQueryResult != kSuccess) {
+            return lace.firstQueryResult;
+        }
+        Store(record, 24, lace.maxMapEntries);
+        return kSuccess;
+    }
+    if (operation != kGetCurrentValues) {
+        return kInvalidArgument;
+    }
+    if (lace.currentValuesResult != kSuccess) {
+        return lace.currentValuesResult;
+    }
+    const auto given = Load<std::uint32_t>(record, 28);
+    std::uint8_t* map = MapAddress(record);
+    if (given != 0 && map == nullptr) {
+        return kInvalidArgument;
+    }
+    const std::size_t written = std::min<std::size_t>(given, lace.map.size());
+    for (std::size_t i = 0; i < written; ++i) {
+        std::uint8_t* entry = map + i * kEntrySize;
+        Store(entry, 0, lace.map[i].lux);
+        entry[4] = lace.map[i].aggressiveness;
+        std::fill(entry + 5, entry + kEntrySize, lace.entryPadding);
+    }
+    record[5] = lace.enabled ? 1 : 0;
+    Store(record, 16, lace.trigger);
+    Store(record, 28, lace.reportedMapEntryCount.value_or(static_cast<std::uint32_t>(written)));
+    if (lace.answeredMapEntries) {
+        Store(record, 32, *lace.answeredMapEntries);
+    }
+    return kSuccess;
+}
+
+Result SetConfig(const Call& call) {
+    Result result = kSuccess;
+    Model::Display* display = Target(call, result);
+    if (display == nullptr) {
+        return result;
+    }
+    Model::DisplayLace& lace = display->lace;
+    if (lace.setResult != kSuccess) {
+        return lace.setResult;
+    }
+    const std::uint8_t* record = call.Address(1);
+    const auto count = Load<std::uint32_t>(record, 28);
+    const std::uint8_t* map = MapAddress(record);
+    if (Load<std::uint32_t>(record, 12) != kApply || (count != 0 && map == nullptr)) {
+        return kInvalidArgument;
+    }
+    lace.enabled = record[5] != 0;
+    lace.trigger = Load<std::uint32_t>(record, 16);
+    lace.map.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* entry = map + i * kEntrySize;
+        lace.map.push_back({Load<std::uint32_t>(entry, 0), entry[4]});
+    }
+    return kSuccess;
+}
+
+const Registration kGetConfig({"vklGetLACEConfig", GetConfig, {{1, &kConfig}}});
+const Registration kSetConfig({"vklSetLACEConfig", SetConfig, {{1, &kConfig}}});
+
+// ---- Scenario keys ----
+
+Model::LaceMapEntry ReadEntry(const Node& node) {
+    node.ExpectObject({"Lux", "Aggressiveness"});
+    Model::LaceMapEntry entry;
+    if (node.Has("Lux")) entry.lux = node["Lux"].U32();
+    if (node.Has("Aggressiveness")) entry.aggressiveness = node["Aggressiveness"].U8();
+    return entry;
+}
+
+const Keys<Model::Display>::Registration kLace("lace", [](const Node& node, Model::Display& display) {
+    node.ExpectObject({"LaceEnabled", "LaceTrigger", "MaxMapEntries", "MapEntries", "MapEntryCount", "answer_map_entries",
+                       "entry_padding", "first_query_result", "current_values_result", "set_result"});
+    Model::DisplayLace& lace = display.lace;
+    if (node.Has("LaceEnabled")) lace.enabled = node["LaceEnabled"].Bool();
+    if (node.Has("LaceTrigger")) lace.trigger = node["LaceTrigger"].U32();
+    if (node.Has("MaxMapEntries")) lace.maxMapEntries = node["MaxMapEntries"].U32();
+    if (node.Has("MapEntries")) {
+        for (const Node& element : node["MapEntries"].Elements()) {
+            lace.map.push_back(ReadEntry(element));
+        }
+    }
+    if (node.Has("MapEntryCount")) lace.reportedMapEntryCount = node["MapEntryCount"].U32();
+    if (node.Has("answer_map_entries")) lace.answeredMapEntries = node["answer_map_entries"].Address();
+    if (node.Has("entry_padding")) lace.entryPadding = node["entry_padding"].U8();
+    if (node.Has("first_query_result")) lace.firstQueryResult = node["first_query_result"].U32();
+    if (node.Has("current_values_result")) lace.currentValuesResult = node["current_values_result"].U32();
+    if (node.Has("set_result")) lace.setResult = node["set_result"].U32();
+});
+
+} // namespace
+} // namespace VorkalSim
