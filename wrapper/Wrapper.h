@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -25,6 +26,7 @@
 // Each subsystem's public records, beside its operations:
 // (power/) (display/) (video/)
 #include "power/PowerRequests.h"
+#include "video/VideoSettings.h"
 
 namespace VorkalApi {
 
@@ -97,6 +99,18 @@ public:
     // ---- Scaling and output format (display/) -------------------------------------------
 
     // ---- Video processing (video/) ------------------------------------------------------
+    // Each needs the adapter inventory only. A set of a feature whose vendor range has its
+    // maximum below its minimum ends in VideoRangeException, which leaves these operations.
+
+    // Reads or writes the one feature request.Setting names. True when the adapter answers
+    // the video-processing probe and that feature's vendor call succeeds; a Setting with no
+    // feature operation (super resolution, the end marker, any other value) gives true after
+    // the probe.
+    bool GetSetVideoSetting(std::uint32_t adapterIndex, VideoSettingsRequest& request);
+
+    // Reads or writes all seven features in the vendor's order, whatever request.Setting
+    // holds. Every feature is visited; the result is that of the last, skin tone enhancement.
+    bool GetSetAllVideoSettings(std::uint32_t adapterIndex, VideoSettingsRequest& request);
 
 private:
     friend class WrapperTestAccess; // tests reach the private steps through it
@@ -118,6 +132,28 @@ private:
     // display/
 
     // video/
+    bool GetSetVideoSettings(std::uint32_t adapterIndex, VideoSettingsRequest& request, bool getSetAllSettings);
+    // Each returns the vendor result (0 on success) and logs its own failures.
+    _vkl_result_t GetSetFilmModeDetection(_vkl_device_adapter_handle_t* adapterHandle, bool isSet, FilmModeDetectionValues& values);
+    _vkl_result_t GetSetNoiseReduction(_vkl_device_adapter_handle_t* adapterHandle, bool isSet, NoiseReductionValues& values);
+    _vkl_result_t GetSetSharpness(_vkl_device_adapter_handle_t* adapterHandle, bool isSet, SharpnessValues& values);
+    _vkl_result_t GetSetAdaptiveContrastEnhancement(_vkl_device_adapter_handle_t* adapterHandle, bool isSet,
+                                                    AdaptiveContrastEnhancementValues& values);
+    _vkl_result_t GetSetStandardColorCorrection(_vkl_device_adapter_handle_t* adapterHandle, bool isSet,
+                                                StandardColorCorrectionValues& values);
+    _vkl_result_t GetSetTotalColorCorrection(_vkl_device_adapter_handle_t* adapterHandle, bool isSet,
+                                             TotalColorCorrectionValues& values);
+    _vkl_result_t GetSetSkinToneEnhancement(_vkl_device_adapter_handle_t* adapterHandle, bool isSet,
+                                            SkinToneEnhancementValues& values);
+    // Defined in video/FeatureExchange.h, for the four features with info and value records.
+    template <vkl_video_processing_feature_t N, class InfoT, class T>
+    _vkl_result_t GetVideoStructures(_vkl_device_adapter_handle_t* adapterHandle, bool isSet, std::shared_ptr<InfoT>& info,
+                                     std::shared_ptr<T>& value, _vkl_video_processing_feature_getset_t* getSet);
+    template <vkl_video_processing_feature_t N, class InfoT, class T, class Fill, class Copy>
+    _vkl_result_t GetSetFeatureRecord(std::u16string_view operation, _vkl_device_adapter_handle_t* adapterHandle, bool isSet,
+                                      Fill&& fill, Copy&& copy);
+    template <class T>
+    static bool InRange(T value, const T& min, const T& max);
 
     // The adapter's handle, or null when the index is out of range or the entry is null.
     _vkl_device_adapter_handle_t* AdapterHandleAt(std::uint32_t adapterIndex) const;

@@ -1,0 +1,87 @@
+// The record exchange of the four video features that carry their values in records of their
+// own (noise reduction, adaptive contrast enhancement, standard and total colour correction):
+// the info record the vendor fills with the feature's ranges and options, the value record
+// the get/set record points to, and the range test. Internal to the library (and its tests).
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "shared/FailureMessage.h"
+#include "wrapper/Records.h"
+#include "wrapper/Wrapper.h"
+
+namespace VorkalApi {
+
+// Ordered comparisons only, so a bound or value that is not a number neither raises nor
+// passes.
+template <class T>
+bool Wrapper::InRange(T value, const T& min, const T& max) {
+    if (max < min) {
+        throw VideoRangeException();
+    }
+    return min <= value && value <= max;
+}
+
+// The info and value records are zero-filled and keep Size and Version 0: the vendor learns
+// their sizes only from FeatureRecordSize of the record that points to them.
+template <vkl_video_processing_feature_t N, class InfoT, class T>
+_vkl_result_t Wrapper::GetVideoStructures(_vkl_device_adapter_handle_t* adapterHandle, bool isSet,
+                                          std::shared_ptr<InfoT>& info, std::shared_ptr<T>& value,
+                                          _vkl_video_processing_feature_getset_t* getSet) {
+    info = std::make_shared<InfoT>(); // value-initialised: every byte zero
+    value = std::make_shared<T>();
+
+    auto details = MakeRecord<_vkl_video_processing_feature_details_t>();
+    details.Feature = N;
+    details.FeatureRecordSize = sizeof(InfoT);
+    details.FeatureRecord = info.get();
+
+    auto caps = MakeRecord<_vkl_video_processing_feature_caps_t>();
+    caps.FeatureDetailsCount = 1;
+    caps.FeatureDetails = &details;
+
+    const _vkl_result_t result = vklGetSupportedVideoProcessingCapabilities(adapterHandle, &caps);
+    if (result != VKL_RESULT_SUCCESS) {
+        Shared::LogFailure(u"GetVideoStructures", result, u"Error when getting video caps");
+        return result;
+    }
+
+    *getSet = MakeRecord<_vkl_video_processing_feature_getset_t>();
+    getSet->Feature = N;
+    getSet->IsSetRequest = VendorByte(isSet);
+    getSet->ValueKind = 5; // feature-specific value record
+    getSet->FeatureRecordSize = sizeof(T);
+    getSet->FeatureRecord = value.get();
+    return VKL_RESULT_SUCCESS;
+}
+
+// The course the four features share: prepare the records, `fill(info, record)` for a set,
+// one get/set call, `copy(info, record)` for a get. A VideoRangeException from `fill` passes
+// through before anything reaches the vendor library, and the owners release the records.
+template <vkl_video_processing_feature_t N, class InfoT, class T, class Fill, class Copy>
+_vkl_result_t Wrapper::GetSetFeatureRecord(std::u16string_view operation, _vkl_device_adapter_handle_t* adapterHandle,
+                                           bool isSet, Fill&& fill, Copy&& copy) {
+    std::shared_ptr<InfoT> info;
+    std::shared_ptr<T> value;
+    _vkl_video_processing_feature_getset_t getSet;
+    _vkl_result_t result = GetVideoStructures<N, InfoT, T>(adapterHandle, isSet, info, value, &getSet);
+    if (result != VKL_RESULT_SUCCESS) {
+        Shared::LogFailure(operation, result, u"Error while creating GetSet structure");
+        return result;
+    }
+    if (isSet) {
+        fill(static_cast<const InfoT&>(*info), *value);
+    }
+    result = vklGetSetVideoProcessingFeature(adapterHandle, &getSet);
+    if (result != VKL_RESULT_SUCCESS) {
+        Shared::LogFailure(operation, result, isSet ? u"Set error" : u"Get error");
+        return result;
+    }
+    if (!isSet) {
+        copy(static_cast<const InfoT&>(*info), static_cast<const T&>(*value));
+    }
+    return VKL_RESULT_SUCCESS;
+}
+
+} // namespace VorkalApi
