@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
                  "VorkalLib"};
     app.footer(kFooter);
     app.set_version_flag("--version", VORKALCTL_VERSION);
-    app.require_subcommand(1);
+    // No require_subcommand: CLI11 would report a mistyped command as a missing one.
     app.fallthrough(); // global options may follow the command
 
     GlobalOptions options;

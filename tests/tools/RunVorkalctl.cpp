@@ -1,0 +1,92 @@
+#include "RunVorkalctl.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "support/LogCapture.h"
+
+namespace TestSupport {
+
+namespace {
+
+// Arguments carry no quote of their own, so one pair of quotes keeps spaces in paths together
+// for both shells.
+std::string Quote(const std::string& text) {
+#if defined(_WIN32)
+    return "\"" + text + "\"";
+#else
+    return "'" + text + "'";
+#endif
+}
+
+int ExitStatus(int systemResult) {
+#if defined(_WIN32)
+    return systemResult;
+#else
+    return WIFEXITED(systemResult) ? WEXITSTATUS(systemResult) : -1; // from <cstdlib> on glibc
+#endif
+}
+
+} // namespace
+
+ToolRun RunVorkalctl(const TempFolder& folder, const std::vector<std::string>& arguments,
+                     const std::vector<std::pair<std::string, std::string>>& environment) {
+    const std::string outPath = (folder / "stdout.txt").string();
+    const std::string errPath = (folder / "stderr.txt").string();
+    std::string command;
+    for (const auto& [name, value] : environment) {
+#if defined(_WIN32)
+        command += "set " + Quote(name + "=" + value) + "&& ";
+#else
+        command += name + "=" + Quote(value) + " ";
+#endif
+    }
+    command += Quote(VORKALCTL_PATH);
+    for (const std::string& argument : arguments) {
+        command += " " + Quote(argument);
+    }
+    command += " >" + Quote(outPath) + " 2>" + Quote(errPath);
+#if defined(_WIN32)
+    command = "\"" + command + "\""; // cmd /c drops the outer quotes and keeps the inner ones
+#endif
+    ToolRun run;
+    run.status = ExitStatus(std::system(command.c_str()));
+    run.out = ReadFileBytes(outPath);
+    run.err = ReadFileBytes(errPath);
+    return run;
+}
+
+std::string ExampleScenario() {
+    return VORKAL_EXAMPLE_SCENARIOS "/laptop-and-monitor.json";
+}
+
+std::string WriteFile(const TempFolder& folder, const std::string& name, const std::string& text) {
+    const std::string path = (folder / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+std::string WriteScenario(const TempFolder& folder, const Sim::Scenario& scenario, const std::string& name) {
+    return WriteFile(folder, name, scenario.ToJson());
+}
+
+std::vector<std::string> NonLogLines(const std::string& text) {
+    static const std::regex logEntry(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} \|(Info|Error)\| .*)");
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (!std::regex_match(line, logEntry)) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+} // namespace TestSupport

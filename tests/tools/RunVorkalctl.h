@@ -1,0 +1,43 @@
+// Runs the built vorkalctl as a child process, its standard output and standard error sent to
+// files of a temporary folder, and hands back both texts and the exit status.
+//
+//   TestSupport::TempFolder folder;
+//   const ToolRun run = RunVorkalctl(folder, {"--sim", ExampleScenario(), "adapters"});
+//   EXPECT_EQ(run.status, 0);
+//
+// Through std::system, so it runs the same under a POSIX shell and under cmd.exe (Wine).
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/Scenario.h"
+#include "support/TempFolder.h"
+
+namespace TestSupport {
+
+struct ToolRun {
+    int status = -1; // the tool's exit status
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+// `environment`: variables set for the child only.
+ToolRun RunVorkalctl(const TempFolder& folder, const std::vector<std::string>& arguments,
+                     const std::vector<std::pair<std::string, std::string>>& environment = {});
+
+// The shipped example machine: a laptop panel and an external monitor on one adapter, and a
+// second adapter without displays.
+std::string ExampleScenario();
+
+// Writes the scenario's JSON (or any text) into the folder and returns the file's path.
+std::string WriteScenario(const TempFolder& folder, const Sim::Scenario& scenario, const std::string& name = "scenario.json");
+std::string WriteFile(const TempFolder& folder, const std::string& name, const std::string& text);
+
+// The lines of `text` that are not log entries ("yyyy-MM-dd HH:mm:ss |Kind| ..."), each without
+// its line end.
+std::vector<std::string> NonLogLines(const std::string& text);
+
+} // namespace TestSupport

@@ -1,0 +1,169 @@
+// vorkalctl's global options and exit status, through the built tool on the simulated
+// VorkalLib.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "RunVorkalctl.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using TestSupport::ExampleScenario;
+using TestSupport::NonLogLines;
+using TestSupport::RunVorkalctl;
+using TestSupport::TempFolder;
+using TestSupport::ToolRun;
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// Two displays, the first of which cannot be read: the library logs a failure while listing.
+Sim::Scenario FailingFirstDisplay() {
+    return Sim::Scenario{}.add_adapter(Sim::Adapter{}
+                                           .add_display(Sim::Display{}.set_target_id(7).set_properties_result(0x40000001))
+                                           .add_display(Sim::Display{}.set_target_id(8)));
+}
+constexpr char kDisplayFailure[] =
+    "|Error| GetAttachedDisplaysProperties. Failed with error code: 0x40000001. ErrorMessage: Failed to Get Display Properties";
+
+TEST(VorkalctlTest, JsonKeepsStandardOutputForTheDocumentWhenTheLibraryLogsAFailure) {
+    TempFolder folder;
+    const std::string scenario = TestSupport::WriteScenario(folder, FailingFirstDisplay());
+    const std::string logFile = (folder / "vorkalctl.log").string();
+    const ToolRun run = RunVorkalctl(folder, {"--json", "--log-file", logFile, "--sim", scenario, "displays"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(nlohmann::json::accept(run.out)) << run.out;
+    const nlohmann::json displays = nlohmann::json::parse(run.out).at("displays");
+    ASSERT_EQ(displays.size(), 1u);
+    EXPECT_EQ(displays[0].at("TargetId"), 8);
+    EXPECT_TRUE(Contains(run.err, kDisplayFailure)) << run.err;
+    EXPECT_TRUE(Contains(TestSupport::ReadFileBytes(logFile), kDisplayFailure));
+}
+
+TEST(VorkalctlTest, WithoutJsonTheLogLinesShareStandardOutput) {
+    TempFolder folder;
+    const std::string scenario = TestSupport::WriteScenario(folder, FailingFirstDisplay());
+    const ToolRun run = RunVorkalctl(folder, {"--sim", scenario, "displays"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Contains(run.out, kDisplayFailure)) << run.out;
+    ASSERT_EQ(NonLogLines(run.out).size(), 2u) << run.out; // headings and target 8
+    EXPECT_TRUE(Contains(NonLogLines(run.out)[1], "     8  ")) << run.out;
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(VorkalctlTest, OutputFileTakesTheDocument) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {{"table", {}}, {"json", {"--json"}}};
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        TempFolder folder;
+        const std::string output = (folder / "document.txt").string();
+        TestSupport::WriteFile(folder, "document.txt", "left over from before\n");
+        std::vector<std::string> arguments = row.options;
+        arguments.insert(arguments.end(), {"-o", output, "--sim", ExampleScenario(), "adapters"});
+        const ToolRun run = RunVorkalctl(folder, arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        const std::string document = TestSupport::ReadFileBytes(output);
+        if (row.options.empty()) {
+            const std::vector<std::string> lines = NonLogLines(document);
+            ASSERT_EQ(lines.size(), 3u) << document;
+            EXPECT_EQ(lines[0].rfind("Index  Name", 0), 0u) << document;
+        } else {
+            ASSERT_TRUE(nlohmann::json::accept(document)) << document;
+            EXPECT_EQ(nlohmann::json::parse(document).at("adapters").size(), 2u);
+        }
+        EXPECT_FALSE(Contains(document, "|Info|")) << document;
+        // Standard output keeps only the library's log lines.
+        EXPECT_TRUE(NonLogLines(run.out).empty()) << run.out;
+        EXPECT_TRUE(Contains(run.out, "|Info| GetDisplaysInfo. No Displays found")) << run.out;
+    }
+}
+
+TEST(VorkalctlTest, ExitStatus) {
+    TempFolder folder;
+    const std::string malformed = TestSupport::WriteFile(folder, "malformed.json", "{");
+    const std::string noAdapter =
+        TestSupport::WriteScenario(folder, Sim::Scenario{}.set_device_count_result(0x40000001), "no-adapter.json");
+    const std::string absent = (folder / "absent.json").string();
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::vector<std::pair<std::string, std::string>> environment;
+        int status;
+        std::string err; // part of standard error
+        std::string out; // part of standard output
+    };
+    const Case cases[] = {
+        {"success", {"--sim", ExampleScenario(), "adapters"}, {}, 0, "", "Simulated Discrete Graphics"},
+        {"help", {"--help"}, {}, 0, "", "Exit status:"},
+        {"scenario the simulator refuses",
+         {"--sim", malformed, "adapters"}, {}, 1, "the vendor library could not be loaded or opened",
+         "|Error| InitializeVorkalLibraryHandle. Failed with error code: 0x40000002. ErrorMessage: Failed to initialize "
+         "Vorkal Library"},
+        {"no adapter listed",
+         {"--sim", noAdapter, "adapters"}, {}, 1, "the library listed no adapter",
+         "|Error| GetAdaptersInfo. Failed with error code: 0x40000001. ErrorMessage: Failed to get display adapter handle"},
+        {"no adapter listed, displays", {"--sim", noAdapter, "displays"}, {}, 1, "the library listed no adapter", ""},
+        // Without a scenario the simulator is an empty machine, which shows it was the one loaded.
+        {"vendor library by path",
+         {"--vendor-lib", VORKAL_SIM_PATH, "adapters"}, {}, 1, "the library listed no adapter",
+         "|Info| GetAdaptersHandles. No Adapters found"},
+        {"simulator from the environment",
+         {"--sim", ExampleScenario(), "adapters"}, {{"VORKAL_SIM_LIBRARY", VORKAL_SIM_WITHOUT_VKLGETDEVICEPROPERTIES_PATH}},
+         1, "the library listed no adapter",
+         "|Error| GetAdaptersInfo. Failed with error code: 0x40000001. ErrorMessage: Failed to Get Device Properties for "
+         "Adapter"},
+        {"simulator missing",
+         {"--sim", ExampleScenario(), "adapters"}, {{"VORKAL_SIM_LIBRARY", (folder / "absent-library").string()}},
+         1, "the simulated VorkalLib is not at", ""},
+        {"no command", {"--sim", ExampleScenario()}, {}, 2, "no command given", ""},
+        {"unknown command", {"--sim", ExampleScenario(), "monitors"}, {}, 2, "not expected: monitors", ""},
+        {"unknown option", {"--colour", "adapters"}, {}, 2, "--colour", ""},
+        {"missing scenario file", {"--sim", absent, "adapters"}, {}, 2, "absent.json", ""},
+        {"--sim with --vendor-lib",
+         {"--sim", ExampleScenario(), "--vendor-lib", VORKAL_SIM_PATH, "adapters"}, {}, 2, "excludes", ""},
+        {"output file that cannot be made",
+         {"-o", (folder / "no-folder" / "out.txt").string(), "--sim", ExampleScenario(), "adapters"}, {}, 2,
+         "cannot write", ""},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const ToolRun run = RunVorkalctl(folder, row.arguments, row.environment);
+        EXPECT_EQ(run.status, row.status) << run.out << run.err;
+        EXPECT_TRUE(Contains(run.err, row.err)) << run.err;
+        EXPECT_TRUE(Contains(run.out, row.out)) << run.out;
+        if (row.status != 0) {
+            EXPECT_TRUE(NonLogLines(run.out).empty()) << "no document after a failure: " << run.out;
+        }
+    }
+}
+
+#if !defined(_WIN32) // the all-users folder can be pointed elsewhere on POSIX only
+TEST(VorkalctlTest, ServiceLogsToTheServiceFile) {
+    TempFolder folder;
+    const std::filesystem::path logFolder = folder.path() / "all-users" / "Orvanta" / "Lumbra";
+    std::filesystem::create_directories(logFolder);
+    const std::string noAdapter =
+        TestSupport::WriteScenario(folder, Sim::Scenario{}.set_device_count_result(0x40000001), "no-adapter.json");
+    const ToolRun run = RunVorkalctl(folder, {"--service", "--sim", noAdapter, "adapters"},
+                                     {{"XDG_DATA_DIRS", (folder.path() / "all-users").string()}});
+    EXPECT_EQ(run.status, 1);
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(logFolder)) {
+        files.push_back(entry.path());
+    }
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].filename().string().rfind("lumbra_svc_lace_log_", 0), 0u) << files[0];
+    EXPECT_TRUE(Contains(TestSupport::ReadFileBytes(files[0]), "Failed to get display adapter handle"));
+}
+#endif
+
+} // namespace
