@@ -30,6 +30,7 @@ struct PowerSetting {
     std::uint32_t setResult = 0;
     std::optional<std::uint32_t> answerSize; // Size written into a get's answer
     std::uint8_t unnamedFill = 0;            // written by a get into every byte the record does not name
+    bool answerOnFailure = false;            // a failing get still writes its answer
 };
 
 struct DisplayPower {

@@ -4,7 +4,8 @@
 // sub-features stay as the scenario gave them. A get for a key the scenario never named
 // answers success with every setting field zero. A setting may also make a get answer with
 // another Size, or with a byte of its choice in every byte the record does not name (5 to 7,
-// 17 to 24, 36 to 39), so a caller that writes an answer back shows what it kept.
+// 17 to 24, 36 to 39), so a caller that writes an answer back shows what it kept, or write
+// its answer and still fail, so a caller that trusts a failed answer shows.
 //
 // Record offsets (power optimization caps, 12 bytes): SupportedFeatures 8. Power optimization
 // settings, 44 bytes: OptimizationPlan 8, OptimizationFeature 12, OptimizationEnable 16,
@@ -80,7 +81,7 @@ Result GetSetting(const Call& call) {
         return result;
     }
     const Model::PowerSetting setting = found != nullptr ? *found : Model::PowerSetting{};
-    if (setting.getResult != kSuccess) {
+    if (setting.getResult != kSuccess && !setting.answerOnFailure) {
         return setting.getResult;
     }
     std::uint8_t* record = call.Address(1);
@@ -98,7 +99,7 @@ Result GetSetting(const Call& call) {
     record[27] = setting.dpstLevel;
     Store(record, 28, setting.dpstSupportedFeatures);
     Store(record, 32, setting.dpstEnabledFeatures);
-    return kSuccess;
+    return setting.getResult;
 }
 
 Result SetSetting(const Call& call) {
@@ -126,7 +127,7 @@ const Registration kSetSetting({"vklSetPowerOptimizationSetting", SetSetting, {{
 Model::PowerSetting ReadSetting(const Node& node) {
     node.ExpectObject({"OptimizationFeature", "OptimizationPlan", "OptimizationPowerSource", "OptimizationEnable",
                        "DpstMinLevel", "DpstMaxLevel", "DpstLevel", "DpstSupportedFeatures", "DpstEnabledFeatures",
-                       "get_result", "set_result", "answer_size", "unnamed_fill"});
+                       "get_result", "set_result", "answer_size", "unnamed_fill", "answer_on_failure"});
     if (!node.Has("OptimizationFeature")) {
         node.Fail("an object with OptimizationFeature (the key is feature, plan and power source)");
     }
@@ -144,6 +145,7 @@ Model::PowerSetting ReadSetting(const Node& node) {
     if (node.Has("set_result")) setting.setResult = node["set_result"].U32();
     if (node.Has("answer_size")) setting.answerSize = node["answer_size"].U32();
     if (node.Has("unnamed_fill")) setting.unnamedFill = node["unnamed_fill"].U8();
+    if (node.Has("answer_on_failure")) setting.answerOnFailure = node["answer_on_failure"].Bool();
     return setting;
 }
 

@@ -38,6 +38,7 @@ json SettingJson(const PowerSetting& setting) {
                    {"set_result", setting.set_result}};
     if (setting.answer_size) object["answer_size"] = *setting.answer_size;
     if (setting.unnamed_fill != 0) object["unnamed_fill"] = setting.unnamed_fill;
+    if (setting.answer_on_failure) object["answer_on_failure"] = true;
     return object;
 }
 

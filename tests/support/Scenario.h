@@ -54,6 +54,7 @@ struct PowerSetting {
     SIM_BUILDER_VALUE(std::uint32_t, set_result, 0)
     SIM_BUILDER_VALUE(std::optional<std::uint32_t>, answer_size, std::nullopt) // Size a get writes back
     SIM_BUILDER_VALUE(std::uint8_t, unnamed_fill, 0) // a get writes it into every byte no field names
+    SIM_BUILDER_VALUE(bool, answer_on_failure, false) // a failing get still writes its answer
 };
 
 // ---- LACE ----
