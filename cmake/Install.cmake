@@ -34,7 +34,8 @@ set(VORKAL_INTERNAL_HEADERS
     wrapper/DisplayDetails.h
     wrapper/DeviceProperties.h
     vendor/Loader.h
-    shared/LogFilePath.h)
+    shared/LogFilePath.h
+    video/FeatureExchange.h)
 foreach(folder wrapper power display video)
     file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/${folder}/*.h)
     list(APPEND VORKAL_PUBLIC_HEADERS ${headers})
