@@ -37,4 +37,17 @@ bool Wrapper::WalkAttachedDisplays(std::uint32_t adapterIndex, Visit&& visit) {
     return false;
 }
 
+// Finding a display by target id: only the entries with that id are tried, in order, and the
+// first exchange that succeeds ends the walk. A failing one does not: a later entry with the
+// same id is tried too.
+template <class Exchange>
+bool Wrapper::TryDisplaysWithTargetId(std::uint32_t adapterIndex, std::uint32_t displayID, Exchange&& exchange) {
+    return WalkAttachedDisplays(adapterIndex, [&](const DisplayDetails& details, _vkl_display_output_handle_t* display) {
+        if (details.displayId != displayID) {
+            return WalkStep::Next;
+        }
+        return exchange(details, display) ? WalkStep::Stop : WalkStep::Next;
+    });
+}
+
 } // namespace VorkalApi

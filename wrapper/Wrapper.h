@@ -26,6 +26,8 @@
 // Each subsystem's public records, beside its operations:
 // (power/) (display/) (video/)
 #include "power/PowerRequests.h"
+#include "display/OutputFormat.h"
+#include "display/Scaling.h"
 #include "video/VideoSettings.h"
 
 namespace VorkalApi {
@@ -97,6 +99,32 @@ public:
     bool GetSetLace(std::uint32_t adapterIndex, LaceSettingRequest& request);
 
     // ---- Scaling and output format (display/) -------------------------------------------
+    // Each names a display by the adapter index and its target id (GfxDisplay TargetId) and is
+    // tried on every attached display with that id until one answers: true then, false when
+    // none did or none has that id. A false leaves the caller's record as it was.
+
+    // The set of scaling types the display supports, into scaling.ScalingType.
+    bool GetSupportedScalingCapability(std::uint32_t adapterIndex, std::uint32_t displayID, DisplayScalingValues& scaling);
+
+    // The current type and Enable; the custom values too when the type is Custom.
+    bool GetCurrentScaling(std::uint32_t adapterIndex, std::uint32_t displayID, DisplayScalingValues& scaling);
+
+    // Applies scaling.ScalingType, enabled (the record is only read). Switching to Custom from
+    // another type asks for a hardware mode set and sends 100 x 100; a change of the custom
+    // values while Custom is current sends the caller's values.
+    bool SetCurrentScaling(std::uint32_t adapterIndex, std::uint32_t displayID, DisplayScalingValues& scaling);
+
+    // The current colour depth and encoding and the ORs over the supported formats.
+    bool GetOverrideOutputFormat(std::uint32_t adapterIndex, std::uint32_t displayID,
+                                 OverrideOutputFormatValues& overrideOutputFormat);
+
+    // Changes the depth alone (OutputBPC not None), or else the encoding with the lowest depth
+    // the display lists for its current colour model. Writes nothing back.
+    bool SetOverrideOutputFormat(std::uint32_t adapterIndex, std::uint32_t displayID,
+                                 OverrideOutputFormatValues& overrideOutputFormat);
+
+    // Asks the vendor library to restore the display's default format.
+    bool ResetOverrideOutputFormat(std::uint32_t adapterIndex, std::uint32_t displayID);
 
     // ---- Video processing (video/) ------------------------------------------------------
     // Each needs the adapter inventory only. A set of a feature whose vendor range has its
@@ -130,6 +158,16 @@ private:
     // power/
 
     // display/
+    // Calls `exchange(details, handle)` on each attached display whose target id is `displayID`,
+    // in order, until one returns true; returns whether one did. Defined in wrapper/DisplayDetails.h.
+    template <class Exchange>
+    bool TryDisplaysWithTargetId(std::uint32_t adapterIndex, std::uint32_t displayID, Exchange&& exchange);
+    static std::uint32_t BPCToColorDepth(OverrideOutputBPCValues outputBPC);
+    static OverrideOutputBPCValues ColorDepthToBPC(std::uint32_t colorDepth);
+    static OverrideOutputEncodingValues ColorModelToEncoding(std::uint32_t colorModel);
+    static std::uint32_t EncodingToColorModel(OverrideOutputEncodingValues encoding);
+    static std::uint32_t GetDefaultColorDepth(const _vkl_get_set_wire_format_config_t& wireFormatConfig,
+                                              std::uint32_t colorModel);
 
     // video/
     bool GetSetVideoSettings(std::uint32_t adapterIndex, VideoSettingsRequest& request, bool getSetAllSettings);
