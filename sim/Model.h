@@ -59,6 +59,58 @@ struct DisplayLace {
     std::uint32_t setResult = 0;
 };
 
+// ---- Scaling (sim/Scaling.cpp) ------------------------------------------------------------
+
+struct ScalingSettings {
+    std::uint32_t type = 0;
+    bool enable = false;
+    std::uint32_t customX = 0;
+    std::uint32_t customY = 0;
+};
+
+struct DisplayScaling {
+    std::uint32_t supportedTypes = 0;
+    ScalingSettings current;
+    std::uint32_t capsResult = 0;
+    std::uint32_t getResult = 0;
+    std::uint32_t setResult = 0;
+};
+
+// ---- Wire format (sim/WireFormat.cpp) -----------------------------------------------------
+
+struct WireFormat {
+    std::uint32_t colorModel = 0;
+    std::uint32_t colorDepth = 0;
+};
+
+struct DisplayWireFormat {
+    WireFormat current;
+    std::vector<WireFormat> supported; // at most four, the rest answered zero
+    WireFormat restored;               // what a restore of the default sets
+    std::uint32_t getResult = 0;
+    std::uint32_t setResult = 0;
+    std::uint32_t restoreResult = 0;
+    std::optional<std::uint32_t> answerSize; // Size written into a get's answer
+    std::uint8_t unnamedFill = 0;            // written by a get into every byte the record does not name
+};
+
+// ---- Video processing (sim/Video.cpp) -----------------------------------------------------
+
+// One video feature of an adapter. Fields are kept by their vendor names as 32-bit patterns (a
+// float's bits, a boolean's byte); a range's members as "LevelRange.MinValue" and so on.
+struct VideoFeature {
+    std::uint32_t infoResult = 0; // the capability query for this feature's info record
+    std::uint32_t getResult = 0;
+    std::uint32_t setResult = 0;
+    std::map<std::string, std::uint32_t, std::less<>> info;   // written into the info record
+    std::map<std::string, std::uint32_t, std::less<>> values; // current values; a set replaces them
+};
+
+struct AdapterVideo {
+    std::uint32_t capsResult = 0;                 // every capability query, the probe included
+    std::map<std::int32_t, VideoFeature> features; // by feature number
+};
+
 // ---- Topology (sim/Topology.cpp) ----------------------------------------------------------
 
 struct Display {
@@ -73,6 +125,8 @@ struct Display {
     std::uint32_t propertiesResult = 0;
     DisplayPower power;
     DisplayLace lace;
+    DisplayScaling scaling;
+    DisplayWireFormat wireFormat;
 };
 
 // Header fields of the device-adapter properties record written into an answer.
@@ -100,6 +154,7 @@ struct Adapter {
     std::uint32_t displayCountResult = 0;
     std::uint32_t displayHandlesResult = 0;
     std::vector<Display> displays;
+    AdapterVideo video;
 };
 
 // ---- Core ---------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "support/Scenario.h"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 namespace Sim {
@@ -60,6 +61,39 @@ json LaceJson(const Lace& lace) {
     return object;
 }
 
+json ScalingJson(const Scaling& scaling) {
+    const ScalingSettings& current = scaling.current;
+    return {{"SupportedScalingTypes", scaling.supported_types},
+            {"current",
+             {{"ScalingTypeValue", current.type},
+              {"ScalingEnable", current.enable},
+              {"CustomScalingXValue", current.custom_x},
+              {"CustomScalingYValue", current.custom_y}}},
+            {"caps_result", scaling.caps_result},
+            {"get_result", scaling.get_result},
+            {"set_result", scaling.set_result}};
+}
+
+json FormatJson(const WireFormat& format) {
+    return {{"ColorModel", format.color_model}, {"ColorDepth", format.color_depth}};
+}
+
+json WireFormatJson(const WireFormatState& wire) {
+    json supported = json::array();
+    for (const WireFormat& format : wire.supported) {
+        supported.push_back(FormatJson(format));
+    }
+    json object = {{"WireFormat", FormatJson(wire.current)},
+                   {"SupportedWireFormats", std::move(supported)},
+                   {"get_result", wire.get_result},
+                   {"set_result", wire.set_result},
+                   {"restore_result", wire.restore_result},
+                   {"unnamed_fill", wire.unnamed_fill}};
+    if (wire.default_format) object["default"] = FormatJson(*wire.default_format);
+    if (wire.answer_size) object["answer_size"] = *wire.answer_size;
+    return object;
+}
+
 json DisplayJson(const Display& display) {
     json settings = json::array();
     for (const PowerSetting& setting : display.power_settings) {
@@ -79,6 +113,46 @@ json DisplayJson(const Display& display) {
                    {"power_caps_result", display.power_caps_result},
                    {"power_settings", std::move(settings)}};
     if (display.lace) object["lace"] = LaceJson(*display.lace);
+    if (display.scaling) object["scaling"] = ScalingJson(*display.scaling);
+    if (display.wire_format) object["wire_format"] = WireFormatJson(*display.wire_format);
+    return object;
+}
+
+json NumberJson(const VideoFeature::Number& number) {
+    if (!number.isFloat) {
+        return number.integer;
+    }
+    if (std::isnan(number.real)) {
+        return "nan";
+    }
+    if (std::isinf(number.real)) {
+        return number.real > 0 ? "inf" : "-inf";
+    }
+    return number.real;
+}
+
+json VideoFeaturesJson(const std::vector<VideoFeature>& features) {
+    json object = json::object();
+    for (const VideoFeature& feature : features) {
+        json values = json::object();
+        for (const auto& [name, number] : feature.values) {
+            values[name] = NumberJson(number);
+        }
+        json info = json::object();
+        for (const auto& [name, number] : feature.info) {
+            const std::size_t dot = name.find('.');
+            if (dot == std::string::npos) {
+                info[name] = NumberJson(number);
+            } else {
+                info[name.substr(0, dot)][name.substr(dot + 1)] = NumberJson(number);
+            }
+        }
+        object[feature.key] = {{"info_result", feature.info_result},
+                               {"get_result", feature.get_result},
+                               {"set_result", feature.set_result},
+                               {"info", std::move(info)},
+                               {"values", std::move(values)}};
+    }
     return object;
 }
 
@@ -108,7 +182,9 @@ json AdapterJson(const Adapter& adapter) {
             {"answer_override", OverrideJson(adapter.answer_override)},
             {"display_count_result", adapter.display_count_result},
             {"display_handles_result", adapter.display_handles_result},
-            {"displays", std::move(displays)}};
+            {"displays", std::move(displays)},
+            {"video_caps_result", adapter.video_caps_result},
+            {"video_features", VideoFeaturesJson(adapter.video_features)}};
 }
 
 } // namespace

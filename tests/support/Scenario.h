@@ -80,6 +80,43 @@ struct Lace {
     SIM_BUILDER_VALUE(std::uint32_t, set_result, 0)
 };
 
+// ---- Scaling and wire format ----
+
+struct ScalingSettings {
+    SIM_BUILDER_VALUE(std::uint32_t, type, 0) // 1 identity, 2 centred, 4 stretched, 8 aspect ratio, 16 custom
+    SIM_BUILDER_VALUE(bool, enable, false)
+    SIM_BUILDER_VALUE(std::uint32_t, custom_x, 0)
+    SIM_BUILDER_VALUE(std::uint32_t, custom_y, 0)
+};
+
+// One display's scaling: what it supports, what is current (a set replaces it), the answers.
+struct Scaling {
+    SIM_BUILDER_VALUE(std::uint32_t, supported_types, 0)
+    SIM_BUILDER_VALUE(ScalingSettings, current, {})
+    SIM_BUILDER_VALUE(std::uint32_t, caps_result, 0)
+    SIM_BUILDER_VALUE(std::uint32_t, get_result, 0)
+    SIM_BUILDER_VALUE(std::uint32_t, set_result, 0)
+};
+
+struct WireFormat {
+    SIM_BUILDER_VALUE(std::uint32_t, color_model, 0) // 0 to 3
+    SIM_BUILDER_VALUE(std::uint32_t, color_depth, 0) // flags 1, 2, 4, 8
+};
+
+// One display's wire format: the current one (a set or restore replaces it), up to four
+// supported entries, the default a restore brings back (the current one unless given), and
+// the answer of each operation.
+struct WireFormatState {
+    SIM_BUILDER_VALUE(WireFormat, current, {})
+    SIM_BUILDER_VECTOR(WireFormat, supported, supported)
+    SIM_BUILDER_VALUE(std::optional<WireFormat>, default_format, std::nullopt)
+    SIM_BUILDER_VALUE(std::uint32_t, get_result, 0)
+    SIM_BUILDER_VALUE(std::uint32_t, set_result, 0)
+    SIM_BUILDER_VALUE(std::uint32_t, restore_result, 0)
+    SIM_BUILDER_VALUE(std::optional<std::uint32_t>, answer_size, std::nullopt) // Size a get writes back
+    SIM_BUILDER_VALUE(std::uint8_t, unnamed_fill, 0) // a get writes it into every byte no field names
+};
+
 struct Display {
     SIM_BUILDER_VALUE(Handle, handle, Handle::Auto())
     SIM_BUILDER_VALUE(std::uint32_t, target_id, 0)
@@ -94,6 +131,8 @@ struct Display {
     SIM_BUILDER_VALUE(std::uint32_t, power_caps_result, 0)
     SIM_BUILDER_VECTOR(PowerSetting, power_settings, power_setting)
     SIM_BUILDER_VALUE(std::optional<Lace>, lace, std::nullopt)
+    SIM_BUILDER_VALUE(std::optional<Scaling>, scaling, std::nullopt)
+    SIM_BUILDER_VALUE(std::optional<WireFormatState>, wire_format, std::nullopt)
 
     auto& set_null_handle() { return set_handle(Handle::Null()); }
 };
@@ -108,6 +147,42 @@ struct PropertiesOverride {
     auto& set_adapter_id_buffer(std::uintptr_t v) { adapter_id_buffer = v; return *this; }
     auto& set_adapter_id_size(std::uint32_t v) { adapter_id_size = v; return *this; }
     bool empty() const { return !size && !adapter_id_buffer && !adapter_id_size; }
+};
+
+// ---- Video processing ----
+
+// One video feature of an adapter, named by its scenario key ("sharpness", "noise_reduction",
+// "total_color_correction", ...), with fields by their vendor names: the current values
+// ("InlineEnable", "NoiseReductionLevel", ...) and the info record ("CoexistenceSupported", or
+// a range). A float keeps its bits, NaN included.
+struct VideoFeature {
+    struct Number {
+        bool isFloat = false;
+        std::uint32_t integer = 0;
+        float real = 0;
+    };
+    SIM_BUILDER_VALUE(std::string, key, "")
+    SIM_BUILDER_VALUE(std::uint32_t, info_result, 0) // the capability query for its info record
+    SIM_BUILDER_VALUE(std::uint32_t, get_result, 0)
+    SIM_BUILDER_VALUE(std::uint32_t, set_result, 0)
+    std::map<std::string, Number> values;
+    std::map<std::string, Number> info; // a range's members as "LevelRange.MinValue"
+
+    auto& set_value(const std::string& field, std::uint32_t v) { values[field] = {false, v, 0}; return *this; }
+    auto& set_float_value(const std::string& field, float v) { values[field] = {true, 0, v}; return *this; }
+    auto& set_info(const std::string& field, std::uint32_t v) { info[field] = {false, v, 0}; return *this; }
+    auto& set_range(const std::string& range, std::uint32_t min, std::uint32_t max, std::uint32_t def) {
+        info[range + ".MinValue"] = {false, min, 0};
+        info[range + ".MaxValue"] = {false, max, 0};
+        info[range + ".DefaultValue"] = {false, def, 0};
+        return *this;
+    }
+    auto& set_float_range(const std::string& range, float min, float max, float def) {
+        info[range + ".MinValue"] = {true, 0, min};
+        info[range + ".MaxValue"] = {true, 0, max};
+        info[range + ".DefaultValue"] = {true, 0, def};
+        return *this;
+    }
 };
 
 struct Adapter {
@@ -132,6 +207,8 @@ struct Adapter {
     SIM_BUILDER_VALUE(std::uint32_t, display_count_result, 0)   // enumeration with a null array
     SIM_BUILDER_VALUE(std::uint32_t, display_handles_result, 0) // enumeration into an array
     SIM_BUILDER_VECTOR(Display, displays, display)
+    SIM_BUILDER_VALUE(std::uint32_t, video_caps_result, 0) // every video capability query
+    SIM_BUILDER_VECTOR(VideoFeature, video_features, video_feature)
 
     auto& set_null_handle() { return set_handle(Handle::Null()); }
 };

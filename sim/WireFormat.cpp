@@ -1,0 +1,114 @@
+// The wire format of a display (colour model and colour-depth flags) through
+// vklGetSetWireFormat, whose WireFormatOperation chooses: 0 get (the current format and four
+// supported entries, those the scenario does not list answered zero), 1 set (the record's
+// WireFormat becomes current, as given: the simulator judges no format), 2 restore (the
+// scenario's default becomes current). So a get after a set or a restore reads the change. Any
+// other operation answers 0x40000003. A display may also make a get answer with another Size,
+// or with a byte of its choice in every byte the record does not name, so a caller that sends
+// an answer back shows what it kept.
+//
+// Record offsets (wire format config, 92 bytes): WireFormatOperation 8,
+// SupportedWireFormats[i] 20 + 16i (ColorModel 0, ColorDepth 4 within each), WireFormat 84
+// (ColorModel 84, ColorDepth 88).
+#include "sim/DisplayCall.h"
+#include "sim/ScenarioReader.h"
+
+namespace VorkalSim {
+namespace {
+
+constexpr std::size_t kConfigSize = 92;
+constexpr std::size_t kSupportedCount = 4;
+constexpr std::size_t kSupportedOffset = 20;
+constexpr std::size_t kSupportedStride = 16;
+constexpr std::size_t kCurrentOffset = 84;
+
+constexpr std::uint32_t kGet = 0;
+constexpr std::uint32_t kSet = 1;
+constexpr std::uint32_t kRestore = 2;
+
+// The bytes of the record that no field names.
+constexpr std::size_t kUnnamed[][2] = {{5, 8}, {12, 20}, {28, 36}, {44, 52}, {60, 68}, {76, 84}};
+
+const Layout kConfig{"_vkl_get_set_wire_format_config_t", kConfigSize, true, {}};
+
+void StoreFormat(std::uint8_t* record, std::size_t offset, const Model::WireFormat& format) {
+    Store(record, offset, format.colorModel);
+    Store(record, offset + 4, format.colorDepth);
+}
+
+Result Get(std::uint8_t* record, const Model::DisplayWireFormat& wire) {
+    if (wire.getResult != kSuccess) {
+        return wire.getResult;
+    }
+    FillRanges(record, kUnnamed, wire.unnamedFill);
+    for (std::size_t i = 0; i < kSupportedCount; ++i) {
+        StoreFormat(record, kSupportedOffset + kSupportedStride * i,
+                    i < wire.supported.size() ? wire.supported[i] : Model::WireFormat{});
+    }
+    StoreFormat(record, kCurrentOffset, wire.current);
+    if (wire.answerSize) {
+        Store(record, 0, *wire.answerSize);
+    }
+    return kSuccess;
+}
+
+Result GetSetWireFormat(const Call& call) {
+    Result result = kSuccess;
+    Model::Display* display = DisplayCall(call, kConfigSize, result);
+    if (display == nullptr) {
+        return result;
+    }
+    Model::DisplayWireFormat& wire = display->wireFormat;
+    std::uint8_t* record = call.Address(1);
+    switch (Load<std::uint32_t>(record, 8)) {
+    case kGet: return Get(record, wire);
+    case kSet:
+        if (wire.setResult == kSuccess) {
+            wire.current = {Load<std::uint32_t>(record, kCurrentOffset), Load<std::uint32_t>(record, kCurrentOffset + 4)};
+        }
+        return wire.setResult;
+    case kRestore:
+        if (wire.restoreResult == kSuccess) {
+            wire.current = wire.restored;
+        }
+        return wire.restoreResult;
+    default: return kInvalidArgument;
+    }
+}
+
+const Registration kGetSet({"vklGetSetWireFormat", GetSetWireFormat, {{1, &kConfig}}});
+
+// ---- Scenario keys ----
+
+Model::WireFormat ReadFormat(const Node& node) {
+    node.ExpectObject({"ColorModel", "ColorDepth"});
+    Model::WireFormat format;
+    if (node.Has("ColorModel")) format.colorModel = node["ColorModel"].U32();
+    if (node.Has("ColorDepth")) format.colorDepth = node["ColorDepth"].U32();
+    return format;
+}
+
+const Keys<Model::Display>::Registration kWireFormat("wire_format", [](const Node& node, Model::Display& display) {
+    node.ExpectObject({"WireFormat", "SupportedWireFormats", "default", "get_result", "set_result", "restore_result",
+                       "answer_size", "unnamed_fill"});
+    Model::DisplayWireFormat& wire = display.wireFormat;
+    if (node.Has("WireFormat")) wire.current = ReadFormat(node["WireFormat"]);
+    if (node.Has("SupportedWireFormats")) {
+        const std::vector<Node> entries = node["SupportedWireFormats"].Elements();
+        if (entries.size() > kSupportedCount) {
+            node["SupportedWireFormats"].Fail("an array of at most 4 formats");
+        }
+        for (const Node& entry : entries) {
+            wire.supported.push_back(ReadFormat(entry));
+        }
+    }
+    wire.restored = node.Has("default") ? ReadFormat(node["default"]) : wire.current;
+    if (node.Has("get_result")) wire.getResult = node["get_result"].U32();
+    if (node.Has("set_result")) wire.setResult = node["set_result"].U32();
+    if (node.Has("restore_result")) wire.restoreResult = node["restore_result"].U32();
+    if (node.Has("answer_size")) wire.answerSize = node["answer_size"].U32();
+    if (node.Has("unnamed_fill")) wire.unnamedFill = node["unnamed_fill"].U8();
+});
+
+} // namespace
+} // namespace VorkalSim
