@@ -40,7 +40,7 @@ cmake --build "$work/host" > "$work/build.log" || { cat "$work/build.log"; fail 
 
 pc_dir=$(dirname "$(find "$prefix" -name vorkal.pc)")
 read -r -a pc_flags <<< "$(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags --libs vorkal)"
-g++ -std=c++20 -Wall -Wextra -Wpedantic -Werror examples/host/main.cpp examples/host/Text.cpp "${pc_flags[@]}" \
+g++ -std=c++20 -Wall -Wextra -Wpedantic -Werror examples/host/*.cpp "${pc_flags[@]}" \
     -o "$work/host-pkgconfig" || fail "building examples/host with pkg-config flags failed"
 
 # The log file goes to a folder of the run's own; the simulator reads the scenario at vklInit.

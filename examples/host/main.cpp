@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Features.h"
 #include "Text.h"
 #include "shared/Logger.h"
 #include "vendor/VorkalLib.h"
@@ -72,6 +73,11 @@ int main(int argc, char** argv) {
     }
     std::printf("%u adapter(s), %u display(s)\n", static_cast<unsigned>(adapters.size()),
                 static_cast<unsigned>(displays.size()));
+
+    for (const VorkalApi::GfxAdapter& adapter : adapters) {
+        ExampleHost::PrintPowerFeatures(wrapper, adapter.AdapterIndex);
+        ExampleHost::PrintVideoSettings(wrapper, adapter.AdapterIndex);
+    }
 
     // Unloads the vendor library for every Wrapper of the process when the close succeeds.
     wrapper.CloseVorkalLibraryHandle();
