@@ -1,4 +1,4 @@
-// What the power suites share: the Wrapper fixture, and the vendor calls an operation made
+// What the power suites share: the Wrapper fixture, and the settings calls an operation made
 // itself, apart from the ones that built its list of attached display details.
 #pragma once
 
@@ -22,20 +22,14 @@ using TestSupport::LogLine;
 
 class PowerFixture : public TestSupport::WrapperFixture {
 protected:
-    // The calls of `function` after the last capability read: the list of attached display
-    // details is complete before an operation walks it, so these are the operation's own.
-    std::vector<JournalEntry> OperationCalls(std::string_view function) const {
-        const std::vector<JournalEntry> journal = sim.Journal();
-        std::size_t start = 0;
-        for (std::size_t i = 0; i < journal.size(); ++i) {
-            if (journal[i].function == "vklGetPowerOptimizationCaps") {
-                start = i + 1;
-            }
-        }
+    // The settings calls of `function` for the power saver plan. Requests in these suites use
+    // that plan, and the attached display details read only the balanced one, so these are
+    // the operation's own.
+    std::vector<JournalEntry> PowerSaverCalls(std::string_view function) const {
         std::vector<JournalEntry> calls;
-        for (std::size_t i = start; i < journal.size(); ++i) {
-            if (journal[i].function == function) {
-                calls.push_back(journal[i]);
+        for (JournalEntry& call : sim.Calls(function)) {
+            if (ReadU32(call.Record("pPowerOptimizationSettings").received, 8) == 2) {
+                calls.push_back(std::move(call));
             }
         }
         return calls;

@@ -102,7 +102,7 @@ TEST_F(PowerSettings, OnlyFbcPsrAndLrrAreAccepted) {
                                          std::string("Invalid setting in request: ") + row.logged);
         EXPECT_EQ(NewLines(), (std::vector<LogLine>{line, line}));
     }
-    EXPECT_TRUE(OperationCalls("vklGetPowerOptimizationSetting").empty());
+    EXPECT_TRUE(PowerSaverCalls("vklGetPowerOptimizationSetting").empty());
     EXPECT_TRUE(sim.Calls("vklSetPowerOptimizationSetting").empty());
 }
 
