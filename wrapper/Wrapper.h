@@ -78,7 +78,10 @@ public:
 
     // ---- Power features (power/) --------------------------------------------------------
     // Each acts on the adapter's display row: before GetDisplaysInfo has filled it (again,
-    // after a GetAdaptersInfo) the adapter has no display to act on.
+    // after a GetAdaptersInfo) the adapter has no display to act on. An adapter index out of
+    // range, a null adapter or no attached display gives false (all-false capabilities) with
+    // no log line; a display's vendor failure is logged under the operation's name with the
+    // display's target id.
 
     // The power features that at least one attached display of the adapter supports; all
     // false for an adapter index out of range or an adapter without attached displays.
@@ -86,7 +89,8 @@ public:
 
     // Reads or switches FBC, PSR or LRR (request.Setting) for the request's power source and
     // plan on every attached display that supports it. True when at least one display
-    // answered; a read ORs each answering display's state into request.Enable.
+    // answered; a read ORs each answering display's state into request.Enable. Any other
+    // Setting is logged (0x48010000, "Invalid setting in request: ") and gives false at once.
     bool GetSetPowerOptimizationSetting(std::uint32_t adapterIndex, PowerSettingsRequest& request);
 
     // Reads display power saving, or changes one aspect of it, on the first DPST display that
@@ -129,6 +133,9 @@ public:
     // ---- Video processing (video/) ------------------------------------------------------
     // Each needs the adapter inventory only. A set of a feature whose vendor range has its
     // maximum below its minimum ends in VideoRangeException, which leaves these operations.
+    // An adapter index out of range or a null adapter gives false with no log line; a failed
+    // capability probe is logged under "GetSetVideoSettings", a failed feature read or write
+    // under the feature's own GetSet operation ("Get error", "Set error").
 
     // Reads or writes the one feature request.Setting names. True when the adapter answers
     // the video-processing probe and that feature's vendor call succeeds; a Setting with no
