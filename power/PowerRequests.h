@@ -26,6 +26,8 @@ enum DpstRequestType : std::int32_t {
     SetLevel = 3, // set the level from DpstInfo.Level, moved into the display's range
 };
 
+// Display power saving values of one display. A read fills all six; a change takes Level
+// (SetLevel, moved into the display's range) or EpsmEnable (SetEpsm) only.
 struct DpstInfo {
     std::uint32_t MinLevel = 0;
     std::uint32_t MaxLevel = 0;
@@ -35,6 +37,7 @@ struct DpstInfo {
     bool OpstSupported = false;
 };
 
+// Display power saving for one power source and plan; RequestType says what is read or changed.
 struct DpstSettingRequest {
     DpstRequestType RequestType = GetAll;
     vkl_power_source_t PowerSource = VKL_POWER_SOURCE_AC;
@@ -43,6 +46,7 @@ struct DpstSettingRequest {
     VorkalApi::DpstInfo DpstInfo; // qualified: the field has the name of its type
 };
 
+// Local adaptive contrast on or off.
 struct LaceSettingRequest {
     bool IsSet = false;
     // In for a change; out for a read, ORed into the value the caller passes.
