@@ -23,6 +23,8 @@ enum vkl_video_processing_feature_t : std::int32_t {
     VKL_VIDEO_PROCESSING_FEATURE_MAX = 8,
 };
 
+// One value record per feature: a get fills it from the adapter, a set sends it. Enable
+// switches the feature; the numbers are in the vendor's units and ranges.
 struct FilmModeDetectionValues {
     bool Enable = false;
 };
