@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "video/FeatureExchange.h"
 #include "wrapper/DisplayDetails.h"
 #include "wrapper/Wrapper.h"
 
@@ -32,6 +33,12 @@ public:
         return &*wrapper.displayHandles_[adapterIndex];
     }
     static std::size_t DisplayTableSize(const Wrapper& wrapper) { return wrapper.displayHandles_.size(); }
+
+    // ---- video/: the range test ----
+    template <class T>
+    static bool InRange(T value, const T& min, const T& max) {
+        return Wrapper::InRange(value, min, max);
+    }
 };
 
 } // namespace VorkalApi

@@ -1,0 +1,305 @@
+// Video processing of an adapter: the capability query (a probe with no feature details, or a
+// query that fills each listed feature's info record) and the get/set of one feature, whose
+// values travel inline in the get/set record (film mode detection, sharpness, skin tone
+// enhancement) or in a value record it points to (the other four). A set stores the values it
+// receives, so a following get answers them; the info records stay as the scenario gave them.
+// A feature the scenario does not name answers success with every field zero.
+//
+// Record offsets. Capability record, 88 bytes: FeatureDetailsCount 8, FeatureDetails 16 (an
+// array of 120-byte details records: Feature 8, FeatureRecordSize 40, FeatureRecord 48).
+// Get/set record, 120 bytes: Feature 8, IsSetRequest 25, ValueKind 28, InlineEnable 32,
+// InlineValue 36, FeatureRecordSize 40, FeatureRecord 48. The info and value fields of each
+// feature are in kFeatures below; a range holds MinValue +0, MaxValue +4, DefaultValue +12.
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "sim/Bytes.h"
+#include "sim/Core.h"
+#include "sim/ScenarioReader.h"
+#include "sim/Topology.h"
+
+namespace VorkalSim {
+namespace {
+
+constexpr std::size_t kCapsSize = 88;
+constexpr std::size_t kRecordSize = 120; // details and get/set records alike
+constexpr std::uint32_t kRecordKind = 5;
+
+enum class Kind { Byte, U32, F32 };
+
+struct Field {
+    const char* name;
+    std::size_t offset;
+    Kind kind;
+    bool range = false; // a range of three members of `kind`
+};
+
+struct FeatureShape {
+    std::int32_t number;
+    const char* key;         // in the scenario's video_features
+    std::uint32_t valueKind; // 0 boolean and 3 unsigned: inline in the get/set record
+    std::size_t infoSize;
+    std::vector<Field> info;
+    std::size_t valueSize;
+    std::vector<Field> values; // offsets in the value record, or in the get/set record when inline
+};
+
+struct RangeMember {
+    const char* name;
+    std::size_t offset;
+};
+constexpr RangeMember kRangeMembers[] = {{"MinValue", 0}, {"MaxValue", 4}, {"DefaultValue", 12}};
+
+const std::vector<Field> kInlineLevel = {{"InlineEnable", 32, Kind::Byte}, {"InlineValue", 36, Kind::U32}};
+
+const std::vector<FeatureShape> kFeatures = {
+    {0, "film_mode_detection", 0, 0, {}, 0, {{"InlineEnable", 32, Kind::Byte}}},
+    {1, "noise_reduction", kRecordKind, 96, {{"LevelRange", 12, Kind::U32, true}}, 84,
+     {{"NoiseReductionEnable", 8, Kind::Byte}, {"NoiseReductionLevel", 12, Kind::U32},
+      {"NoiseReductionAutoDetect", 16, Kind::Byte}}},
+    {2, "sharpness", 3, 0, {}, 0, kInlineLevel},
+    {3, "adaptive_contrast_enhancement", kRecordKind, 96, {{"CoexistenceSupported", 28, Kind::Byte}}, 84,
+     {{"AdaptiveContrastEnable", 8, Kind::Byte}, {"AdaptiveContrastLevel", 12, Kind::U32},
+      {"AdaptiveContrastCoexistence", 16, Kind::Byte}}},
+    {5, "standard_color_correction", kRecordKind, 152,
+     {{"BrightnessRange", 12, Kind::F32, true}, {"ContrastRange", 32, Kind::F32, true},
+      {"HueRange", 52, Kind::F32, true}, {"SaturationRange", 72, Kind::F32, true}},
+     88,
+     {{"StandardColorCorrectionEnable", 5, Kind::Byte}, {"BrightnessValue", 8, Kind::F32},
+      {"ContrastValue", 12, Kind::F32}, {"HueValue", 16, Kind::F32}, {"SaturationValue", 20, Kind::F32}}},
+    {6, "total_color_correction", kRecordKind, 192,
+     {{"RedRange", 12, Kind::U32, true}, {"GreenRange", 32, Kind::U32, true}, {"BlueRange", 52, Kind::U32, true},
+      {"YellowRange", 72, Kind::U32, true}, {"CyanRange", 92, Kind::U32, true},
+      {"MagentaRange", 112, Kind::U32, true}},
+     96,
+     {{"TotalColorCorrectionEnable", 5, Kind::Byte}, {"RedValue", 8, Kind::U32}, {"GreenValue", 12, Kind::U32},
+      {"BlueValue", 16, Kind::U32}, {"YellowValue", 20, Kind::U32}, {"CyanValue", 24, Kind::U32},
+      {"MagentaValue", 28, Kind::U32}}},
+    {7, "skin_tone_enhancement", 3, 0, {}, 0, kInlineLevel},
+};
+
+const FeatureShape* FindShape(std::int32_t number) {
+    for (const FeatureShape& shape : kFeatures) {
+        if (shape.number == number) {
+            return &shape;
+        }
+    }
+    return nullptr;
+}
+
+std::uint32_t LoadField(const std::uint8_t* record, std::size_t offset, Kind kind) {
+    return kind == Kind::Byte ? record[offset] : Load<std::uint32_t>(record, offset);
+}
+
+void StoreField(std::uint8_t* record, std::size_t offset, Kind kind, std::uint32_t bits) {
+    if (kind == Kind::Byte) {
+        record[offset] = static_cast<std::uint8_t>(bits);
+    } else {
+        Store(record, offset, bits);
+    }
+}
+
+std::uint32_t Stored(const std::map<std::string, std::uint32_t, std::less<>>& fields, const std::string& name) {
+    const auto found = fields.find(name);
+    return found != fields.end() ? found->second : 0;
+}
+
+const Model::VideoFeature kUnnamed{};
+
+const Model::VideoFeature& FeatureOf(const Model::Adapter& adapter, std::int32_t number) {
+    const auto found = adapter.video.features.find(number);
+    return found != adapter.video.features.end() ? found->second : kUnnamed;
+}
+
+void WriteInfo(const FeatureShape& shape, const Model::VideoFeature& feature, std::uint8_t* info) {
+    for (const Field& field : shape.info) {
+        if (!field.range) {
+            StoreField(info, field.offset, field.kind, Stored(feature.info, field.name));
+            continue;
+        }
+        for (const RangeMember& member : kRangeMembers) {
+            const std::string name = std::string(field.name) + "." + member.name;
+            StoreField(info, field.offset + member.offset, field.kind, Stored(feature.info, name));
+        }
+    }
+}
+
+Result GetCaps(const Call& call) {
+    const Model::Adapter* adapter = FindAdapter(call.Value(0));
+    const std::uint8_t* caps = call.Address(1);
+    if (adapter == nullptr) {
+        return kInvalidHandle;
+    }
+    if (caps == nullptr || RecordSize(caps) < kCapsSize) {
+        return kInvalidArgument;
+    }
+    if (adapter->video.capsResult != kSuccess) {
+        return adapter->video.capsResult;
+    }
+    const auto count = Load<std::uint32_t>(caps, 8);
+    const auto* details = reinterpret_cast<const std::uint8_t*>(Load<std::uintptr_t>(caps, 16));
+    if (count != 0 && details == nullptr) {
+        return kInvalidArgument;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint8_t* detail = details + i * kRecordSize;
+        const FeatureShape* shape = RecordSize(detail) < kRecordSize ? nullptr : FindShape(Load<std::int32_t>(detail, 8));
+        if (shape == nullptr) {
+            return kInvalidArgument;
+        }
+        const Model::VideoFeature& feature = FeatureOf(*adapter, shape->number);
+        if (feature.infoResult != kSuccess) {
+            return feature.infoResult;
+        }
+        auto* info = reinterpret_cast<std::uint8_t*>(Load<std::uintptr_t>(detail, 48));
+        if (shape->infoSize != 0 && (info == nullptr || Load<std::uint32_t>(detail, 40) < shape->infoSize)) {
+            return kInvalidArgument;
+        }
+        WriteInfo(*shape, feature, info);
+    }
+    return kSuccess;
+}
+
+Result GetSet(const Call& call) {
+    Model::Adapter* adapter = FindAdapter(call.Value(0));
+    std::uint8_t* record = call.Address(1);
+    if (adapter == nullptr) {
+        return kInvalidHandle;
+    }
+    if (record == nullptr || RecordSize(record) < kRecordSize) {
+        return kInvalidArgument;
+    }
+    const FeatureShape* shape = FindShape(Load<std::int32_t>(record, 8));
+    if (shape == nullptr || Load<std::uint32_t>(record, 28) != shape->valueKind) {
+        return kInvalidArgument;
+    }
+    std::uint8_t* values = record;
+    if (shape->valueKind == kRecordKind) {
+        values = reinterpret_cast<std::uint8_t*>(Load<std::uintptr_t>(record, 48));
+        if (values == nullptr || Load<std::uint32_t>(record, 40) < shape->valueSize) {
+            return kInvalidArgument;
+        }
+    }
+    if (record[25] != 0) {
+        Model::VideoFeature& feature = adapter->video.features[shape->number];
+        if (feature.setResult != kSuccess) {
+            return feature.setResult;
+        }
+        for (const Field& field : shape->values) {
+            feature.values[field.name] = LoadField(values, field.offset, field.kind);
+        }
+        return kSuccess;
+    }
+    const Model::VideoFeature& feature = FeatureOf(*adapter, shape->number);
+    if (feature.getResult != kSuccess) {
+        return feature.getResult;
+    }
+    for (const Field& field : shape->values) {
+        StoreField(values, field.offset, field.kind, Stored(feature.values, field.name));
+    }
+    return kSuccess;
+}
+
+const Layout kFeatureDetails{"_vkl_video_processing_feature_details_t", kRecordSize, false,
+                             {{"FeatureRecord", 48, Pointee::Length::SizeField, 40, 1, 4096, nullptr}}};
+const Layout kCaps{"_vkl_video_processing_feature_caps_t", kCapsSize, true,
+                   {{"FeatureDetails", 16, Pointee::Length::CountField, 8, kRecordSize, 16 * kRecordSize,
+                     &kFeatureDetails}}};
+const Layout kGetSetRecord{"_vkl_video_processing_feature_getset_t", kRecordSize, true,
+                           {{"FeatureRecord", 48, Pointee::Length::SizeField, 40, 1, 4096, nullptr}}};
+
+const Registration kGetCaps({"vklGetSupportedVideoProcessingCapabilities", GetCaps, {{1, &kCaps}}});
+const Registration kGetSetFeature({"vklGetSetVideoProcessingFeature", GetSet, {{1, &kGetSetRecord}}});
+
+// ---- Scenario keys ----
+
+// A byte: true, false or a number up to 255 (so a scenario can answer a boolean byte of 2).
+// A float: a JSON number, or "nan", "inf", "-inf".
+std::uint32_t ReadField(const Node& node, Kind kind) {
+    const nlohmann::json& json = node.Json();
+    switch (kind) {
+    case Kind::Byte: return json.is_boolean() ? (json.get<bool>() ? 1 : 0) : node.U8();
+    case Kind::U32: return node.Bits32();
+    case Kind::F32: {
+        float value = 0;
+        if (json.is_number()) {
+            value = json.get<float>();
+        } else if (json == "nan") {
+            value = std::nanf("");
+        } else if (json == "inf" || json == "-inf") {
+            value = json == "inf" ? HUGE_VALF : -HUGE_VALF;
+        } else {
+            node.Fail("a number, \"nan\", \"inf\" or \"-inf\"");
+        }
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        return bits;
+    }
+    }
+    return 0;
+}
+
+std::vector<const char*> Names(const std::vector<Field>& fields) {
+    std::vector<const char*> names;
+    for (const Field& field : fields) {
+        names.push_back(field.name);
+    }
+    return names;
+}
+
+void ReadInfo(const Node& node, const FeatureShape& shape, Model::VideoFeature& feature) {
+    ExpectKeys(node, Names(shape.info));
+    for (const Field& field : shape.info) {
+        if (!node.Has(field.name)) {
+            continue;
+        }
+        const Node value = node[field.name];
+        if (!field.range) {
+            feature.info[field.name] = ReadField(value, field.kind);
+            continue;
+        }
+        value.ExpectObject({"MinValue", "MaxValue", "DefaultValue"});
+        for (const RangeMember& member : kRangeMembers) {
+            if (value.Has(member.name)) {
+                feature.info[std::string(field.name) + "." + member.name] = ReadField(value[member.name], field.kind);
+            }
+        }
+    }
+}
+
+void ReadFeature(const Node& node, const FeatureShape& shape, Model::VideoFeature& feature) {
+    node.ExpectObject({"info_result", "get_result", "set_result", "info", "values"});
+    if (node.Has("info_result")) feature.infoResult = node["info_result"].U32();
+    if (node.Has("get_result")) feature.getResult = node["get_result"].U32();
+    if (node.Has("set_result")) feature.setResult = node["set_result"].U32();
+    if (node.Has("info")) ReadInfo(node["info"], shape, feature);
+    if (node.Has("values")) {
+        const Node values = node["values"];
+        ExpectKeys(values, Names(shape.values));
+        for (const Field& field : shape.values) {
+            if (values.Has(field.name)) {
+                feature.values[field.name] = ReadField(values[field.name], field.kind);
+            }
+        }
+    }
+}
+
+using AdapterKey = Keys<Model::Adapter>::Registration;
+const AdapterKey kVideoCapsResult("video_caps_result",
+                                  [](const Node& n, Model::Adapter& a) { a.video.capsResult = n.U32(); });
+const AdapterKey kVideoFeatures("video_features", [](const Node& node, Model::Adapter& adapter) {
+    std::vector<const char*> keys;
+    for (const FeatureShape& shape : kFeatures) {
+        keys.push_back(shape.key);
+    }
+    ExpectKeys(node, keys);
+    for (const FeatureShape& shape : kFeatures) {
+        if (node.Has(shape.key)) {
+            ReadFeature(node[shape.key], shape, adapter.video.features[shape.number]);
+        }
+    }
+});
+
+} // namespace
+} // namespace VorkalSim
