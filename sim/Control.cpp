@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "sim/Core.h"
+#include "sim/Topology.h"
 
 namespace VorkalSim {
 namespace {
@@ -85,6 +86,11 @@ size_t vklsim_open_contexts(uintptr_t* handles, size_t capacity) {
         handles[i] = contexts[i];
     }
     return contexts.size();
+}
+
+void vklsim_set_fast_mode(int on) {
+    TheState().fastMode = on != 0;
+    IndexScenario();
 }
 
 } // extern "C"

@@ -91,6 +91,9 @@ Result Enter(const char* function, const char* argNames, const Arg* args, std::s
         return kSuccess;
     }
     try {
+        if (TheState().fastMode) {
+            return Answer(call, spec);
+        }
         PendingEntry pending(call, argNames, spec);
         const Result result = Answer(call, spec);
         pending.Finish(result);

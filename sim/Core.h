@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "sim/Model.h"
@@ -153,6 +154,11 @@ struct State {
     std::uint32_t contextsOpened = 0;     // numbers the API handles since the last reset
     std::string lastError;
     std::string text;                     // holds text handed out through the control
+    // Fast mode (vklsim_set_fast_mode): no journal, and the handles below, of the scenario as
+    // loaded, are looked up instead of walked to.
+    bool fastMode = false;
+    std::unordered_map<std::uintptr_t, Model::Adapter*> adapterIndex;
+    std::unordered_map<std::uintptr_t, Model::Display*> displayIndex;
 };
 State& TheState();
 void ResetState();

@@ -9,6 +9,7 @@
 
 #include "sim/Core.h"
 #include "sim/ScenarioReader.h"
+#include "sim/Topology.h"
 
 namespace VorkalSim {
 namespace {
@@ -207,6 +208,9 @@ bool LoadScenario(std::string_view json, const std::string& origin) {
         Model::Scenario scenario;
         Keys<Model::Scenario>::Read(Node(document, "", origin), scenario);
         state.scenario = std::move(scenario);
+        if (state.fastMode) {
+            IndexScenario();
+        }
         state.lastError.clear();
         return true;
     } catch (const std::exception& e) {

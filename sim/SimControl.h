@@ -90,6 +90,13 @@ typedef uintptr_t (*vklsim_display_handle_fn)(uint32_t adapter, uint32_t display
 typedef size_t (*vklsim_open_contexts_fn)(uintptr_t* handles, size_t capacity);
 #define VKLSIM_OPEN_CONTEXTS "vklsim_open_contexts"
 
+/* Fast mode, for benchmarks: with `on` nonzero no call is journaled (the journal keeps what it
+ * already holds) and a handle is found through an index of the scenario's adapters and
+ * displays, built now and at every scenario load, instead of a walk over them. The answers are
+ * the same as without it; 0 switches it off again, and so does vklsim_reset. */
+typedef void (*vklsim_set_fast_mode_fn)(int on);
+#define VKLSIM_SET_FAST_MODE "vklsim_set_fast_mode"
+
 #ifdef VORKAL_SIM_BUILDING
 #if defined(_WIN32)
 #define VKLSIM_EXPORT __declspec(dllexport)
@@ -108,6 +115,7 @@ VKLSIM_EXPORT void vklsim_journal_clear(void);
 VKLSIM_EXPORT uintptr_t vklsim_adapter_handle(uint32_t adapter);
 VKLSIM_EXPORT uintptr_t vklsim_display_handle(uint32_t adapter, uint32_t display);
 VKLSIM_EXPORT size_t vklsim_open_contexts(uintptr_t* handles, size_t capacity);
+VKLSIM_EXPORT void vklsim_set_fast_mode(int on);
 #endif
 
 #ifdef __cplusplus

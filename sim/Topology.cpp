@@ -38,8 +38,9 @@ const Layout kAdapterProperties{"_vkl_device_adapter_properties_t", kAdapterProp
                                 {{"AdapterIdBuffer", 8, Pointee::Length::SizeField, 16, 1, 64, nullptr}}};
 const Layout kDisplayProperties{"_vkl_display_properties_t", kDisplayPropertiesSize, true, {}};
 
-Result Enumerate(const Call& call, const std::vector<std::uintptr_t>& handles, Result countResult,
-                 Result handlesResult) {
+// `handleAt(i)` gives the i-th of `size` handles; no list is built, so a call allocates nothing.
+template <typename HandleAt>
+Result Enumerate(const Call& call, std::size_t size, HandleAt handleAt, Result countResult, Result handlesResult) {
     std::uint8_t* count = call.Address(1);
     std::uint8_t* array = call.Address(2);
     if (count == nullptr) {
@@ -47,16 +48,16 @@ Result Enumerate(const Call& call, const std::vector<std::uintptr_t>& handles, R
     }
     if (array == nullptr) {
         if (countResult == kSuccess) {
-            Store(count, 0, static_cast<std::uint32_t>(handles.size()));
+            Store(count, 0, static_cast<std::uint32_t>(size));
         }
         return countResult;
     }
     if (handlesResult != kSuccess) {
         return handlesResult;
     }
-    const std::size_t written = std::min<std::size_t>(Load<std::uint32_t>(count, 0), handles.size());
+    const std::size_t written = std::min<std::size_t>(Load<std::uint32_t>(count, 0), size);
     for (std::size_t i = 0; i < written; ++i) {
-        Store(array, i * sizeof(std::uintptr_t), handles[i]);
+        Store(array, i * sizeof(std::uintptr_t), handleAt(i));
     }
     Store(count, 0, static_cast<std::uint32_t>(written));
     return kSuccess;
@@ -67,11 +68,10 @@ Result EnumerateDevices(const Call& call) {
     if (std::find(state.contexts.begin(), state.contexts.end(), call.Value(0)) == state.contexts.end()) {
         return kInvalidHandle;
     }
-    std::vector<std::uintptr_t> handles;
-    for (const Model::Adapter& adapter : state.scenario.adapters) {
-        handles.push_back(adapter.handle);
-    }
-    return Enumerate(call, handles, state.scenario.deviceCountResult, state.scenario.deviceHandlesResult);
+    const auto& adapters = state.scenario.adapters;
+    return Enumerate(
+        call, adapters.size(), [&adapters](std::size_t i) { return adapters[i].handle; },
+        state.scenario.deviceCountResult, state.scenario.deviceHandlesResult);
 }
 
 Result EnumerateDisplayOutputs(const Call& call) {
@@ -79,11 +79,10 @@ Result EnumerateDisplayOutputs(const Call& call) {
     if (adapter == nullptr) {
         return kInvalidHandle;
     }
-    std::vector<std::uintptr_t> handles;
-    for (const Model::Display& display : adapter->displays) {
-        handles.push_back(display.handle);
-    }
-    return Enumerate(call, handles, adapter->displayCountResult, adapter->displayHandlesResult);
+    const auto& displays = adapter->displays;
+    return Enumerate(
+        call, displays.size(), [&displays](std::size_t i) { return displays[i].handle; },
+        adapter->displayCountResult, adapter->displayHandlesResult);
 }
 
 void Apply(std::uint8_t* record, const Model::PropertiesOverride& override) {
@@ -279,6 +278,10 @@ const ScenarioKey kAdapters("adapters", [](const Node& node, Model::Scenario& sc
 } // namespace
 
 Model::Adapter* FindAdapter(std::uintptr_t handle) {
+    if (TheState().fastMode) {
+        const auto found = TheState().adapterIndex.find(handle);
+        return found != TheState().adapterIndex.end() ? found->second : nullptr;
+    }
     for (Model::Adapter& adapter : TheState().scenario.adapters) {
         if (handle != 0 && adapter.handle == handle) {
             return &adapter;
@@ -288,6 +291,10 @@ Model::Adapter* FindAdapter(std::uintptr_t handle) {
 }
 
 Model::Display* FindDisplay(std::uintptr_t handle) {
+    if (TheState().fastMode) {
+        const auto found = TheState().displayIndex.find(handle);
+        return found != TheState().displayIndex.end() ? found->second : nullptr;
+    }
     for (Model::Adapter& adapter : TheState().scenario.adapters) {
         for (Model::Display& display : adapter.displays) {
             if (handle != 0 && display.handle == handle) {
@@ -296,6 +303,23 @@ Model::Display* FindDisplay(std::uintptr_t handle) {
         }
     }
     return nullptr;
+}
+
+void IndexScenario() {
+    State& state = TheState();
+    state.adapterIndex.clear();
+    state.displayIndex.clear();
+    // A null handle is never found, as in the walk.
+    for (Model::Adapter& adapter : state.scenario.adapters) {
+        if (adapter.handle != 0) {
+            state.adapterIndex.emplace(adapter.handle, &adapter);
+        }
+        for (Model::Display& display : adapter.displays) {
+            if (display.handle != 0) {
+                state.displayIndex.emplace(display.handle, &display);
+            }
+        }
+    }
 }
 
 } // namespace VorkalSim

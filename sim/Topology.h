@@ -11,4 +11,8 @@ namespace VorkalSim {
 Model::Adapter* FindAdapter(std::uintptr_t handle);
 Model::Display* FindDisplay(std::uintptr_t handle);
 
+// Rebuilds the fast mode's index of the scenario's handles; every scenario load in fast mode
+// calls it, since a load replaces the objects the index points to.
+void IndexScenario();
+
 } // namespace VorkalSim

@@ -228,6 +228,12 @@ void SimEnvironment::ClearInjections() {
     }
 }
 
+void SimEnvironment::SetFastMode(bool on) {
+    if (const auto set = Entry<vklsim_set_fast_mode_fn>(VKLSIM_SET_FAST_MODE)) {
+        set(on ? 1 : 0);
+    }
+}
+
 std::uintptr_t SimEnvironment::AdapterHandle(std::uint32_t adapter) const {
     const auto handle = Entry<vklsim_adapter_handle_fn>(VKLSIM_ADAPTER_HANDLE);
     return handle != nullptr ? handle(adapter) : 0;

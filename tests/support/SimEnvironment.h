@@ -102,6 +102,9 @@ public:
     void FaultIn(std::string_view function, std::uint32_t nth = 0); // "vklInit" or "vklClose"
     void ClearInjections();
 
+    // ---- Fast mode (benchmarks): no journal, indexed handles, the same answers ----
+    void SetFastMode(bool on);
+
     // ---- Handles of the loaded scenario ----
     std::uintptr_t AdapterHandle(std::uint32_t adapter) const;
     std::uintptr_t DisplayHandle(std::uint32_t adapter, std::uint32_t display) const;
