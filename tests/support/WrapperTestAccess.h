@@ -34,6 +34,19 @@ public:
     }
     static std::size_t DisplayTableSize(const Wrapper& wrapper) { return wrapper.displayHandles_.size(); }
 
+    // ---- display/: the output-format conversions ----
+    static std::uint32_t BPCToColorDepth(OverrideOutputBPCValues outputBPC) { return Wrapper::BPCToColorDepth(outputBPC); }
+    static OverrideOutputBPCValues ColorDepthToBPC(std::uint32_t colorDepth) { return Wrapper::ColorDepthToBPC(colorDepth); }
+    static OverrideOutputEncodingValues ColorModelToEncoding(std::uint32_t colorModel) {
+        return Wrapper::ColorModelToEncoding(colorModel);
+    }
+    static std::uint32_t EncodingToColorModel(OverrideOutputEncodingValues encoding) {
+        return Wrapper::EncodingToColorModel(encoding);
+    }
+    static std::uint32_t GetDefaultColorDepth(const _vkl_get_set_wire_format_config_t& config, std::uint32_t colorModel) {
+        return Wrapper::GetDefaultColorDepth(config, colorModel);
+    }
+
     // ---- video/: the range test ----
     template <class T>
     static bool InRange(T value, const T& min, const T& max) {

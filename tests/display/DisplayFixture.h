@@ -1,0 +1,55 @@
+// What the display suites share: the Wrapper fixture and the record copies of the calls that
+// the scaling and output-format operations make.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/WrapperFixture.h"
+
+namespace DisplayTests {
+
+using Sim::Adapter;
+using Sim::Bytes;
+using Sim::Display;
+using Sim::JournalEntry;
+using Sim::ReadU32;
+using Sim::ReadU8;
+using Sim::Scenario;
+using TestSupport::FailureLine;
+using TestSupport::LogLine;
+
+// A record's bytes as the test expects them: zero, with 32-bit words set at offsets.
+class RecordBytes {
+public:
+    explicit RecordBytes(std::size_t size) : bytes_(size, 0) {}
+    RecordBytes& U32(std::size_t offset, std::uint32_t value) {
+        for (std::size_t i = 0; i < 4; ++i) {
+            bytes_.at(offset + i) = static_cast<std::uint8_t>(value >> (8 * i));
+        }
+        return *this;
+    }
+    RecordBytes& U8(std::size_t offset, std::uint8_t value) {
+        bytes_.at(offset) = value;
+        return *this;
+    }
+    const Bytes& bytes() const { return bytes_; }
+
+private:
+    Bytes bytes_;
+};
+
+class DisplayFixture : public TestSupport::WrapperFixture {
+protected:
+    // The record `path` of each call of `function`, as the simulator received it.
+    std::vector<Bytes> Sent(std::string_view function, std::string_view path) const {
+        std::vector<Bytes> sent;
+        for (const JournalEntry& call : sim.Calls(function)) {
+            sent.push_back(call.Record(path).received);
+        }
+        return sent;
+    }
+};
+
+} // namespace DisplayTests
