@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # Installs a built tree into a temporary prefix, builds examples/host against the installed
-# tree as a separate project (find_package, and once more with pkg-config), and runs it on the
+# tree as a separate project (find_package; natively also with pkg-config), and runs it on the
 # installed simulated VorkalLib with the shipped scenario. Checks on the way that every
 # installed header compiles on its own and that the simulator sits outside the library folders.
-#   example-host.sh <build dir>     (default: build)
+#   example-host.sh [<build dir>]                native build (default: build)
+#   example-host.sh --windows [<build dir>]      cross build (default: build-windows), run under
+#                                                Wine in the build's own prefix
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build}
+windows=false
+if [ "${1:-}" = "--windows" ]; then
+    windows=true
+    shift
+fi
+if $windows; then build=${1:-build-windows}; else build=${1:-build}; fi
 scenario=laptop-and-monitor
 
 work=$(mktemp -d /tmp/vorkal-example.XXXXXX)
@@ -14,6 +21,20 @@ trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
 
 fail() { echo "example-host: $*" >&2; exit 1; }
+# Z:\... as Wine shows a path of the host.
+windows_path() { echo "Z:${1//\//\\}"; }
+
+if $windows; then
+    cxx=x86_64-w64-mingw32-g++-posix
+    sim_name=VorkalLib.dll
+    exe=.exe
+    host_options=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake")
+else
+    cxx=g++
+    sim_name=libVorkalLib.so
+    exe=
+    host_options=()
+fi
 
 cmake --install "$build" --prefix "$prefix" > "$work/install.log"
 
@@ -22,32 +43,38 @@ cmake --install "$build" --prefix "$prefix" > "$work/install.log"
 include=$prefix/include/vorkal
 [ -f "$include/wrapper/Wrapper.h" ] || fail "no wrapper/Wrapper.h under $include"
 (cd "$include" && find . -name '*.h' | sort) | while read -r header; do
-    echo "#include \"${header#./}\"" | g++ -std=c++20 -Wall -Wextra -Wpedantic -Werror -fsyntax-only \
+    echo "#include \"${header#./}\"" | $cxx -std=c++20 -Wall -Wextra -Wpedantic -Werror -fsyntax-only \
         -x c++ -I "$include" - || fail "installed header ${header#./} does not compile on its own"
 done
 
-sim=$(find "$prefix" -name libVorkalLib.so)
-[ "$(echo "$sim" | wc -l)" -eq 1 ] && [ -n "$sim" ] || fail "expected one installed simulator, found: $sim"
+sim=$(find "$prefix" -name "$sim_name")
+[ -n "$sim" ] && [ "$(echo "$sim" | wc -l)" -eq 1 ] || fail "expected one installed simulator, found: $sim"
 case "$(dirname "$sim")" in
     "$prefix/lib" | "$prefix/lib64" | "$prefix/bin" | "$prefix"/lib/*-linux-gnu) fail "simulator installed in a library folder: $sim" ;;
 esac
 scenario_file=$(dirname "$sim")/scenarios/$scenario.json
 [ -f "$scenario_file" ] || fail "no $scenario_file"
 
-cmake -S examples/host -B "$work/host" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" > "$work/configure.log" \
+# Vorkal_DIR, not CMAKE_PREFIX_PATH: the cross toolchain confines package searches to its sysroot.
+cmake -S examples/host -B "$work/host" -G Ninja "${host_options[@]}" \
+    -DVorkal_DIR="$(dirname "$(find "$prefix" -name VorkalConfig.cmake)")" > "$work/configure.log" \
     || { cat "$work/configure.log"; fail "configuring examples/host against $prefix failed"; }
 cmake --build "$work/host" > "$work/build.log" || { cat "$work/build.log"; fail "building examples/host failed"; }
 
-pc_dir=$(dirname "$(find "$prefix" -name vorkal.pc)")
-read -r -a pc_flags <<< "$(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags --libs vorkal)"
-g++ -std=c++20 -Wall -Wextra -Wpedantic -Werror examples/host/*.cpp "${pc_flags[@]}" \
-    -o "$work/host-pkgconfig" || fail "building examples/host with pkg-config flags failed"
-
-# The log file goes to a folder of the run's own; the simulator reads the scenario at vklInit.
-export XDG_DATA_HOME=$work/data
-mkdir -p "$XDG_DATA_HOME/Orvanta/Lumbra"
-VORKAL_SIM_SCENARIO=$scenario_file "$work/host/vorkal-example-host" "$sim" > "$work/output.txt" \
-    || { cat "$work/output.txt"; fail "the example host failed"; }
+if $windows; then
+    wine_prefix=$PWD/$build/wine-prefix
+    [ -d "$wine_prefix" ] || fail "no Wine prefix $wine_prefix (made by the cross build)"
+    run_host() {
+        VORKAL_SIM_SCENARIO=$(windows_path "$scenario_file") bash scripts/wine-run.sh /usr/lib/wine/wine64 \
+            "$wine_prefix" "$(windows_path "$prefix/bin")" "$@" "$(windows_path "$sim")" | tr -d '\r'
+    }
+else
+    # The log file goes to a folder of the run's own.
+    export XDG_DATA_HOME=$work/data
+    mkdir -p "$XDG_DATA_HOME/Orvanta/Lumbra"
+    run_host() { VORKAL_SIM_SCENARIO=$scenario_file "$@" "$sim"; }
+fi
+run_host "$work/host/vorkal-example-host$exe" > "$work/output.txt" || { cat "$work/output.txt"; fail "the example host failed"; }
 cat "$work/output.txt"
 
 # Log lines carry the time; the rest of the output is compared whole.
@@ -57,11 +84,17 @@ if grep -E "$log_line" "$work/output.txt" | grep -q '|Error|'; then
 fi
 grep -vE "$log_line" "$work/output.txt" > "$work/printed.txt" || true
 diff -u "examples/host/expected-$scenario.txt" "$work/printed.txt" || fail "output differs from examples/host/expected-$scenario.txt"
-grep -q '|Info| Example host: vendor context open' "$XDG_DATA_HOME"/Orvanta/Lumbra/lumbra_pexa_wrapper_log_*.txt \
-    || fail "no log file under $XDG_DATA_HOME/Orvanta/Lumbra"
 
-# The same program, built from the pkg-config flags, prints the same.
-LD_LIBRARY_PATH=$(dirname "$(find "$prefix" -name 'libVorkalWrapper.so')") VORKAL_SIM_SCENARIO=$scenario_file \
-    "$work/host-pkgconfig" "$sim" | grep -vE "$log_line" | diff -u "$work/printed.txt" - \
-    || fail "the pkg-config build prints something else"
-echo "example-host: the example host built and ran against the installed tree"
+if ! $windows; then
+    grep -q '|Info| Example host: vendor context open' "$XDG_DATA_HOME"/Orvanta/Lumbra/lumbra_pexa_wrapper_log_*.txt \
+        || fail "no log file under $XDG_DATA_HOME/Orvanta/Lumbra"
+
+    # The same program, built from the pkg-config flags, prints the same.
+    pc_dir=$(dirname "$(find "$prefix" -name vorkal.pc)")
+    read -r -a pc_flags <<< "$(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags --libs vorkal)"
+    g++ -std=c++20 -Wall -Wextra -Wpedantic -Werror examples/host/*.cpp "${pc_flags[@]}" -o "$work/host-pkgconfig" \
+        || fail "building examples/host with pkg-config flags failed"
+    LD_LIBRARY_PATH=$(dirname "$(find "$prefix" -name 'libVorkalWrapper.so')") run_host "$work/host-pkgconfig" \
+        | grep -vE "$log_line" | diff -u "$work/printed.txt" - || fail "the pkg-config build prints something else"
+fi
+echo "example-host: the example host built and ran against the installed tree ($($windows && echo Windows, under Wine || echo native))"
