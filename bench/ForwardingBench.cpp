@@ -1,0 +1,72 @@
+// One forwarding entry point against the floor the forwarders cannot go below: a look-up of the
+// entry by name in the loaded module, then the call. For information, a call through an entry
+// looked up once shows what the look-up on every call costs (no code of ours may cache it).
+#include "Pairs.h"
+#include "platform/Platform.h"
+#include "wrapper/Records.h"
+
+namespace Bench {
+namespace {
+
+constexpr const char* kFunction = "vklGetPowerOptimizationCaps";
+using CapsFunction = _vkl_result_t (*)(_vkl_display_output_handle_t*, _vkl_power_optimization_caps_t*);
+
+Sim::Scenario OneDisplay() {
+    return Sim::Scenario{}.add_adapter(Sim::Adapter{}.add_display(Sim::Display{}.set_target_id(7).set_supported_features(3)));
+}
+
+// The simulator module our library loaded, with a reference of its own.
+class LoadedSimulator {
+public:
+    LoadedSimulator() : path_(Platform::Utf8ToUtf16(VORKAL_SIM_PATH)), module_(Platform::LoadLibrary(path_.c_str(), 0)) {}
+    ~LoadedSimulator() { Platform::FreeLibrary(module_); }
+    LoadedSimulator(const LoadedSimulator&) = delete;
+    LoadedSimulator& operator=(const LoadedSimulator&) = delete;
+    Platform::ModuleHandle Module() const { return module_; }
+
+private:
+    std::u16string path_;
+    Platform::ModuleHandle module_;
+};
+
+struct LookUpAndCall {
+    LoadedSimulator simulator;
+    _vkl_display_output_handle_t* display;
+    _vkl_power_optimization_caps_t caps = VorkalApi::MakeRecord<_vkl_power_optimization_caps_t>();
+
+    explicit LookUpAndCall(Machine& machine) : display(machine.Display(0, 0)) {}
+    void operator()() {
+        const auto entry = reinterpret_cast<CapsFunction>(Platform::LookUp(simulator.Module(), kFunction));
+        if (entry != nullptr) {
+            entry(display, &caps);
+        }
+    }
+};
+
+const bool registered = [] {
+    Register({"Forwarding entry point", kFunction, OneDisplay(),
+              [](Machine& machine) -> Check {
+                  return [display = machine.Display(0, 0),
+                          caps = VorkalApi::MakeRecord<_vkl_power_optimization_caps_t>()]() mutable {
+                      return vklGetPowerOptimizationCaps(display, &caps) == VKL_RESULT_SUCCESS && caps.SupportedFeatures == 3;
+                  };
+              },
+              [](Machine& machine) -> Step { return Shared<LookUpAndCall>(machine); }});
+    RegisterSide("Forwarding entry point", "info", kFunction, [](benchmark::State& state) {
+        Machine machine(OneDisplay());
+        LoadedSimulator simulator;
+        const auto entry = reinterpret_cast<CapsFunction>(Platform::LookUp(simulator.Module(), kFunction));
+        if (!machine.Error().empty() || entry == nullptr) {
+            state.SkipWithError("the simulated VorkalLib is not ready");
+            return;
+        }
+        machine.sim.SetFastMode(true);
+        _vkl_display_output_handle_t* const display = machine.Display(0, 0);
+        _vkl_power_optimization_caps_t caps = VorkalApi::MakeRecord<_vkl_power_optimization_caps_t>();
+        Measure(state, [&] { benchmark::DoNotOptimize(entry(display, &caps)); });
+    });
+    return true;
+}();
+
+} // namespace
+} // namespace Bench

@@ -1,0 +1,66 @@
+// A Logger line against the bare work the logger must do for it: the same bytes written to
+// standard output, and the file system calls it makes for the file (open without following a
+// link, the checks that it is a regular file with one link, the append, the close). The logger
+// buffers nothing, so both sides make every call for every line.
+//
+// The floor is written with the POSIX calls directly; the benchmarks are built natively only.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "Pairs.h"
+#include "platform/Platform.h"
+#include "shared/Logger.h"
+#include "support/LoggerTestAccess.h"
+
+namespace Bench {
+namespace {
+
+const std::u16string kMessage = u"GetDisplaysInfo. Adapter at index: 3 is null.";
+// The line as the logger writes it: a time of the same width, the kind, the message.
+const std::string kLine = "2024-05-01 09:05:00 |Info| GetDisplaysInfo. Adapter at index: 3 is null.\n";
+
+std::string LogFile() {
+    return Platform::Utf16ToUtf8(Shared::LoggerTestAccess::LogFilePath());
+}
+
+struct BareWrites {
+    std::string file = LogFile();
+
+    void operator()() const {
+        static_cast<void>(write(STDOUT_FILENO, kLine.data(), kLine.size()));
+        const int fd = open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            return;
+        }
+        struct stat status {};
+        if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1) {
+            static_cast<void>(write(fd, kLine.data(), kLine.size()));
+        }
+        close(fd);
+    }
+};
+
+// Each side starts from an empty file, so both append to files of the same sizes.
+void EmptyLogFile() {
+    unlink(LogFile().c_str());
+}
+
+const bool registered = [] {
+    RegisterSide("Logger line", "ours", "Info", [](benchmark::State& state) {
+        EmptyLogFile();
+        Shared::Logger& logger = Shared::Logger::Instance();
+        Measure(state, [&logger] { logger.Info(kMessage); });
+    });
+    RegisterSide("Logger line", "floor", "Info", [](benchmark::State& state) {
+        EmptyLogFile();
+        const BareWrites writes;
+        Measure(state, [&writes] { writes(); });
+    });
+    return true;
+}();
+
+} // namespace
+} // namespace Bench

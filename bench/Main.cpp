@@ -1,0 +1,49 @@
+// The benchmark binary's entry point. Besides Google Benchmark's own flags it takes
+// --pairs_table=FILE, where the paired table is written as well. The logger writes into a
+// temporary folder for the whole run, so no benchmark touches the user's own log file.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "PairReport.h"
+#include "platform/Platform.h"
+#include "shared/Logger.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+constexpr std::string_view kTableFlag = "--pairs_table=";
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string tableFile;
+    std::vector<char*> arguments;
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument.substr(0, kTableFlag.size()) == kTableFlag) {
+            tableFile = argument.substr(kTableFlag.size());
+        } else {
+            arguments.push_back(argv[i]);
+        }
+    }
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) {
+        return 2;
+    }
+
+    const std::filesystem::path folder = TestSupport::MakeTemporaryFolder("vorkal-bench");
+    Shared::Logger::Instance().SetLogFilePath(Platform::Utf8ToUtf16((folder / "bench_log.txt").string()));
+
+    Bench::PairReport report(tableFile);
+    benchmark::RunSpecifiedBenchmarks(&report);
+    benchmark::Shutdown();
+
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return 0;
+}

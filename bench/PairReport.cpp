@@ -1,0 +1,105 @@
+#include "PairReport.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "Pairs.h"
+
+namespace Bench {
+
+namespace {
+
+struct Name {
+    std::string key;  // "<operation>/<case>"
+    std::string side; // "ours", "floor", "info"
+};
+
+// "<operation>/<side>[/<case>]"; the case may hold further slashes.
+Name Split(const std::string& name) {
+    const std::size_t first = name.find('/');
+    if (first == std::string::npos) {
+        return {name, ""};
+    }
+    const std::size_t second = name.find('/', first + 1);
+    const std::string operation = name.substr(0, first);
+    if (second == std::string::npos) {
+        return {operation, name.substr(first + 1)};
+    }
+    return {operation + "/" + name.substr(second + 1), name.substr(first + 1, second - first - 1)};
+}
+
+double CounterOf(const benchmark::BenchmarkReporter::Run& run, const char* name) {
+    const auto found = run.counters.find(name);
+    return found != run.counters.end() ? found->second.value : 0;
+}
+
+std::string Format(const char* format, double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+} // namespace
+
+void PairReport::ReportRuns(const std::vector<Run>& runs) {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+        const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+        if (run.run_type == Run::RT_Aggregate && !median) {
+            continue;
+        }
+        const Name name = Split(run.run_name.function_name);
+        if (rows_.find(name.key) == rows_.end()) {
+            order_.push_back(name.key);
+        }
+        Figures& figures = rows_[name.key].sides[name.side];
+        if (figures.median && !median) {
+            continue; // a repetition after the median was taken changes nothing
+        }
+        figures.median = median;
+        figures.error = run.error_occurred ? run.error_message : std::string();
+        // Times are reported in nanoseconds, the default unit.
+        figures.nanoseconds = run.GetAdjustedRealTime();
+        figures.allocations = CounterOf(run, kAllocations);
+        figures.vendorCalls = CounterOf(run, kVendorCalls);
+    }
+}
+
+std::string PairReport::Table() const {
+    std::string table = "| operation | case | ours (ns) | floor (ns) | ours / floor | allocs ours | allocs floor | vendor calls | note |\n"
+                        "|---|---|---:|---:|---:|---:|---:|---:|---|\n";
+    for (const std::string& key : order_) {
+        const Row& row = rows_.at(key);
+        const auto ours = row.sides.find("ours");
+        const auto floor = row.sides.find("floor");
+        if (ours == row.sides.end() || floor == row.sides.end()) {
+            continue;
+        }
+        const std::size_t slash = key.find('/');
+        std::string line = "| " + key.substr(0, slash) + " | " + (slash == std::string::npos ? "" : key.substr(slash + 1)) + " | ";
+        if (!ours->second.error.empty() || !floor->second.error.empty()) {
+            line += "refused: " + (ours->second.error.empty() ? floor->second.error : ours->second.error) + " | | | | | | |";
+        } else {
+            line += Format("%.0f", ours->second.nanoseconds) + " | " + Format("%.0f", floor->second.nanoseconds) + " | " +
+                    Format("%.3f", ours->second.nanoseconds / floor->second.nanoseconds) + " | " +
+                    Format("%.1f", ours->second.allocations) + " | " + Format("%.1f", floor->second.allocations) + " | " +
+                    Format("%.0f", ours->second.vendorCalls) + " |";
+        }
+        if (const auto info = row.sides.find("info"); info != row.sides.end() && info->second.error.empty()) {
+            line += " entry looked up once: " + Format("%.1f", info->second.nanoseconds) + " ns";
+        }
+        table += line + " |\n";
+    }
+    return table;
+}
+
+void PairReport::Finalize() {
+    const std::string table = Table();
+    GetOutputStream() << "\n" << table;
+    if (!tableFile_.empty()) {
+        std::ofstream(tableFile_) << table;
+    }
+    ConsoleReporter::Finalize();
+}
+
+} // namespace Bench

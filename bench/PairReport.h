@@ -1,0 +1,43 @@
+// The console report of the benchmark binary: Google Benchmark's own lines as each benchmark
+// finishes, then one table that pairs "<operation>/ours/<case>" with "<operation>/floor/<case>"
+// and gives the ratio ours / floor, the allocations per operation of both sides and the vendor
+// calls per operation. With repetitions the median is taken. The table is Markdown, so that it
+// can go into the README as it is; it is also written to the file given to the constructor.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Bench {
+
+class PairReport : public benchmark::ConsoleReporter {
+public:
+    // Tabular, without colours, so that the output reads the same in a file.
+    explicit PairReport(std::string tableFile) : ConsoleReporter(OO_Tabular), tableFile_(std::move(tableFile)) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override;
+    void Finalize() override;
+
+private:
+    struct Figures {
+        double nanoseconds = 0;
+        double allocations = 0;
+        double vendorCalls = 0;
+        bool median = false;
+        std::string error;
+    };
+    struct Row {
+        std::map<std::string, Figures> sides; // "ours", "floor", "info"
+    };
+
+    std::string Table() const;
+
+    std::string tableFile_;
+    std::vector<std::string> order_; // "<operation>/<case>" in the order first reported
+    std::map<std::string, Row> rows_;
+};
+
+} // namespace Bench
