@@ -58,6 +58,17 @@ void operator delete(void* address) noexcept {
 void operator delete[](void* address) noexcept { operator delete(address); }
 void operator delete(void* address, std::size_t) noexcept { operator delete(address); }
 void operator delete[](void* address, std::size_t) noexcept { operator delete(address); }
+// The nothrow forms too, so that every form pairs with ours (a sanitizer tells the pairs apart).
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* address, const std::nothrow_t&) noexcept { operator delete(address); }
+void operator delete[](void* address, const std::nothrow_t&) noexcept { operator delete(address); }
 
 namespace PowerTests {
 namespace {
