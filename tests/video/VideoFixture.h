@@ -39,11 +39,92 @@ inline float ReadF32(const Bytes& bytes, std::size_t offset) {
     return std::bit_cast<float>(Sim::ReadU32(bytes, offset));
 }
 
+// A request whose every value record holds distinct nonzero values, so a record that an
+// operation must not touch shows any change.
+inline VideoSettingsRequest Filled() {
+    VideoSettingsRequest request;
+    request.FilmModeDetection = {true};
+    request.NoiseReduction = {true, true, 11};
+    request.Sharpness = {true, 22};
+    request.AdaptiveContrastEnhancement = {true, true, 33};
+    request.StandardColorCorrection = {true, 0.5f, 1.5f, 2.5f, 3.5f};
+    request.TotalColorCorrection = {true, 41, 42, 43, 44, 45, 46};
+    request.SkinToneEnhancement = {true, 55};
+    return request;
+}
+
+// One value record of the request as text (floats by their bits), for comparing records.
+inline std::string Describe(const VideoSettingsRequest& request, VorkalApi::vkl_video_processing_feature_t feature) {
+    std::string text;
+    auto add = [&text](auto... values) { ((text += std::to_string(values) + " "), ...); };
+    auto bits = [](float value) { return std::bit_cast<std::uint32_t>(value); };
+    switch (feature) {
+    case VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_FILM_MODE_DETECTION: add(request.FilmModeDetection.Enable); break;
+    case VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_NOISE_REDUCTION: {
+        const auto& v = request.NoiseReduction;
+        add(v.Enable, v.AutoDetect, v.Level);
+        break;
+    }
+    case VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_SHARPNESS: add(request.Sharpness.Enable, request.Sharpness.Value); break;
+    case VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_ADAPTIVE_CONTRAST_ENHANCEMENT: {
+        const auto& v = request.AdaptiveContrastEnhancement;
+        add(v.Enable, v.Coexistence, v.Value);
+        break;
+    }
+    case VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_STANDARD_COLOR_CORRECTION: {
+        const auto& v = request.StandardColorCorrection;
+        add(v.Enable, bits(v.Brightness), bits(v.Contrast), bits(v.Hue), bits(v.Saturation));
+        break;
+    }
+    case VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_TOTAL_COLOR_CORRECTION: {
+        const auto& v = request.TotalColorCorrection;
+        add(v.Enable, v.Red, v.Green, v.Blue, v.Cyan, v.Magenta, v.Yellow);
+        break;
+    }
+    case VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_SKIN_TONE_ENHANCEMENT:
+        add(request.SkinToneEnhancement.Enable, request.SkinToneEnhancement.Value);
+        break;
+    default: break;
+    }
+    return text;
+}
+
+// The seven features in the vendor's order, each with its operation's log name.
+struct FeatureName {
+    VorkalApi::vkl_video_processing_feature_t feature;
+    const char* operation;
+};
+inline constexpr FeatureName kSevenFeatures[] = {
+    {VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_FILM_MODE_DETECTION, "GetSetFilmModeDetection"},
+    {VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_NOISE_REDUCTION, "GetSetNoiseReduction"},
+    {VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_SHARPNESS, "GetSetSharpness"},
+    {VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_ADAPTIVE_CONTRAST_ENHANCEMENT, "GetSetAdaptiveContrastEnhancement"},
+    {VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_STANDARD_COLOR_CORRECTION, "GetSetStandardColorCorrection"},
+    {VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_TOTAL_COLOR_CORRECTION, "GetSetTotalColorCorrection"},
+    {VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_SKIN_TONE_ENHANCEMENT, "GetSetSkinToneEnhancement"},
+};
+
+// Expects every value record but `visited` to read as in `before`.
+inline void ExpectOthersUnchanged(const VideoSettingsRequest& before, const VideoSettingsRequest& after,
+                                  VorkalApi::vkl_video_processing_feature_t visited) {
+    for (const FeatureName& other : kSevenFeatures) {
+        if (other.feature != visited) {
+            EXPECT_EQ(Describe(after, other.feature), Describe(before, other.feature)) << other.operation;
+        }
+    }
+}
+
 class VideoFixture : public TestSupport::WrapperFixture {
 protected:
-    // Opens the scenario and lists its adapters; the journal and the log start empty after.
+    // Loads the scenario, opens the vendor context (once per test, so rows of a table can
+    // each load their own scenario) and lists the adapters; the journal and the log start
+    // empty after.
     void Inventory(const Scenario& scenario) {
-        Open(scenario);
+        sim.Load(scenario);
+        if (!opened_) {
+            ASSERT_TRUE(wrapper.InitializeVorkalLibraryHandle());
+            opened_ = true;
+        }
         wrapper.GetAdaptersInfo();
         sim.ClearJournal();
         MarkLog();
@@ -71,6 +152,9 @@ protected:
         return call.HasRecord("pFeature.FeatureRecord") ? call.Record("pFeature.FeatureRecord").received
                                                          : call.Record("pFeature").received;
     }
+
+private:
+    bool opened_ = false;
 };
 
 } // namespace VideoTest
