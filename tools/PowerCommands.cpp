@@ -1,0 +1,246 @@
+// vorkalctl power, dpst, lace: the power features of an adapter's attached displays, read and
+// changed through GetPowerOptimizationCaps, GetSetPowerOptimizationSetting, GetSetDpst and
+// GetSetLace. A read or change the library refuses prints nothing and exits 1; the library's
+// log line says why.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "tools/Commands.h"
+
+namespace {
+
+using Vorkalctl::Cell;
+using Vorkalctl::Record;
+
+const std::map<std::string, VorkalApi::vkl_power_optimization_flag_t> kFeatures = {
+    {"fbc", VorkalApi::VKL_POWER_OPTIMIZATION_FLAG_FBC},
+    {"psr", VorkalApi::VKL_POWER_OPTIMIZATION_FLAG_PSR},
+    {"lrr", VorkalApi::VKL_POWER_OPTIMIZATION_FLAG_LRR},
+};
+const std::map<std::string, VorkalApi::vkl_power_source_t> kSources = {
+    {"ac", VorkalApi::VKL_POWER_SOURCE_AC},
+    {"dc", VorkalApi::VKL_POWER_SOURCE_DC},
+};
+const std::map<std::string, VorkalApi::vkl_power_optimization_plan_t> kPlans = {
+    {"balanced", VorkalApi::VKL_POWER_OPTIMIZATION_PLAN_BALANCED},
+    {"high-performance", VorkalApi::VKL_POWER_OPTIMIZATION_PLAN_HIGH_PERFORMANCE},
+    {"power-saver", VorkalApi::VKL_POWER_OPTIMIZATION_PLAN_POWER_SAVER},
+};
+const std::map<std::string, bool> kOnOff = {{"on", true}, {"off", false}};
+
+// The name a value has on the command line, for the table; JSON shows the number.
+template <class Value>
+Cell Named(const std::map<std::string, Value>& names, Value value) {
+    for (const auto& [name, named] : names) {
+        if (named == value) {
+            return Cell::Json(static_cast<std::int64_t>(value), name);
+        }
+    }
+    return Cell::Signed(static_cast<std::int64_t>(value));
+}
+
+template <class Value, class Field>
+CLI::Option* AddChoice(CLI::App* command, const std::string& name, Field& value, const std::map<std::string, Value>& names,
+                       const std::string& description) {
+    return command->add_option(name, value, description)->transform(CLI::CheckedTransformer(names, CLI::ignore_case));
+}
+
+// --source and --plan, balanced on AC unless given.
+template <class Request>
+void AddSourceAndPlan(CLI::App* command, Request& request) {
+    AddChoice(command, "--source", request.PowerSource, kSources, "Power source: ac or dc (default ac)");
+    AddChoice(command, "--plan", request.PowerPlan, kPlans,
+              "Power plan: balanced, high-performance or power-saver (default balanced)");
+}
+
+int ShowCaps(Vorkalctl::Session& session, Vorkalctl::Document& document, std::uint32_t adapterIndex) {
+    const VorkalApi::PowerOptimizationSettings caps = session.wrapper.GetPowerOptimizationCaps(adapterIndex);
+    Record record;
+    record.Add({"FBC", "Fbc"}, Cell::Flag(caps.Fbc))
+        .Add({"PSR", "Psr"}, Cell::Flag(caps.Psr))
+        .Add({"DPST", "Dpst"}, Cell::Flag(caps.Dpst))
+        .Add({"LRR", "Lrr"}, Cell::Flag(caps.Lrr))
+        .Add({"DRRS", "Drrs"}, Cell::Flag(caps.Drrs))
+        .Add({"LACE", "Lace"}, Cell::Flag(caps.Lace));
+    document.Add("caps", std::move(record));
+    return Vorkalctl::kExitSuccess;
+}
+
+struct PowerOptions {
+    std::uint32_t adapterIndex = 0;
+    VorkalApi::PowerSettingsRequest request;
+};
+
+int RunPowerSetting(Vorkalctl::Session& session, Vorkalctl::Document& document, PowerOptions options) {
+    VorkalApi::PowerSettingsRequest& request = options.request;
+    // A read ORs the displays' states into Enable, so it starts from off.
+    if (!request.IsSet) {
+        request.Enable = false;
+    }
+    if (!session.wrapper.GetSetPowerOptimizationSetting(options.adapterIndex, request)) {
+        return Vorkalctl::kExitLibraryFailure;
+    }
+    Record record;
+    record.Add({"Feature", "Setting"}, Named(kFeatures, request.Setting))
+        .Add({"Source", "PowerSource"}, Named(kSources, request.PowerSource))
+        .Add({"Plan", "PowerPlan"}, Named(kPlans, request.PowerPlan))
+        .Add({"Enabled", "Enable"}, Cell::Flag(request.Enable));
+    document.Add("setting", std::move(record));
+    return Vorkalctl::kExitSuccess;
+}
+
+void RegisterPower(Vorkalctl::Commands& commands) {
+    CLI::App* power = commands.AddGroup("power", "Power optimization features of an adapter's displays");
+
+    auto capsAdapter = std::make_shared<std::uint32_t>(0);
+    CLI::App* caps = commands.Add(
+        "caps", "Show which power features any attached display supports (GetPowerOptimizationCaps)",
+        [capsAdapter](Vorkalctl::Session& session, Vorkalctl::Document& document) {
+            return ShowCaps(session, document, *capsAdapter);
+        },
+        power);
+    Vorkalctl::AddAdapterOption(caps, *capsAdapter);
+
+    for (const bool isSet : {false, true}) {
+        auto options = std::make_shared<PowerOptions>();
+        options->request.IsSet = isSet;
+        CLI::App* command = commands.Add(
+            isSet ? "set" : "get",
+            isSet ? "Switch FBC, PSR or LRR on every supporting display (GetSetPowerOptimizationSetting)"
+                  : "Show whether FBC, PSR or LRR is on for any supporting display (GetSetPowerOptimizationSetting)",
+            [options](Vorkalctl::Session& session, Vorkalctl::Document& document) {
+                return RunPowerSetting(session, document, *options);
+            },
+            power);
+        Vorkalctl::AddAdapterOption(command, options->adapterIndex);
+        AddChoice(command, "--feature", options->request.Setting, kFeatures, "Feature: fbc, psr or lrr")->required();
+        AddSourceAndPlan(command, options->request);
+        if (isSet) {
+            AddChoice(command, "--enable", options->request.Enable, kOnOff, "on or off")->required();
+        }
+    }
+}
+
+// ---- DPST ----
+
+struct DpstOptions {
+    std::uint32_t adapterIndex = 0;
+    VorkalApi::DpstSettingRequest request;
+    std::optional<bool> enable;
+    std::optional<bool> epsm;
+    std::optional<std::uint32_t> level;
+};
+
+void AddDpstRecord(Vorkalctl::Document& document, const VorkalApi::DpstSettingRequest& request) {
+    const VorkalApi::DpstInfo& info = request.DpstInfo;
+    Record record;
+    record.Add({"Source", "PowerSource"}, Named(kSources, request.PowerSource))
+        .Add({"Plan", "PowerPlan"}, Named(kPlans, request.PowerPlan))
+        .Add({"Enabled", "DpstEnable"}, Cell::Flag(request.DpstEnable))
+        .Add({"Level", "Level"}, Cell::Number(info.Level))
+        .Add({"Lowest level", "MinLevel"}, Cell::Number(info.MinLevel))
+        .Add({"Highest level", "MaxLevel"}, Cell::Number(info.MaxLevel))
+        .Add({"EPSM supported", "EpsmSupported"}, Cell::Flag(info.EpsmSupported))
+        .Add({"EPSM enabled", "EpsmEnable"}, Cell::Flag(info.EpsmEnable))
+        .Add({"OPST supported", "OpstSupported"}, Cell::Flag(info.OpstSupported));
+    document.Add("dpst", std::move(record));
+}
+
+int RunDpst(Vorkalctl::Session& session, Vorkalctl::Document& document, DpstOptions options) {
+    VorkalApi::DpstSettingRequest& request = options.request;
+    if (options.enable) {
+        request.RequestType = VorkalApi::SetDpst;
+        request.DpstEnable = *options.enable;
+    } else if (options.epsm) {
+        request.RequestType = VorkalApi::SetEpsm;
+        request.DpstInfo.EpsmEnable = *options.epsm;
+    } else if (options.level) {
+        request.RequestType = VorkalApi::SetLevel;
+        request.DpstInfo.Level = *options.level;
+    }
+    if (!session.wrapper.GetSetDpst(options.adapterIndex, request)) {
+        return Vorkalctl::kExitLibraryFailure;
+    }
+    if (request.RequestType != VorkalApi::GetAll) {
+        // Show the display's state after the change, level clamped as the display took it.
+        VorkalApi::DpstSettingRequest read;
+        read.PowerSource = request.PowerSource;
+        read.PowerPlan = request.PowerPlan;
+        if (!session.wrapper.GetSetDpst(options.adapterIndex, read)) {
+            return Vorkalctl::kExitLibraryFailure;
+        }
+        request = read;
+    }
+    AddDpstRecord(document, request);
+    return Vorkalctl::kExitSuccess;
+}
+
+void RegisterDpst(Vorkalctl::Commands& commands) {
+    CLI::App* dpst = commands.AddGroup("dpst", "Display power saving of an adapter's first DPST display");
+    for (const bool isSet : {false, true}) {
+        auto options = std::make_shared<DpstOptions>();
+        CLI::App* command = commands.Add(
+            isSet ? "set" : "get",
+            isSet ? "Switch DPST or EPSM, or set the level, then show the result (GetSetDpst)"
+                  : "Show DPST state, level and sub-features (GetSetDpst)",
+            [options](Vorkalctl::Session& session, Vorkalctl::Document& document) {
+                return RunDpst(session, document, *options);
+            },
+            dpst);
+        Vorkalctl::AddAdapterOption(command, options->adapterIndex);
+        AddSourceAndPlan(command, options->request);
+        if (isSet) {
+            // One change per call: each is a read-modify-write of its own.
+            CLI::Option_group* change = command->add_option_group("change", "exactly one of");
+            AddChoice(change, "--enable", options->enable, kOnOff, "Switch DPST: on or off");
+            AddChoice(change, "--epsm", options->epsm, kOnOff, "Switch EPSM: on or off");
+            change->add_option("--level", options->level, "Level; moved into the display's range");
+            change->require_option(1);
+        }
+    }
+}
+
+// ---- LACE ----
+
+int RunLace(Vorkalctl::Session& session, Vorkalctl::Document& document, std::uint32_t adapterIndex,
+            VorkalApi::LaceSettingRequest request) {
+    if (!session.wrapper.GetSetLace(adapterIndex, request)) {
+        return Vorkalctl::kExitLibraryFailure;
+    }
+    Record record;
+    record.Add({"Enabled", "Enable"}, Cell::Flag(request.Enable));
+    document.Add("lace", std::move(record));
+    return Vorkalctl::kExitSuccess;
+}
+
+void RegisterLace(Vorkalctl::Commands& commands) {
+    CLI::App* lace = commands.AddGroup("lace", "Local adaptive contrast of an adapter's first LACE display");
+    for (const bool isSet : {false, true}) {
+        auto adapterIndex = std::make_shared<std::uint32_t>(0);
+        auto request = std::make_shared<VorkalApi::LaceSettingRequest>();
+        request->IsSet = isSet;
+        CLI::App* command = commands.Add(
+            isSet ? "set" : "get",
+            isSet ? "Switch LACE, keeping the display's trigger and lux map (GetSetLace)"
+                  : "Show whether LACE is on (GetSetLace)",
+            [adapterIndex, request](Vorkalctl::Session& session, Vorkalctl::Document& document) {
+                return RunLace(session, document, *adapterIndex, *request);
+            },
+            lace);
+        Vorkalctl::AddAdapterOption(command, *adapterIndex);
+        if (isSet) {
+            AddChoice(command, "--enable", request->Enable, kOnOff, "on or off")->required();
+        }
+    }
+}
+
+void RegisterPowerCommands(Vorkalctl::Commands& commands) {
+    RegisterPower(commands);
+    RegisterDpst(commands);
+    RegisterLace(commands);
+}
+
+const Vorkalctl::Registrar registrar{RegisterPowerCommands};
+
+} // namespace
