@@ -10,7 +10,9 @@
 // - Library files: "VorkalLib.dll" on Windows, "libVorkalLib.so" on POSIX. A bare file name is
 //   looked up where the system loader looks by default (the system folder on Windows with the
 //   loader flag 0x00000800; the dynamic linker's own search on POSIX), never in the current
-//   folder. A loaded DLL cannot be replaced on disk on Windows; a .so can.
+//   folder. A loaded DLL cannot be replaced on disk on Windows; a .so can. On Windows a bare
+//   name also matches a module of that name the process has loaded already, from wherever it
+//   came: the system's rule, whatever the flags.
 // - Known folders: shell folders 28 and 35 on Windows; $XDG_DATA_HOME (else
 //   $HOME/.local/share) and the first entry of $XDG_DATA_DIRS (else /usr/local/share) on POSIX.
 // - Console colour: read and set through the console on Windows; on POSIX the colour cannot be

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: natively (then the example host against the installed
-# tree), then under AddressSanitizer and UndefinedBehaviorSanitizer. Ends non-zero on the first
-# failure.
+# tree), then under AddressSanitizer and UndefinedBehaviorSanitizer, then cross-built for
+# Windows and run under Wine. Ends non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -18,3 +18,19 @@ run_suite build -DCMAKE_BUILD_TYPE=Debug
 bash scripts/example-host.sh build
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
     run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVORKAL_SANITIZE=ON
+
+# Windows: cross-built with mingw-w64 (cmake/mingw-w64-x86_64.cmake) and run under Wine, in a
+# prefix of the build's own that the build makes. Cases written for the POSIX loader's rules,
+# which Windows does not share (a bare name matches the simulator the fixture holds loaded;
+# each DLL has its own operator new), run natively only until they allow for both.
+windows_native_only=(
+    Loader.NoLibraryAtTheDefaultNameFailsToLoadAndTriesAgain
+    Loader.SuccessfulCloseUnloadsAndClearsThePendingPath
+    Loader.CloseBeforeAnyInitFailsAndClearsThePendingPath
+    Loader.PathBufferAllocationFailureIsReported
+)
+cmake --preset windows
+cmake --build --preset windows -j "$jobs"
+ctest --preset windows -j "$jobs" -E "^($(IFS='|'; echo "${windows_native_only[*]}"))\$"
+# The prefix's server outlives the last test by a few seconds; let it end before we do.
+WINEPREFIX="$PWD/build-windows/wine-prefix" /usr/lib/wine/wineserver64 -w

@@ -36,8 +36,10 @@ public:
         EXPECT_FALSE(error) << "cannot place " << file_ << ": " << error.message();
     }
     ~PlacedVorkalLib() {
-        std::error_code ignored;
-        std::filesystem::remove(file_, ignored);
+        // A copy left behind (still loaded somewhere) would change what later tests load.
+        std::error_code error;
+        std::filesystem::remove(file_, error);
+        EXPECT_FALSE(error) << "cannot remove " << file_ << ": " << error.message();
     }
     PlacedVorkalLib(const PlacedVorkalLib&) = delete;
     PlacedVorkalLib& operator=(const PlacedVorkalLib&) = delete;
@@ -73,6 +75,22 @@ TEST(SystemFolder, TheDefaultFileNameLoadsFromTheSystemFolder) {
     EXPECT_TRUE(std::filesystem::equivalent(loaded, placed.file())) << loaded;
     EXPECT_EQ(vklClose(handle), VKL_RESULT_SUCCESS);
     EXPECT_TRUE(LoadedVorkalLibFile().empty()) << "still loaded after a successful close";
+}
+
+// Without a pending runtime path every vklInit looks for the default file name anew: it
+// fails while there is none and loads the one placed in the system folder afterwards.
+TEST(SystemFolder, EveryInitLooksAgainUntilTheSystemFolderHasIt) {
+    SystemFolderLock lock;
+    ASSERT_FALSE(std::filesystem::exists(SystemFolder() / "VorkalLib.dll"));
+    _vkl_init_args_t args = InitArgs();
+    _vkl_api_handle_t* handle = nullptr;
+    EXPECT_EQ(vklInit(&args, &handle), VKL_RESULT_ERROR_LOAD_FAILED);
+    EXPECT_EQ(vklInit(&args, &handle), VKL_RESULT_ERROR_LOAD_FAILED);
+    EXPECT_EQ(handle, nullptr);
+    const PlacedVorkalLib placed(SystemFolder());
+    ASSERT_EQ(vklInit(&args, &handle), VKL_RESULT_SUCCESS);
+    EXPECT_NE(handle, nullptr);
+    EXPECT_EQ(vklClose(handle), VKL_RESULT_SUCCESS);
 }
 
 // Restores the current folder and PATH that a row changed.
