@@ -14,7 +14,7 @@ if [ "${1:-}" = "--windows" ]; then
     shift
 fi
 if $windows; then build=${1:-build-windows}; else build=${1:-build}; fi
-scenario=laptop-and-monitor
+scenario=every-feature
 
 work=$(mktemp -d /tmp/vorkal-example.XXXXXX)
 trap 'rm -rf "$work"' EXIT

@@ -9,6 +9,7 @@
 
 namespace ExampleHost {
 
+void PrintDisplayFeatures(VorkalApi::Wrapper& wrapper, const VorkalApi::GfxDisplay& display);
 void PrintPowerFeatures(VorkalApi::Wrapper& wrapper, std::uint32_t adapterIndex);
 void PrintVideoSettings(VorkalApi::Wrapper& wrapper, std::uint32_t adapterIndex);
 

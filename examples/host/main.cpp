@@ -74,6 +74,9 @@ int main(int argc, char** argv) {
     std::printf("%u adapter(s), %u display(s)\n", static_cast<unsigned>(adapters.size()),
                 static_cast<unsigned>(displays.size()));
 
+    for (const VorkalApi::GfxDisplay& display : displays) {
+        ExampleHost::PrintDisplayFeatures(wrapper, display);
+    }
     for (const VorkalApi::GfxAdapter& adapter : adapters) {
         ExampleHost::PrintPowerFeatures(wrapper, adapter.AdapterIndex);
         ExampleHost::PrintVideoSettings(wrapper, adapter.AdapterIndex);
