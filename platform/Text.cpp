@@ -25,14 +25,15 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-void AppendUtf16(std::u16string& out, char32_t cp) {
+char16_t* PutUtf16(char16_t* out, char32_t cp) {
     if (cp < 0x10000) {
-        out.push_back(static_cast<char16_t>(cp));
+        *out++ = static_cast<char16_t>(cp);
     } else {
         cp -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        *out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+        *out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
     }
+    return out;
 }
 
 } // namespace
@@ -56,14 +57,21 @@ std::string Utf16ToUtf8(std::u16string_view text) {
 }
 
 std::u16string Utf8ToUtf16(std::string_view text) {
-    std::u16string out;
-    out.reserve(text.size());
+    // No sequence gives more UTF-16 units than it has bytes (four bytes give two, a bad byte
+    // one replacement), so the text is written in place and cut to its length at the end.
+    std::u16string out(text.size(), u'\0');
+    char16_t* put = out.data();
     size_t i = 0;
     while (i < text.size()) {
         const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            *put++ = lead;
+            ++i;
+            continue;
+        }
         size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
         if (length == 0 || i + length > text.size()) {
-            AppendUtf16(out, kReplacement);
+            put = PutUtf16(put, kReplacement);
             ++i;
             continue;
         }
@@ -80,13 +88,14 @@ std::u16string Utf8ToUtf16(std::string_view text) {
         // Overlong forms, surrogates and values past U+10FFFF are not text.
         static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
         if (!valid || cp < kMinimum[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            AppendUtf16(out, kReplacement);
+            put = PutUtf16(put, kReplacement);
             ++i;
             continue;
         }
-        AppendUtf16(out, cp);
+        put = PutUtf16(put, cp);
         i += length;
     }
+    out.resize(static_cast<size_t>(put - out.data()));
     return out;
 }
 

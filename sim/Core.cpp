@@ -80,9 +80,8 @@ State& TheState() {
 
 void ResetState() { TheState() = State{}; }
 
-Result Enter(const char* function, const char* argNames, const Arg* args, std::size_t count) {
+Result Enter(const FunctionSpec* spec, const char* function, const char* argNames, const Arg* args, std::size_t count) {
     const Call call{function, args, count};
-    const FunctionSpec* spec = FindSpec(function);
     if (FaultArmed(function)) {
         // Journaled first, and nothing of the simulator's is alive in this frame when the
         // fault unwinds it, so a fault guard's jump out leaks nothing and leaves no lock held.

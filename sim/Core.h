@@ -165,11 +165,14 @@ void ResetState();
 
 // ---- Calls --------------------------------------------------------------------------------
 
-Result Enter(const char* function, const char* argNames, const Arg* args, std::size_t count);
+// `spec` is FindSpec(function), which an entry point looks up once: the specs are all
+// registered before any entry point can be called.
+Result Enter(const FunctionSpec* spec, const char* function, const char* argNames, const Arg* args, std::size_t count);
 
-template <typename... A> Result Dispatch(const char* function, const char* argNames, A... values) {
+template <typename... A>
+Result Dispatch(const FunctionSpec* spec, const char* function, const char* argNames, A... values) {
     const Arg args[] = {MakeArg(values)...};
-    return Enter(function, argNames, args, sizeof...(A));
+    return Enter(spec, function, argNames, args, sizeof...(A));
 }
 
 // The journal entry's JSON text (docs/Simulator.md).

@@ -19,6 +19,20 @@ std::u16string AdapterName(const _vkl_device_adapter_properties_t& properties) {
     return Platform::CodePageToUtf16(std::string_view(name, length));
 }
 
+// Writes `value` in decimal without leading zeros and returns the end.
+char16_t* PutDecimal(char16_t* out, std::uint16_t value) {
+    char16_t digits[5];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char16_t>(u'0' + value % 10);
+        value = static_cast<std::uint16_t>(value / 10);
+    } while (value != 0);
+    while (count > 0) {
+        *out++ = digits[--count];
+    }
+    return out;
+}
+
 } // namespace
 
 bool LUID::operator==(const LUID& other) const {
@@ -35,8 +49,16 @@ LUID Wrapper::Convert(const AdapterLuid& luid) {
 
 std::u16string Wrapper::GetDriverVersion(const _vkl_device_adapter_properties_t& properties) const {
     const std::uint64_t version = properties.PackedDriverVersion;
-    auto part = [version](int shift) { return Shared::ToDecimal(static_cast<std::uint32_t>((version >> shift) & 0xFFFF)); };
-    return part(48) + u"." + part(32) + u"." + part(16) + u"." + part(0);
+    // Four parts of at most five digits and three dots, built in place: one string, made once.
+    char16_t text[23];
+    char16_t* out = text;
+    for (const int shift : {48, 32, 16, 0}) {
+        if (shift != 48) {
+            *out++ = u'.';
+        }
+        out = PutDecimal(out, static_cast<std::uint16_t>(version >> shift));
+    }
+    return std::u16string(text, out);
 }
 
 std::vector<GfxAdapter> Wrapper::GetAdaptersInfo() {
@@ -46,6 +68,7 @@ std::vector<GfxAdapter> Wrapper::GetAdaptersInfo() {
         Shared::LogFailure(kAdaptersInfo, handlesResult, u"Failed to get display adapter handle");
         return adapters;
     }
+    adapters.reserve(adapterHandles_.size());
     for (std::uint32_t i = 0; i < adapterHandles_.size(); ++i) {
         _vkl_device_adapter_handle_t* const adapter = adapterHandles_[i];
         if (adapter == nullptr) {

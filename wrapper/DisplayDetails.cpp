@@ -26,7 +26,9 @@ std::vector<DisplayDetails> Wrapper::GetAttachedDisplaysDetails(std::uint32_t ad
     if (AdapterHandleAt(adapterIndex) == nullptr) {
         return details;
     }
-    for (const auto& [displayIndex, properties] : GetAttachedDisplaysProperties(adapterIndex)) {
+    const AttachedDisplayMap attached = GetAttachedDisplaysProperties(adapterIndex);
+    details.reserve(attached.size());
+    for (const auto& [displayIndex, properties] : attached) {
         _vkl_display_output_handle_t* const display = DisplayHandleAt(adapterIndex, displayIndex);
         const std::uint32_t targetId = properties.DisplayTargetId;
         _vkl_power_optimization_caps_t caps = MakeRecord<_vkl_power_optimization_caps_t>();

@@ -79,19 +79,23 @@ Wrapper::AttachedDisplayMap Wrapper::GetAttachedDisplaysProperties(std::uint32_t
         return attached;
     }
     const DisplayRow& row = *displayHandles_[adapterIndex];
+    attached.reserve(row.size());
     for (std::uint32_t j = 0; j < row.size(); ++j) {
         // A handle the vendor never wrote is skipped without asking it.
         if (row[j] == nullptr) {
             continue;
         }
-        _vkl_display_properties_t properties = MakeRecord<_vkl_display_properties_t>();
+        // Read straight into the map's next slot, which is given back unless the display is
+        // attached.
+        _vkl_display_properties_t& properties = attached.emplace_back(j, MakeRecord<_vkl_display_properties_t>()).second;
         const _vkl_result_t result = vklGetDisplayProperties(row[j], &properties);
         if (result != VKL_RESULT_SUCCESS) {
+            attached.pop_back();
             Shared::LogFailure(kAttachedProperties, result, u"Failed to Get Display Properties");
             continue;
         }
-        if ((properties.DisplayStateFlags & kDisplayAttached) != 0) {
-            attached.emplace(j, properties);
+        if ((properties.DisplayStateFlags & kDisplayAttached) == 0) {
+            attached.pop_back();
         }
     }
     return attached;

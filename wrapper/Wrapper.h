@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "shared/Export.h"
@@ -151,7 +152,9 @@ private:
     friend class WrapperTestAccess; // tests reach the private steps through it
 
     using DisplayRow = std::vector<_vkl_display_output_handle_t*>;
-    using AttachedDisplayMap = std::map<std::uint32_t, _vkl_display_properties_t>;
+    // Display index and properties of each attached display, in ascending display index (the
+    // order the row is read in): an ordered map kept in one block, read into in place.
+    using AttachedDisplayMap = std::vector<std::pair<std::uint32_t, _vkl_display_properties_t>>;
 
     _vkl_result_t GetAdaptersHandles();
     static LUID Convert(const AdapterLuid& luid);
