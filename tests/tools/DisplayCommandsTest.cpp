@@ -1,0 +1,151 @@
+// vorkalctl scaling and output-format: each command on a simulated display, as text and as
+// JSON, and what a missing display, a failing vendor call or an incomplete request gives.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "RunVorkalctl.h"
+
+namespace {
+
+using Sim::Adapter;
+using Sim::Display;
+using Sim::Scaling;
+using Sim::ScalingSettings;
+using Sim::Scenario;
+using Sim::WireFormat;
+using Sim::WireFormatState;
+using TestSupport::NonLogLines;
+using TestSupport::RunVorkalctl;
+using TestSupport::TempFolder;
+using TestSupport::ToolRun;
+
+WireFormat Format(std::uint32_t model, std::uint32_t depth) {
+    return WireFormat{}.set_color_model(model).set_color_depth(depth);
+}
+
+// Display 7 is centred, supports identity, centred, stretched and custom, and is in colour
+// model 0 with depth flag 4 (default: depth flag 8). Display 9 fails every read.
+Scenario Machine() {
+    return Scenario{}.add_adapter(
+        Adapter{}
+            .add_display(Display{}
+                             .set_target_id(7)
+                             .set_scaling(Scaling{}.set_supported_types(23).set_current(
+                                 ScalingSettings{}.set_type(2).set_enable(true)))
+                             .set_wire_format(WireFormatState{}
+                                                  .set_current(Format(0, 4))
+                                                  .add_supported(Format(0, 6))
+                                                  .add_supported(Format(1, 2))
+                                                  .set_default_format(Format(0, 8))))
+            .add_display(Display{}
+                             .set_target_id(9)
+                             .set_scaling(Scaling{}.set_caps_result(0x40000010).set_get_result(0x40000011))
+                             .set_wire_format(WireFormatState{}.set_get_result(0x40000012))));
+}
+
+std::vector<std::string> Arguments(const std::string& scenario, std::vector<std::string> command, bool json = false) {
+    std::vector<std::string> arguments = {"--sim", scenario};
+    if (json) {
+        arguments.insert(arguments.begin(), "--json");
+    }
+    arguments.insert(arguments.end(), command.begin(), command.end());
+    return arguments;
+}
+
+TEST(DisplayCommandsTest, EachCommandShowsTheDisplaysValues) {
+    const struct {
+        std::vector<std::string> command;
+        std::vector<std::string> text;
+    } runs[] = {
+        {{"scaling", "caps", "--adapter", "0", "--display", "7"}, {"Supported  identity,centered,stretched,custom"}},
+        {{"scaling", "get", "--adapter", "0", "--display", "7"},
+         {"Type      centered", "Enabled   yes", "Custom X  0", "Custom Y  0"}},
+        // A switch to custom scaling starts at 100 x 100, whatever was asked.
+        {{"scaling", "set", "--adapter", "0", "--display", "7", "--type", "custom", "--x", "80", "--y", "90"},
+         {"Type      custom", "Enabled   yes", "Custom X  100", "Custom Y  100"}},
+        {{"scaling", "set", "--adapter", "0", "--display", "7", "--type", "4"},
+         {"Type      stretched", "Enabled   yes", "Custom X  0", "Custom Y  0"}},
+        {{"output-format", "get", "--adapter", "0", "--display", "7"},
+         {"BPC                  color-depth-flag4", "Encoding             color-model0",
+          "Supported BPC        color-depth-flag2,color-depth-flag4", "Supported encodings  color-model0,color-model1"}},
+        {{"output-format", "set", "--adapter", "0", "--display", "7", "--encoding", "color-model1"},
+         {"BPC                  color-depth-flag2", "Encoding             color-model1",
+          "Supported BPC        color-depth-flag2,color-depth-flag4", "Supported encodings  color-model0,color-model1"}},
+        {{"output-format", "set", "--adapter", "0", "--display", "7", "--bpc", "10"},
+         {"BPC                  color-depth-flag1,color-depth-flag4", "Encoding             color-model0",
+          "Supported BPC        color-depth-flag2,color-depth-flag4", "Supported encodings  color-model0,color-model1"}},
+        {{"output-format", "reset", "--adapter", "0", "--display", "7"},
+         {"BPC                  color-depth-flag8", "Encoding             color-model0",
+          "Supported BPC        color-depth-flag2,color-depth-flag4", "Supported encodings  color-model0,color-model1"}},
+    };
+    TempFolder folder;
+    const std::string scenario = TestSupport::WriteScenario(folder, Machine());
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.command[0] + " " + run.command[1]);
+        const ToolRun result = RunVorkalctl(folder, Arguments(scenario, run.command));
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(NonLogLines(result.out), run.text);
+        EXPECT_EQ(result.err, "");
+    }
+}
+
+TEST(DisplayCommandsTest, JsonUsesTheRecordsFieldNames) {
+    const struct {
+        std::vector<std::string> command;
+        const char* json;
+    } runs[] = {
+        {{"scaling", "caps", "--adapter", "0", "--display", "7"}, R"({"scaling_caps": {"ScalingType": 23}})"},
+        {{"scaling", "set", "--adapter", "0", "--display", "7", "--type", "custom"},
+         R"({"scaling": {"ScalingType": 16, "Enable": true, "CustomScalingX": 100, "CustomScalingY": 100}})"},
+        {{"output-format", "get", "--adapter", "0", "--display", "7"},
+         R"({"output_format": {"OutputBPC": 8, "OutputEncoding": 2, "SupportedBPC": 12, "SupportedEncoding": 6}})"},
+    };
+    TempFolder folder;
+    const std::string scenario = TestSupport::WriteScenario(folder, Machine());
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.command[0] + " " + run.command[1]);
+        const ToolRun result = RunVorkalctl(folder, Arguments(scenario, run.command, true));
+        EXPECT_EQ(result.status, 0) << result.err;
+        ASSERT_TRUE(nlohmann::ordered_json::accept(result.out)) << result.out;
+        EXPECT_EQ(nlohmann::ordered_json::parse(result.out).dump(), nlohmann::ordered_json::parse(run.json).dump());
+    }
+}
+
+TEST(DisplayCommandsTest, MissingDisplaysFailuresAndIncompleteRequests) {
+    const struct {
+        std::vector<std::string> command;
+        int status;
+        const char* said; // on standard output (a log line) for status 1, on standard error for 2
+    } runs[] = {
+        {{"scaling", "get", "--adapter", "0", "--display", "8"}, 2, "adapter 0 has no attached display 8"},
+        {{"output-format", "reset", "--adapter", "1", "--display", "7"}, 2, "adapter 1 has no attached display 7"},
+        {{"scaling", "caps", "--adapter", "0", "--display", "9"}, 1,
+         "|Error| GetSupportedScalingCapability. Failed with error code: 0x40000010. ErrorMessage: Failed to get "
+         "Scaling Capabilities for display: 9"},
+        {{"scaling", "get", "--adapter", "0", "--display", "9"}, 1,
+         "|Error| GetCurrentScaling. Failed with error code: 0x40000011. ErrorMessage: Failed to get Current Scaling "
+         "for display: 9"},
+        {{"output-format", "set", "--adapter", "0", "--display", "9", "--bpc", "color-depth-flag2"}, 1,
+         "|Error| SetOverrideOutputFormat. Failed with error code: 0x40000012. ErrorMessage: Failed: "
+         "SetOverrideOutputFormat: vklGetSetWireFormat: Get9"},
+        {{"output-format", "set", "--adapter", "0", "--display", "7"}, 2, "Exactly 1 option from [--bpc,--encoding]"},
+        {{"output-format", "set", "--adapter", "0", "--display", "7", "--bpc", "2", "--encoding", "4"}, 2,
+         "Exactly 1 option from [--bpc,--encoding]"},
+        {{"scaling", "set", "--adapter", "0", "--display", "7", "--type", "sideways"}, 2, "--type"},
+    };
+    TempFolder folder;
+    const std::string scenario = TestSupport::WriteScenario(folder, Machine());
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.said);
+        const ToolRun result = RunVorkalctl(folder, Arguments(scenario, run.command));
+        EXPECT_EQ(result.status, run.status);
+        const std::string& where = run.status == 1 ? result.out : result.err;
+        EXPECT_NE(where.find(run.said), std::string::npos) << where;
+        EXPECT_TRUE(NonLogLines(result.out).empty()) << result.out;
+    }
+}
+
+} // namespace
