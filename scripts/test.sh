@@ -32,5 +32,6 @@ windows_native_only=(
 cmake --preset windows
 cmake --build --preset windows -j "$jobs"
 ctest --preset windows -j "$jobs" -E "^($(IFS='|'; echo "${windows_native_only[*]}"))\$"
+bash scripts/example-host.sh --windows build-windows
 # The prefix's server outlives the last test by a few seconds; let it end before we do.
 WINEPREFIX="$PWD/build-windows/wine-prefix" /usr/lib/wine/wineserver64 -w
