@@ -106,7 +106,9 @@ public:
     // ---- Scaling and output format (display/) -------------------------------------------
     // Each names a display by the adapter index and its target id (GfxDisplay TargetId) and is
     // tried on every attached display with that id until one answers: true then, false when
-    // none did or none has that id. A false leaves the caller's record as it was.
+    // none did or none has that id. A false leaves the caller's record as it was. A display's
+    // vendor failure is logged under the operation's name with its target id; a missing id is
+    // not logged. Needs GetDisplaysInfo, like the power features.
 
     // The set of scaling types the display supports, into scaling.ScalingType.
     bool GetSupportedScalingCapability(std::uint32_t adapterIndex, std::uint32_t displayID, DisplayScalingValues& scaling);
