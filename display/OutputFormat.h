@@ -10,6 +10,7 @@
 
 namespace VorkalApi {
 
+// Bits per colour. In a set, None leaves the depth to the encoding change.
 enum class OverrideOutputBPCValues : std::int32_t {
     None = 0,
     ColorDepthFlag1 = 2, // vendor colour-depth flag 1
@@ -19,6 +20,7 @@ enum class OverrideOutputBPCValues : std::int32_t {
 };
 template <> struct FlagEnumeration<OverrideOutputBPCValues> : std::true_type {};
 
+// Colour encoding.
 enum class OverrideOutputEncodingValues : std::int32_t {
     None = 0,
     ColorModel0 = 2, // vendor colour model 0
