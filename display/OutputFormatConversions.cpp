@@ -1,7 +1,5 @@
 // Between the public output-format flags and the vendor's colour models and colour-depth
 // flags. Public flag 2 << i stands for vendor colour-depth flag 1 << i and for colour model i.
-#include <cstddef>
-
 #include "wrapper/Wrapper.h"
 
 namespace VorkalApi {
@@ -9,8 +7,8 @@ namespace VorkalApi {
 namespace {
 
 constexpr std::uint32_t kColorModels = 4;
-constexpr std::uint32_t kDepthFlags = 0xF;      // colour-depth flags 1, 2, 4, 8
-constexpr std::uint32_t kFallbackDepth = 2;     // when no supported entry of the model has one
+constexpr std::uint32_t kDepthFlags = 0xF;  // colour-depth flags 1, 2, 4, 8
+constexpr std::uint32_t kFallbackDepth = 2; // when no supported entry of the model has one
 
 constexpr std::uint32_t LowestFlag(std::uint32_t flags) {
     return flags & (~flags + 1);
