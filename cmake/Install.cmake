@@ -7,6 +7,7 @@
 #   <libdir>/cmake/Vorkal/           find_package(Vorkal): the target Vorkal::VorkalWrapper
 #   <libdir>/pkgconfig/vorkal.pc
 #   <libdir>/vorkal-sim/             the simulated VorkalLib and scenarios/ (Windows: sim/)
+#   <docdir>/                        Guide.md and Simulator.md
 #
 # The public headers include each other as "folder/File.h", so they keep their folders under
 # <includedir>/vorkal, which is the include directory a host gets.
@@ -70,6 +71,10 @@ install(TARGETS vorkalctl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT 
 install(PROGRAMS $<TARGET_FILE:VorkalLib> DESTINATION ${VORKAL_INSTALL_SIMDIR} COMPONENT simulator)
 file(GLOB VORKAL_SCENARIOS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/scenarios/*.json)
 install(FILES ${VORKAL_SCENARIOS} DESTINATION ${VORKAL_INSTALL_SIMDIR}/scenarios COMPONENT simulator)
+
+# ---- Documentation ---------------------------------------------------------------------------
+install(FILES ${PROJECT_SOURCE_DIR}/docs/Guide.md ${PROJECT_SOURCE_DIR}/docs/Simulator.md
+    DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT development)
 
 # ---- CMake package and pkg-config file --------------------------------------------------------
 install(EXPORT VorkalTargets NAMESPACE Vorkal:: DESTINATION ${VORKAL_INSTALL_CMAKEDIR}
