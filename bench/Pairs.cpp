@@ -23,12 +23,15 @@ private:
     int saved_;
 };
 
-std::string Join(const std::vector<std::string>& names) {
-    std::string text;
-    for (const std::string& name : names) {
-        text += (text.empty() ? "" : " ") + name;
+// Where two call sequences part: "call 5 of 10: ours vklGetCurrentScaling, floor ...".
+std::string FirstDifference(const std::vector<std::string>& ours, const std::vector<std::string>& floor) {
+    std::size_t i = 0;
+    while (i < ours.size() && i < floor.size() && ours[i] == floor[i]) {
+        ++i;
     }
-    return text;
+    const auto at = [i](const std::vector<std::string>& calls) { return i < calls.size() ? calls[i] : "nothing"; };
+    return "call " + std::to_string(i + 1) + " of " + std::to_string(ours.size()) + ": ours " + at(ours) + ", floor " +
+           at(floor);
 }
 
 void RunSide(benchmark::State& state, const Pair& pair, bool oursSide) {
@@ -55,8 +58,7 @@ void RunSide(benchmark::State& state, const Pair& pair, bool oursSide) {
         return;
     }
     if (ourCalls != floorCalls) {
-        const std::string error = "the floor's vendor calls differ: ours [" + Join(ourCalls) + "], floor [" +
-                                  Join(floorCalls) + "]";
+        const std::string error = "the floor's vendor calls differ at " + FirstDifference(ourCalls, floorCalls);
         state.SkipWithError(error.c_str());
         return;
     }

@@ -12,6 +12,7 @@
 // feature are in kFeatures below; a range holds MinValue +0, MaxValue +4, DefaultValue +12.
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "sim/Bytes.h"
@@ -100,7 +101,7 @@ void StoreField(std::uint8_t* record, std::size_t offset, Kind kind, std::uint32
     }
 }
 
-std::uint32_t Stored(const std::map<std::string, std::uint32_t, std::less<>>& fields, const std::string& name) {
+std::uint32_t Stored(const std::map<std::string, std::uint32_t, std::less<>>& fields, std::string_view name) {
     const auto found = fields.find(name);
     return found != fields.end() ? found->second : 0;
 }
@@ -119,8 +120,15 @@ void WriteInfo(const FeatureShape& shape, const Model::VideoFeature& feature, st
             continue;
         }
         for (const RangeMember& member : kRangeMembers) {
-            const std::string name = std::string(field.name) + "." + member.name;
-            StoreField(info, field.offset + member.offset, field.kind, Stored(feature.info, name));
+            // "LevelRange.MinValue", put together on the stack: a call allocates nothing.
+            char name[64];
+            const std::size_t fieldLength = std::strlen(field.name);
+            const std::size_t memberLength = std::strlen(member.name);
+            std::memcpy(name, field.name, fieldLength);
+            name[fieldLength] = '.';
+            std::memcpy(name + fieldLength + 1, member.name, memberLength);
+            StoreField(info, field.offset + member.offset, field.kind,
+                       Stored(feature.info, std::string_view(name, fieldLength + 1 + memberLength)));
         }
     }
 }
@@ -187,7 +195,13 @@ Result GetSet(const Call& call) {
             return feature.setResult;
         }
         for (const Field& field : shape->values) {
-            feature.values[field.name] = LoadField(values, field.offset, field.kind);
+            // Found by name first, so a field stored before costs no new key.
+            const std::uint32_t value = LoadField(values, field.offset, field.kind);
+            if (const auto found = feature.values.find(std::string_view(field.name)); found != feature.values.end()) {
+                found->second = value;
+            } else {
+                feature.values.emplace(field.name, value);
+            }
         }
         return kSuccess;
     }

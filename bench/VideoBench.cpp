@@ -1,0 +1,147 @@
+// The video operations of one adapter: each feature read and written alone, and all seven
+// together. Video requests never touch the displays, so one topology serves them all. The floor
+// makes the probe and each feature's calls (the capability query for the info record of the
+// four record-carrying features, then the get/set) with records made ready and linked once.
+#include <memory>
+#include <vector>
+
+#include "Pairs.h"
+#include "wrapper/Records.h"
+
+namespace Bench {
+namespace {
+
+using namespace VorkalApi; // the feature enumeration and request records
+
+struct Feature {
+    const char* name;
+    const char* key; // the scenario's
+    vkl_video_processing_feature_t number;
+    std::uint32_t valueKind; // 0 boolean, 3 unsigned: inline; 5: a value record
+    std::uint32_t infoSize;
+    std::uint32_t valueSize;
+};
+
+constexpr Feature kFeatures[] = {
+    {"FilmModeDetection", "film_mode_detection", VKL_VIDEO_PROCESSING_FEATURE_FILM_MODE_DETECTION, 0, 0, 0},
+    {"NoiseReduction", "noise_reduction", VKL_VIDEO_PROCESSING_FEATURE_NOISE_REDUCTION, 5, 96, 84},
+    {"Sharpness", "sharpness", VKL_VIDEO_PROCESSING_FEATURE_SHARPNESS, 3, 0, 0},
+    {"AdaptiveContrastEnhancement", "adaptive_contrast_enhancement", VKL_VIDEO_PROCESSING_FEATURE_ADAPTIVE_CONTRAST_ENHANCEMENT, 5, 96, 84},
+    {"StandardColorCorrection", "standard_color_correction", VKL_VIDEO_PROCESSING_FEATURE_STANDARD_COLOR_CORRECTION, 5, 152, 88},
+    {"TotalColorCorrection", "total_color_correction", VKL_VIDEO_PROCESSING_FEATURE_TOTAL_COLOR_CORRECTION, 5, 192, 96},
+    {"SkinToneEnhancement", "skin_tone_enhancement", VKL_VIDEO_PROCESSING_FEATURE_SKIN_TONE_ENHANCEMENT, 3, 0, 0},
+};
+
+Sim::Scenario VideoAdapter() {
+    Sim::Adapter adapter;
+    adapter.add_display(Sim::Display{}.set_target_id(10));
+    adapter.add_video_feature(Sim::VideoFeature{}.set_key("noise_reduction").set_range("LevelRange", 0, 64, 16));
+    auto standard = Sim::VideoFeature{}.set_key("standard_color_correction");
+    for (const char* range : {"BrightnessRange", "ContrastRange", "HueRange", "SaturationRange"}) {
+        standard.set_float_range(range, -200.0f, 200.0f, 0.0f);
+    }
+    adapter.add_video_feature(standard);
+    auto total = Sim::VideoFeature{}.set_key("total_color_correction");
+    for (const char* range : {"RedRange", "GreenRange", "BlueRange", "YellowRange", "CyanRange", "MagentaRange"}) {
+        total.set_range(range, 0, 255, 128);
+    }
+    adapter.add_video_feature(total);
+    adapter.add_video_feature(Sim::VideoFeature{}.set_key("sharpness").set_value("InlineEnable", 1).set_value("InlineValue", 40));
+    return Sim::Scenario{}.add_adapter(adapter);
+}
+
+// Values inside every range above, so a set sends them as they are.
+VideoSettingsRequest Request(bool isSet) {
+    VideoSettingsRequest request;
+    request.IsSet = isSet;
+    request.NoiseReduction = {true, false, 12};
+    request.Sharpness = {true, 40};
+    request.AdaptiveContrastEnhancement = {true, false, 3};
+    request.StandardColorCorrection = {true, 10.0f, 1.0f, 5.0f, 1.0f};
+    request.TotalColorCorrection = {true, 100, 110, 120, 130, 140, 150};
+    request.SkinToneEnhancement = {true, 7};
+    return request;
+}
+
+// One feature's records, linked to each other, so made in place and never moved.
+struct FeatureCalls {
+    alignas(8) std::uint8_t info[192] = {};
+    alignas(8) std::uint8_t value[96] = {};
+    _vkl_video_processing_feature_details_t details = MakeRecord<_vkl_video_processing_feature_details_t>();
+    _vkl_video_processing_feature_caps_t caps = MakeRecord<_vkl_video_processing_feature_caps_t>();
+    _vkl_video_processing_feature_getset_t getSet = MakeRecord<_vkl_video_processing_feature_getset_t>();
+    bool carriesRecord;
+
+    FeatureCalls(const Feature& feature, bool isSet) : carriesRecord(feature.valueKind == 5) {
+        details.Feature = static_cast<decltype(details.Feature)>(feature.number);
+        details.FeatureRecordSize = feature.infoSize;
+        details.FeatureRecord = info;
+        caps.FeatureDetailsCount = 1;
+        caps.FeatureDetails = &details;
+        getSet.Feature = static_cast<decltype(getSet.Feature)>(feature.number);
+        getSet.IsSetRequest = VendorByte(isSet);
+        getSet.ValueKind = static_cast<decltype(getSet.ValueKind)>(feature.valueKind);
+        if (carriesRecord) {
+            getSet.FeatureRecordSize = feature.valueSize;
+            getSet.FeatureRecord = value;
+        }
+    }
+    FeatureCalls(const FeatureCalls&) = delete;
+    FeatureCalls& operator=(const FeatureCalls&) = delete;
+
+    void operator()(_vkl_device_adapter_handle_t* adapter) {
+        if (carriesRecord) {
+            vklGetSupportedVideoProcessingCapabilities(adapter, &caps);
+        }
+        vklGetSetVideoProcessingFeature(adapter, &getSet);
+    }
+};
+
+struct VideoFloor {
+    _vkl_device_adapter_handle_t* adapter;
+    _vkl_video_processing_feature_caps_t probe = MakeRecord<_vkl_video_processing_feature_caps_t>();
+    std::vector<std::unique_ptr<FeatureCalls>> features;
+
+    VideoFloor(Machine& machine, const std::vector<const Feature*>& visited, bool isSet) : adapter(machine.Adapter(0)) {
+        for (const Feature* feature : visited) {
+            features.push_back(std::make_unique<FeatureCalls>(*feature, isSet));
+        }
+    }
+    void operator()() {
+        vklGetSupportedVideoProcessingCapabilities(adapter, &probe);
+        for (const auto& feature : features) {
+            (*feature)(adapter);
+        }
+    }
+};
+
+void RegisterVideo(const std::string& operation, bool all, const std::vector<const Feature*>& visited, bool isSet) {
+    VideoSettingsRequest request = Request(isSet);
+    if (!all) {
+        request.Setting = visited.front()->number;
+    }
+    Register({operation + (isSet ? " set" : " get"), "1 adapter", VideoAdapter(),
+              [request, all](Machine& machine) -> Check {
+                  return [&machine, request, all]() mutable {
+                      return all ? machine.wrapper.GetSetAllVideoSettings(0, request) : machine.wrapper.GetSetVideoSetting(0, request);
+                  };
+              },
+              [visited, isSet](Machine& machine) -> Step { return Shared<VideoFloor>(machine, visited, isSet); }});
+}
+
+const bool registered = [] {
+    std::vector<const Feature*> every;
+    for (const Feature& feature : kFeatures) {
+        every.push_back(&feature);
+    }
+    for (const bool isSet : {false, true}) {
+        for (const Feature& feature : kFeatures) {
+            RegisterVideo(std::string("GetSetVideoSetting ") + feature.name, false, {&feature}, isSet);
+        }
+        RegisterVideo("GetSetAllVideoSettings", true, every, isSet);
+    }
+    return true;
+}();
+
+} // namespace
+} // namespace Bench
