@@ -45,5 +45,5 @@ int main(int argc, char** argv) {
 
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
-    return 0;
+    return report.AnyRefused() ? 1 : 0;
 }

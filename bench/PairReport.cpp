@@ -58,6 +58,7 @@ void PairReport::ReportRuns(const std::vector<Run>& runs) {
         }
         figures.median = median;
         figures.error = run.error_occurred ? run.error_message : std::string();
+        anyRefused_ = anyRefused_ || run.error_occurred;
         // Times are reported in nanoseconds, the default unit.
         figures.nanoseconds = run.GetAdjustedRealTime();
         figures.allocations = CounterOf(run, kAllocations);

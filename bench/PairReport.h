@@ -21,6 +21,10 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override;
     void Finalize() override;
 
+    // True when a benchmark was refused (an operation that did not answer, a floor whose vendor
+    // calls differ from ours): the binary then ends with a failure.
+    bool AnyRefused() const { return anyRefused_; }
+
 private:
     struct Figures {
         double nanoseconds = 0;
@@ -36,6 +40,7 @@ private:
     std::string Table() const;
 
     std::string tableFile_;
+    bool anyRefused_ = false;
     std::vector<std::string> order_; // "<operation>/<case>" in the order first reported
     std::map<std::string, Row> rows_;
 };

@@ -16,6 +16,9 @@ run_suite() {
 
 run_suite build -DCMAKE_BUILD_TYPE=Debug
 bash scripts/example-host.sh build
+# The benchmarks, once through with a tiny iteration count: they keep building and running, and
+# a floor whose vendor calls part from ours fails here. No time is judged.
+./build/bench/vorkal_bench --benchmark_min_time=0.001 > /dev/null
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
     run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVORKAL_SANITIZE=ON
 
