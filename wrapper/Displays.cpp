@@ -33,6 +33,7 @@ GfxDisplay MakeDisplay(std::uint32_t adapterIndex, const LUID& adapterId, const 
 
 std::vector<GfxDisplay> Wrapper::GetDisplaysInfo() {
     std::vector<GfxDisplay> displays;
+    displays.reserve(adapterHandles_.size());
     for (std::uint32_t i = 0; i < adapterHandles_.size(); ++i) {
         _vkl_device_adapter_handle_t* const adapter = adapterHandles_[i];
         if (adapter == nullptr) {
@@ -49,8 +50,11 @@ std::vector<GfxDisplay> Wrapper::GetDisplaysInfo() {
             Shared::LogNotice(kDisplaysInfo, u"No Displays found");
             continue;
         }
-        // The row keeps the first count, whatever the second call writes back into it.
-        DisplayRow& row = displayHandles_[i].emplace(count, nullptr);
+        // The row keeps the first count, whatever the second call writes back into it. A row
+        // from an earlier inventory is refilled with nulls in its own storage.
+        std::optional<DisplayRow>& slot = displayHandles_[i];
+        DisplayRow& row = slot.has_value() ? *slot : slot.emplace();
+        row.assign(count, nullptr);
         std::uint32_t written = count;
         result = vklEnumerateDisplayOutputs(adapter, &written, row.data());
         if (result != VKL_RESULT_SUCCESS) {
