@@ -138,6 +138,18 @@ protected:
         return wrapper.GetSetVideoSetting(0, request);
     }
 
+    // Once a row of a table has failed, gtest's report sits in the captured standard output,
+    // and every later read of the log would fail on it again and add to it; so the log is
+    // read no more after a failure, and the failure already reported stands for the rest.
+    void MarkLog() {
+        if (!HasFailure()) {
+            WrapperFixture::MarkLog();
+        }
+    }
+    std::vector<LogLine> NewLines() const {
+        return HasFailure() ? std::vector<LogLine>{} : WrapperFixture::NewLines();
+    }
+
     std::vector<JournalEntry> GetSets() const { return sim.Calls(kGetSet); }
 
     // The value record (or, for an inline feature, the get/set record) of the only get/set
