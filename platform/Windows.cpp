@@ -97,17 +97,14 @@ LONG CALLBACK OnGuardedException(EXCEPTION_POINTERS* exception) {
     return EXCEPTION_CONTINUE_EXECUTION;
 }
 
-// True when the call was cut short by an access violation. Kept apart from the handler's
-// installation so that no destructor lives in the frame the recovery jumps back into.
+// True when the call was cut short by an access violation. Kept apart from RunGuarded so that
+// no destructor lives in the frame the recovery jumps back into.
 __attribute__((noinline)) bool CallUntilFault(GuardFrame& frame, void (*call)(void* context), void* context) {
-    GuardFrame* const outer = guardFrame;
     if (__builtin_setjmp(frame.recovery) == 0) {
         guardFrame = &frame;
         call(context);
-        guardFrame = outer;
         return false;
     }
-    guardFrame = outer;
     return true;
 }
 
@@ -171,15 +168,18 @@ bool IsOwnModule(ModuleHandle module) {
 }
 
 void RunGuarded(void (*call)(void* context), void* context) {
-    // Installed only for the guarded call, and removed however the call ends.
-    struct Handler {
-        PVOID handle = AddVectoredExceptionHandler(1, &OnGuardedException);
-        ~Handler() {
-            if (handle != nullptr) {
-                RemoveVectoredExceptionHandler(handle);
+    // The handler is installed only for the guarded call, and the thread's guard handed back
+    // to the enclosing one however the call ends, an error passing through included.
+    struct Guard {
+        GuardFrame* outer = guardFrame;
+        PVOID handler = AddVectoredExceptionHandler(1, &OnGuardedException);
+        ~Guard() {
+            guardFrame = outer;
+            if (handler != nullptr) {
+                RemoveVectoredExceptionHandler(handler);
             }
         }
-    } handler;
+    } guard;
     GuardFrame frame{};
     if (CallUntilFault(frame, call, context)) {
         throw AccessFault(FaultMessage(frame));

@@ -89,6 +89,18 @@ TEST(RunGuarded, OtherErrorsPassThroughUnchanged) {
     EXPECT_NE(FaultText(&WriteBadAddress), "no fault");
 }
 
+// An error that left an inner guard hands the thread back to the outer one.
+TEST(RunGuarded, AfterAnInnerGuardEndsInAnErrorTheOuterGuardCatchesItsFault) {
+    const std::string text = FaultText([](void*) {
+        try {
+            Platform::RunGuarded([](void*) { throw std::runtime_error("inner"); }, nullptr);
+        } catch (const std::runtime_error&) {
+        }
+        WriteBadAddress(nullptr);
+    });
+    EXPECT_EQ(text.rfind("Attempted to read or write protected memory", 0), 0u) << text;
+}
+
 // Once the guarded call has returned, a fault is the process's own again: it ends it.
 TEST(RunGuardedDeathTest, AFaultAfterTheGuardedCallIsNotCaught) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
