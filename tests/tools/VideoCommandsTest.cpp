@@ -1,0 +1,142 @@
+// vorkalctl video get|set on one adapter with vendor ranges for noise reduction, standard and
+// total colour correction: what each command shows, how a set keeps the fields it does not
+// name, and its exit status.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "RunVorkalctl.h"
+
+namespace {
+
+using Sim::VideoFeature;
+using TestSupport::NonLogLines;
+using TestSupport::RunVorkalctl;
+using TestSupport::ToolRun;
+
+Sim::Scenario Machine() {
+    return Sim::Scenario{}.add_adapter(
+        Sim::Adapter{}
+            .add_video_feature(VideoFeature{}.set_key("sharpness").set_value("InlineEnable", 1).set_value("InlineValue", 40))
+            .add_video_feature(VideoFeature{}
+                                   .set_key("noise_reduction")
+                                   .set_range("LevelRange", 0, 64, 16)
+                                   .set_value("NoiseReductionEnable", 1)
+                                   .set_value("NoiseReductionLevel", 12))
+            .add_video_feature(VideoFeature{}
+                                   .set_key("standard_color_correction")
+                                   .set_float_range("HueRange", -180.0f, 180.0f, 0.0f)
+                                   .set_float_value("HueValue", 12.5f))
+            .add_video_feature(VideoFeature{}
+                                   .set_key("total_color_correction")
+                                   .set_range("RedRange", 0, 255, 128)
+                                   .set_range("GreenRange", 0, 255, 128)
+                                   .set_range("BlueRange", 0, 255, 128)
+                                   .set_range("YellowRange", 0, 255, 128)
+                                   .set_range("CyanRange", 0, 255, 128)
+                                   .set_range("MagentaRange", 9, 1, 128)));
+}
+
+class VideoCommandsTest : public testing::Test {
+protected:
+    ToolRun Run(std::vector<std::string> arguments, bool json = true) {
+        arguments.insert(arguments.begin(), {"--sim", scenario_});
+        if (json) {
+            arguments.insert(arguments.begin(), "--json");
+        }
+        return RunVorkalctl(folder_, arguments);
+    }
+    nlohmann::json Json(const std::vector<std::string>& arguments) {
+        const ToolRun run = Run(arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(nlohmann::json::accept(run.out)) << run.out;
+        return nlohmann::json::accept(run.out) ? nlohmann::json::parse(run.out) : nlohmann::json();
+    }
+
+    TestSupport::TempFolder folder_;
+    std::string scenario_ = TestSupport::WriteScenario(folder_, Machine());
+};
+
+TEST_F(VideoCommandsTest, OneFeatureCommandsShowWhatTheLibraryReads) {
+    struct Row {
+        std::vector<std::string> arguments;
+        const char* json;
+    };
+    const Row rows[] = {
+        {{"video", "get", "--adapter", "0", "--feature", "sharpness"}, R"({"Sharpness": {"Enable": true, "Value": 40}})"},
+        {{"video", "get", "--adapter", "0", "--feature", "Film-Mode-Detection"}, R"({"FilmModeDetection": {"Enable": false}})"},
+        // Level 100 is outside 0..64: the default 16 is what the adapter then holds.
+        {{"video", "set", "--adapter", "0", "--feature", "noise-reduction", "Level=100", "AutoDetect=on"},
+         R"({"NoiseReduction": {"Enable": true, "AutoDetect": true, "Level": 16}})"},
+        {{"video", "set", "--adapter", "0", "--feature", "sharpness", "Enable=off"},
+         R"({"Sharpness": {"Enable": false, "Value": 40}})"},
+        {{"video", "set", "--adapter", "0", "--feature", "standard-color-correction", "Hue=-90.5", "Enable=on"},
+         R"({"StandardColorCorrection": {"Enable": true, "Brightness": 0.0, "Contrast": 0.0, "Hue": -90.5,
+                                         "Saturation": 0.0}})"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.arguments[1] + " " + row.arguments.back());
+        EXPECT_EQ(Json(row.arguments), nlohmann::json::parse(row.json));
+    }
+}
+
+TEST_F(VideoCommandsTest, WithoutAFeatureAllSevenAreShownAndSet) {
+    const ToolRun get = Run({"video", "get", "--adapter", "0"});
+    ASSERT_EQ(get.status, 0) << get.err;
+    const auto all = nlohmann::ordered_json::parse(get.out); // in the document's order
+    std::vector<std::string> sections;
+    for (const auto& [key, value] : all.items()) {
+        sections.push_back(key);
+    }
+    EXPECT_EQ(sections, (std::vector<std::string>{"FilmModeDetection", "NoiseReduction", "Sharpness",
+                                                  "AdaptiveContrastEnhancement", "StandardColorCorrection",
+                                                  "TotalColorCorrection", "SkinToneEnhancement"}));
+    EXPECT_EQ(all["StandardColorCorrection"]["Hue"], 12.5);
+
+    // The total colour correction of this machine has an inverted magenta range, so a set of
+    // all features ends in the library's range exception.
+    const ToolRun run = Run({"video", "set", "--adapter", "0", "Sharpness.Value=7"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("Max value is smaller than Min value"), std::string::npos) << run.err;
+}
+
+TEST_F(VideoCommandsTest, TableShowsOneLinePerField) {
+    const ToolRun run = Run({"video", "get", "--adapter", "0", "--feature", "noise-reduction"}, false);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(NonLogLines(run.out), (std::vector<std::string>{"Enable      yes", "AutoDetect  no", "Level       12"}));
+}
+
+TEST_F(VideoCommandsTest, ARefusedRequestPrintsNothingAndExitsOne) {
+    const std::vector<std::vector<std::string>> refused = {
+        {"video", "get", "--adapter", "1"},
+        {"video", "set", "--adapter", "1", "--feature", "sharpness", "Value=3"},
+    };
+    for (const auto& arguments : refused) {
+        SCOPED_TRACE(arguments[1]);
+        const ToolRun run = Run(arguments);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST_F(VideoCommandsTest, CommandLinesThatCannotBeSentAreUsageErrors) {
+    const std::vector<std::vector<std::string>> wrong = {
+        {"video", "get", "--adapter", "0", "--feature", "super-resolution"},
+        {"video", "set", "--adapter", "0", "--feature", "sharpness"},
+        {"video", "set", "--adapter", "0", "--feature", "sharpness", "Level=3"},
+        {"video", "set", "--adapter", "0", "--feature", "sharpness", "Value=-1"},
+        {"video", "set", "--adapter", "0", "--feature", "sharpness", "Enable=maybe"},
+        {"video", "set", "--adapter", "0", "--feature", "sharpness", "NoiseReduction.Level=3"},
+        {"video", "set", "--adapter", "0", "Value=3"},
+        {"video", "set", "--adapter", "0", "Sharpness.Value"},
+    };
+    for (const auto& arguments : wrong) {
+        SCOPED_TRACE(arguments.back());
+        EXPECT_EQ(Run(arguments).status, 2);
+    }
+}
+
+} // namespace
