@@ -52,7 +52,7 @@ const bool registered = [] {
                   };
               },
               [](Machine& machine) -> Step { return Shared<LookUpAndCall>(machine); }});
-    RegisterSide("Forwarding entry point", "info", kFunction, [](benchmark::State& state) {
+    RegisterInfo("Forwarding entry point", kFunction, [](benchmark::State& state) {
         Machine machine(OneDisplay());
         LoadedSimulator simulator;
         const auto entry = reinterpret_cast<CapsFunction>(Platform::LookUp(simulator.Module(), kFunction));

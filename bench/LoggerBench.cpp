@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
 #include "Pairs.h"
@@ -27,7 +28,7 @@ std::string LogFile() {
 }
 
 struct BareWrites {
-    std::string file = LogFile();
+    std::string file; // the logger's, once main has set it
 
     void operator()() const {
         static_cast<void>(write(STDOUT_FILENO, kLine.data(), kLine.size()));
@@ -43,22 +44,21 @@ struct BareWrites {
     }
 };
 
-// Each side starts from an empty file, so both append to files of the same sizes.
+// The pair starts from an empty file; the two sides append to it in turn.
 void EmptyLogFile() {
     unlink(LogFile().c_str());
 }
 
 const bool registered = [] {
-    RegisterSide("Logger line", "ours", "Info", [](benchmark::State& state) {
-        EmptyLogFile();
-        Shared::Logger& logger = Shared::Logger::Instance();
-        Measure(state, [&logger] { logger.Info(kMessage); });
-    });
-    RegisterSide("Logger line", "floor", "Info", [](benchmark::State& state) {
-        EmptyLogFile();
-        const BareWrites writes;
-        Measure(state, [&writes] { writes(); });
-    });
+    const auto writes = std::make_shared<BareWrites>();
+    RegisterBare(
+        "Logger line", "Info",
+        [writes] {
+            writes->file = LogFile();
+            EmptyLogFile();
+        },
+        [] { Shared::Logger::Instance().Info(kMessage); },
+                 [writes] { (*writes)(); });
     return true;
 }();
 

@@ -11,7 +11,7 @@ namespace {
 
 struct Name {
     std::string key;  // "<operation>/<case>"
-    std::string side; // "ours", "floor", "info"
+    std::string side; // "pair" or "info"
 };
 
 // "<operation>/<side>[/<case>]"; the case may hold further slashes.
@@ -52,17 +52,21 @@ void PairReport::ReportRuns(const std::vector<Run>& runs) {
         if (rows_.find(name.key) == rows_.end()) {
             order_.push_back(name.key);
         }
-        Figures& figures = rows_[name.key].sides[name.side];
-        if (figures.median && !median) {
+        Row& row = rows_[name.key];
+        if (row.median && !median) {
             continue; // a repetition after the median was taken changes nothing
         }
-        figures.median = median;
-        figures.error = run.error_occurred ? run.error_message : std::string();
+        row.median = median;
         anyRefused_ = anyRefused_ || run.error_occurred;
-        // Times are reported in nanoseconds, the default unit.
-        figures.nanoseconds = run.GetAdjustedRealTime();
-        figures.allocations = CounterOf(run, kAllocations);
-        figures.vendorCalls = CounterOf(run, kVendorCalls);
+        const std::string error = run.error_occurred ? run.error_message : std::string();
+        if (name.side == "pair") {
+            row.sides["ours"] = {CounterOf(run, kOursNanoseconds), CounterOf(run, kOursAllocations), error};
+            row.sides["floor"] = {CounterOf(run, kFloorNanoseconds), CounterOf(run, kFloorAllocations), error};
+            row.vendorCalls = CounterOf(run, kVendorCalls);
+        } else {
+            // Times are reported in nanoseconds, the default unit.
+            row.sides[name.side] = {run.GetAdjustedRealTime(), CounterOf(run, kAllocations), error};
+        }
     }
 }
 
@@ -84,7 +88,7 @@ std::string PairReport::Table() const {
             line += Format("%.0f", ours->second.nanoseconds) + " | " + Format("%.0f", floor->second.nanoseconds) + " | " +
                     Format("%.3f", ours->second.nanoseconds / floor->second.nanoseconds) + " | " +
                     Format("%.1f", ours->second.allocations) + " | " + Format("%.1f", floor->second.allocations) + " | " +
-                    Format("%.0f", ours->second.vendorCalls) + " |";
+                    Format("%.0f", row.vendorCalls) + " |";
         }
         if (const auto info = row.sides.find("info"); info != row.sides.end() && info->second.error.empty()) {
             line += " entry looked up once: " + Format("%.1f", info->second.nanoseconds) + " ns";

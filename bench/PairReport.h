@@ -1,7 +1,7 @@
 // The console report of the benchmark binary: Google Benchmark's own lines as each benchmark
-// finishes, then one table that pairs "<operation>/ours/<case>" with "<operation>/floor/<case>"
-// and gives the ratio ours / floor, the allocations per operation of both sides and the vendor
-// calls per operation. With repetitions the median is taken. The table is Markdown, so that it
+// finishes, then one table with a row per pair ("<operation>/pair/<case>", Pairs.h): the time
+// per call of each side, the ratio ours / floor, the allocations per call of both sides and the
+// vendor calls per operation, and any side of information beside it. With repetitions the median is taken. The table is Markdown, so that it
 // can go into the README as it is; it is also written to the file given to the constructor.
 #pragma once
 
@@ -27,14 +27,14 @@ public:
 
 private:
     struct Figures {
-        double nanoseconds = 0;
-        double allocations = 0;
-        double vendorCalls = 0;
-        bool median = false;
+        double nanoseconds = 0; // per call
+        double allocations = 0; // per call
         std::string error;
     };
     struct Row {
         std::map<std::string, Figures> sides; // "ours", "floor", "info"
+        double vendorCalls = 0;
+        bool median = false;
     };
 
     std::string Table() const;

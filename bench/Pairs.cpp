@@ -1,5 +1,6 @@
 #include "Pairs.h"
 
+#include <chrono>
 #include <memory>
 #include <utility>
 
@@ -34,7 +35,45 @@ std::string FirstDifference(const std::vector<std::string>& ours, const std::vec
            at(floor);
 }
 
-void RunSide(benchmark::State& state, const Pair& pair, bool oursSide) {
+// Calls of each side per turn: enough that reading the clock is lost in them, few enough that
+// the turns interleave finely.
+constexpr int kBlock = 32;
+
+struct Side {
+    const Step& step;
+    double nanoseconds = 0;
+    std::uint64_t allocations = 0;
+
+    void Turn() {
+        const std::uint64_t allocationsBefore = AllocationCount();
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kBlock; ++i) {
+            step();
+        }
+        const auto end = std::chrono::steady_clock::now();
+        allocations += AllocationCount() - allocationsBefore;
+        nanoseconds += std::chrono::duration<double, std::nano>(end - start).count();
+    }
+};
+
+// Both sides in turn over the benchmark's iterations (one iteration: a turn of each).
+void Interleave(benchmark::State& state, const Step& ours, const Step& floor) {
+    QuietStandardOutput quiet;
+    Side oursSide{ours};
+    Side floorSide{floor};
+    for (auto _ : state) {
+        oursSide.Turn();
+        floorSide.Turn();
+        state.SetIterationTime((oursSide.nanoseconds + floorSide.nanoseconds) * 1e-9 / static_cast<double>(state.iterations()));
+    }
+    const double calls = static_cast<double>(state.iterations()) * kBlock;
+    state.counters[kOursNanoseconds] = oursSide.nanoseconds / calls;
+    state.counters[kFloorNanoseconds] = floorSide.nanoseconds / calls;
+    state.counters[kOursAllocations] = static_cast<double>(oursSide.allocations) / calls;
+    state.counters[kFloorAllocations] = static_cast<double>(floorSide.allocations) / calls;
+}
+
+void RunPair(benchmark::State& state, const Pair& pair) {
     Machine machine(pair.scenario);
     if (!machine.Error().empty()) {
         state.SkipWithError(machine.Error().c_str());
@@ -63,12 +102,12 @@ void RunSide(benchmark::State& state, const Pair& pair, bool oursSide) {
         return;
     }
     machine.sim.SetFastMode(true);
-    if (oursSide) {
-        Measure(state, [&ours] { benchmark::DoNotOptimize(ours()); });
-    } else {
-        Measure(state, floor);
-    }
+    Interleave(state, [&ours] { benchmark::DoNotOptimize(ours()); }, floor);
     state.counters[kVendorCalls] = static_cast<double>(ourCalls.size());
+}
+
+benchmark::internal::Benchmark* RegisterNamed(const std::string& name, std::function<void(benchmark::State&)> body) {
+    return benchmark::RegisterBenchmark(name.c_str(), [body = std::move(body)](benchmark::State& state) { body(state); });
 }
 
 } // namespace
@@ -83,17 +122,22 @@ void Measure(benchmark::State& state, const std::function<void()>& step) {
     state.counters[kAllocations] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }
 
-void RegisterSide(const std::string& operation, const std::string& side, const std::string& label,
-                  std::function<void(benchmark::State&)> body) {
-    const std::string name = operation + "/" + side + (label.empty() ? "" : "/" + label);
-    benchmark::RegisterBenchmark(name.c_str(), [body = std::move(body)](benchmark::State& state) { body(state); })
-        ->UseRealTime();
+void RegisterInfo(const std::string& operation, const std::string& label, std::function<void(benchmark::State&)> body) {
+    RegisterNamed(operation + "/info/" + label, std::move(body))->UseRealTime();
 }
 
 void Register(Pair pair) {
     const auto shared = std::make_shared<const Pair>(std::move(pair));
-    RegisterSide(shared->operation, "ours", shared->label, [shared](benchmark::State& state) { RunSide(state, *shared, true); });
-    RegisterSide(shared->operation, "floor", shared->label, [shared](benchmark::State& state) { RunSide(state, *shared, false); });
+    RegisterNamed(shared->operation + "/pair/" + shared->label, [shared](benchmark::State& state) { RunPair(state, *shared); })
+        ->UseManualTime();
+}
+
+void RegisterBare(const std::string& operation, const std::string& label, std::function<void()> prepare, Step ours, Step floor) {
+    RegisterNamed(operation + "/pair/" + label, [prepare = std::move(prepare), ours = std::move(ours),
+                                                 floor = std::move(floor)](benchmark::State& state) {
+        prepare();
+        Interleave(state, ours, floor);
+    })->UseManualTime();
 }
 
 } // namespace Bench

@@ -1,13 +1,15 @@
-// Pairs of benchmarks: an operation of ours and its floor, the least code that makes the same
-// vendor calls through the same forwarding entry points with records made ready beforehand.
-// Each side is a benchmark named "<operation>/ours/<case>" or "<operation>/floor/<case>" (a
-// third, "<operation>/info/<case>", is shown for information only); the report pairs them by
-// name and gives the ratio ours / floor with the allocations of each (PairReport.h).
+// Pairs: an operation of ours and its floor, the least code that makes the same vendor calls
+// through the same forwarding entry points with records made ready beforehand. A pair is one
+// benchmark, "<operation>/pair/<case>", that runs the two sides in turn, a block of calls each,
+// and times each side by itself, so that a change in the machine's load reaches both sides
+// alike. It reports each side's time and allocations per call as counters, and the report
+// (PairReport.h) gives the ratio ours / floor. A side benchmark "<operation>/info/<case>" is
+// shown beside its pair for information only.
 //
-// Before a side is timed, both sides run once against the journaling simulator, and the side
-// is refused (reported as an error) unless ours answered as expected and the floor called the
-// same vendor functions in the same order. Then the simulator switches to its fast mode and
-// the side runs with standard output sent to /dev/null.
+// Before a pair is timed, both sides run once against the journaling simulator, and the pair is
+// refused (reported as an error) unless ours answered as expected and the floor called the same
+// vendor functions in the same order. Then the simulator switches to its fast mode and the
+// pair runs with standard output sent to /dev/null.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -42,19 +44,26 @@ Step Shared(Arguments&&... arguments) {
     return [floor] { (*floor)(); };
 }
 
-// Registers "<operation>/ours/<label>" and "<operation>/floor/<label>".
+// Registers "<operation>/pair/<label>".
 void Register(Pair pair);
+
+// Registers "<operation>/pair/<label>" for two sides that need no simulated machine (the
+// logger's): `prepare` runs before the timing, `ours` and `floor` are timed in turn.
+void RegisterBare(const std::string& operation, const std::string& label, std::function<void()> prepare, Step ours, Step floor);
 
 // Times `step` over the benchmark's iterations with standard output sent to /dev/null, and
 // reports the heap allocations per iteration as the counter "allocs".
 void Measure(benchmark::State& state, const std::function<void()>& step);
 
-// Registers one side whose body the caller writes (the logger's, the forwarding entry points').
-void RegisterSide(const std::string& operation, const std::string& side, const std::string& label,
-                  std::function<void(benchmark::State&)> body);
+// Registers one side of information, "<operation>/info/<label>", whose body the caller writes.
+void RegisterInfo(const std::string& operation, const std::string& label, std::function<void(benchmark::State&)> body);
 
-// The counter that gives a row's vendor calls per operation.
+// The counters of a pair, per call of each side.
+inline constexpr const char* kOursNanoseconds = "ours_ns";
+inline constexpr const char* kFloorNanoseconds = "floor_ns";
+inline constexpr const char* kOursAllocations = "ours_allocs";
+inline constexpr const char* kFloorAllocations = "floor_allocs";
 inline constexpr const char* kVendorCalls = "vendor_calls";
-inline constexpr const char* kAllocations = "allocs";
+inline constexpr const char* kAllocations = "allocs"; // of a side of information
 
 } // namespace Bench
