@@ -158,7 +158,7 @@ void Apply(VideoSettingsRequest& request, const std::string& assignment,
         Refuse(assignment + ": expected Field=value");
     }
     std::string name = assignment.substr(0, equals);
-    std::optional<VorkalApi::vkl_video_processing_feature_t> feature = only;
+    const Feature* feature = only ? &FeatureOf(*only) : nullptr;
     if (const std::size_t dot = name.find('.'); dot != std::string::npos) {
         const std::string key = name.substr(0, dot);
         const Feature* named = nullptr;
@@ -167,21 +167,21 @@ void Apply(VideoSettingsRequest& request, const std::string& assignment,
                 named = &row;
             }
         }
-        if (named == nullptr || (only && named->setting != *only)) {
-            Refuse(assignment + ": " + key + (only ? " is not the --feature chosen" : " is no video feature"));
+        if (named == nullptr || (feature != nullptr && named != feature)) {
+            Refuse(assignment + ": " + key + (feature != nullptr ? " is not the --feature chosen" : " is no video feature"));
         }
-        feature = named->setting;
+        feature = named;
         name = name.substr(dot + 1);
-    } else if (!feature) {
+    } else if (feature == nullptr) {
         Refuse(assignment + ": without --feature a field is named Feature.Field, e.g. Sharpness.Value");
     }
     for (const Field& field : kFields) {
-        if (field.feature == *feature && name == field.name) {
+        if (field.feature == feature->setting && name == field.name) {
             Assign(field.in(request), assignment.substr(equals + 1), assignment);
             return;
         }
     }
-    Refuse(assignment + ": " + FeatureOf(*feature).key + " has no field " + name);
+    Refuse(assignment + ": " + feature->key + " has no field " + name);
 }
 
 // ---- Commands ----
