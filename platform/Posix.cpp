@@ -2,6 +2,7 @@
 #include "platform/Platform.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <fcntl.h>
 #include <setjmp.h>
 #include <signal.h>
@@ -122,6 +123,15 @@ bool IsOwnModule(ModuleHandle module) {
     return own == module;
 }
 
+std::u16string ModuleFilePath(ModuleHandle module) {
+    // The link map entry of the object the handle stands for names the file it was read from.
+    struct link_map* map = nullptr;
+    if (module == nullptr || dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr) {
+        return {};
+    }
+    return Utf8ToUtf16(map->l_name);
+}
+
 void RunGuarded(void (*call)(void* context), void* context) {
     // Installed only for the guarded call, and restored however the call ends.
     struct Handlers {
@@ -143,7 +153,7 @@ void RunGuarded(void (*call)(void* context), void* context) {
         }
     };
 
-    bool faulted = false;
+    volatile bool faulted = false; // volatile: read after the jump back to sigsetjmp
     {
         Handlers handlers;
         sigjmp_buf recovery;

@@ -8,11 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
-# g++ 12 at -O2 and above reports -Wrestrict inside libstdc++'s own string copy (a false
-# positive of that compiler) and -Wclobbered on a flag of the fault guard that is not written
-# between the jump's two ends; the Debug builds never see them. Here they stay warnings.
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    "-DCMAKE_CXX_FLAGS=-Wno-error=restrict -Wno-error=clobbered" > /dev/null
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build build-bench -j "$(nproc)" --target vorkal_bench
 ./build-bench/bench/vorkal_bench --benchmark_color=false --benchmark_repetitions=3 \
     --benchmark_report_aggregates_only=true --pairs_table=build-bench/bench-table.md "$@"

@@ -6,8 +6,9 @@ namespace Shared {
 
 namespace {
 
-// Digits of `value` in `base`, most significant first, upper-case letters above 9.
-std::u16string Digits(std::uint32_t value, std::uint32_t base) {
+// Digits of `value` in `base`, most significant first, upper-case letters above 9, after a
+// minus sign when `negative`.
+std::u16string Digits(std::uint32_t value, std::uint32_t base, bool negative = false) {
     char16_t buffer[32];
     char16_t* const end = buffer + sizeof buffer / sizeof buffer[0];
     char16_t* begin = end;
@@ -16,6 +17,9 @@ std::u16string Digits(std::uint32_t value, std::uint32_t base) {
         *--begin = static_cast<char16_t>(digit < 10 ? u'0' + digit : u'A' + (digit - 10));
         value /= base;
     } while (value != 0);
+    if (negative) {
+        *--begin = u'-';
+    }
     return std::u16string(begin, end);
 }
 
@@ -49,7 +53,7 @@ std::u16string ToDecimal(std::int32_t value) {
         return Digits(static_cast<std::uint32_t>(value), 10);
     }
     // Negated in unsigned arithmetic, so the most negative value needs no special case.
-    return u"-" + Digits(0u - static_cast<std::uint32_t>(value), 10);
+    return Digits(0u - static_cast<std::uint32_t>(value), 10, true);
 }
 
 } // namespace Shared
