@@ -23,18 +23,10 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
     run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVORKAL_SANITIZE=ON
 
 # Windows: cross-built with mingw-w64 (cmake/mingw-w64-x86_64.cmake) and run under Wine, in a
-# prefix of the build's own that the build makes. Cases written for the POSIX loader's rules,
-# which Windows does not share (a bare name matches the simulator the fixture holds loaded;
-# each DLL has its own operator new), run natively only until they allow for both.
-windows_native_only=(
-    Loader.NoLibraryAtTheDefaultNameFailsToLoadAndTriesAgain
-    Loader.SuccessfulCloseUnloadsAndClearsThePendingPath
-    Loader.CloseBeforeAnyInitFailsAndClearsThePendingPath
-    Loader.PathBufferAllocationFailureIsReported
-)
+# prefix of the build's own that the build makes.
 cmake --preset windows
 cmake --build --preset windows -j "$jobs"
-ctest --preset windows -j "$jobs" -E "^($(IFS='|'; echo "${windows_native_only[*]}"))\$"
+ctest --preset windows -j "$jobs"
 bash scripts/example-host.sh --windows build-windows
 # The prefix's server outlives the last test by a few seconds; let it end before we do.
 WINEPREFIX="$PWD/build-windows/wine-prefix" /usr/lib/wine/wineserver64 -w

@@ -136,6 +136,11 @@ SimEnvironment::~SimEnvironment() {
     Platform::FreeLibrary(module_);
 }
 
+void SimEnvironment::ReleaseModule() {
+    Platform::FreeLibrary(module_);
+    module_ = nullptr;
+}
+
 void SimEnvironment::Load(const Scenario& scenario) {
     const std::string error = TryLoad(scenario.ToJson());
     EXPECT_EQ(error, "") << "the simulated VorkalLib refused the scenario";

@@ -111,6 +111,12 @@ public:
     std::vector<std::uintptr_t> OpenContexts() const;
     std::string LastError() const;
 
+    // Lets go of the fixture's own reference to the simulator module, so the simulator stays
+    // loaded only as long as our library holds it. Needed before a load by bare file name on
+    // Windows, where a bare name matches any module already loaded under that name. The
+    // journal and the controls are out of reach afterwards.
+    void ReleaseModule();
+
     // Log capture comes with the logger: it will redirect standard output and point the
     // known folders at a temporary folder here, and add Lines()/Find() accessors beside the
     // journal ones. Nothing else in the fixture depends on it.

@@ -54,12 +54,12 @@ std::string PathOfLength(const std::string& file, std::size_t length) {
 
 TEST(Loader, NoLibraryAtTheDefaultNameFailsToLoadAndTriesAgain) {
     SimEnvironment sim(SimOptions{.setRuntimePath = false});
+    sim.ReleaseModule(); // nothing named like the vendor library is loaded now
     _vkl_init_args_t args = InitArgs();
     _vkl_api_handle_t* handle = nullptr;
     EXPECT_EQ(vklInit(&args, &handle), VKL_RESULT_ERROR_LOAD_FAILED);
     EXPECT_EQ(AnyForwardedCall(), VKL_RESULT_ERROR_NOT_LOADED);
     EXPECT_EQ(vklInit(&args, &handle), VKL_RESULT_ERROR_LOAD_FAILED);
-    EXPECT_TRUE(sim.Journal().empty());
     EXPECT_EQ(handle, nullptr);
 }
 
@@ -108,6 +108,7 @@ TEST(Loader, ASecondInitWhileLoadedOpensASecondContext) {
 TEST(Loader, SuccessfulCloseUnloadsAndClearsThePendingPath) {
     SimEnvironment sim;
     sim.Init();
+    sim.ReleaseModule(); // the close below then leaves nothing named like the vendor library
     EXPECT_EQ(sim.Close(), VKL_RESULT_SUCCESS);
     EXPECT_EQ(AnyForwardedCall(), VKL_RESULT_ERROR_NOT_LOADED);
     // No new runtime path: the next load looks for the default file name again.
@@ -118,10 +119,11 @@ TEST(Loader, SuccessfulCloseUnloadsAndClearsThePendingPath) {
 
 TEST(Loader, CloseBeforeAnyInitFailsAndClearsThePendingPath) {
     SimEnvironment sim;
+    sim.ReleaseModule(); // so the default name, if it is tried, finds nothing
     EXPECT_EQ(vklClose(nullptr), VKL_RESULT_ERROR_NOT_LOADED);
     _vkl_api_handle_t* handle = nullptr;
     EXPECT_EQ(sim.TryInit(&handle), VKL_RESULT_ERROR_LOAD_FAILED);
-    EXPECT_TRUE(sim.Journal().empty());
+    EXPECT_EQ(AnyForwardedCall(), VKL_RESULT_ERROR_NOT_LOADED);
 }
 
 TEST(Loader, FailedLibraryCloseKeepsItLoadedAndALaterCloseTriesAgain) {
@@ -251,6 +253,8 @@ bool failPathBuffer = false;
 TEST(Loader, PathBufferAllocationFailureIsReported) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's allocator cannot be replaced";
+#elif defined(_WIN32)
+    GTEST_SKIP() << "a DLL keeps its own allocator: the test program's replacement does not reach it";
 #else
     SimEnvironment sim;
     failPathBuffer = true;
