@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "sim/Bytes.h"
+#include "sim/Chaos.h"
 #include "sim/Core.h"
 
 namespace VorkalSim {
@@ -22,6 +23,8 @@ Result Init(const Call& call) {
         if (const Result loaded = LoadScenarioFromEnvironment(); loaded != kSuccess) {
             return loaded;
         }
+        Chaos::FromEnvironment();
+        Chaos::BeginSession();
     }
     std::uint8_t* handleOut = call.Address(1);
     if (call.Address(0) == nullptr || handleOut == nullptr) {

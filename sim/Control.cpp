@@ -59,6 +59,7 @@ int vklsim_set_fault(const char* function, uint32_t nth) {
 void vklsim_clear_injections(void) {
     TheState().results.clear();
     TheState().faults.clear();
+    TheState().chaosFlags = 0;
 }
 
 size_t vklsim_journal_count(void) { return TheState().journal.size(); }

@@ -6,6 +6,7 @@
 #include <array>
 #include <exception>
 
+#include "sim/Chaos.h"
 #include "sim/Journal.h"
 
 namespace VorkalSim {
@@ -47,6 +48,9 @@ Result Answer(const Call& call, const FunctionSpec* spec) {
     }
     if (const auto chosen = state.scenario.results.find(function); chosen != state.scenario.results.end()) {
         return chosen->second;
+    }
+    if (const Result drawn = Chaos::CallResult(); drawn != kSuccess) {
+        return drawn;
     }
     return spec != nullptr && spec->handler != nullptr ? spec->handler(call) : kSuccess;
 }

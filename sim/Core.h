@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "sim/ChaosSource.h"
 #include "sim/Model.h"
 #include "sim/SimControl.h"
 #include "vendor/VorkalTypes.h"
@@ -159,6 +160,11 @@ struct State {
     bool fastMode = false;
     std::unordered_map<std::uintptr_t, Model::Adapter*> adapterIndex;
     std::unordered_map<std::uintptr_t, Model::Display*> displayIndex;
+    // Chaos mode (sim/Chaos.cpp): its VKLSIM_CHAOS_ flags (0: off), the odds of a call failing
+    // that each session draws (once in that many calls; 0: never), and the source of draws.
+    std::uint32_t chaosFlags = 0;
+    std::uint32_t chaosFailureOdds = 0;
+    ChaosSource chaos;
 };
 State& TheState();
 void ResetState();

@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "sim/Bytes.h"
+#include "sim/Chaos.h"
 #include "sim/Core.h"
 #include "sim/ScenarioReader.h"
 #include "sim/Topology.h"
@@ -82,7 +83,7 @@ Result GetConfig(const Call& call) {
     }
     record[5] = lace.enabled ? 1 : 0;
     Store(record, 16, lace.trigger);
-    Store(record, 28, lace.reportedMapEntryCount.value_or(static_cast<std::uint32_t>(written)));
+    Store(record, 28, Chaos::Above(lace.reportedMapEntryCount.value_or(static_cast<std::uint32_t>(written)), given));
     if (lace.answeredMapEntries) {
         Store(record, 32, *lace.answeredMapEntries);
     }

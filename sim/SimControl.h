@@ -63,7 +63,7 @@ typedef int (*vklsim_set_result_fn)(const char* function, uint32_t result, uint3
 typedef int (*vklsim_set_fault_fn)(const char* function, uint32_t nth);
 #define VKLSIM_SET_FAULT "vklsim_set_fault"
 
-/* Drops every injected result and fault. */
+/* Drops every injected result and fault, and switches chaos mode off. */
 typedef void (*vklsim_clear_injections_fn)(void);
 #define VKLSIM_CLEAR_INJECTIONS "vklsim_clear_injections"
 
@@ -97,6 +97,23 @@ typedef size_t (*vklsim_open_contexts_fn)(uintptr_t* handles, size_t capacity);
 typedef void (*vklsim_set_fast_mode_fn)(int on);
 #define VKLSIM_SET_FAST_MODE "vklsim_set_fast_mode"
 
+/* Chaos mode: with VKLSIM_CHAOS_ANSWERS in `flags`, every vklInit that opens a session (no
+ * context open) replaces the scenario by one drawn at random, and every call may be answered
+ * with a drawn failure code instead of its handler's answer; some answers go out of their
+ * bounds on purpose (docs/Simulator.md). The draws come from a generator seeded with `seed`,
+ * in call order, so a seed gives the same run; vklsim_set_chaos_bytes reads them from `bytes`
+ * instead (copied), zeros once they are used up. VKLSIM_CHAOS_HUGE_COUNTS adds counts near
+ * 2^32-1, which a caller can only meet with a failing allocation. Flags 0, vklsim_reset and
+ * vklsim_clear_injections switch chaos mode off. The environment variable VORKAL_SIM_CHAOS,
+ * "seed" or "seed:flags" (flags default 1), switches it on for hosts at each session's vklInit. */
+#define VKLSIM_CHAOS_ANSWERS 1u
+#define VKLSIM_CHAOS_HUGE_COUNTS 2u
+#define VKLSIM_CHAOS_VARIABLE "VORKAL_SIM_CHAOS"
+typedef void (*vklsim_set_chaos_fn)(uint64_t seed, uint32_t flags);
+#define VKLSIM_SET_CHAOS "vklsim_set_chaos"
+typedef void (*vklsim_set_chaos_bytes_fn)(const uint8_t* bytes, size_t size, uint32_t flags);
+#define VKLSIM_SET_CHAOS_BYTES "vklsim_set_chaos_bytes"
+
 #ifdef VORKAL_SIM_BUILDING
 #if defined(_WIN32)
 #define VKLSIM_EXPORT __declspec(dllexport)
@@ -116,6 +133,8 @@ VKLSIM_EXPORT uintptr_t vklsim_adapter_handle(uint32_t adapter);
 VKLSIM_EXPORT uintptr_t vklsim_display_handle(uint32_t adapter, uint32_t display);
 VKLSIM_EXPORT size_t vklsim_open_contexts(uintptr_t* handles, size_t capacity);
 VKLSIM_EXPORT void vklsim_set_fast_mode(int on);
+VKLSIM_EXPORT void vklsim_set_chaos(uint64_t seed, uint32_t flags);
+VKLSIM_EXPORT void vklsim_set_chaos_bytes(const uint8_t* bytes, size_t size, uint32_t flags);
 #endif
 
 #ifdef __cplusplus

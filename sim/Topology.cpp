@@ -15,6 +15,7 @@
 #include <set>
 
 #include "sim/Bytes.h"
+#include "sim/Chaos.h"
 #include "sim/Core.h"
 #include "sim/ScenarioReader.h"
 
@@ -48,7 +49,7 @@ Result Enumerate(const Call& call, std::size_t size, HandleAt handleAt, Result c
     }
     if (array == nullptr) {
         if (countResult == kSuccess) {
-            Store(count, 0, static_cast<std::uint32_t>(size));
+            Store(count, 0, Chaos::Count(static_cast<std::uint32_t>(size)));
         }
         return countResult;
     }
@@ -59,7 +60,8 @@ Result Enumerate(const Call& call, std::size_t size, HandleAt handleAt, Result c
     for (std::size_t i = 0; i < written; ++i) {
         Store(array, i * sizeof(std::uintptr_t), handleAt(i));
     }
-    Store(count, 0, static_cast<std::uint32_t>(written));
+    // Chaos may report another count than the handles written, as a second call can.
+    Store(count, 0, Chaos::Count(static_cast<std::uint32_t>(written)));
     return kSuccess;
 }
 

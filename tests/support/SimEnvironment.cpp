@@ -239,6 +239,12 @@ void SimEnvironment::SetFastMode(bool on) {
     }
 }
 
+void SimEnvironment::SetChaos(std::uint64_t seed, std::uint32_t flags) {
+    if (const auto set = Entry<vklsim_set_chaos_fn>(VKLSIM_SET_CHAOS)) {
+        set(seed, flags);
+    }
+}
+
 std::uintptr_t SimEnvironment::AdapterHandle(std::uint32_t adapter) const {
     const auto handle = Entry<vklsim_adapter_handle_fn>(VKLSIM_ADAPTER_HANDLE);
     return handle != nullptr ? handle(adapter) : 0;

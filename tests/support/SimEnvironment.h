@@ -105,6 +105,9 @@ public:
     // ---- Fast mode (benchmarks): no journal, indexed handles, the same answers ----
     void SetFastMode(bool on);
 
+    // ---- Chaos mode (VKLSIM_CHAOS_* flags; 0 switches it off, as ClearInjections does) ----
+    void SetChaos(std::uint64_t seed, std::uint32_t flags);
+
     // ---- Handles of the loaded scenario ----
     std::uintptr_t AdapterHandle(std::uint32_t adapter) const;
     std::uintptr_t DisplayHandle(std::uint32_t adapter, std::uint32_t display) const;
