@@ -1,0 +1,215 @@
+// A vendor library that lacks one entry a public operation needs: the forwarding entry point
+// answers 0x40000001 in its place, and the operation fails as its failure table says for a
+// failing vendor call, logged with that code. Each row runs on a simulator built without
+// that one entry (sim/CMakeLists.txt), in a process of its own.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/LogCapture.h"
+#include "support/SimEnvironment.h"
+#include "support/WrapperFixture.h"
+#include "wrapper/Wrapper.h"
+
+namespace {
+
+using namespace VorkalApi;
+using Sim::Adapter;
+using Sim::Display;
+using Sim::Scenario;
+using TestSupport::FailureLine;
+using TestSupport::LogLine;
+
+constexpr std::uint32_t kNotLoaded = 0x40000001;
+constexpr std::uint32_t kTarget = 7;
+
+// What has run before the log is marked: the operation under test comes after it.
+enum class Before { Open, Adapters, Inventories };
+
+struct Row {
+    const char* entry;
+    const char* simPath;
+    Before before;
+    const char* operation;
+    std::function<bool(Wrapper&)> run;
+    bool result;
+    std::vector<LogLine> lines;
+};
+
+// One display that supports every power feature and has something to answer for each.
+Scenario OneDisplayOfEveryFeature() {
+    return Scenario{}.add_adapter(Adapter{}.add_display(
+        Display{}
+            .set_target_id(kTarget)
+            .set_supported_features(31)
+            .add_power_setting(Sim::PowerSetting{}.set_feature(4).set_dpst_supported_features(1).set_dpst_max_level(6))
+            .add_power_setting(Sim::PowerSetting{}.set_feature(1).set_enable(true))
+            .set_lace(Sim::Lace{}.set_enabled(true).set_max_map_entries(1).add_entry({100, 2}))
+            .set_scaling(Sim::Scaling{}.set_supported_types(31).set_current(Sim::ScalingSettings{}.set_type(4).set_enable(true)))
+            .set_wire_format(Sim::WireFormatState{}.set_current(Sim::WireFormat{}.set_color_depth(2)).add_supported(
+                Sim::WireFormat{}.set_color_depth(6)))));
+}
+
+PowerSettingsRequest Fbc(bool isSet) {
+    PowerSettingsRequest request;
+    request.IsSet = isSet;
+    request.Setting = VKL_POWER_OPTIMIZATION_FLAG_FBC;
+    request.Enable = isSet;
+    return request;
+}
+
+bool PowerSetting(Wrapper& wrapper, bool isSet) {
+    PowerSettingsRequest request = Fbc(isSet);
+    return wrapper.GetSetPowerOptimizationSetting(0, request);
+}
+
+bool Dpst(Wrapper& wrapper, DpstRequestType type) {
+    DpstSettingRequest request;
+    request.RequestType = type;
+    request.DpstInfo.Level = 3;
+    return wrapper.GetSetDpst(0, request);
+}
+
+bool Lace(Wrapper& wrapper, bool isSet) {
+    LaceSettingRequest request{isSet, isSet};
+    return wrapper.GetSetLace(0, request);
+}
+
+template <bool (Wrapper::*Exchange)(std::uint32_t, std::uint32_t, DisplayScalingValues&)>
+bool Scaling(Wrapper& wrapper, ScalingRequestType type) {
+    DisplayScalingValues scaling;
+    scaling.ScalingType = type;
+    scaling.CustomScalingX = 90;
+    scaling.CustomScalingY = 80;
+    return (wrapper.*Exchange)(0, kTarget, scaling);
+}
+
+template <bool (Wrapper::*Exchange)(std::uint32_t, std::uint32_t, OverrideOutputFormatValues&)>
+bool OutputFormat(Wrapper& wrapper) {
+    OverrideOutputFormatValues format;
+    format.OutputBPC = OverrideOutputBPCValues::ColorDepthFlag2;
+    return (wrapper.*Exchange)(0, kTarget, format);
+}
+
+template <bool (Wrapper::*Exchange)(std::uint32_t, VideoSettingsRequest&)>
+bool Video(Wrapper& wrapper) {
+    VideoSettingsRequest request;
+    request.Setting = VKL_VIDEO_PROCESSING_FEATURE_SHARPNESS;
+    return (wrapper.*Exchange)(0, request);
+}
+
+LogLine NotLoaded(const std::string& operation, const std::string& description) {
+    return FailureLine(operation, kNotLoaded, description);
+}
+
+const Row kRows[] = {
+    {"vklEnumerateDevices", VORKAL_SIM_WITHOUT_VKLENUMERATEDEVICES_PATH, Before::Open, "GetAdaptersInfo",
+     [](Wrapper& w) { return !w.GetAdaptersInfo().empty(); }, false,
+     {NotLoaded("GetAdaptersHandles", "Failed to get Adapter Count"),
+      NotLoaded("GetAdaptersInfo", "Failed to get display adapter handle")}},
+    {"vklGetDeviceProperties", VORKAL_SIM_WITHOUT_VKLGETDEVICEPROPERTIES_PATH, Before::Open, "GetAdaptersInfo",
+     [](Wrapper& w) { return !w.GetAdaptersInfo().empty(); }, false,
+     {NotLoaded("GetAdaptersInfo", "Failed to Get Device Properties for Adapter")}},
+    {"vklEnumerateDisplayOutputs", VORKAL_SIM_WITHOUT_VKLENUMERATEDISPLAYOUTPUTS_PATH, Before::Adapters,
+     "GetDisplaysInfo", [](Wrapper& w) { return !w.GetDisplaysInfo().empty(); }, false,
+     {NotLoaded("GetDisplaysInfo", "Failed to Get Display_count")}},
+    {"vklGetDisplayProperties", VORKAL_SIM_WITHOUT_VKLGETDISPLAYPROPERTIES_PATH, Before::Adapters, "GetDisplaysInfo",
+     [](Wrapper& w) { return !w.GetDisplaysInfo().empty(); }, false,
+     {NotLoaded("GetAttachedDisplaysProperties", "Failed to Get Display Properties")}},
+    {"vklGetPowerOptimizationCaps", VORKAL_SIM_WITHOUT_VKLGETPOWEROPTIMIZATIONCAPS_PATH, Before::Inventories,
+     "GetPowerOptimizationCaps", [](Wrapper& w) { return w.GetPowerOptimizationCaps(0).Fbc; }, false,
+     {NotLoaded("GetAttachedDisplaysDetails", "Failed to Get Power Optimization Caps for Display: 7")}},
+    // The DPST reads of the display's details fail first, then the operation's own read.
+    {"vklGetPowerOptimizationSetting", VORKAL_SIM_WITHOUT_VKLGETPOWEROPTIMIZATIONSETTING_PATH, Before::Inventories,
+     "GetSetPowerOptimizationSetting", [](Wrapper& w) { return PowerSetting(w, false); }, false,
+     {NotLoaded("IsBkltOrOpstSupported", "Failed to Get DPST Info"), NotLoaded("IsBkltOrOpstSupported", "Failed to Get DPST Info"),
+      NotLoaded("GetSetPowerOptimizationSetting", "Failed to Get Power Optimization Setting for Display: 7")}},
+    // Without its DPST reads the display counts as without DPST: nothing to act on.
+    {"vklGetPowerOptimizationSetting", VORKAL_SIM_WITHOUT_VKLGETPOWEROPTIMIZATIONSETTING_PATH, Before::Inventories,
+     "GetSetDpst", [](Wrapper& w) { return Dpst(w, GetAll); }, false,
+     {NotLoaded("IsBkltOrOpstSupported", "Failed to Get DPST Info"), NotLoaded("IsBkltOrOpstSupported", "Failed to Get DPST Info")}},
+    {"vklSetPowerOptimizationSetting", VORKAL_SIM_WITHOUT_VKLSETPOWEROPTIMIZATIONSETTING_PATH, Before::Inventories,
+     "GetSetPowerOptimizationSetting", [](Wrapper& w) { return PowerSetting(w, true); }, false,
+     {NotLoaded("GetSetPowerOptimizationSetting", "Failed to Set Power Optimization Setting for Display: 7")}},
+    {"vklSetPowerOptimizationSetting", VORKAL_SIM_WITHOUT_VKLSETPOWEROPTIMIZATIONSETTING_PATH, Before::Inventories,
+     "GetSetDpst", [](Wrapper& w) { return Dpst(w, SetLevel); }, false,
+     {NotLoaded("GetSetDpst", "Failed to Set DPST for display: 7")}},
+    {"vklGetLACEConfig", VORKAL_SIM_WITHOUT_VKLGETLACECONFIG_PATH, Before::Inventories, "GetSetLace",
+     [](Wrapper& w) { return Lace(w, false); }, false, {NotLoaded("GetSetLace", "Failed to get Lace config for display: 7")}},
+    {"vklSetLACEConfig", VORKAL_SIM_WITHOUT_VKLSETLACECONFIG_PATH, Before::Inventories, "GetSetLace",
+     [](Wrapper& w) { return Lace(w, true); }, false, {NotLoaded("GetSetLace", "Failed to Set Lace Config")}},
+    {"vklGetSupportedScalingCapability", VORKAL_SIM_WITHOUT_VKLGETSUPPORTEDSCALINGCAPABILITY_PATH, Before::Inventories,
+     "GetSupportedScalingCapability",
+     [](Wrapper& w) { return Scaling<&Wrapper::GetSupportedScalingCapability>(w, ScalingRequestType::Identity); }, false,
+     {NotLoaded("GetSupportedScalingCapability", "Failed to get Scaling Capabilities for display: 7")}},
+    {"vklGetCurrentScaling", VORKAL_SIM_WITHOUT_VKLGETCURRENTSCALING_PATH, Before::Inventories, "GetCurrentScaling",
+     [](Wrapper& w) { return Scaling<&Wrapper::GetCurrentScaling>(w, ScalingRequestType::Identity); }, false,
+     {NotLoaded("GetCurrentScaling", "Failed to get Current Scaling for display: 7")}},
+    // A custom set reads the current scaling first; its failure does not stop the set.
+    {"vklGetCurrentScaling", VORKAL_SIM_WITHOUT_VKLGETCURRENTSCALING_PATH, Before::Inventories, "SetCurrentScaling",
+     [](Wrapper& w) { return Scaling<&Wrapper::SetCurrentScaling>(w, ScalingRequestType::Custom); }, true,
+     {NotLoaded("GetCurrentScaling", "Failed to get Current Scaling for display: 7")}},
+    {"vklSetCurrentScaling", VORKAL_SIM_WITHOUT_VKLSETCURRENTSCALING_PATH, Before::Inventories, "SetCurrentScaling",
+     [](Wrapper& w) { return Scaling<&Wrapper::SetCurrentScaling>(w, ScalingRequestType::Stretched); }, false,
+     {NotLoaded("SetCurrentScaling", "Failed to Set Current Scaling for display: 7")}},
+    {"vklGetSetWireFormat", VORKAL_SIM_WITHOUT_VKLGETSETWIREFORMAT_PATH, Before::Inventories, "GetOverrideOutputFormat",
+     [](Wrapper& w) { return OutputFormat<&Wrapper::GetOverrideOutputFormat>(w); }, false,
+     {NotLoaded("GetOverrideOutputFormat", "Failed: GetOverrideOutputFormat: vklGetSetWireFormat: 7")}},
+    {"vklGetSetWireFormat", VORKAL_SIM_WITHOUT_VKLGETSETWIREFORMAT_PATH, Before::Inventories, "SetOverrideOutputFormat",
+     [](Wrapper& w) { return OutputFormat<&Wrapper::SetOverrideOutputFormat>(w); }, false,
+     {NotLoaded("SetOverrideOutputFormat", "Failed: SetOverrideOutputFormat: vklGetSetWireFormat: Get7")}},
+    {"vklGetSetWireFormat", VORKAL_SIM_WITHOUT_VKLGETSETWIREFORMAT_PATH, Before::Inventories, "ResetOverrideOutputFormat",
+     [](Wrapper& w) { return w.ResetOverrideOutputFormat(0, kTarget); }, false,
+     {NotLoaded("ResetOverrideOutputFormat", "Failed: SetOverrideOutputFormat: vklGetSetWireFormat: 7")}},
+    {"vklGetSupportedVideoProcessingCapabilities", VORKAL_SIM_WITHOUT_VKLGETSUPPORTEDVIDEOPROCESSINGCAPABILITIES_PATH,
+     Before::Adapters, "GetSetVideoSetting", Video<&Wrapper::GetSetVideoSetting>, false,
+     {NotLoaded("GetSetVideoSettings", "Error when getting video caps")}},
+    // The probe and the info records answer; each of the seven reads then fails on its own.
+    {"vklGetSetVideoProcessingFeature", VORKAL_SIM_WITHOUT_VKLGETSETVIDEOPROCESSINGFEATURE_PATH, Before::Adapters,
+     "GetSetAllVideoSettings", Video<&Wrapper::GetSetAllVideoSettings>, false,
+     {NotLoaded("GetSetFilmModeDetection", "Get error"), NotLoaded("GetSetNoiseReduction", "Get error"),
+      NotLoaded("GetSetSharpness", "Get error"), NotLoaded("GetSetAdaptiveContrastEnhancement", "Get error"),
+      NotLoaded("GetSetStandardColorCorrection", "Get error"), NotLoaded("GetSetTotalColorCorrection", "Get error"),
+      NotLoaded("GetSetSkinToneEnhancement", "Get error")}},
+};
+
+class MissingEntry : public testing::TestWithParam<Row> {
+protected:
+    void TearDown() override { wrapper.CloseVorkalLibraryHandle(); }
+
+    TestSupport::LogCapture log;
+    Sim::SimEnvironment sim{Sim::SimOptions{.simPath = GetParam().simPath}};
+    Wrapper wrapper;
+};
+
+TEST_P(MissingEntry, TheOperationFailsWithNotLoaded) {
+    const Row& row = GetParam();
+    sim.Load(OneDisplayOfEveryFeature());
+    ASSERT_TRUE(wrapper.InitializeVorkalLibraryHandle());
+    if (row.before != Before::Open) {
+        ASSERT_EQ(wrapper.GetAdaptersInfo().size(), 1u);
+    }
+    if (row.before == Before::Inventories) {
+        ASSERT_EQ(wrapper.GetDisplaysInfo().size(), 1u);
+    }
+    ASSERT_TRUE(log.Lines().empty());
+
+    EXPECT_EQ(row.run(wrapper), row.result);
+    EXPECT_EQ(log.Lines(), row.lines);
+}
+
+// Names the row in gtest's output instead of its bytes.
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << row.entry << " missing, " << row.operation;
+}
+
+std::string RowName(const testing::TestParamInfo<Row>& info) {
+    return std::string(info.param.entry) + "_" + info.param.operation;
+}
+
+INSTANTIATE_TEST_SUITE_P(Robustness, MissingEntry, testing::ValuesIn(kRows), RowName);
+
+} // namespace
