@@ -53,6 +53,10 @@ void FreeLibrary(ModuleHandle module);
 // True when `module` is the module this code was linked into (our own library).
 bool IsOwnModule(ModuleHandle module);
 
+// The full path of the file the system loaded for `module`, as the system reports it; empty
+// when it cannot tell.
+std::u16string ModuleFilePath(ModuleHandle module);
+
 // ---- Fault guard ----------------------------------------------------------------------------
 
 // Raised by RunGuarded when the guarded call made an invalid memory access.

@@ -167,6 +167,19 @@ bool IsOwnModule(ModuleHandle module) {
     return own == static_cast<HMODULE>(module);
 }
 
+std::u16string ModuleFilePath(ModuleHandle module) {
+    if (module == nullptr) {
+        return {};
+    }
+    // Long paths need more than MAX_PATH; the system cuts the name to the buffer and says so.
+    std::wstring path(32768, L'\0');
+    const DWORD length = GetModuleFileNameW(static_cast<HMODULE>(module), path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0 || length >= path.size()) {
+        return {};
+    }
+    return std::u16string(reinterpret_cast<const char16_t*>(path.data()), length);
+}
+
 void RunGuarded(void (*call)(void* context), void* context) {
     // The handler is installed only for the guarded call, and the thread's guard handed back
     // to the enclosing one however the call ends, an error passing through included.

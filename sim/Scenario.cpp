@@ -85,6 +85,24 @@ const Keys<Model::Scenario>::Registration kResults("results", [](const Node& nod
     }
 });
 
+// What a recording (recorder/) knows of the library it recorded. The entries that library
+// lacked answer 0x40000001, as our forwarders answer for a missing entry, unless `results`
+// names another answer for them.
+const Keys<Model::Scenario>::Registration kRecording("recording", [](const Node& node, Model::Scenario& scenario) {
+    node.ExpectObject({"vendor_library", "missing_entries", "redacted"});
+    if (node.Has("vendor_library")) node["vendor_library"].Text();
+    if (node.Has("redacted")) node["redacted"].Bool();
+    if (node.Has("missing_entries")) {
+        for (const Node& entry : node["missing_entries"].Elements()) {
+            const std::string name = entry.Text();
+            if (!IsVendorFunction(name)) {
+                entry.Fail("a name of the vendor interface");
+            }
+            scenario.results.try_emplace(name, 0x40000001u);
+        }
+    }
+});
+
 } // namespace
 
 void Node::Fail(const std::string& expectation) const {

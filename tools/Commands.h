@@ -66,6 +66,7 @@ struct Session {
     VorkalApi::Wrapper& wrapper;
     std::vector<VorkalApi::GfxAdapter> adapters; // as GetAdaptersInfo returned them
     std::vector<VorkalApi::GfxDisplay> displays; // as GetDisplaysInfo returned them
+    std::u16string logFile;                      // what --log-file set with SetLogFilePath; empty: the default file
 };
 
 // ---- Output ---------------------------------------------------------------------------------

@@ -128,7 +128,7 @@ int RunSession(const GlobalOptions& options, const Vorkalctl::Action& action, Vo
         VorkalApi::Wrapper& wrapper;
         ~Closer() { wrapper.CloseVorkalLibraryHandle(); }
     } closer{wrapper};
-    Vorkalctl::Session session{wrapper, wrapper.GetAdaptersInfo(), {}};
+    Vorkalctl::Session session{wrapper, wrapper.GetAdaptersInfo(), {}, Platform::Utf8ToUtf16(options.logFile)};
     if (session.adapters.empty()) {
         Complain("the library listed no adapter");
         return Vorkalctl::kExitLibraryFailure;

@@ -12,6 +12,10 @@ namespace {
 Platform::ModuleHandle hinstLib = nullptr;
 // The caller's own record from the last vklSetRuntimePath accepted while not loaded.
 _vkl_runtime_path_args_t* pRuntimeArgs = nullptr;
+// What the last successful load was given, kept for diagnostics only; no allocation, so the
+// copy costs nothing at unload or process end.
+char16_t loadedPath[Vendor::kPathBufferLength] = {};
+bool loadedFromRuntimePath = false;
 
 // Confines the search for a bare file name to the system folder (and the DLL's own
 // dependencies with it); a full path names the file itself.
@@ -64,6 +68,10 @@ Platform::ModuleHandle GetLoaderHandle() {
     return hinstLib;
 }
 
+LoadedLibrary GetLoadedLibrary() {
+    return hinstLib != nullptr ? LoadedLibrary{loadedPath, loadedFromRuntimePath} : LoadedLibrary{};
+}
+
 _vkl_result_t GetVorkalAPIDLLPath(_vkl_init_args_t* pInitArgs, char16_t* pwcDLLPath) {
     if (pRuntimeArgs != nullptr && pRuntimeArgs->RuntimePath != nullptr) {
         // A path that does not fit whole is refused: a cut path would name a file the caller
@@ -109,6 +117,8 @@ extern "C" VKL_API _vkl_result_t vklInit(_vkl_init_args_t* pInitDesc, _vkl_api_h
             hinstLib = nullptr;
             return VKL_RESULT_ERROR_LOAD_FAILED;
         }
+        std::memcpy(loadedPath, path.get(), sizeof loadedPath);
+        loadedFromRuntimePath = pRuntimeArgs != nullptr && pRuntimeArgs->RuntimePath != nullptr;
         if (pRuntimeArgs != nullptr) {
             vklSetRuntimePath(pRuntimeArgs); // now passes the record on; its result is not ours
         }

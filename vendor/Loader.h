@@ -27,4 +27,12 @@ _vkl_result_t GetVorkalAPIDLLPath(_vkl_init_args_t* pInitArgs, char16_t* pwcDLLP
 
 inline constexpr std::size_t kPathBufferLength = 512;
 
+// How the loaded vendor library was named to the system loader, for diagnostics: the runtime
+// path or the default file name, as passed. `path` is null while the library is not loaded.
+struct LoadedLibrary {
+    const char16_t* path = nullptr; // zero-terminated, valid until the library is unloaded
+    bool fromRuntimePath = false;
+};
+LoadedLibrary GetLoadedLibrary();
+
 } // namespace Vendor

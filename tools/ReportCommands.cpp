@@ -1,0 +1,152 @@
+// vorkalctl report: what the library, the vendor library and the machine can do, feature by
+// feature, read only (tools/ReportWalk.h, docs/Report.md). vorkalctl record: the same walk
+// through the recording VorkalLib, which writes what the vendor library answered into a
+// scenario file of the simulated VorkalLib, for a developer to replay.
+//
+// Both read the result codes of failed reads from the library's log file: the --log-file one,
+// or else a temporary file of their own for the rest of the run, after which the library's
+// lines go to standard output only.
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+
+#include "platform/Platform.h"
+#include "recorder/RecorderVariables.h"
+#include "shared/Logger.h"
+#include "tools/ReportWalk.h"
+
+namespace {
+
+using Vorkalctl::Cell;
+
+constexpr char kRecorderLibraryVariable[] = "VORKAL_RECORDER_LIBRARY";
+
+// The log file the walk reads its failure codes from.
+class WalkLog {
+public:
+    explicit WalkLog(const std::u16string& logFile) : path_(logFile) {
+        if (path_.empty()) {
+            std::random_device random;
+            const std::filesystem::path file =
+                std::filesystem::temp_directory_path() / ("vorkalctl-report-" + std::to_string(random()) + ".log");
+            path_ = file.u16string();
+            temporary_ = true;
+            Shared::Logger::Instance().SetLogFilePath(path_);
+        }
+    }
+    ~WalkLog() {
+        if (temporary_) {
+            Shared::Logger::Instance().SetLogFilePath(u"");
+            std::error_code ignored;
+            std::filesystem::remove(std::filesystem::path(path_), ignored);
+        }
+    }
+    WalkLog(const WalkLog&) = delete;
+    WalkLog& operator=(const WalkLog&) = delete;
+
+    const std::u16string& path() const { return path_; }
+
+private:
+    std::u16string path_;
+    bool temporary_ = false;
+};
+
+int RunReport(Vorkalctl::Session& session, Vorkalctl::Document& document) {
+    WalkLog log(session.logFile);
+    VorkalApi::Diagnostics diagnostics(log.path());
+    Vorkalctl::Report::Walk(session, diagnostics, Vorkalctl::Report::ReadLibraryFacts(), document);
+    return Vorkalctl::kExitSuccess;
+}
+
+struct RecordOptions {
+    std::string output;
+    bool redact = false;
+};
+
+std::u16string RecorderLibraryPath() {
+    const std::optional<std::u16string> given = Platform::GetEnvironmentValue(kRecorderLibraryVariable);
+    return given && !given->empty() ? *given : Platform::Utf8ToUtf16(VORKALCTL_RECORDER_LIBRARY);
+}
+
+bool SetVariable(const char* name, const std::u16string& value) {
+    if (!Platform::SetEnvironmentValue(name, value)) {
+        throw std::runtime_error(std::string("cannot set ") + name);
+    }
+    return true;
+}
+
+// Reopens the session on the recording VorkalLib, pointed at the vendor library the session
+// had loaded, runs the walk through it and closes it, so that it writes the recording.
+int RunRecord(Vorkalctl::Session& session, Vorkalctl::Document& document, const RecordOptions& options) {
+    WalkLog log(session.logFile);
+    const Vorkalctl::Report::LibraryFacts facts = Vorkalctl::Report::ReadLibraryFacts();
+    const VorkalApi::VendorLibraryInfo& real = facts.vendorLibrary;
+    const std::u16string realPath = real.LoadedFile.empty() ? real.RequestedPath : real.LoadedFile;
+    const std::u16string recorder = RecorderLibraryPath();
+    if (!std::filesystem::is_regular_file(std::filesystem::path(recorder))) {
+        throw Vorkalctl::UsageError("the recording VorkalLib is not at " + Platform::Utf16ToUtf8(recorder) + " (set " +
+                                    kRecorderLibraryVariable + ")");
+    }
+    const std::filesystem::path output = std::filesystem::absolute(std::filesystem::path(Platform::Utf8ToUtf16(options.output)));
+    std::error_code ignored;
+    std::filesystem::remove(output, ignored);
+
+    // Closing unloads the vendor library, so that the next open loads the recorder instead.
+    session.wrapper.CloseVorkalLibraryHandle();
+    if (VorkalApi::Diagnostics::VendorLibrary().Source != VorkalApi::VendorLibrarySource::NotLoaded) {
+        throw std::runtime_error("the vendor library stayed loaded after its context was closed");
+    }
+    SetVariable(VKLREC_VENDOR_LIBRARY_VARIABLE, realPath);
+    SetVariable(VKLREC_OUTPUT_VARIABLE, output.u16string());
+    SetVariable(VKLREC_REDACT_VARIABLE, options.redact ? u"1" : u"0");
+    // The loader keeps the record and its text until the library is loaded.
+    static std::u16string runtimePath;
+    static _vkl_runtime_path_args_t args{};
+    runtimePath = recorder;
+    args = {};
+    args.Size = sizeof args;
+    args.RuntimePath = runtimePath.c_str();
+    if (vklSetRuntimePath(&args) != VKL_RESULT_SUCCESS || !session.wrapper.InitializeVorkalLibraryHandle()) {
+        throw std::runtime_error("the recording VorkalLib could not be loaded or opened");
+    }
+    session.adapters = session.wrapper.GetAdaptersInfo();
+    session.displays = session.wrapper.GetDisplaysInfo();
+    VorkalApi::Diagnostics diagnostics(log.path());
+    Vorkalctl::Report::Walk(session, diagnostics, facts, document);
+    // The recorder writes its file when the last context closes; the session's own close
+    // afterwards finds nothing open.
+    session.wrapper.CloseVorkalLibraryHandle();
+
+    std::ifstream written(output, std::ios::binary);
+    if (!written || !nlohmann::json::accept(written)) {
+        throw std::runtime_error("the recording VorkalLib wrote no recording to " + Platform::Utf16ToUtf8(output.u16string()));
+    }
+    Vorkalctl::Record recording;
+    recording.Add({"File", "File"}, Cell::Text(Platform::Utf16ToUtf8(output.u16string())))
+        .Add({"Redacted", "Redacted"}, Cell::Flag(options.redact));
+    document.Add("recording", std::move(recording));
+    return Vorkalctl::kExitSuccess;
+}
+
+void RegisterReportCommands(Vorkalctl::Commands& commands) {
+    commands.Add("report",
+                 "Show the library, the vendor library it loaded and the entries that library lacks, every adapter "
+                 "and display, and whether each feature is supported, and why not; reads only",
+                 RunReport);
+
+    auto options = std::make_shared<RecordOptions>();
+    CLI::App* record = commands.Add(
+        "record",
+        "Record the vendor library's answers to the report's reads into a scenario file of the simulated VorkalLib "
+        "(changes nothing on the machine)",
+        [options](Vorkalctl::Session& session, Vorkalctl::Document& document) {
+            return RunRecord(session, document, *options);
+        });
+    record->add_option("-o,--output", options->output, "The recording to write (a scenario file)")->required();
+    record->add_flag("--redact", options->redact, "Replace the adapters' names, and the folders of the vendor library's path");
+}
+
+const Vorkalctl::Registrar registrar{RegisterReportCommands};
+
+} // namespace

@@ -1,0 +1,342 @@
+// The report's walk: each feature is first checked for the vendor entries it needs, then read
+// through the public operation that a read command uses, with the log's new failure lines
+// telling the result code when the read fails. The walk makes the same reads as the read
+// commands with their default options (balanced plan, AC power), so a recording made through
+// it answers every one of them.
+#include "tools/ReportWalk.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+
+#include "platform/Platform.h"
+#include "vendor/ResultNames.h"
+
+namespace Vorkalctl::Report {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct Outcome {
+    std::string status;
+    std::string detail;
+    Json reason = nullptr;
+    std::string reasonText = "-";
+};
+
+Outcome Supported(std::string detail) {
+    return {"supported", std::move(detail)};
+}
+
+Outcome NotSupported(const std::string& flag) {
+    return {"not supported", "", {{"Flag", flag}}, flag};
+}
+
+Outcome Failed(const std::vector<VorkalApi::LoggedFailure>& failures) {
+    if (failures.empty()) {
+        return {"query failed", "", {{"ResultCode", nullptr}, {"ResultName", nullptr}, {"Operation", nullptr}, {"Message", nullptr}},
+                "no failure logged"};
+    }
+    const VorkalApi::LoggedFailure& first = failures.front();
+    const char* name = VorkalApi::ResultCodeName(first.Code);
+    return {"query failed", "",
+            {{"ResultCode", first.Code},
+             {"ResultName", name != nullptr ? Json(name) : Json(nullptr)},
+             {"Operation", Platform::Utf16ToUtf8(first.Operation)},
+             {"Message", Platform::Utf16ToUtf8(first.Description)}},
+            VorkalApi::DescribeResult(first.Code) + " " + Platform::Utf16ToUtf8(first.Operation)};
+}
+
+std::string Printf(const char* format, unsigned a, unsigned b = 0, unsigned c = 0, unsigned d = 0) {
+    char text[96];
+    std::snprintf(text, sizeof text, format, a, b, c, d);
+    return text;
+}
+
+std::string OnOff(bool on) {
+    return on ? "on" : "off";
+}
+
+class Walker {
+public:
+    Walker(Session& session, VorkalApi::Diagnostics& diagnostics, const LibraryFacts& facts)
+        : session_(session), wrapper_(session.wrapper), diagnostics_(diagnostics), facts_(facts) {}
+
+    void Run(Document& document);
+
+private:
+    // The first of `entries` the vendor library lacks, or nothing.
+    std::optional<std::string> Missing(std::initializer_list<const char*> entries) const {
+        for (const char* entry : entries) {
+            const std::u16string name = Platform::Utf8ToUtf16(entry);
+            if (std::find(facts_.missingEntries.begin(), facts_.missingEntries.end(), name) != facts_.missingEntries.end()) {
+                return entry;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Runs `read`, which gives the outcome of a read that succeeded or nothing when it failed;
+    // a failed read gets the failure lines it logged. Entries missing make it not reachable.
+    Outcome Query(std::initializer_list<const char*> entries, const std::function<std::optional<Outcome>()>& read,
+                  std::vector<VorkalApi::LoggedFailure>* failures = nullptr) {
+        if (const std::optional<std::string> missing = Missing(entries)) {
+            return {"not reachable", "", {{"Entry", *missing}}, *missing + " missing"};
+        }
+        diagnostics_.NewFailures();
+        std::optional<Outcome> outcome;
+        try {
+            outcome = read();
+        } catch (const std::exception&) {
+            outcome.reset();
+        }
+        std::vector<VorkalApi::LoggedFailure> logged = diagnostics_.NewFailures();
+        if (failures != nullptr) {
+            *failures = logged;
+        }
+        return outcome ? *outcome : Failed(logged);
+    }
+
+    void Add(std::optional<std::uint32_t> adapter, std::optional<std::uint32_t> target, const char* feature,
+             const Outcome& outcome) {
+        features_.AddRow({
+            adapter ? Cell::Number(*adapter) : Cell::Json(nullptr, "-"),
+            target ? Cell::Number(*target) : Cell::Json(nullptr, "-"),
+            Cell::Text(std::string_view(feature)),
+            Cell::Text(outcome.status),
+            outcome.detail.empty() ? Cell::Json(nullptr, "-") : Cell::Text(outcome.detail),
+            Cell::Json(outcome.reason, outcome.reasonText),
+        });
+    }
+
+    void PowerFeatures(const VorkalApi::GfxAdapter& adapter);
+    void VideoFeatures(const VorkalApi::GfxAdapter& adapter);
+    void DisplayFeatures(const VorkalApi::GfxDisplay& display);
+
+    Session& session_;
+    VorkalApi::Wrapper& wrapper_;
+    VorkalApi::Diagnostics& diagnostics_;
+    const LibraryFacts& facts_;
+    Table features_{{{"Adapter", "AdapterIndex"},
+                     {"Display", "TargetId"},
+                     {"Feature", "Feature"},
+                     {"Status", "Status"},
+                     {"Detail", "Detail"},
+                     {"Reason", "Reason"}}};
+};
+
+constexpr const char* kCaps = "vklGetPowerOptimizationCaps";
+constexpr const char* kSetting = "vklGetPowerOptimizationSetting";
+
+void Walker::PowerFeatures(const VorkalApi::GfxAdapter& adapter) {
+    const std::uint32_t index = adapter.AdapterIndex;
+    std::vector<VorkalApi::LoggedFailure> capsFailures;
+    VorkalApi::PowerOptimizationSettings caps;
+    Query({}, [&]() -> std::optional<Outcome> {
+        caps = wrapper_.GetPowerOptimizationCaps(index);
+        return Outcome{};
+    }, &capsFailures);
+    // A feature no display reports is not supported, unless reading the capabilities failed.
+    const auto unsupported = [&](const std::string& flag) {
+        return capsFailures.empty() ? NotSupported(flag) : Failed(capsFailures);
+    };
+
+    struct Simple {
+        const char* name;
+        VorkalApi::vkl_power_optimization_flag_t flag;
+        bool supported;
+        const char* flagText;
+    };
+    const Simple simple[] = {
+        {"FBC", VorkalApi::VKL_POWER_OPTIMIZATION_FLAG_FBC, caps.Fbc, "no attached display reports VKL_POWER_OPTIMIZATION_FLAG_FBC"},
+        {"PSR", VorkalApi::VKL_POWER_OPTIMIZATION_FLAG_PSR, caps.Psr, "no attached display reports VKL_POWER_OPTIMIZATION_FLAG_PSR"},
+        {"LRR", VorkalApi::VKL_POWER_OPTIMIZATION_FLAG_LRR, caps.Lrr, "no attached display reports VKL_POWER_OPTIMIZATION_FLAG_LRR"},
+    };
+    for (const Simple& feature : simple) {
+        Add(index, std::nullopt, feature.name, Query({kCaps, kSetting}, [&]() -> std::optional<Outcome> {
+                if (!feature.supported) {
+                    return unsupported(feature.flagText);
+                }
+                VorkalApi::PowerSettingsRequest request;
+                request.Setting = feature.flag;
+                if (!wrapper_.GetSetPowerOptimizationSetting(index, request)) {
+                    return std::nullopt;
+                }
+                return Supported(OnOff(request.Enable));
+            }));
+    }
+    Add(index, std::nullopt, "DPST", Query({kCaps, kSetting}, [&]() -> std::optional<Outcome> {
+            if (!caps.Dpst) {
+                return unsupported("no attached display reports VKL_POWER_OPTIMIZATION_FLAG_DPST with backlight or OPST "
+                                   "(DpstSupportedFeatures 0x1 or 0x4)");
+            }
+            VorkalApi::DpstSettingRequest request;
+            if (!wrapper_.GetSetDpst(index, request)) {
+                return std::nullopt;
+            }
+            return Supported(OnOff(request.DpstEnable) + Printf(", level %u (%u to %u)", request.DpstInfo.Level,
+                                                                request.DpstInfo.MinLevel, request.DpstInfo.MaxLevel));
+        }));
+    Add(index, std::nullopt, "LACE", Query({kCaps, "vklGetLACEConfig"}, [&]() -> std::optional<Outcome> {
+            if (!caps.Lace) {
+                return unsupported("no attached display reports VKL_POWER_OPTIMIZATION_FLAG_LACE");
+            }
+            VorkalApi::LaceSettingRequest request;
+            if (!wrapper_.GetSetLace(index, request)) {
+                return std::nullopt;
+            }
+            return Supported(OnOff(request.Enable));
+        }));
+}
+
+void Walker::VideoFeatures(const VorkalApi::GfxAdapter& adapter) {
+    struct Video {
+        const char* name;
+        VorkalApi::vkl_video_processing_feature_t feature;
+        std::function<std::string(const VorkalApi::VideoSettingsRequest&)> detail;
+    };
+    const Video features[] = {
+        {"FilmModeDetection", VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_FILM_MODE_DETECTION,
+         [](const auto& r) { return OnOff(r.FilmModeDetection.Enable); }},
+        {"NoiseReduction", VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_NOISE_REDUCTION,
+         [](const auto& r) { return OnOff(r.NoiseReduction.Enable) + Printf(", level %u", r.NoiseReduction.Level); }},
+        {"Sharpness", VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_SHARPNESS,
+         [](const auto& r) { return OnOff(r.Sharpness.Enable) + Printf(", value %u", r.Sharpness.Value); }},
+        {"AdaptiveContrastEnhancement", VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_ADAPTIVE_CONTRAST_ENHANCEMENT,
+         [](const auto& r) {
+             return OnOff(r.AdaptiveContrastEnhancement.Enable) + Printf(", value %u", r.AdaptiveContrastEnhancement.Value);
+         }},
+        {"StandardColorCorrection", VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_STANDARD_COLOR_CORRECTION,
+         [](const auto& r) { return OnOff(r.StandardColorCorrection.Enable); }},
+        {"TotalColorCorrection", VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_TOTAL_COLOR_CORRECTION,
+         [](const auto& r) { return OnOff(r.TotalColorCorrection.Enable); }},
+        {"SkinToneEnhancement", VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_SKIN_TONE_ENHANCEMENT,
+         [](const auto& r) { return OnOff(r.SkinToneEnhancement.Enable) + Printf(", value %u", r.SkinToneEnhancement.Value); }},
+    };
+    const bool media = (adapter.SupportedSubfunctionFlags & VorkalApi::VKL_SUPPORTED_FUNCTIONS_FLAG_MEDIA) != 0;
+    for (const Video& video : features) {
+        std::vector<VorkalApi::LoggedFailure> failures;
+        Outcome outcome = Query({"vklGetSupportedVideoProcessingCapabilities", "vklGetSetVideoProcessingFeature"},
+                                [&]() -> std::optional<Outcome> {
+                                    VorkalApi::VideoSettingsRequest request;
+                                    request.Setting = video.feature;
+                                    if (!wrapper_.GetSetVideoSetting(adapter.AdapterIndex, request)) {
+                                        return std::nullopt;
+                                    }
+                                    return Supported(video.detail(request));
+                                },
+                                &failures);
+        // The library never asks the adapter which features it has; a failing read of an
+        // adapter without the media function group is put down to that group.
+        if (outcome.status == "query failed" && !media) {
+            outcome = NotSupported("adapter lacks VKL_SUPPORTED_FUNCTIONS_FLAG_MEDIA");
+        }
+        Add(adapter.AdapterIndex, std::nullopt, video.name, outcome);
+    }
+}
+
+void Walker::DisplayFeatures(const VorkalApi::GfxDisplay& display) {
+    const std::uint32_t adapter = display.AdapterIndex;
+    const std::uint32_t target = display.TargetId;
+    Add(adapter, target, "Scaling",
+        Query({"vklGetSupportedScalingCapability", "vklGetCurrentScaling"}, [&]() -> std::optional<Outcome> {
+            VorkalApi::DisplayScalingValues caps;
+            if (!wrapper_.GetSupportedScalingCapability(adapter, target, caps)) {
+                return std::nullopt;
+            }
+            if (static_cast<std::uint32_t>(caps.ScalingType) == 0) {
+                return NotSupported("display reports SupportedScalingTypes 0");
+            }
+            VorkalApi::DisplayScalingValues current;
+            if (!wrapper_.GetCurrentScaling(adapter, target, current)) {
+                return std::nullopt;
+            }
+            return Supported(Printf("types 0x%X, current 0x%X ", static_cast<unsigned>(caps.ScalingType), static_cast<unsigned>(current.ScalingType)) +
+                             (current.Enable ? "enabled" : "disabled"));
+        }));
+    Add(adapter, target, "OutputFormat", Query({"vklGetSetWireFormat"}, [&]() -> std::optional<Outcome> {
+            VorkalApi::OverrideOutputFormatValues format;
+            if (!wrapper_.GetOverrideOutputFormat(adapter, target, format)) {
+                return std::nullopt;
+            }
+            return Supported(Printf("BPC 0x%X of 0x%X, encoding 0x%X of 0x%X", static_cast<unsigned>(format.OutputBPC),
+                                    static_cast<unsigned>(format.SupportedBPC), static_cast<unsigned>(format.OutputEncoding),
+                                    static_cast<unsigned>(format.SupportedEncoding)));
+        }));
+}
+
+const char* SourceText(VorkalApi::VendorLibrarySource source) {
+    switch (source) {
+    case VorkalApi::VendorLibrarySource::DefaultName: return "default name";
+    case VorkalApi::VendorLibrarySource::RuntimePath: return "runtime path";
+    case VorkalApi::VendorLibrarySource::NotLoaded: break;
+    }
+    return "not loaded";
+}
+
+Cell AdapterIdCell(const VorkalApi::LUID& id) {
+    return Cell::Json({{"LowPart", id.LowPart}, {"HighPart", id.HighPart}},
+                      Printf("%08X-%08X", id.HighPart, id.LowPart));
+}
+
+void Walker::Run(Document& document) {
+    Record library;
+    library.Add({"Version", "Version"}, Cell::Text(std::u16string_view(VorkalApi::Diagnostics::LibraryVersion())))
+        .Add({"Platform", "Platform"}, Cell::Text(std::u16string_view(VorkalApi::Diagnostics::PlatformName())));
+    document.Add("library", std::move(library));
+
+    Json missing = Json::array();
+    std::string missingText;
+    for (const std::u16string& name : facts_.missingEntries) {
+        missing.push_back(Platform::Utf16ToUtf8(name));
+        missingText += (missingText.empty() ? "" : ", ") + Platform::Utf16ToUtf8(name);
+    }
+    Record vendor;
+    vendor.Add({"Found by", "Source"}, Cell::Text(std::string_view(SourceText(facts_.vendorLibrary.Source))))
+        .Add({"Requested", "RequestedPath"}, Cell::Text(std::u16string_view(facts_.vendorLibrary.RequestedPath)))
+        .Add({"Loaded file", "LoadedFile"}, Cell::Text(std::u16string_view(facts_.vendorLibrary.LoadedFile)))
+        .Add({"Missing entries", "MissingEntries"}, Cell::Json(missing, missingText.empty() ? "none" : missingText));
+    document.Add("vendor_library", std::move(vendor));
+
+    Table adapters({{"Index", "AdapterIndex"}, {"Adapter id", "AdapterId"}, {"Vendor", "VendorId"}, {"Device", "DeviceId"},
+                    {"Revision", "RevisionId"}, {"Name", "Name"}, {"Driver", "DriverVersion"},
+                    {"Graphics", "IsGraphicsDevice"}, {"Functions", "SupportedSubfunctionFlags"}});
+    for (const VorkalApi::GfxAdapter& adapter : session_.adapters) {
+        adapters.AddRow({Cell::Number(adapter.AdapterIndex), AdapterIdCell(adapter.AdapterId), Cell::Hex(adapter.VendorId),
+                         Cell::Hex(adapter.DeviceId), Cell::Number(adapter.RevisionId), Cell::Text(adapter.Name),
+                         Cell::Text(adapter.DriverVersion), Cell::Flag(adapter.IsGraphicsDevice),
+                         Cell::Hex(adapter.SupportedSubfunctionFlags)});
+    }
+    document.Add("adapters", std::move(adapters));
+
+    Table displays({{"Adapter", "AdapterIndex"}, {"Target", "TargetId"}, {"Active", "IsDisplayActive"}});
+    for (const VorkalApi::GfxDisplay& display : session_.displays) {
+        displays.AddRow({Cell::Number(display.AdapterIndex), Cell::Number(display.TargetId), Cell::Flag(display.IsDisplayActive)});
+    }
+    document.Add("displays", std::move(displays));
+
+    for (const VorkalApi::GfxAdapter& adapter : session_.adapters) {
+        PowerFeatures(adapter);
+        VideoFeatures(adapter);
+        for (const VorkalApi::GfxDisplay& display : session_.displays) {
+            if (display.AdapterIndex == adapter.AdapterIndex) {
+                DisplayFeatures(display);
+            }
+        }
+    }
+    document.Add("features", std::move(features_));
+}
+
+} // namespace
+
+LibraryFacts ReadLibraryFacts() {
+    return {VorkalApi::Diagnostics::VendorLibrary(), VorkalApi::Diagnostics::MissingEntries()};
+}
+
+void Walk(Session& session, VorkalApi::Diagnostics& diagnostics, const LibraryFacts& facts, Document& document) {
+    Walker(session, diagnostics, facts).Run(document);
+}
+
+} // namespace Vorkalctl::Report

@@ -1,0 +1,165 @@
+// The diagnostic view of the loader and the log (see Diagnostics.h).
+#include "wrapper/Diagnostics.h"
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/Platform.h"
+#include "vendor/Loader.h"
+
+#ifndef VORKAL_LIBRARY_VERSION
+#error "VORKAL_LIBRARY_VERSION must name the version of the library (set by CMakeLists.txt)"
+#endif
+
+namespace VorkalApi {
+namespace {
+
+#define VKL_FUNCTION(name, params, args) #name,
+constexpr std::array kForwardedEntries = {
+#include "vendor/Functions.inc"
+};
+#undef VKL_FUNCTION
+static_assert(kForwardedEntries.size() == 102);
+
+std::u16string Ascii(std::string_view text) {
+    return std::u16string(text.begin(), text.end());
+}
+
+// Reads "hex digits" at `at`; false when there are none or too many for 32 bits.
+bool ReadHex(std::string_view text, std::size_t& at, std::uint32_t& value) {
+    const std::size_t start = at;
+    value = 0;
+    for (; at < text.size() && at - start < 9; ++at) {
+        const char c = text[at];
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (digit < 0) {
+            break;
+        }
+        value = value * 16 + static_cast<std::uint32_t>(digit);
+    }
+    return at > start && at - start <= 8;
+}
+
+// A log line "yyyy-MM-dd HH:mm:ss |Error| Op. Failed with error code: 0xC. ErrorMessage: D".
+bool ParseFailure(std::string_view line, LoggedFailure& failure) {
+    constexpr std::string_view kKind = " |Error| ";
+    constexpr std::string_view kFailed = ". Failed with error code: 0x";
+    constexpr std::string_view kMessage = ". ErrorMessage: ";
+    constexpr std::size_t kTimeLength = 19;
+    if (line.size() < kTimeLength + kKind.size() || line.substr(kTimeLength, kKind.size()) != kKind) {
+        return false;
+    }
+    const std::string_view message = line.substr(kTimeLength + kKind.size());
+    const std::size_t failed = message.find(kFailed);
+    if (failed == std::string_view::npos) {
+        return false;
+    }
+    std::size_t at = failed + kFailed.size();
+    std::uint32_t code = 0;
+    if (!ReadHex(message, at, code) || message.substr(at, kMessage.size()) != kMessage) {
+        return false;
+    }
+    failure.Operation = Platform::Utf8ToUtf16(message.substr(0, failed));
+    failure.Code = code;
+    failure.Description = Platform::Utf8ToUtf16(message.substr(at + kMessage.size()));
+    return true;
+}
+
+std::uint64_t FileEnd(const std::u16string& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(std::filesystem::path(path), error);
+    return error ? 0 : static_cast<std::uint64_t>(size);
+}
+
+} // namespace
+
+Diagnostics::Diagnostics(std::u16string logFilePath)
+    : logFilePath_(std::move(logFilePath)), readOffset_(FileEnd(logFilePath_)) {}
+
+std::u16string Diagnostics::LibraryVersion() {
+    return Ascii(VORKAL_LIBRARY_VERSION);
+}
+
+std::u16string Diagnostics::PlatformName() {
+#if defined(_WIN32)
+    constexpr std::string_view kSystem = "Windows";
+#elif defined(__linux__)
+    constexpr std::string_view kSystem = "Linux";
+#else
+    constexpr std::string_view kSystem = "POSIX";
+#endif
+#if defined(__x86_64__) || defined(_M_X64)
+    constexpr std::string_view kMachine = " x86-64";
+#elif defined(__aarch64__)
+    constexpr std::string_view kMachine = " arm64";
+#else
+    constexpr std::string_view kMachine = "";
+#endif
+    return Ascii(kSystem) + Ascii(kMachine);
+}
+
+VendorLibraryInfo Diagnostics::VendorLibrary() {
+    const Vendor::LoadedLibrary loaded = Vendor::GetLoadedLibrary();
+    if (loaded.path == nullptr) {
+        return {};
+    }
+    VendorLibraryInfo info;
+    info.Source = loaded.fromRuntimePath ? VendorLibrarySource::RuntimePath : VendorLibrarySource::DefaultName;
+    info.RequestedPath = loaded.path;
+    info.LoadedFile = Platform::ModuleFilePath(Vendor::GetLoaderHandle());
+    return info;
+}
+
+std::vector<std::u16string> Diagnostics::ForwardedEntries() {
+    std::vector<std::u16string> names;
+    names.reserve(kForwardedEntries.size());
+    for (const char* name : kForwardedEntries) {
+        names.push_back(Ascii(name));
+    }
+    return names;
+}
+
+bool Diagnostics::HasEntry(std::u16string_view name) {
+    std::string ascii;
+    for (const char16_t c : name) {
+        if (c == 0 || c > 0x7F) {
+            return false; // no entry of the vendor library has such a name
+        }
+        ascii += static_cast<char>(c);
+    }
+    return Vendor::LookUpLoaded(ascii.c_str()) != nullptr;
+}
+
+std::vector<std::u16string> Diagnostics::MissingEntries() {
+    std::vector<std::u16string> missing;
+    for (const char* name : kForwardedEntries) {
+        if (Vendor::LookUpLoaded(name) == nullptr) {
+            missing.push_back(Ascii(name));
+        }
+    }
+    return missing;
+}
+
+std::vector<LoggedFailure> Diagnostics::NewFailures() {
+    std::vector<LoggedFailure> failures;
+    std::ifstream file(std::filesystem::path(logFilePath_), std::ios::binary);
+    if (!file || !file.seekg(static_cast<std::streamoff>(readOffset_))) {
+        return failures;
+    }
+    std::string line;
+    // Only whole lines: a line still being written stays for the next call.
+    while (std::getline(file, line) && !file.eof()) {
+        readOffset_ += line.size() + 1;
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        LoggedFailure failure;
+        if (ParseFailure(line, failure)) {
+            failures.push_back(std::move(failure));
+        }
+    }
+    return failures;
+}
+
+} // namespace VorkalApi

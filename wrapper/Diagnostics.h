@@ -1,0 +1,68 @@
+// What the public operations of Wrapper do not tell a host that wants to explain a machine: the
+// library's own version and platform, which vendor library file the loader loaded and how it
+// was found, which forwarded entries that file lacks, and the result codes of the failures the
+// library logged. It only reads: entries are looked up by name and never called, and nothing
+// of the loader's or the logger's state is changed.
+//
+// Threads: like the loader, used from one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shared/Export.h"
+
+namespace VorkalApi {
+
+enum class VendorLibrarySource {
+    NotLoaded,   // no vendor library is loaded now
+    DefaultName, // the file name the system loader looked up in its own places
+    RuntimePath, // the full path given through vklSetRuntimePath
+};
+
+struct VendorLibraryInfo {
+    VendorLibrarySource Source = VendorLibrarySource::NotLoaded;
+    std::u16string RequestedPath; // the file name or path handed to the system loader
+    std::u16string LoadedFile;    // the file the system loaded, as it reports it; may be empty
+};
+
+// One failure line of the log: "Operation. Failed with error code: 0xCODE. ErrorMessage: Description".
+struct LoggedFailure {
+    std::u16string Operation;
+    std::uint32_t Code = 0;
+    std::u16string Description;
+};
+
+class VORKAL_API Diagnostics final {
+public:
+    // `logFilePath`: the file the host has set with Shared::Logger::SetLogFilePath; NewFailures
+    // reads the failure lines appended to it from now on.
+    explicit Diagnostics(std::u16string logFilePath);
+
+    // The library's version ("0.1.0") and the system it was built for ("Windows x86-64").
+    static std::u16string LibraryVersion();
+    static std::u16string PlatformName();
+
+    // The vendor library the loader holds now.
+    static VendorLibraryInfo VendorLibrary();
+
+    // The 102 forwarded entries, in the order of the function table.
+    static std::vector<std::u16string> ForwardedEntries();
+    // Whether the loaded vendor library has an entry of this name; false while none is loaded.
+    static bool HasEntry(std::u16string_view name);
+    // The forwarded entries the loaded vendor library lacks, in table order; every one of them
+    // while none is loaded.
+    static std::vector<std::u16string> MissingEntries();
+
+    // The failure lines written to the log file since the last call (or since construction),
+    // oldest first. Other lines are skipped; an unreadable file gives none.
+    std::vector<LoggedFailure> NewFailures();
+
+private:
+    std::u16string logFilePath_;
+    std::uint64_t readOffset_ = 0;
+};
+
+} // namespace VorkalApi
