@@ -35,7 +35,12 @@ function(vorkal_limit_exports target template)
     if(WIN32)
         target_link_options(${target} PRIVATE ${script})
     else()
-        target_link_options(${target} PRIVATE -Wl,--version-script=${script} -Wl,-Bsymbolic -Wl,--no-undefined)
+        target_link_options(${target} PRIVATE -Wl,--version-script=${script} -Wl,-Bsymbolic)
+        # A fuzz build's libraries call the coverage and sanitizer hooks that only the fuzz
+        # target's executable defines.
+        if(NOT VORKAL_FUZZ)
+            target_link_options(${target} PRIVATE -Wl,--no-undefined)
+        endif()
     endif()
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
 endfunction()
