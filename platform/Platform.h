@@ -103,7 +103,8 @@ void WriteStandardOutputLine(std::string_view utf8Line);
 
 // Appends `utf8Line` and the platform line end to the file at `path`, creating the file (never
 // its folders) when missing. Refuses a path that is a link or a file with more than one hard
-// link, so a privileged writer cannot be steered to another file. Returns false on any failure.
+// link, so a privileged writer cannot be steered to another file, and a path with a zero
+// character inside. Returns false on any failure.
 bool AppendLineToFile(std::u16string_view path, std::string_view utf8Line);
 
 // Sends the process's standard output to its standard error until the returned value is

@@ -209,10 +209,11 @@ void WriteStandardOutputLine(std::string_view utf8Line) {
 }
 
 bool AppendLineToFile(std::u16string_view path, std::string_view utf8Line) {
-    const std::string file = Utf16ToUtf8(path);
-    if (file.empty()) {
+    // The system reads a path only up to its first zero, which would name another file.
+    if (path.empty() || path.find(u'\0') != std::u16string_view::npos) {
         return false;
     }
+    const std::string file = Utf16ToUtf8(path);
     // O_NOFOLLOW refuses a final symbolic link; O_NONBLOCK keeps a FIFO from blocking the open.
     const int fd = open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {

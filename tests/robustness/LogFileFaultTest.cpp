@@ -33,8 +33,9 @@ using TestSupport::TempFolder;
 class LogFileFault : public testing::Test {
 protected:
     // Points the log at `path` and has a Wrapper without a context log its two lines.
-    std::vector<LogLine> LogTo(const fs::path& path) {
-        Shared::Logger::Instance().SetLogFilePath(path.generic_u16string());
+    std::vector<LogLine> LogTo(const fs::path& path) { return LogTo(path.generic_u16string()); }
+    std::vector<LogLine> LogTo(const std::u16string& path) {
+        Shared::Logger::Instance().SetLogFilePath(path);
         const std::size_t mark = log.Lines().size();
         VorkalApi::Wrapper wrapper;
         EXPECT_TRUE(wrapper.GetAdaptersInfo().empty());
@@ -59,20 +60,22 @@ protected:
     TempFolder folder;
 };
 
-// These fail for every user, root included: no permission enters into them.
+// These fail for every user, root included: no permission enters into them. A path with a zero
+// character inside is refused whole: the system would read it only up to the zero, which names
+// another file.
 TEST_F(LogFileFault, UnwritablePathsKeepStandardOutputAndTouchNothing) {
     struct Row {
         const char* name;
-        std::function<fs::path(const TempFolder&)> prepare; // returns the log path
+        std::function<std::u16string(const TempFolder&)> prepare; // returns the log path
         std::function<void(const TempFolder&)> check;       // what is on disk afterwards
     };
     const Row rows[] = {
-        {"log folder missing", [](const TempFolder& f) { return f / "missing" / "log.txt"; },
+        {"log folder missing", [](const TempFolder& f) { return (f / "missing" / "log.txt").generic_u16string(); },
          [](const TempFolder& f) { EXPECT_FALSE(fs::exists(f / "missing")); }},
         {"path is a folder",
          [](const TempFolder& f) {
              fs::create_directory(f / "folder");
-             return f / "folder";
+             return (f / "folder").generic_u16string();
          },
          [](const TempFolder& f) {
              EXPECT_TRUE(fs::is_directory(f / "folder"));
@@ -81,12 +84,15 @@ TEST_F(LogFileFault, UnwritablePathsKeepStandardOutputAndTouchNothing) {
         {"path runs through a regular file",
          [](const TempFolder& f) {
              WriteFile(f / "file.txt", "kept\n");
-             return f / "file.txt" / "log.txt";
+             return (f / "file.txt" / "log.txt").generic_u16string();
          },
          [](const TempFolder& f) {
              EXPECT_TRUE(fs::is_regular_file(f / "file.txt"));
              EXPECT_EQ(ReadFileBytes(f / "file.txt"), "kept\n");
          }},
+        {"path with a zero character inside",
+         [](const TempFolder& f) { return (f / "log.txt").generic_u16string() + u'\0' + u".old"; },
+         [](const TempFolder& f) { EXPECT_FALSE(fs::exists(f / "log.txt")); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

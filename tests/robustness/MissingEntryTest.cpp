@@ -26,8 +26,8 @@ using TestSupport::LogLine;
 constexpr std::uint32_t kNotLoaded = 0x40000001;
 constexpr std::uint32_t kTarget = 7;
 
-// What has run before the log is marked: the operation under test comes after it.
-enum class Before { Open, Adapters, Inventories };
+// What has run before the operation under test; the log is empty up to it.
+enum class Before { Nothing, Open, Adapters, Inventories };
 
 struct Row {
     const char* entry;
@@ -106,6 +106,19 @@ LogLine NotLoaded(const std::string& operation, const std::string& description) 
 }
 
 const Row kRows[] = {
+    // The library loads, and its missing vklInit is answered in place of the open.
+    {"vklInit", VORKAL_SIM_WITHOUT_VKLINIT_PATH, Before::Nothing, "InitializeVorkalLibraryHandle",
+     [](Wrapper& w) { return w.InitializeVorkalLibraryHandle(); }, false,
+     {NotLoaded("InitializeVorkalLibraryHandle", "Failed to initialize Vorkal Library")}},
+    // The pending runtime path cannot be passed on: the loader goes on, and the open succeeds.
+    {"vklSetRuntimePath", VORKAL_SIM_WITHOUT_VKLSETRUNTIMEPATH_PATH, Before::Nothing, "InitializeVorkalLibraryHandle",
+     [](Wrapper& w) { return w.InitializeVorkalLibraryHandle() && w.GetAdaptersInfo().size() == 1; }, true, {}},
+    {"vklClose", VORKAL_SIM_WITHOUT_VKLCLOSE_PATH, Before::Open, "CloseVorkalLibraryHandle",
+     [](Wrapper& w) {
+         w.CloseVorkalLibraryHandle();
+         return false;
+     },
+     false, {NotLoaded("CloseVorkalLibraryHandle", "Failed to close Vorkal Library context")}},
     {"vklEnumerateDevices", VORKAL_SIM_WITHOUT_VKLENUMERATEDEVICES_PATH, Before::Open, "GetAdaptersInfo",
      [](Wrapper& w) { return !w.GetAdaptersInfo().empty(); }, false,
      {NotLoaded("GetAdaptersHandles", "Failed to get Adapter Count"),
@@ -188,8 +201,10 @@ protected:
 TEST_P(MissingEntry, TheOperationFailsWithNotLoaded) {
     const Row& row = GetParam();
     sim.Load(OneDisplayOfEveryFeature());
-    ASSERT_TRUE(wrapper.InitializeVorkalLibraryHandle());
-    if (row.before != Before::Open) {
+    if (row.before != Before::Nothing) {
+        ASSERT_TRUE(wrapper.InitializeVorkalLibraryHandle());
+    }
+    if (row.before == Before::Adapters || row.before == Before::Inventories) {
         ASSERT_EQ(wrapper.GetAdaptersInfo().size(), 1u);
     }
     if (row.before == Before::Inventories) {
