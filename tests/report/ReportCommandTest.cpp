@@ -1,0 +1,184 @@
+// vorkalctl report and record through the built tool: the report's JSON against its schema and
+// its feature rows, and the round trip of every read command through a recording.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <regex>
+
+#include "RoundTrip.h"
+#include "SchemaCheck.h"
+#include "support/TempFolder.h"
+#include "tools/RunVorkalctl.h"
+
+namespace {
+
+using TestSupport::RunVorkalctl;
+using TestSupport::TempFolder;
+using TestSupport::ToolRun;
+
+std::string Example(const std::string& name) {
+    return std::string(VORKAL_EXAMPLE_SCENARIOS) + "/" + name;
+}
+
+// Standard output without the times of the log lines.
+std::string WithoutTimes(const std::string& text) {
+    static const std::regex time(R"((^|\n)\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} )");
+    return std::regex_replace(text, time, "$1");
+}
+
+nlohmann::json FeatureRow(const nlohmann::json& report, const std::string& feature, const nlohmann::json& target = nullptr) {
+    for (const nlohmann::json& row : report.at("features")) {
+        if (row.at("Feature") == feature && row.at("TargetId") == target) {
+            return row;
+        }
+    }
+    ADD_FAILURE() << "no row for " << feature;
+    return nlohmann::json::object();
+}
+
+// One display whose reads fail in different ways, on a simulator that lacks vklGetLACEConfig.
+constexpr char kTroubled[] = R"({"adapters": [{
+  "properties": {"AdapterName": "Troubled Graphics", "SupportedSubfunctionMask": 3},
+  "video_features": {"sharpness": {"get_result": "0x40000010"}},
+  "displays": [{"properties": {"DisplayTargetId": 2}, "power_caps": {"SupportedFeatures": 19},
+                "power_settings": [{"OptimizationFeature": 1, "get_result": "0x40000001"}],
+                "scaling": {"caps_result": "0x40000010"}}]}]})";
+
+TEST(ReportCommandTest, JsonValidatesAgainstItsSchema) {
+    const nlohmann::json schema = nlohmann::json::parse(ReportTest::ReadText(VORKAL_REPORT_SCHEMA));
+    TempFolder folder;
+    const std::string troubled = TestSupport::WriteFile(folder, "troubled.json", kTroubled);
+    struct Case {
+        const char* name;
+        std::string scenario;
+        std::vector<std::pair<std::string, std::string>> environment;
+    };
+    const Case cases[] = {
+        {"every feature", Example("every-feature.json"), {}},
+        {"laptop and monitor", Example("laptop-and-monitor.json"), {}},
+        {"failing reads and a missing entry", troubled, {{"VORKAL_SIM_LIBRARY", VORKAL_SIM_WITHOUT_VKLGETLACECONFIG_PATH}}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const ToolRun run = RunVorkalctl(folder, {"--json", "--sim", row.scenario, "report"}, row.environment);
+        EXPECT_EQ(run.status, 0) << run.err;
+        ASSERT_TRUE(nlohmann::json::accept(run.out)) << run.out;
+        EXPECT_EQ(ReportTest::CheckSchema(nlohmann::json::parse(run.out), schema), "");
+    }
+    // The check itself refuses what the schema does not allow.
+    nlohmann::json broken = nlohmann::json::parse(RunVorkalctl(folder, {"--json", "--sim", troubled, "report"}).out);
+    broken["features"][0]["Status"] = "fine";
+    EXPECT_EQ(ReportTest::CheckSchema(broken, schema).rfind("/features/0/Status: expected one of", 0), 0u);
+}
+
+TEST(ReportCommandTest, EachFeatureSaysWhyItIsNotSupported) {
+    TempFolder folder;
+    const std::string troubled = TestSupport::WriteFile(folder, "troubled.json", kTroubled);
+    const ToolRun run = RunVorkalctl(folder, {"--json", "--sim", troubled, "report"},
+                                     {{"VORKAL_SIM_LIBRARY", VORKAL_SIM_WITHOUT_VKLGETLACECONFIG_PATH}});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json report = nlohmann::json::parse(run.out);
+    EXPECT_EQ(report.at("vendor_library").at("Source"), "runtime path");
+    EXPECT_EQ(report.at("vendor_library").at("MissingEntries"), nlohmann::json::array({"vklGetLACEConfig"}));
+    struct Case {
+        const char* feature;
+        nlohmann::json target;
+        const char* status;
+        nlohmann::json reason;
+    };
+    const Case cases[] = {
+        {"PSR", nullptr, "supported", nullptr},
+        {"LRR", nullptr, "not supported", {{"Flag", "no attached display reports VKL_POWER_OPTIMIZATION_FLAG_LRR"}}},
+        {"LACE", nullptr, "not reachable", {{"Entry", "vklGetLACEConfig"}}},
+        {"FBC", nullptr, "query failed",
+         {{"ResultCode", 0x40000001}, {"ResultName", "VKL_RESULT_ERROR_NOT_LOADED"},
+          {"Operation", "GetSetPowerOptimizationSetting"}, {"Message", "Failed to Get Power Optimization Setting for Display: 2"}}},
+        {"Scaling", 2, "query failed",
+         {{"ResultCode", 0x40000010}, {"ResultName", nullptr}, {"Operation", "GetSupportedScalingCapability"},
+          {"Message", "Failed to get Scaling Capabilities for display: 2"}}},
+        // The adapter lacks the media group (mask 3), which the failure is put down to.
+        {"Sharpness", nullptr, "not supported", {{"Flag", "adapter lacks VKL_SUPPORTED_FUNCTIONS_FLAG_MEDIA"}}},
+        {"OutputFormat", 2, "supported", nullptr},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.feature);
+        const nlohmann::json found = FeatureRow(report, row.feature, row.target);
+        EXPECT_EQ(found.value("Status", ""), row.status);
+        EXPECT_EQ(found.value("Reason", nlohmann::json()), row.reason);
+    }
+}
+
+// The read commands a user runs, with their default options.
+const std::vector<std::vector<std::string>> kReadCommands = {
+    {"report"},
+    {"adapters"},
+    {"displays"},
+    {"power", "caps", "--adapter", "0"},
+    {"power", "get", "--adapter", "0", "--feature", "psr"},
+    {"dpst", "get", "--adapter", "0"},
+    {"lace", "get", "--adapter", "0"},
+    {"scaling", "caps", "--adapter", "0", "--display", "4353"},
+    {"scaling", "get", "--adapter", "0", "--display", "4353"},
+    {"output-format", "get", "--adapter", "0", "--display", "4352"},
+    {"video", "get", "--adapter", "0"},
+};
+
+TEST(ReportCommandTest, EveryReadCommandGivesOnTheReplayWhatItGaveOnTheRecordedMachine) {
+    for (const char* name : {"every-feature.json", "laptop-and-monitor.json"}) {
+        SCOPED_TRACE(name);
+        TempFolder folder;
+        const std::string recording = (folder / "machine.json").string();
+        const ToolRun record = RunVorkalctl(folder, {"--sim", Example(name), "record", "-o", recording});
+        ASSERT_EQ(record.status, 0) << record.err;
+        for (const std::vector<std::string>& command : kReadCommands) {
+            SCOPED_TRACE(command[0] + (command.size() > 1 ? " " + command[1] : ""));
+            for (const char* format : {"--json", "--table"}) {
+                std::vector<std::string> direct = {"--sim", Example(name)};
+                std::vector<std::string> replay = {"--sim", recording};
+                if (std::string(format) == "--json") {
+                    direct.push_back(format);
+                    replay.push_back(format);
+                }
+                direct.insert(direct.end(), command.begin(), command.end());
+                replay.insert(replay.end(), command.begin(), command.end());
+                const ToolRun onMachine = RunVorkalctl(folder, direct);
+                const ToolRun onReplay = RunVorkalctl(folder, replay);
+                EXPECT_EQ(onReplay.status, onMachine.status);
+                EXPECT_EQ(WithoutTimes(onReplay.out), WithoutTimes(onMachine.out));
+                EXPECT_EQ(WithoutTimes(onReplay.err), WithoutTimes(onMachine.err));
+            }
+        }
+    }
+}
+
+TEST(ReportCommandTest, RedactedRecordingNamesNoAdapter) {
+    TempFolder folder;
+    const std::string recording = (folder / "machine.json").string();
+    const ToolRun record = RunVorkalctl(folder, {"--sim", Example("every-feature.json"), "record", "-o", recording, "--redact"});
+    ASSERT_EQ(record.status, 0) << record.err;
+    const std::string text = ReportTest::ReadText(recording);
+    EXPECT_EQ(text.find("Simulated"), std::string::npos) << text;
+    const nlohmann::json written = nlohmann::json::parse(text);
+    EXPECT_EQ(written.at("recording").at("redacted"), true);
+    EXPECT_EQ(written.at("recording").at("vendor_library").get<std::string>().find_first_of("/\\"), std::string::npos);
+    const ToolRun replay = RunVorkalctl(folder, {"--json", "--sim", recording, "adapters"});
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    const nlohmann::json adapters = nlohmann::json::parse(replay.out).at("adapters");
+    ASSERT_EQ(adapters.size(), 2u);
+    EXPECT_EQ(adapters[0].at("Name"), "Adapter 0");
+    EXPECT_EQ(adapters[1].at("Name"), "Adapter 1");
+    EXPECT_EQ(adapters[1].at("DeviceId"), 0x56A0);
+}
+
+TEST(ReportCommandTest, TruncatedRecordingIsRefusedWithTheFileAndThePlace) {
+    TempFolder folder;
+    const std::string recording = (folder / "machine.json").string();
+    ASSERT_EQ(RunVorkalctl(folder, {"--sim", Example("laptop-and-monitor.json"), "record", "-o", recording}).status, 0);
+    const std::string text = ReportTest::ReadText(recording);
+    const std::string truncated = TestSupport::WriteFile(folder, "truncated.json", text.substr(0, text.size() - 40));
+    const ToolRun run = RunVorkalctl(folder, {"--sim", truncated, "report"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("scenario refused: " + truncated + ": line "), std::string::npos) << run.err;
+}
+
+} // namespace

@@ -1,0 +1,234 @@
+#include "RoundTrip.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "platform/Platform.h"
+#include "recorder/RecorderVariables.h"
+
+namespace ReportTest {
+namespace {
+
+std::string Line(const char* format, unsigned a = 0, unsigned b = 0, unsigned c = 0, unsigned d = 0, unsigned e = 0) {
+    char text[160];
+    std::snprintf(text, sizeof text, format, a, b, c, d, e);
+    return text;
+}
+
+std::set<std::uint64_t> Addresses(const std::vector<Sim::JournalEntry>& journal) {
+    std::set<std::uint64_t> addresses;
+    for (const Sim::JournalEntry& entry : journal) {
+        for (const Sim::JournalArg& arg : entry.args) {
+            if (arg.kind == Sim::JournalArg::Kind::Address && arg.value != 0) {
+                addresses.insert(arg.value);
+            }
+        }
+        for (const Sim::JournalRecord& record : entry.records) {
+            addresses.insert(record.address);
+        }
+    }
+    return addresses;
+}
+
+// Pairs addresses of two journals, refusing a pairing that is not one to one.
+class Correspondence {
+public:
+    bool Pair(std::uint64_t a, std::uint64_t b) {
+        if ((a == 0) != (b == 0)) {
+            return false;
+        }
+        const auto forward = forward_.emplace(a, b).first;
+        const auto backward = backward_.emplace(b, a).first;
+        return forward->second == b && backward->second == a;
+    }
+
+private:
+    std::map<std::uint64_t, std::uint64_t> forward_;
+    std::map<std::uint64_t, std::uint64_t> backward_;
+};
+
+std::set<std::uint64_t> RecordAddresses(const Sim::JournalEntry& entry) {
+    std::set<std::uint64_t> addresses;
+    for (const Sim::JournalRecord& record : entry.records) {
+        addresses.insert(record.address);
+    }
+    return addresses;
+}
+
+// Buffers are the caller's memory of one call (the allocator may hand the same address to two
+// calls), so they pair within a call; handles, and any other address, pair across the journal.
+struct Pairing {
+    const std::set<std::uint64_t>& addressesA;
+    const std::set<std::uint64_t>& addressesB;
+    std::set<std::uint64_t> buffersA;
+    std::set<std::uint64_t> buffersB;
+    Correspondence& handles;
+    Correspondence buffers;
+
+    bool Pair(std::uint64_t a, std::uint64_t b) {
+        if (buffersA.contains(a) || buffersB.contains(b)) {
+            return buffersA.contains(a) && buffersB.contains(b) && buffers.Pair(a, b);
+        }
+        return handles.Pair(a, b);
+    }
+    bool PairWord(std::uint64_t a, std::uint64_t b) {
+        return addressesA.contains(a) && addressesB.contains(b) && Pair(a, b);
+    }
+};
+
+std::string CompareBytes(const Sim::Bytes& a, const Sim::Bytes& b, Pairing& pairing) {
+    if (a.size() != b.size()) {
+        return "lengths " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+    }
+    for (std::size_t word = 0; word < a.size(); word += 8) {
+        const std::size_t end = std::min(word + 8, a.size());
+        if (std::equal(a.begin() + static_cast<std::ptrdiff_t>(word), a.begin() + static_cast<std::ptrdiff_t>(end),
+                       b.begin() + static_cast<std::ptrdiff_t>(word))) {
+            continue;
+        }
+        if (end - word != 8 || !pairing.PairWord(Sim::ReadU64(a, word), Sim::ReadU64(b, word))) {
+            return "bytes at offset " + std::to_string(word);
+        }
+    }
+    return "";
+}
+
+} // namespace
+
+std::vector<std::string> ReadEverything(VorkalApi::Wrapper& wrapper) {
+    std::vector<std::string> out;
+    if (!wrapper.InitializeVorkalLibraryHandle()) {
+        out.push_back("InitializeVorkalLibraryHandle false");
+        return out;
+    }
+    const std::vector<VorkalApi::GfxAdapter> adapters = wrapper.GetAdaptersInfo();
+    const std::vector<VorkalApi::GfxDisplay> displays = wrapper.GetDisplaysInfo();
+    for (const VorkalApi::GfxAdapter& a : adapters) {
+        out.push_back(Line("adapter %u id %X-%X pci %X:%X", a.AdapterIndex, a.AdapterId.HighPart, a.AdapterId.LowPart,
+                           a.VendorId, a.DeviceId) +
+                      Line(" rev %u graphics %u flags %X ", a.RevisionId, a.IsGraphicsDevice, a.SupportedSubfunctionFlags) +
+                      Platform::Utf16ToUtf8(a.Name.value_or(u"-")) + " " + Platform::Utf16ToUtf8(a.DriverVersion.value_or(u"-")));
+    }
+    for (const VorkalApi::GfxDisplay& d : displays) {
+        out.push_back(Line("display %u/%u output %u active %u attached %u", d.AdapterIndex, d.TargetId, d.DisplayOutputType,
+                           d.IsDisplayActive, d.IsDisplayAttached));
+    }
+    for (const VorkalApi::GfxAdapter& a : adapters) {
+        const std::uint32_t i = a.AdapterIndex;
+        const VorkalApi::PowerOptimizationSettings caps = wrapper.GetPowerOptimizationCaps(i);
+        out.push_back(Line("caps %u%u%u%u%u", caps.Fbc, caps.Psr, caps.Dpst, caps.Lrr, caps.Lace) + Line("%u", caps.Drrs));
+        for (const auto feature : {VorkalApi::VKL_POWER_OPTIMIZATION_FLAG_FBC, VorkalApi::VKL_POWER_OPTIMIZATION_FLAG_PSR,
+                                   VorkalApi::VKL_POWER_OPTIMIZATION_FLAG_LRR}) {
+            VorkalApi::PowerSettingsRequest request;
+            request.Setting = feature;
+            const bool ok = wrapper.GetSetPowerOptimizationSetting(i, request);
+            out.push_back(Line("power %u: %u %u", static_cast<unsigned>(feature), ok, request.Enable));
+        }
+        VorkalApi::DpstSettingRequest dpst;
+        const bool dpstOk = wrapper.GetSetDpst(i, dpst);
+        out.push_back(Line("dpst %u %u level %u of %u..", dpstOk, dpst.DpstEnable, dpst.DpstInfo.Level, dpst.DpstInfo.MinLevel) +
+                      Line("%u epsm %u/%u opst %u", dpst.DpstInfo.MaxLevel, dpst.DpstInfo.EpsmSupported,
+                           dpst.DpstInfo.EpsmEnable, dpst.DpstInfo.OpstSupported));
+        VorkalApi::LaceSettingRequest lace;
+        out.push_back(Line("lace %u %u", wrapper.GetSetLace(i, lace), lace.Enable));
+        for (int feature = 0; feature <= 8; ++feature) {
+            VorkalApi::VideoSettingsRequest request;
+            request.Setting = static_cast<VorkalApi::vkl_video_processing_feature_t>(feature);
+            const bool ok = wrapper.GetSetVideoSetting(i, request);
+            out.push_back(Line("video %u: %u sharpness %u/%u nr %u", static_cast<unsigned>(feature), ok, request.Sharpness.Enable,
+                               request.Sharpness.Value, request.NoiseReduction.Level) +
+                          Line(" tcc %u/%u scc %u", request.TotalColorCorrection.Red, request.TotalColorCorrection.Magenta,
+                               request.StandardColorCorrection.Enable));
+        }
+        VorkalApi::VideoSettingsRequest all;
+        out.push_back(Line("video all %u skin %u", wrapper.GetSetAllVideoSettings(i, all), all.SkinToneEnhancement.Value));
+        for (const VorkalApi::GfxDisplay& d : displays) {
+            if (d.AdapterIndex != i) {
+                continue;
+            }
+            VorkalApi::DisplayScalingValues caps;
+            const bool capsOk = wrapper.GetSupportedScalingCapability(i, d.TargetId, caps);
+            VorkalApi::DisplayScalingValues current;
+            const bool currentOk = wrapper.GetCurrentScaling(i, d.TargetId, current);
+            out.push_back(Line("scaling %u: %u %X / ", d.TargetId, capsOk, static_cast<unsigned>(caps.ScalingType)) +
+                          Line("%u %X %u %ux%u", currentOk, static_cast<unsigned>(current.ScalingType), current.Enable,
+                               current.CustomScalingX, current.CustomScalingY));
+            VorkalApi::OverrideOutputFormatValues format;
+            const bool formatOk = wrapper.GetOverrideOutputFormat(i, d.TargetId, format);
+            out.push_back(Line("format %u: %u", d.TargetId, formatOk) +
+                          Line(" %X %X %X %X", static_cast<unsigned>(format.SupportedBPC), static_cast<unsigned>(format.SupportedEncoding),
+                               static_cast<unsigned>(format.OutputBPC), static_cast<unsigned>(format.OutputEncoding)));
+        }
+    }
+    wrapper.CloseVorkalLibraryHandle();
+    return out;
+}
+
+std::string CompareJournals(const std::vector<Sim::JournalEntry>& a, const std::vector<Sim::JournalEntry>& b) {
+    const std::set<std::uint64_t> addressesA = Addresses(a);
+    const std::set<std::uint64_t> addressesB = Addresses(b);
+    Correspondence handles;
+    for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+        if (i >= a.size() || i >= b.size()) {
+            return "call " + std::to_string(i) + ": one journal ends (" + std::to_string(a.size()) + " and " +
+                   std::to_string(b.size()) + " calls)";
+        }
+        const Sim::JournalEntry& x = a[i];
+        const Sim::JournalEntry& y = b[i];
+        const std::string at = "call " + std::to_string(i) + " (" + x.function + "): ";
+        Pairing pairs{addressesA, addressesB, RecordAddresses(x), RecordAddresses(y), handles, {}};
+        if (x.function != y.function || x.result != y.result || x.fault != y.fault) {
+            return at + "function, result or fault differ: " + y.function + " " + std::to_string(x.result) + " " +
+                   std::to_string(y.result);
+        }
+        if (x.args.size() != y.args.size() || x.records.size() != y.records.size()) {
+            return at + "argument or record count differs";
+        }
+        for (std::size_t k = 0; k < x.args.size(); ++k) {
+            const Sim::JournalArg& p = x.args[k];
+            const Sim::JournalArg& q = y.args[k];
+            const bool same = p.kind == Sim::JournalArg::Kind::Address ? pairs.Pair(p.value, q.value)
+                                                                        : p.value == q.value && p.bytes == q.bytes;
+            if (p.name != q.name || p.kind != q.kind || !same) {
+                return at + "argument " + p.name + " differs";
+            }
+        }
+        for (std::size_t k = 0; k < x.records.size(); ++k) {
+            const Sim::JournalRecord& p = x.records[k];
+            const Sim::JournalRecord& q = y.records[k];
+            if (p.path != q.path || !pairs.Pair(p.address, q.address)) {
+                return at + "record " + p.path + " is at another place";
+            }
+            for (const auto& [name, mine, theirs] : {std::tuple{"received", &p.received, &q.received},
+                                                     std::tuple{"answered", &p.answered, &q.answered}}) {
+                if (const std::string differ = CompareBytes(*mine, *theirs, pairs); !differ.empty()) {
+                    return at + p.path + " " + name + ": " + differ;
+                }
+            }
+        }
+    }
+    return "";
+}
+
+std::vector<std::string> LogTexts(const std::vector<TestSupport::LogLine>& lines) {
+    std::vector<std::string> texts;
+    for (const TestSupport::LogLine& line : lines) {
+        texts.push_back(line.kind + ": " + line.message);
+    }
+    return texts;
+}
+
+void SetRecorderEnvironment(const std::string& vendorLibrary, const std::string& output, bool redact) {
+    ASSERT_TRUE(Platform::SetEnvironmentValue(VKLREC_VENDOR_LIBRARY_VARIABLE, Platform::Utf8ToUtf16(vendorLibrary)));
+    ASSERT_TRUE(Platform::SetEnvironmentValue(VKLREC_OUTPUT_VARIABLE, Platform::Utf8ToUtf16(output)));
+    ASSERT_TRUE(Platform::SetEnvironmentValue(VKLREC_REDACT_VARIABLE, redact ? u"1" : u"0"));
+}
+
+std::string ReadText(const std::string& path) {
+    return TestSupport::ReadFileBytes(std::filesystem::path(Platform::Utf8ToUtf16(path)));
+}
+
+} // namespace ReportTest

@@ -1,0 +1,126 @@
+// Record the simulated VorkalLib through the recording VorkalLib, replay the recording on the
+// simulator, and compare: what every read gave back, the log lines (without their times) and
+// the simulator's journal of vendor calls, byte for byte but for addresses and handles, which
+// must correspond one to one.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "RoundTrip.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+using ReportTest::CompareJournals;
+using ReportTest::ReadText;
+
+struct WalkRun {
+    std::vector<std::string> reads;
+    std::vector<std::string> log;
+    std::vector<Sim::JournalEntry> journal;
+};
+
+WalkRun WalkOn(Sim::SimEnvironment& sim, const TestSupport::LogCapture& log, const std::string& library) {
+    const std::size_t mark = log.Lines().size();
+    sim.ClearJournal();
+    EXPECT_EQ(sim.SetRuntimePath(Platform::Utf8ToUtf16(library)), VKL_RESULT_SUCCESS);
+    VorkalApi::Wrapper wrapper;
+    WalkRun run;
+    run.reads = ReportTest::ReadEverything(wrapper);
+    std::vector<TestSupport::LogLine> lines = log.Lines();
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(mark));
+    run.log = ReportTest::LogTexts(lines);
+    run.journal = sim.Journal();
+    return run;
+}
+
+// The recording VorkalLib keeps back our loader's record naming it, so the real library's
+// journal starts at vklInit.
+std::vector<Sim::JournalEntry> FromInit(std::vector<Sim::JournalEntry> journal) {
+    while (!journal.empty() && journal.front().function == "vklSetRuntimePath") {
+        journal.erase(journal.begin());
+    }
+    return journal;
+}
+
+TEST(RoundTripTest, EveryExampleScenarioReplaysAsItWasRecorded) {
+    for (const char* name : {"every-feature.json", "laptop-and-monitor.json"}) {
+        SCOPED_TRACE(name);
+        TestSupport::LogCapture log;
+        TestSupport::TempFolder folder;
+        const std::string recording = (folder / "machine.json").string();
+        Sim::SimEnvironment sim;
+        ASSERT_EQ(sim.TryLoad(ReadText(std::string(VORKAL_EXAMPLE_SCENARIOS "/") + name), name), "");
+        const WalkRun direct = WalkOn(sim, log, VORKAL_SIM_PATH);
+
+        ReportTest::SetRecorderEnvironment(VORKAL_SIM_PATH, recording);
+        const WalkRun recorded = WalkOn(sim, log, VORKAL_RECORDER_PATH);
+        ASSERT_EQ(sim.TryLoad(ReadText(recording), recording), "");
+        const WalkRun replay = WalkOn(sim, log, VORKAL_SIM_PATH);
+
+        ASSERT_GT(direct.journal.size(), 100u); // the walk reached every feature
+        EXPECT_EQ(recorded.reads, direct.reads);
+        EXPECT_EQ(replay.reads, direct.reads);
+        EXPECT_EQ(recorded.log, direct.log);
+        EXPECT_EQ(replay.log, direct.log);
+        EXPECT_EQ(CompareJournals(FromInit(direct.journal), recorded.journal), "");
+        EXPECT_EQ(CompareJournals(direct.journal, replay.journal), "");
+    }
+}
+
+// Failing calls of every kind, on a library that lacks vklGetSetWireFormat.
+constexpr char kFailing[] = R"({"adapters": [{
+  "properties": {"AdapterName": "Failing Graphics", "SupportedSubfunctionMask": 7},
+  "refuse_version_2": true,
+  "video_features": {"sharpness": {"get_result": "0x40000010"}, "noise_reduction": {"info_result": "0x48010000"}},
+  "displays": [
+    {"properties": {"DisplayTargetId": 1}, "properties_result": "0x40000010"},
+    {"properties": {"DisplayTargetId": 2}, "power_caps": {"SupportedFeatures": 31},
+     "power_settings": [{"OptimizationFeature": 1, "get_result": "0x40000011"},
+                        {"OptimizationFeature": 4, "DpstSupportedFeatures": 5, "get_result": "0x40000015", "answer_on_failure": true}],
+     "lace": {"MaxMapEntries": 2, "current_values_result": "0x40000012"},
+     "scaling": {"SupportedScalingTypes": 3, "get_result": "0x40000013"}},
+    {"properties": {"DisplayTargetId": 3}, "power_caps_result": "0x40000014"}]}]})";
+
+TEST(RoundTripTest, MissingEntryAndFailingCallsReplayTheSameFailures) {
+    TestSupport::LogCapture log;
+    TestSupport::TempFolder folder;
+    const std::string recording = (folder / "machine.json").string();
+    WalkRun direct;
+    WalkRun recorded;
+    {
+        Sim::SimEnvironment lacking(Sim::SimOptions{VORKAL_SIM_WITHOUT_VKLGETSETWIREFORMAT_PATH});
+        ASSERT_EQ(lacking.TryLoad(kFailing), "");
+        direct = WalkOn(lacking, log, VORKAL_SIM_WITHOUT_VKLGETSETWIREFORMAT_PATH);
+        ReportTest::SetRecorderEnvironment(VORKAL_SIM_WITHOUT_VKLGETSETWIREFORMAT_PATH, recording);
+        recorded = WalkOn(lacking, log, VORKAL_RECORDER_PATH);
+    }
+    const nlohmann::json written = nlohmann::json::parse(ReadText(recording));
+    EXPECT_EQ(written.at("recording").at("missing_entries"), nlohmann::json::array({"vklGetSetWireFormat"}));
+
+    Sim::SimEnvironment full;
+    ASSERT_EQ(full.TryLoad(ReadText(recording), recording), "");
+    const WalkRun replay = WalkOn(full, log, VORKAL_SIM_PATH);
+
+    EXPECT_EQ(recorded.reads, direct.reads);
+    EXPECT_EQ(replay.reads, direct.reads);
+    EXPECT_EQ(replay.log, direct.log);
+    EXPECT_NE(std::find(direct.log.begin(), direct.log.end(),
+                        "Error: GetSetPowerOptimizationSetting. Failed with error code: 0x40000011. ErrorMessage: Failed to "
+                        "Get Power Optimization Setting for Display: 2"),
+              direct.log.end());
+    // The full simulator is called where the lacking library was not, and answers as a
+    // missing entry; without those calls the journals agree.
+    std::vector<Sim::JournalEntry> replayed;
+    for (const Sim::JournalEntry& entry : replay.journal) {
+        if (entry.function == "vklGetSetWireFormat") {
+            EXPECT_EQ(entry.result, 0x40000001u);
+        } else {
+            replayed.push_back(entry);
+        }
+    }
+    EXPECT_LT(replayed.size(), replay.journal.size());
+    EXPECT_EQ(CompareJournals(FromInit(direct.journal), recorded.journal), "");
+    EXPECT_EQ(CompareJournals(FromInit(direct.journal), FromInit(replayed)), ""); // the runtime paths name two files
+}
+
+} // namespace
