@@ -126,6 +126,11 @@ bool SetEnvironmentValue(std::string_view name, std::u16string_view value);
 
 // UTF-16 <-> UTF-8. Invalid sequences become U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
+// The same, appended to `out`.
+void AppendUtf8(std::string& out, std::u16string_view text);
+// The same into `out` when its length fits `capacity` (no terminating zero is added); returns
+// the length in bytes either way, so a caller can convert without allocating.
+std::size_t Utf16ToUtf8(std::u16string_view text, char* out, std::size_t capacity);
 std::u16string Utf8ToUtf16(std::string_view text);
 
 // 8-bit text in the system's default code page to UTF-16.

@@ -7,6 +7,7 @@
 #include <setjmp.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -213,18 +214,29 @@ bool AppendLineToFile(std::u16string_view path, std::string_view utf8Line) {
     if (path.empty() || path.find(u'\0') != std::u16string_view::npos) {
         return false;
     }
-    const std::string file = Utf16ToUtf8(path);
+    // Converted on the stack: the logger appends every line, and most paths fit.
+    char onStack[1024];
+    std::string onHeap;
+    const char* file = onStack;
+    const std::size_t length = Utf16ToUtf8(path, onStack, sizeof onStack - 1);
+    if (length < sizeof onStack) {
+        onStack[length] = '\0';
+    } else {
+        onHeap = Utf16ToUtf8(path);
+        file = onHeap.c_str();
+    }
     // O_NOFOLLOW refuses a final symbolic link; O_NONBLOCK keeps a FIFO from blocking the open.
-    const int fd = open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    const int fd = open(file, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
         return false;
     }
     struct stat status {};
     bool ok = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1;
     if (ok) {
-        std::string line(utf8Line);
-        line.push_back('\n');
-        ok = write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+        // One call for the line and its end, so an appending neighbour cannot come between.
+        char lineEnd = '\n';
+        iovec parts[2] = {{const_cast<char*>(utf8Line.data()), utf8Line.size()}, {&lineEnd, 1}};
+        ok = writev(fd, parts, 2) == static_cast<ssize_t>(utf8Line.size() + 1);
     }
     close(fd);
     return ok;

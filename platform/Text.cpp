@@ -59,24 +59,37 @@ char16_t* PutUtf16(char16_t* out, char32_t cp) {
 
 } // namespace
 
-std::string Utf16ToUtf8(std::u16string_view text) {
+void AppendUtf8(std::string& out, std::u16string_view text) {
+    const std::size_t start = out.size();
     std::size_t ascii = 0;
     while (ascii < text.size() && text[ascii] < 0x80) {
         ++ascii;
     }
     if (ascii == text.size()) {
-        std::string out(text.size(), '\0');
+        out.resize(start + text.size());
         for (std::size_t i = 0; i < text.size(); ++i) {
-            out[i] = static_cast<char>(text[i]);
+            out[start + i] = static_cast<char>(text[i]);
         }
-        return out;
+        return;
     }
-    // Measured first, then written in place: one allocation of the exact length.
+    // Measured first, then written in place: at most one allocation.
+    out.resize(start + Utf16ToUtf8(text, nullptr, 0));
+    char* put = out.data() + start;
+    ForEachCodePoint(text, [&put](char32_t cp) { put = PutUtf8(put, cp); });
+}
+
+std::size_t Utf16ToUtf8(std::u16string_view text, char* out, std::size_t capacity) {
     std::size_t length = 0;
     ForEachCodePoint(text, [&length](char32_t cp) { length += Utf8Length(cp); });
-    std::string out(length, '\0');
-    char* put = out.data();
-    ForEachCodePoint(text, [&put](char32_t cp) { put = PutUtf8(put, cp); });
+    if (out != nullptr && length <= capacity) {
+        ForEachCodePoint(text, [&out](char32_t cp) { out = PutUtf8(out, cp); });
+    }
+    return length;
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+    std::string out;
+    AppendUtf8(out, text);
     return out;
 }
 

@@ -125,12 +125,14 @@ void Logger::Write(std::u16string_view message, std::u16string_view logType) {
         return;
     }
     try {
+        // One string for the whole line, converted into place.
         const std::array<char, 19> time = GetLogDate();
-        const std::string kind = Platform::Utf16ToUtf8(logType);
-        const std::string text = Platform::Utf16ToUtf8(message);
         std::string line;
-        line.reserve(time.size() + kind.size() + text.size() + 4);
-        line.append(time.data(), time.size()).append(" |").append(kind).append("| ").append(text);
+        line.reserve(time.size() + logType.size() + message.size() + 4);
+        line.append(time.data(), time.size()).append(" |");
+        Platform::AppendUtf8(line, logType);
+        line.append("| ");
+        Platform::AppendUtf8(line, message);
         Platform::WriteStandardOutputLine(line);
         WriteToLogFile(line);
     } catch (...) {
