@@ -11,6 +11,7 @@
 #include <string>
 
 #include "sim/Chaos.h"
+#include "sim/VideoShapes.h"
 
 namespace VorkalSim::Chaos {
 namespace {
@@ -61,41 +62,26 @@ void DrawRange(ChaosSource& draw, Model::VideoFeature& feature, const std::strin
     feature.info[range + ".DefaultValue"] = value();
 }
 
-struct VideoShape {
-    std::int32_t number;
-    std::initializer_list<const char*> ranges;
-    bool isFloat;
-    std::initializer_list<const char*> values;
-};
-
-const VideoShape kVideo[] = {
-    {0, {}, false, {"InlineEnable"}},
-    {1, {"LevelRange"}, false, {"NoiseReductionEnable", "NoiseReductionLevel", "NoiseReductionAutoDetect"}},
-    {2, {}, false, {"InlineEnable", "InlineValue"}},
-    {3, {}, false, {"AdaptiveContrastEnable", "AdaptiveContrastLevel", "AdaptiveContrastCoexistence"}},
-    {5, {"BrightnessRange", "ContrastRange", "HueRange", "SaturationRange"}, true,
-     {"StandardColorCorrectionEnable", "BrightnessValue", "ContrastValue", "HueValue", "SaturationValue"}},
-    {6, {"RedRange", "GreenRange", "BlueRange", "YellowRange", "CyanRange", "MagentaRange"}, false,
-     {"TotalColorCorrectionEnable", "RedValue", "GreenValue", "BlueValue", "YellowValue", "CyanValue", "MagentaValue"}},
-    {7, {}, false, {"InlineEnable", "InlineValue"}},
-};
-
+// Every feature of the simulator's video shapes, its fields drawn by their kind.
 void DrawVideo(ChaosSource& draw, Model::AdapterVideo& video) {
-    for (const VideoShape& shape : kVideo) {
+    using VideoShapes::Kind;
+    const auto value = [&draw](Kind kind) {
+        return kind == Kind::Byte ? draw.Below(3) : kind == Kind::F32 ? FloatBits(draw) : draw.U32() % 300;
+    };
+    for (const VideoShapes::FeatureShape& shape : VideoShapes::kFeatures) {
         if (draw.OneIn(8)) {
             continue; // a feature the scenario does not name: all zero
         }
         Model::VideoFeature& feature = video.features[shape.number];
-        for (const char* range : shape.ranges) {
-            DrawRange(draw, feature, range, shape.isFloat);
+        for (const VideoShapes::Field& field : shape.info) {
+            if (field.range) {
+                DrawRange(draw, feature, field.name, field.kind == Kind::F32);
+            } else {
+                feature.info[field.name] = value(field.kind);
+            }
         }
-        if (shape.number == 3) {
-            feature.info["CoexistenceSupported"] = draw.Below(3);
-        }
-        for (const char* name : shape.values) {
-            const bool isByte = std::strstr(name, "Enable") != nullptr || std::strstr(name, "AutoDetect") != nullptr ||
-                                std::strstr(name, "Coexistence") != nullptr;
-            feature.values[name] = isByte ? draw.Below(3) : shape.isFloat ? FloatBits(draw) : draw.U32() % 300;
+        for (const VideoShapes::Field& field : shape.values) {
+            feature.values[field.name] = value(field.kind);
         }
     }
 }
