@@ -10,6 +10,7 @@
 
 #include "platform/Platform.h"
 #include "support/SimEnvironment.h"
+#include "support/SystemFolder.h"
 #include "vendor/VorkalLib.h"
 
 namespace {
@@ -53,6 +54,7 @@ std::string PathOfLength(const std::string& file, std::size_t length) {
 }
 
 TEST(Loader, NoLibraryAtTheDefaultNameFailsToLoadAndTriesAgain) {
+    TestSupport::SystemFolderLock lock; // no other test may place the default file meanwhile
     SimEnvironment sim(SimOptions{.setRuntimePath = false});
     sim.ReleaseModule(); // nothing named like the vendor library is loaded now
     _vkl_init_args_t args = InitArgs();
@@ -106,6 +108,7 @@ TEST(Loader, ASecondInitWhileLoadedOpensASecondContext) {
 }
 
 TEST(Loader, SuccessfulCloseUnloadsAndClearsThePendingPath) {
+    TestSupport::SystemFolderLock lock; // no other test may place the default file meanwhile
     SimEnvironment sim;
     sim.Init();
     sim.ReleaseModule(); // the close below then leaves nothing named like the vendor library
@@ -118,6 +121,7 @@ TEST(Loader, SuccessfulCloseUnloadsAndClearsThePendingPath) {
 }
 
 TEST(Loader, CloseBeforeAnyInitFailsAndClearsThePendingPath) {
+    TestSupport::SystemFolderLock lock; // no other test may place the default file meanwhile
     SimEnvironment sim;
     sim.ReleaseModule(); // so the default name, if it is tried, finds nothing
     EXPECT_EQ(vklClose(nullptr), VKL_RESULT_ERROR_NOT_LOADED);
