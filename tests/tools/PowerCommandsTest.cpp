@@ -33,25 +33,9 @@ Sim::Scenario Machine() {
             .set_lace(Sim::Lace{}.set_enabled(true).set_max_map_entries(1).add_entry({300, 2}))));
 }
 
-class PowerCommandsTest : public testing::Test {
+class PowerCommandsTest : public TestSupport::ToolOnMachine {
 protected:
-    ToolRun Run(std::vector<std::string> arguments, bool json = true) {
-        arguments.insert(arguments.begin(), {"--sim", scenario_});
-        if (json) {
-            arguments.insert(arguments.begin(), "--json");
-        }
-        return RunVorkalctl(folder_, arguments);
-    }
-    // The JSON document of a successful run.
-    nlohmann::json Json(const std::vector<std::string>& arguments) {
-        const ToolRun run = Run(arguments);
-        EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_TRUE(nlohmann::json::accept(run.out)) << run.out;
-        return nlohmann::json::accept(run.out) ? nlohmann::json::parse(run.out) : nlohmann::json();
-    }
-
-    TestSupport::TempFolder folder_;
-    std::string scenario_ = TestSupport::WriteScenario(folder_, Machine());
+    PowerCommandsTest() : ToolOnMachine(Machine()) {}
 };
 
 TEST_F(PowerCommandsTest, CommandsShowWhatTheLibraryReads) {

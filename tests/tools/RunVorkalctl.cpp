@@ -89,4 +89,19 @@ std::vector<std::string> NonLogLines(const std::string& text) {
     return lines;
 }
 
+ToolRun ToolOnMachine::Run(std::vector<std::string> arguments, bool json) {
+    arguments.insert(arguments.begin(), {"--sim", scenario_});
+    if (json) {
+        arguments.insert(arguments.begin(), "--json");
+    }
+    return RunVorkalctl(folder_, arguments);
+}
+
+nlohmann::json ToolOnMachine::Json(const std::vector<std::string>& arguments) {
+    const ToolRun run = Run(arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(nlohmann::json::accept(run.out)) << run.out;
+    return nlohmann::json::accept(run.out) ? nlohmann::json::parse(run.out) : nlohmann::json();
+}
+
 } // namespace TestSupport

@@ -8,6 +8,9 @@
 // Through std::system, so it runs the same under a POSIX shell and under cmd.exe (Wine).
 #pragma once
 
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -39,5 +42,19 @@ std::string WriteFile(const TempFolder& folder, const std::string& name, const s
 // The lines of `text` that are not log entries ("yyyy-MM-dd HH:mm:ss |Kind| ..."), each without
 // its line end.
 std::vector<std::string> NonLogLines(const std::string& text);
+
+// A fixture running the tool on one simulated machine, written to a file of its own.
+class ToolOnMachine : public testing::Test {
+protected:
+    explicit ToolOnMachine(const Sim::Scenario& machine) : scenario_(WriteScenario(folder_, machine)) {}
+
+    // Runs `vorkalctl [--json] --sim <machine> arguments...`.
+    ToolRun Run(std::vector<std::string> arguments, bool json = true);
+    // The JSON document of a run that must succeed.
+    nlohmann::json Json(const std::vector<std::string>& arguments);
+
+    TempFolder folder_;
+    std::string scenario_;
+};
 
 } // namespace TestSupport

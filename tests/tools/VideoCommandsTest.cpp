@@ -39,24 +39,9 @@ Sim::Scenario Machine() {
                                    .set_range("MagentaRange", 9, 1, 128)));
 }
 
-class VideoCommandsTest : public testing::Test {
+class VideoCommandsTest : public TestSupport::ToolOnMachine {
 protected:
-    ToolRun Run(std::vector<std::string> arguments, bool json = true) {
-        arguments.insert(arguments.begin(), {"--sim", scenario_});
-        if (json) {
-            arguments.insert(arguments.begin(), "--json");
-        }
-        return RunVorkalctl(folder_, arguments);
-    }
-    nlohmann::json Json(const std::vector<std::string>& arguments) {
-        const ToolRun run = Run(arguments);
-        EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_TRUE(nlohmann::json::accept(run.out)) << run.out;
-        return nlohmann::json::accept(run.out) ? nlohmann::json::parse(run.out) : nlohmann::json();
-    }
-
-    TestSupport::TempFolder folder_;
-    std::string scenario_ = TestSupport::WriteScenario(folder_, Machine());
+    VideoCommandsTest() : ToolOnMachine(Machine()) {}
 };
 
 TEST_F(VideoCommandsTest, OneFeatureCommandsShowWhatTheLibraryReads) {
