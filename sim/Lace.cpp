@@ -17,6 +17,7 @@
 #include "sim/Bytes.h"
 #include "sim/Chaos.h"
 #include "sim/Core.h"
+#include "sim/DisplayCall.h"
 #include "sim/ScenarioReader.h"
 #include "sim/Topology.h"
 
@@ -33,15 +34,6 @@ constexpr std::uint32_t kApply = 1;
 const Layout kConfig{"_vkl_lace_config_t", kConfigSize, true,
                      {{"MapEntries", 32, Pointee::Length::CountField, 28, kEntrySize, 4096, nullptr}}};
 
-// The display and its record, or null with `result` saying why.
-Model::Display* Target(const Call& call, Result& result) {
-    Model::Display* display = FindDisplay(call.Value(0));
-    const std::uint8_t* record = call.Address(1);
-    result = display == nullptr ? kInvalidHandle
-             : record == nullptr || RecordSize(record) < kConfigSize ? kInvalidArgument
-                                                                     : kSuccess;
-    return result == kSuccess ? display : nullptr;
-}
 
 std::uint8_t* MapAddress(const std::uint8_t* record) {
     return reinterpret_cast<std::uint8_t*>(Load<std::uintptr_t>(record, 32));
@@ -49,7 +41,7 @@ std::uint8_t* MapAddress(const std::uint8_t* record) {
 
 Result GetConfig(const Call& call) {
     Result result = kSuccess;
-    const Model::Display* display = Target(call, result);
+    const Model::Display* display = DisplayCall(call, kConfigSize, result);
     if (display == nullptr) {
         return result;
     }
@@ -92,7 +84,7 @@ Result GetConfig(const Call& call) {
 
 Result SetConfig(const Call& call) {
     Result result = kSuccess;
-    Model::Display* display = Target(call, result);
+    Model::Display* display = DisplayCall(call, kConfigSize, result);
     if (display == nullptr) {
         return result;
     }

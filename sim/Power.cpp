@@ -13,6 +13,7 @@
 // DpstEnabledFeatures 32, OptimizationPowerSource 40.
 #include "sim/Bytes.h"
 #include "sim/Core.h"
+#include "sim/DisplayCall.h"
 #include "sim/ScenarioReader.h"
 #include "sim/Topology.h"
 
@@ -29,14 +30,12 @@ const Layout kCaps{"_vkl_power_optimization_caps_t", kCapsSize, true, {}};
 const Layout kSettings{"_vkl_power_optimization_settings_t", kSettingsSize, true, {}};
 
 Result GetCaps(const Call& call) {
-    const Model::Display* display = FindDisplay(call.Value(0));
-    std::uint8_t* record = call.Address(1);
+    Result result = kSuccess;
+    const Model::Display* display = DisplayCall(call, kCapsSize, result);
     if (display == nullptr) {
-        return kInvalidHandle;
+        return result;
     }
-    if (record == nullptr || RecordSize(record) < kCapsSize) {
-        return kInvalidArgument;
-    }
+    std::uint8_t* record = call.Address(1);
     if (display->power.capsResult != kSuccess) {
         return display->power.capsResult;
     }
@@ -47,14 +46,11 @@ Result GetCaps(const Call& call) {
 // The display's setting for the record's key, or null (also for a bad handle or record, with
 // `result` saying why).
 Model::PowerSetting* Setting(const Call& call, Result& result, bool create) {
-    Model::Display* display = FindDisplay(call.Value(0));
-    const std::uint8_t* record = call.Address(1);
-    result = display == nullptr ? kInvalidHandle
-             : record == nullptr || RecordSize(record) < kSettingsSize ? kInvalidArgument
-                                                                       : kSuccess;
-    if (result != kSuccess) {
+    Model::Display* display = DisplayCall(call, kSettingsSize, result);
+    if (display == nullptr) {
         return nullptr;
     }
+    const std::uint8_t* record = call.Address(1);
     const auto plan = Load<std::int32_t>(record, 8);
     const auto feature = Load<std::uint32_t>(record, 12);
     const auto source = Load<std::int32_t>(record, 40);
