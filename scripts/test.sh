@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: natively (then the example host against the installed
-# tree), then under AddressSanitizer and UndefinedBehaviorSanitizer (the soak suite among
-# them), then a minute of fuzzing, then cross-built for Windows and run under Wine. Ends
-# non-zero on the first failure.
+# Builds everything and runs every test, stage by stage: natively (then the example host against
+# the installed tree, a benchmark smoke run and the memcheck run), then under AddressSanitizer
+# and UndefinedBehaviorSanitizer (the soak suite among them), then a minute of fuzzing, then
+# cross-built for Windows and run under Wine.
+#
+# Each stage has a time budget in seconds, sized for a machine of 2 cores with room to spare;
+# together they stay inside the CI's 40 minutes. A stage that fails or overruns its budget ends
+# the run at once; the end of the run lists every stage's duration beside its budget.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 jobs=$(nproc)
+export jobs
 run_suite() {
     local dir=$1; shift
     cmake -S . -B "$dir" -G Ninja "$@"
@@ -15,29 +20,89 @@ run_suite() {
     ctest --test-dir "$dir" -j "$jobs" --output-on-failure
 }
 
-run_suite build -DCMAKE_BUILD_TYPE=Debug
-bash scripts/example-host.sh build
+# stage NAME BUDGET COMMAND [ARG...]: runs COMMAND, a program or an exported function of this
+# script, in a shell of its own under `timeout`, which ends the stage's whole process group
+# when the budget runs out. That group is not the terminal's, so an interrupt of this script
+# is handed on to it.
+stage_times=()
+stage_pid=
+trap '[ -z "$stage_pid" ] || kill -TERM "$stage_pid" 2>/dev/null; exit 130' INT TERM
+stage() {
+    local name=$1 budget=$2 status=0 start=$SECONDS
+    shift 2
+    echo "==> $name: budget $budget s"
+    timeout --kill-after=30 "$budget" bash -c 'set -euo pipefail; "$@"' "$name" "$@" &
+    stage_pid=$!
+    wait "$stage_pid" || status=$?
+    stage_pid=
+    local took=$((SECONDS - start))
+    stage_times+=("$(printf '%-20s %5d s of %5d s' "$name" "$took" "$budget")")
+    if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+        echo "==> $name: over its budget of $budget s" >&2
+        exit 1
+    elif [ "$status" -ne 0 ]; then
+        echo "==> $name: failed (exit status $status) after $took s" >&2
+        exit "$status"
+    fi
+    echo "==> $name: passed in $took s"
+}
+report() {
+    echo "==> stages, $SECONDS s in all:"
+    [ ${#stage_times[@]} -eq 0 ] || printf '    %s\n' "${stage_times[@]}"
+}
+trap report EXIT
+
+native() {
+    run_suite build -DCMAKE_BUILD_TYPE=Debug
+}
 # The benchmarks, once through with a tiny iteration count: they keep building and running, and
 # a floor whose vendor calls part from ours fails here. No time is judged.
-./build/bench/vorkal_bench --benchmark_min_time=0.001 > /dev/null
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
+benchmark_smoke() {
+    ./build/bench/vorkal_bench --benchmark_min_time=0.001 > /dev/null
+}
+# The library's own suites under valgrind memcheck, each case but those it cannot judge (see
+# scripts/memcheck.sh). Left to a full run on demand: the simulator's suite, and vorkalctl's,
+# whose program runs as a child process that valgrind does not follow.
+memcheck() {
+    bash scripts/memcheck.sh --build build vendor platform shared wrapper power display video robustness
+}
+sanitizers() {
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1
     run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVORKAL_SANITIZE=ON
-
+}
 # Fuzzing: a configuration of its own with clang and libFuzzer (fuzz/), one minute from the
 # seed corpus in fuzz/corpus (new inputs go to build-fuzz/corpus). A sanitizer report or a
 # broken rule ends the stage, the input saved as build-fuzz/crash-*.
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang-14 \
-    -DCMAKE_CXX_COMPILER=clang++-14 -DVORKAL_FUZZ=ON -DVORKAL_BUILD_TESTS=OFF
-cmake --build build-fuzz -j "$jobs" --target session_fuzzer
-mkdir -p build-fuzz/corpus
-build-fuzz/fuzz/session_fuzzer -max_total_time=60 -close_fd_mask=1 -rss_limit_mb=4096 \
-    -artifact_prefix=build-fuzz/ build-fuzz/corpus fuzz/corpus
-
+fuzz() {
+    cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang-14 \
+        -DCMAKE_CXX_COMPILER=clang++-14 -DVORKAL_FUZZ=ON -DVORKAL_BUILD_TESTS=OFF
+    cmake --build build-fuzz -j "$jobs" --target session_fuzzer
+    mkdir -p build-fuzz/corpus
+    build-fuzz/fuzz/session_fuzzer -max_total_time=60 -close_fd_mask=1 -rss_limit_mb=4096 \
+        -artifact_prefix=build-fuzz/ build-fuzz/corpus fuzz/corpus
+}
 # Windows: cross-built with mingw-w64 (cmake/mingw-w64-x86_64.cmake) and run under Wine, in a
 # prefix of the build's own that the build makes.
-cmake --preset windows
-cmake --build --preset windows -j "$jobs"
-ctest --preset windows -j "$jobs"
-bash scripts/example-host.sh --windows build-windows
-# The prefix's server outlives the last test by a few seconds; let it end before we do.
-WINEPREFIX="$PWD/build-windows/wine-prefix" /usr/lib/wine/wineserver64 -w
+windows() {
+    cmake --preset windows
+    cmake --build --preset windows -j "$jobs"
+    ctest --preset windows -j "$jobs"
+}
+windows_example_host() {
+    bash scripts/example-host.sh --windows build-windows
+    # The prefix's server outlives the last test by a few seconds; let it end before we do.
+    WINEPREFIX="$PWD/build-windows/wine-prefix" /usr/lib/wine/wineserver64 -w
+}
+export -f run_suite native benchmark_smoke memcheck sanitizers fuzz windows windows_example_host
+
+# Budgets: about one and a half times each stage's time on 2 cores (measured: native 250 s,
+# example host 15, benchmark smoke 5, memcheck 235, sanitizers 350, fuzz 125, Windows 310,
+# Windows example host 20; about 22 minutes in all), 39 minutes together.
+stage native 360 native
+stage example-host 90 bash scripts/example-host.sh build
+stage benchmark-smoke 60 benchmark_smoke
+stage memcheck 420 memcheck
+stage sanitizers 540 sanitizers
+stage fuzz 240 fuzz
+stage windows 480 windows
+stage windows-example-host 90 windows_example_host
