@@ -1,6 +1,6 @@
 // A vendor library that lacks one entry a public operation needs: the forwarding entry point
-// answers 0x40000001 in its place, and the operation fails as its failure table says for a
-// failing vendor call, logged with that code. Each row runs on a simulator built without
+// answers 0x40000001 in its place, and the operation fails as it does for any failing vendor
+// call, logged with that code. Each row runs on a simulator built without
 // that one entry (sim/CMakeLists.txt), in a process of its own.
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // A Wrapper whose vendor library was unloaded under it by another Wrapper's successful close,
 // while its own context and handle tables still stand: every vendor call it makes then ends
-// in the forwarding entry points' 0x40000001, and each operation fails as its failure table
-// says, logged with that code, without reaching the vendor library.
+// in the forwarding entry points' 0x40000001, and each operation fails as it does for a failing
+// vendor call, logged with that code, without reaching the vendor library.
 #include <gtest/gtest.h>
 
 #include <map>
