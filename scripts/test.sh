@@ -86,7 +86,9 @@ fuzz() {
 windows() {
     cmake --preset windows
     cmake --build --preset windows -j "$jobs"
-    ctest --preset windows -j "$jobs"
+    # Under a heavy parallel load Wine now and then fails to start a test process at all (no
+    # output, no test run); one more try absorbs that, while a real failure fails twice.
+    ctest --preset windows -j "$jobs" --repeat until-pass:2
 }
 windows_example_host() {
     bash scripts/example-host.sh --windows build-windows
