@@ -23,7 +23,7 @@ constexpr _vkl_result_t kNotLoaded = 0x40000001;
 constexpr std::size_t kRuntimePathOffset = 24; // RuntimePath of the runtime-path record
 
 template <typename Function, typename... A>
-_vkl_result_t Forward(const VorkalSim::FunctionSpec* spec, const char* name, const char* argNames, A... values) {
+_vkl_result_t Forward(const VorkalSim::FunctionProfile* profile, const char* name, const char* argNames, A... values) {
     const auto entry = reinterpret_cast<Function>(RealEntry(name));
     if (entry == nullptr) {
         return kNotLoaded;
@@ -31,7 +31,7 @@ _vkl_result_t Forward(const VorkalSim::FunctionSpec* spec, const char* name, con
     const VorkalSim::Arg args[] = {VorkalSim::MakeArg(values)...};
     std::optional<VorkalSim::PendingEntry> pending;
     try {
-        pending.emplace(VorkalSim::Call{name, args, sizeof...(A)}, argNames, spec);
+        pending.emplace(VorkalSim::Call{name, args, sizeof...(A)}, argNames, profile);
     } catch (const std::exception&) {
         // Out of memory for the journal: the call still reaches the real library.
     }
@@ -51,16 +51,16 @@ _vkl_result_t Forward(const VorkalSim::FunctionSpec* spec, const char* name, con
 #define VKLREC_UNPAREN(...) __VA_ARGS__
 #define VKL_FUNCTION(name, params, args)                                                          \
     extern "C" VKLSIM_EXPORT _vkl_result_t name params {                                          \
-        static const VorkalSim::FunctionSpec* const spec = VorkalSim::FindSpec(#name);           \
-        return Recorder::Forward<_vkl_result_t(*) params>(spec, #name, #args, VKLREC_UNPAREN args); \
+        static const VorkalSim::FunctionProfile* const profile = VorkalSim::FindProfile(#name);           \
+        return Recorder::Forward<_vkl_result_t(*) params>(profile, #name, #args, VKLREC_UNPAREN args); \
     }
 #include "vendor/Functions.inc"
 #undef VKL_FUNCTION
 
 extern "C" VKLSIM_EXPORT _vkl_result_t vklInit(_vkl_init_args_t* pInitDesc, _vkl_api_handle_t** phAPIHandle) {
-    static const VorkalSim::FunctionSpec* const spec = VorkalSim::FindSpec("vklInit");
+    static const VorkalSim::FunctionProfile* const profile = VorkalSim::FindProfile("vklInit");
     const _vkl_result_t result = Recorder::Forward<_vkl_result_t (*)(_vkl_init_args_t*, _vkl_api_handle_t**)>(
-        spec, "vklInit", "(pInitDesc, phAPIHandle)", pInitDesc, phAPIHandle);
+        profile, "vklInit", "(pInitDesc, phAPIHandle)", pInitDesc, phAPIHandle);
     if (result == 0 && phAPIHandle != nullptr) {
         Recorder::ContextOpened(reinterpret_cast<std::uintptr_t>(*phAPIHandle));
     }
@@ -68,9 +68,9 @@ extern "C" VKLSIM_EXPORT _vkl_result_t vklInit(_vkl_init_args_t* pInitDesc, _vkl
 }
 
 extern "C" VKLSIM_EXPORT _vkl_result_t vklClose(_vkl_api_handle_t* hAPIHandle) {
-    static const VorkalSim::FunctionSpec* const spec = VorkalSim::FindSpec("vklClose");
+    static const VorkalSim::FunctionProfile* const profile = VorkalSim::FindProfile("vklClose");
     const _vkl_result_t result =
-        Recorder::Forward<_vkl_result_t (*)(_vkl_api_handle_t*)>(spec, "vklClose", "(hAPIHandle)", hAPIHandle);
+        Recorder::Forward<_vkl_result_t (*)(_vkl_api_handle_t*)>(profile, "vklClose", "(hAPIHandle)", hAPIHandle);
     if (Recorder::ContextClosed(reinterpret_cast<std::uintptr_t>(hAPIHandle)) && result == 0) {
         Recorder::ReleaseRealLibrary();
     }
@@ -84,6 +84,6 @@ extern "C" VKLSIM_EXPORT _vkl_result_t vklSetRuntimePath(_vkl_runtime_path_args_
             return 0;
         }
     }
-    static const VorkalSim::FunctionSpec* const spec = VorkalSim::FindSpec("vklSetRuntimePath");
-    return Recorder::Forward<_vkl_result_t (*)(_vkl_runtime_path_args_t*)>(spec, "vklSetRuntimePath", "(pArgs)", pArgs);
+    static const VorkalSim::FunctionProfile* const profile = VorkalSim::FindProfile("vklSetRuntimePath");
+    return Recorder::Forward<_vkl_result_t (*)(_vkl_runtime_path_args_t*)>(profile, "vklSetRuntimePath", "(pArgs)", pArgs);
 }

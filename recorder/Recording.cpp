@@ -53,8 +53,8 @@ Json BuildScenario() {
         }
         // A function the simulator answers without a handler (success, nothing written) can
         // only be told to fail; its last failure is kept.
-        const VorkalSim::FunctionSpec* spec = VorkalSim::FindSpec(entry.function);
-        if (entry.result != 0 && (spec == nullptr || spec->handler == nullptr)) {
+        const VorkalSim::FunctionProfile* profile = VorkalSim::FindProfile(entry.function);
+        if (entry.result != 0 && (profile == nullptr || profile->handler == nullptr)) {
             machine.Top()["results"][entry.function] = Hex(entry.result);
         }
     }

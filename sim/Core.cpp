@@ -12,9 +12,9 @@
 namespace VorkalSim {
 namespace {
 
-std::map<std::string, FunctionSpec, std::less<>>& Specs() {
-    static std::map<std::string, FunctionSpec, std::less<>> specs;
-    return specs;
+std::map<std::string, FunctionProfile, std::less<>>& Profiles() {
+    static std::map<std::string, FunctionProfile, std::less<>> profiles;
+    return profiles;
 }
 
 #define VKL_FUNCTION(name, params, args) #name,
@@ -38,7 +38,7 @@ bool FaultArmed(std::string_view function) {
     return found != faults.end() && found->second.Fires();
 }
 
-Result Answer(const Call& call, const FunctionSpec* spec) {
+Result Answer(const Call& call, const FunctionProfile* profile) {
     State& state = TheState();
     const std::string_view function = call.function;
     if (const auto injected = state.results.find(function); injected != state.results.end()) {
@@ -52,19 +52,19 @@ Result Answer(const Call& call, const FunctionSpec* spec) {
     if (const Result drawn = Chaos::CallResult(); drawn != kSuccess) {
         return drawn;
     }
-    return spec != nullptr && spec->handler != nullptr ? spec->handler(call) : kSuccess;
+    return profile != nullptr && profile->handler != nullptr ? profile->handler(call) : kSuccess;
 }
 
 } // namespace
 
-Registration::Registration(FunctionSpec spec) {
-    std::string name = spec.name;
-    Specs().insert_or_assign(std::move(name), std::move(spec));
+Registration::Registration(FunctionProfile profile) {
+    std::string name = profile.name;
+    Profiles().insert_or_assign(std::move(name), std::move(profile));
 }
 
-const FunctionSpec* FindSpec(std::string_view function) {
-    const auto found = Specs().find(function);
-    return found != Specs().end() ? &found->second : nullptr;
+const FunctionProfile* FindProfile(std::string_view function) {
+    const auto found = Profiles().find(function);
+    return found != Profiles().end() ? &found->second : nullptr;
 }
 
 bool IsVendorFunction(std::string_view function) {
@@ -84,21 +84,21 @@ State& TheState() {
 
 void ResetState() { TheState() = State{}; }
 
-Result Enter(const FunctionSpec* spec, const char* function, const char* argNames, const Arg* args, std::size_t count) {
+Result Enter(const FunctionProfile* profile, const char* function, const char* argNames, const Arg* args, std::size_t count) {
     const Call call{function, args, count};
     if (FaultArmed(function)) {
         // Journaled first, and nothing of the simulator's is alive in this frame when the
         // fault unwinds it, so a fault guard's jump out leaks nothing and leaves no lock held.
-        JournalFault(call, argNames, spec);
+        JournalFault(call, argNames, profile);
         RaiseAccessFault();
         return kSuccess;
     }
     try {
         if (TheState().fastMode) {
-            return Answer(call, spec);
+            return Answer(call, profile);
         }
-        PendingEntry pending(call, argNames, spec);
-        const Result result = Answer(call, spec);
+        PendingEntry pending(call, argNames, profile);
+        const Result result = Answer(call, profile);
         pending.Finish(result);
         return result;
     } catch (const std::exception&) {

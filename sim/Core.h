@@ -102,17 +102,17 @@ struct ParamRecord {
 };
 
 // A function a subsystem answers: its handler and the records of its parameters.
-struct FunctionSpec {
+struct FunctionProfile {
     const char* name;
     Handler handler;
     std::vector<ParamRecord> records;
 };
 
-// Registers a function spec at static initialisation; a subsystem file holds one per function.
+// Registers a function profile at static initialisation; a subsystem file holds one per function.
 struct Registration {
-    explicit Registration(FunctionSpec spec);
+    explicit Registration(FunctionProfile profile);
 };
-const FunctionSpec* FindSpec(std::string_view function);
+const FunctionProfile* FindProfile(std::string_view function);
 
 // The 105 names of the vendor interface, for checking names given through the control.
 bool IsVendorFunction(std::string_view function);
@@ -171,14 +171,14 @@ void ResetState();
 
 // ---- Calls --------------------------------------------------------------------------------
 
-// `spec` is FindSpec(function), which an entry point looks up once: the specs are all
+// `profile` is FindProfile(function), which an entry point looks up once: the profiles are all
 // registered before any entry point can be called.
-Result Enter(const FunctionSpec* spec, const char* function, const char* argNames, const Arg* args, std::size_t count);
+Result Enter(const FunctionProfile* profile, const char* function, const char* argNames, const Arg* args, std::size_t count);
 
 template <typename... A>
-Result Dispatch(const FunctionSpec* spec, const char* function, const char* argNames, A... values) {
+Result Dispatch(const FunctionProfile* profile, const char* function, const char* argNames, A... values) {
     const Arg args[] = {MakeArg(values)...};
-    return Enter(spec, function, argNames, args, sizeof...(A));
+    return Enter(profile, function, argNames, args, sizeof...(A));
 }
 
 // The journal entry's JSON text (docs/Simulator.md).

@@ -11,8 +11,8 @@
 #define VKLSIM_UNPAREN(...) __VA_ARGS__
 #define VKLSIM_ENTRY_0(name, params, args)                                                   \
     extern "C" VKLSIM_EXPORT _vkl_result_t name params {                                     \
-        static const VorkalSim::FunctionSpec* const spec = VorkalSim::FindSpec(#name);      \
-        return VorkalSim::Dispatch(spec, #name, #args, VKLSIM_UNPAREN args);                  \
+        static const VorkalSim::FunctionProfile* const profile = VorkalSim::FindProfile(#name);      \
+        return VorkalSim::Dispatch(profile, #name, #args, VKLSIM_UNPAREN args);                  \
     }
 #define VKLSIM_ENTRY_1(name, params, args)
 #define VKL_FUNCTION(name, params, args) VKLSIM_CAT(VKLSIM_ENTRY_, VKLSIM_OMITTED(name))(name, params, args)

@@ -81,7 +81,7 @@ struct Collector {
     }
 };
 
-JournalEntry StartEntry(const Call& call, const char* argNames, const FunctionSpec* spec,
+JournalEntry StartEntry(const Call& call, const char* argNames, const FunctionProfile* profile,
                         std::vector<Region>& regions) {
     JournalEntry entry;
     entry.function = call.function;
@@ -94,11 +94,11 @@ JournalEntry StartEntry(const Call& call, const char* argNames, const FunctionSp
         }
         entry.args.push_back(std::move(journaled));
     }
-    if (spec == nullptr) {
+    if (profile == nullptr) {
         return entry;
     }
     Collector collector;
-    for (const ParamRecord& param : spec->records) {
+    for (const ParamRecord& param : profile->records) {
         const std::uint8_t* address = call.Address(param.index);
         if (address == nullptr) {
             continue;
@@ -146,8 +146,8 @@ const char* KindName(Arg::Kind kind) {
 
 } // namespace
 
-PendingEntry::PendingEntry(const Call& call, const char* argNames, const FunctionSpec* spec) {
-    entry_ = StartEntry(call, argNames, spec, regions_);
+PendingEntry::PendingEntry(const Call& call, const char* argNames, const FunctionProfile* profile) {
+    entry_ = StartEntry(call, argNames, profile, regions_);
 }
 
 void PendingEntry::Finish(Result result) {
@@ -158,9 +158,9 @@ void PendingEntry::Finish(Result result) {
     TheState().journal.push_back(std::move(entry_));
 }
 
-void JournalFault(const Call& call, const char* argNames, const FunctionSpec* spec) {
+void JournalFault(const Call& call, const char* argNames, const FunctionProfile* profile) {
     std::vector<Region> regions;
-    JournalEntry entry = StartEntry(call, argNames, spec, regions);
+    JournalEntry entry = StartEntry(call, argNames, profile, regions);
     entry.fault = true;
     TheState().journal.push_back(std::move(entry));
 }

@@ -1,6 +1,6 @@
 // The journal of calls: each entry names the function, its arguments (scalars by value,
 // addresses as addresses, by-value records as bytes), its result, and byte copies of every
-// record whose layout the called function's spec names, as received and as answered.
+// record whose layout the called function's profile names, as received and as answered.
 //
 // Records are copied by their Size field, never past the length the simulator knows for the
 // record, and records they point to are followed (an adapter id buffer, a path text, the
@@ -27,7 +27,7 @@ struct Region {
 // Copies the received records when made; Finish copies the answers and appends the entry.
 class PendingEntry {
 public:
-    PendingEntry(const Call& call, const char* argNames, const FunctionSpec* spec);
+    PendingEntry(const Call& call, const char* argNames, const FunctionProfile* profile);
     void Finish(Result result);
 
 private:
@@ -36,6 +36,6 @@ private:
 };
 
 // Appends the entry of a call that is about to fault: received copies only, marked as a fault.
-void JournalFault(const Call& call, const char* argNames, const FunctionSpec* spec);
+void JournalFault(const Call& call, const char* argNames, const FunctionProfile* profile);
 
 } // namespace VorkalSim
