@@ -97,14 +97,14 @@ windows_example_host() {
 }
 export -f run_suite native benchmark_smoke memcheck sanitizers fuzz windows windows_example_host
 
-# Budgets: about one and a half times each stage's time on 2 cores (measured: native 250 s,
-# example host 15, benchmark smoke 5, memcheck 235, sanitizers 350, fuzz 125, Windows 310,
-# Windows example host 20; about 22 minutes in all), 39 minutes together.
-stage native 360 native
-stage example-host 90 bash scripts/example-host.sh build
-stage benchmark-smoke 60 benchmark_smoke
-stage memcheck 420 memcheck
-stage sanitizers 540 sanitizers
-stage fuzz 240 fuzz
+# Budgets: about one and a half times each stage's time in a from-scratch run on 2 cores
+# (taskset -c 0,1: native 302 s, example host 13, benchmark smoke 2, memcheck 256, sanitizers
+# 391, fuzz 116, Windows 320, Windows example host 17; 1417 s in all), 38 minutes together.
+stage native 450 native
+stage example-host 60 bash scripts/example-host.sh build
+stage benchmark-smoke 30 benchmark_smoke
+stage memcheck 390 memcheck
+stage sanitizers 600 sanitizers
+stage fuzz 210 fuzz
 stage windows 480 windows
-stage windows-example-host 90 windows_example_host
+stage windows-example-host 60 windows_example_host
