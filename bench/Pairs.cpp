@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "CountingAllocator.h"
@@ -39,16 +40,24 @@ std::string FirstDifference(const std::vector<std::string>& ours, const std::vec
 // the turns interleave finely.
 constexpr int kBlock = 32;
 
+// One side's calls, through exactly one std::function call each, so that neither side pays
+// more of the harness than the other.
+template <class Call, bool IsOurs>
 struct Side {
-    const Step& step;
+    const std::function<Call>& step;
     double nanoseconds = 0;
     std::uint64_t allocations = 0;
 
-    void Turn() {
+    // Kept out of line so that a profile shows each side's turns apart (scripts/bench-profile.sh).
+    [[gnu::noinline]] void Turn() {
         const std::uint64_t allocationsBefore = AllocationCount();
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kBlock; ++i) {
-            step();
+            if constexpr (std::is_void_v<std::invoke_result_t<decltype(step)>>) {
+                step();
+            } else {
+                benchmark::DoNotOptimize(step());
+            }
         }
         const auto end = std::chrono::steady_clock::now();
         allocations += AllocationCount() - allocationsBefore;
@@ -57,13 +66,23 @@ struct Side {
 };
 
 // Both sides in turn over the benchmark's iterations (one iteration: a turn of each).
-void Interleave(benchmark::State& state, const Step& ours, const Step& floor) {
+template <class OursCall>
+void Interleave(benchmark::State& state, const std::function<OursCall>& ours, const Step& floor) {
     QuietStandardOutput quiet;
-    Side oursSide{ours};
-    Side floorSide{floor};
+    Side<OursCall, true> oursSide{ours};
+    Side<void(), false> floorSide{floor};
+    // The sides take turns at going first, so that neither always runs on what the other left
+    // in the caches and predictors.
+    bool oursFirst = true;
     for (auto _ : state) {
-        oursSide.Turn();
-        floorSide.Turn();
+        if (oursFirst) {
+            oursSide.Turn();
+            floorSide.Turn();
+        } else {
+            floorSide.Turn();
+            oursSide.Turn();
+        }
+        oursFirst = !oursFirst;
         state.SetIterationTime((oursSide.nanoseconds + floorSide.nanoseconds) * 1e-9 / static_cast<double>(state.iterations()));
     }
     const double calls = static_cast<double>(state.iterations()) * kBlock;
@@ -102,7 +121,7 @@ void RunPair(benchmark::State& state, const Pair& pair) {
         return;
     }
     machine.sim.SetFastMode(true);
-    Interleave(state, [&ours] { benchmark::DoNotOptimize(ours()); }, floor);
+    Interleave(state, ours, floor);
     state.counters[kVendorCalls] = static_cast<double>(ourCalls.size());
 }
 

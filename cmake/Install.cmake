@@ -33,6 +33,7 @@ endif()
 set(VORKAL_INTERNAL_HEADERS
     wrapper/Records.h
     wrapper/DisplayDetails.h
+    wrapper/ScratchMemory.h
     wrapper/DeviceProperties.h
     vendor/Loader.h
     shared/LogFilePath.h

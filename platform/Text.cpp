@@ -57,19 +57,37 @@ char16_t* PutUtf16(char16_t* out, char32_t cp) {
     return out;
 }
 
+// Most texts (log lines, paths, names) are ASCII throughout; those are copied unit for byte.
+// Both loops run to the end without a branch on the data, so the compiler can vectorise them.
+bool IsAscii(std::u16string_view text) {
+    char16_t any = 0;
+    for (const char16_t unit : text) {
+        any |= unit;
+    }
+    return any < 0x80;
+}
+
+bool IsAscii(std::string_view text) {
+    unsigned char any = 0;
+    for (const char byte : text) {
+        any |= static_cast<unsigned char>(byte);
+    }
+    return any < 0x80;
+}
+
+void NarrowAscii(std::u16string_view text, char* out) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        out[i] = static_cast<char>(text[i]);
+    }
+}
+
 } // namespace
 
 void AppendUtf8(std::string& out, std::u16string_view text) {
     const std::size_t start = out.size();
-    std::size_t ascii = 0;
-    while (ascii < text.size() && text[ascii] < 0x80) {
-        ++ascii;
-    }
-    if (ascii == text.size()) {
+    if (IsAscii(text)) {
         out.resize(start + text.size());
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            out[start + i] = static_cast<char>(text[i]);
-        }
+        NarrowAscii(text, out.data() + start);
         return;
     }
     // Measured first, then written in place: at most one allocation.
@@ -79,6 +97,12 @@ void AppendUtf8(std::string& out, std::u16string_view text) {
 }
 
 std::size_t Utf16ToUtf8(std::u16string_view text, char* out, std::size_t capacity) {
+    if (IsAscii(text)) {
+        if (out != nullptr && text.size() <= capacity) {
+            NarrowAscii(text, out);
+        }
+        return text.size();
+    }
     std::size_t length = 0;
     ForEachCodePoint(text, [&length](char32_t cp) { length += Utf8Length(cp); });
     if (out != nullptr && length <= capacity) {
@@ -94,6 +118,9 @@ std::string Utf16ToUtf8(std::u16string_view text) {
 }
 
 std::u16string Utf8ToUtf16(std::string_view text) {
+    if (IsAscii(text)) {
+        return std::u16string(text.begin(), text.end());
+    }
     // No sequence gives more UTF-16 units than it has bytes (four bytes give two, a bad byte
     // one replacement), so the text is written in place and cut to its length at the end.
     std::u16string out(text.size(), u'\0');

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <memory>
+#include <memory_resource>
 #include <string_view>
 
 #include "shared/FailureMessage.h"
 #include "wrapper/Records.h"
+#include "wrapper/ScratchMemory.h"
 #include "wrapper/Wrapper.h"
 
 namespace VorkalApi {
@@ -24,13 +26,15 @@ bool Wrapper::InRange(T value, const T& min, const T& max) {
 }
 
 // The info and value records are zero-filled and keep Size and Version 0: the vendor learns
-// their sizes only from FeatureRecordSize of the record that points to them.
+// their sizes only from FeatureRecordSize of the record that points to them. Each owner and its
+// record are one block from `memory`, which must outlive both owners.
 template <vkl_video_processing_feature_t N, class InfoT, class T>
 _vkl_result_t Wrapper::GetVideoStructures(_vkl_device_adapter_handle_t* adapterHandle, bool isSet,
                                           std::shared_ptr<InfoT>& info, std::shared_ptr<T>& value,
-                                          _vkl_video_processing_feature_getset_t* getSet) {
-    info = std::make_shared<InfoT>(); // value-initialised: every byte zero
-    value = std::make_shared<T>();
+                                          _vkl_video_processing_feature_getset_t* getSet, std::pmr::memory_resource* memory) {
+    // value-initialised: every byte zero
+    info = std::allocate_shared<InfoT>(std::pmr::polymorphic_allocator<InfoT>(memory));
+    value = std::allocate_shared<T>(std::pmr::polymorphic_allocator<T>(memory));
 
     auto details = MakeRecord<_vkl_video_processing_feature_details_t>();
     details.Feature = N;
@@ -62,10 +66,13 @@ _vkl_result_t Wrapper::GetVideoStructures(_vkl_device_adapter_handle_t* adapterH
 template <vkl_video_processing_feature_t N, class InfoT, class T, class Fill, class Copy>
 _vkl_result_t Wrapper::GetSetFeatureRecord(std::u16string_view operation, _vkl_device_adapter_handle_t* adapterHandle,
                                            bool isSet, Fill&& fill, Copy&& copy) {
+    // Room for both owners and their records (each with a few words of bookkeeping), declared
+    // before the owners so it outlives them.
+    ScratchMemory<sizeof(InfoT) + sizeof(T) + 128> memory;
     std::shared_ptr<InfoT> info;
     std::shared_ptr<T> value;
     _vkl_video_processing_feature_getset_t getSet;
-    _vkl_result_t result = GetVideoStructures<N, InfoT, T>(adapterHandle, isSet, info, value, &getSet);
+    _vkl_result_t result = GetVideoStructures<N, InfoT, T>(adapterHandle, isSet, info, value, &getSet, memory.Resource());
     if (result != VKL_RESULT_SUCCESS) {
         Shared::LogFailure(operation, result, u"Error while creating GetSet structure");
         return result;

@@ -21,12 +21,13 @@ bool Has(std::uint32_t flags, vkl_power_optimization_flag_t flag) {
 
 } // namespace
 
-std::vector<DisplayDetails> Wrapper::GetAttachedDisplaysDetails(std::uint32_t adapterIndex) {
-    std::vector<DisplayDetails> details;
+Wrapper::DisplayDetailsList Wrapper::GetAttachedDisplaysDetails(std::uint32_t adapterIndex,
+                                                                 std::pmr::memory_resource* memory) {
+    DisplayDetailsList details(memory);
     if (AdapterHandleAt(adapterIndex) == nullptr) {
         return details;
     }
-    const AttachedDisplayMap attached = GetAttachedDisplaysProperties(adapterIndex);
+    const AttachedDisplayMap attached = GetAttachedDisplaysProperties(adapterIndex, memory);
     details.reserve(attached.size());
     for (const auto& [displayIndex, properties] : attached) {
         _vkl_display_output_handle_t* const display = DisplayHandleAt(adapterIndex, displayIndex);

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
+#include "wrapper/ScratchMemory.h"
 #include "wrapper/Wrapper.h"
 
 namespace VorkalApi {
@@ -17,6 +19,13 @@ struct DisplayDetails {
     PowerOptimizationSettings powerCaps;
 };
 
+// Scratch memory for one adapter's attached display map and details: on the stack up to this
+// many displays, which covers every machine we know of; more spill to the heap.
+inline constexpr std::size_t kAttachedDisplaysOnStack = 16;
+using AttachedDisplaysMemory =
+    ScratchMemory<kAttachedDisplaysOnStack * (sizeof(std::pair<std::uint32_t, _vkl_display_properties_t>) + sizeof(DisplayDetails)) +
+                  64>;
+
 // What a visitor of the walk tells it to do next.
 enum class WalkStep { Next, Stop };
 
@@ -29,7 +38,8 @@ bool Wrapper::WalkAttachedDisplays(std::uint32_t adapterIndex, Visit&& visit) {
     if (AdapterHandleAt(adapterIndex) == nullptr) {
         return false;
     }
-    for (const DisplayDetails& details : GetAttachedDisplaysDetails(adapterIndex)) {
+    AttachedDisplaysMemory memory;
+    for (const DisplayDetails& details : GetAttachedDisplaysDetails(adapterIndex, memory.Resource())) {
         if (visit(details, DisplayHandleAt(adapterIndex, details.displayIndex)) == WalkStep::Stop) {
             return true;
         }

@@ -1,7 +1,10 @@
 // The display inventory: GetDisplaysInfo, the only operation that fills the display handle
 // table, and the read of every attached display's properties record.
+#include <algorithm>
+
 #include "shared/FailureMessage.h"
 #include "wrapper/DeviceProperties.h"
+#include "wrapper/DisplayDetails.h"
 #include "wrapper/Records.h"
 #include "wrapper/Wrapper.h"
 
@@ -69,15 +72,23 @@ std::vector<GfxDisplay> Wrapper::GetDisplaysInfo() {
             continue;
         }
         const LUID adapterId = properties.DeviceType == kGraphicsDeviceType ? Convert(idBuffer) : LUID{};
-        for (const auto& [displayIndex, displayProperties] : GetAttachedDisplaysProperties(i)) {
+        AttachedDisplaysMemory memory;
+        const AttachedDisplayMap attached = GetAttachedDisplaysProperties(i, memory.Resource());
+        if (displays.capacity() - displays.size() < attached.size()) {
+            // Grown geometrically, not to the exact need, so many adapters do not copy the list
+            // over and over.
+            displays.reserve(std::max(2 * displays.capacity(), displays.size() + attached.size()));
+        }
+        for (const auto& [displayIndex, displayProperties] : attached) {
             displays.push_back(MakeDisplay(i, adapterId, displayProperties));
         }
     }
     return displays;
 }
 
-Wrapper::AttachedDisplayMap Wrapper::GetAttachedDisplaysProperties(std::uint32_t adapterIndex) {
-    AttachedDisplayMap attached;
+Wrapper::AttachedDisplayMap Wrapper::GetAttachedDisplaysProperties(std::uint32_t adapterIndex,
+                                                                    std::pmr::memory_resource* memory) {
+    AttachedDisplayMap attached(memory);
     // A row that was never filled counts as empty.
     if (adapterIndex >= displayHandles_.size() || !displayHandles_[adapterIndex].has_value()) {
         return attached;
@@ -89,9 +100,11 @@ Wrapper::AttachedDisplayMap Wrapper::GetAttachedDisplaysProperties(std::uint32_t
         if (row[j] == nullptr) {
             continue;
         }
-        // Read straight into the map's next slot, which is given back unless the display is
-        // attached.
-        _vkl_display_properties_t& properties = attached.emplace_back(j, MakeRecord<_vkl_display_properties_t>()).second;
+        // Read straight into the map's next slot (value-initialised, so zero-filled in place),
+        // which is given back unless the display is attached.
+        auto& [displayIndex, properties] = attached.emplace_back();
+        displayIndex = j;
+        StampRecord(properties);
         const _vkl_result_t result = vklGetDisplayProperties(row[j], &properties);
         if (result != VKL_RESULT_SUCCESS) {
             attached.pop_back();

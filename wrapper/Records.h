@@ -8,13 +8,21 @@
 
 namespace VorkalApi {
 
+// Stamps a record that is already zero-filled where it lies (a value-initialised slot of a
+// list, say), so it is not filled twice nor copied into place.
+template <class Record>
+void StampRecord(Record& record, std::uint8_t version = 0) {
+    static_assert(std::is_trivially_copyable_v<Record>);
+    record.Size = sizeof record;
+    record.Version = version;
+}
+
 template <class Record>
 Record MakeRecord(std::uint8_t version = 0) {
     static_assert(std::is_trivially_copyable_v<Record>);
     Record record;
     std::memset(&record, 0, sizeof record);
-    record.Size = sizeof record;
-    record.Version = version;
+    StampRecord(record, version);
     return record;
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -155,14 +156,18 @@ private:
 
     using DisplayRow = std::vector<_vkl_display_output_handle_t*>;
     // Display index and properties of each attached display, in ascending display index (the
-    // order the row is read in): an ordered map kept in one block, read into in place.
-    using AttachedDisplayMap = std::vector<std::pair<std::uint32_t, _vkl_display_properties_t>>;
+    // order the row is read in): an ordered map kept in one block, read into in place, from the
+    // memory the caller gives (scratch memory on its stack; the heap by default).
+    using AttachedDisplayMap = std::pmr::vector<std::pair<std::uint32_t, _vkl_display_properties_t>>;
+    using DisplayDetailsList = std::pmr::vector<DisplayDetails>;
 
     _vkl_result_t GetAdaptersHandles();
     static LUID Convert(const AdapterLuid& luid);
     std::u16string GetDriverVersion(const _vkl_device_adapter_properties_t& properties) const;
-    AttachedDisplayMap GetAttachedDisplaysProperties(std::uint32_t adapterIndex);
-    std::vector<DisplayDetails> GetAttachedDisplaysDetails(std::uint32_t adapterIndex);
+    AttachedDisplayMap GetAttachedDisplaysProperties(std::uint32_t adapterIndex,
+                                                     std::pmr::memory_resource* memory = std::pmr::new_delete_resource());
+    DisplayDetailsList GetAttachedDisplaysDetails(std::uint32_t adapterIndex,
+                                                  std::pmr::memory_resource* memory = std::pmr::new_delete_resource());
     static bool IsBkltOrOpstSupported(_vkl_display_output_handle_t* display, vkl_power_optimization_plan_t powerPlan,
                                       vkl_power_source_t powerSource);
 
@@ -198,7 +203,8 @@ private:
     // Defined in video/FeatureExchange.h, for the four features with info and value records.
     template <vkl_video_processing_feature_t N, class InfoT, class T>
     _vkl_result_t GetVideoStructures(_vkl_device_adapter_handle_t* adapterHandle, bool isSet, std::shared_ptr<InfoT>& info,
-                                     std::shared_ptr<T>& value, _vkl_video_processing_feature_getset_t* getSet);
+                                     std::shared_ptr<T>& value, _vkl_video_processing_feature_getset_t* getSet,
+                                     std::pmr::memory_resource* memory = std::pmr::new_delete_resource());
     template <vkl_video_processing_feature_t N, class InfoT, class T, class Fill, class Copy>
     _vkl_result_t GetSetFeatureRecord(std::u16string_view operation, _vkl_device_adapter_handle_t* adapterHandle, bool isSet,
                                       Fill&& fill, Copy&& copy);

@@ -30,6 +30,8 @@ const std::vector<Pair>& Pairs() {
         {"three bytes", u"\u20AC\u3000", "\xE2\x82\xAC\xE3\x80\x80"},
         {"surrogate pair", u"\U0001F5A5", "\xF0\x9F\x96\xA5"},
         {"zero inside", std::u16string(u"a\0b", 3), std::string("a\0b", 3)},
+        {"last ASCII unit", u"\u007F", "\x7F"},
+        {"first unit past ASCII, last", u"abc\u0080", "abc\xC2\x80"},
     };
     return pairs;
 }
@@ -39,6 +41,19 @@ TEST(Text, Utf16AndUtf8RoundTrip) {
         SCOPED_TRACE(pair.name);
         EXPECT_EQ(Platform::Utf16ToUtf8(pair.utf16), pair.utf8);
         EXPECT_EQ(Platform::Utf8ToUtf16(pair.utf8), pair.utf16);
+
+        // The appending and the non-allocating forms agree with it.
+        std::string appended = "> ";
+        Platform::AppendUtf8(appended, pair.utf16);
+        EXPECT_EQ(appended, "> " + pair.utf8);
+        std::string buffer(pair.utf8.size() + 1, '#');
+        EXPECT_EQ(Platform::Utf16ToUtf8(pair.utf16, buffer.data(), pair.utf8.size()), pair.utf8.size());
+        EXPECT_EQ(buffer, pair.utf8 + "#");
+        if (!pair.utf8.empty()) {
+            std::string tooSmall(pair.utf8.size(), '#');
+            EXPECT_EQ(Platform::Utf16ToUtf8(pair.utf16, tooSmall.data(), pair.utf8.size() - 1), pair.utf8.size());
+            EXPECT_EQ(tooSmall, std::string(pair.utf8.size(), '#')) << "nothing is written when it does not fit";
+        }
     }
 }
 

@@ -15,7 +15,8 @@ namespace VorkalApi {
 class WrapperTestAccess {
 public:
     static std::vector<DisplayDetails> AttachedDisplaysDetails(Wrapper& wrapper, std::uint32_t adapterIndex) {
-        return wrapper.GetAttachedDisplaysDetails(adapterIndex);
+        const auto details = wrapper.GetAttachedDisplaysDetails(adapterIndex);
+        return {details.begin(), details.end()};
     }
     static bool IsBkltOrOpstSupported(_vkl_display_output_handle_t* display, vkl_power_optimization_plan_t plan,
                                       vkl_power_source_t source) {

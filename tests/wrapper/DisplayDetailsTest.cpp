@@ -56,6 +56,35 @@ TEST_F(Details, OrderIsTheRowOrderWithTheRowPosition) {
     EXPECT_EQ(details[1].displayIndex, 2u);
 }
 
+TEST_F(Details, AnAdapterWithMoreDisplaysThanTheStackRoomIsListedWhole) {
+    // The lists of one walk live on the stack for up to 16 displays; more spill to the heap.
+    Adapter adapter;
+    for (std::uint32_t i = 0; i < 40; ++i) {
+        Display display = Display{}.set_target_id(100 + i);
+        if (i % 3 == 1) {
+            display.set_state_flags(1); // active, not attached
+        }
+        if (i == 39) {
+            display.set_supported_features(16); // LACE, on the last display only
+        }
+        adapter.add_display(display);
+    }
+    Enumerate(Scenario{}.add_adapter(adapter));
+    const auto details = Of(0);
+    ASSERT_EQ(details.size(), 27u);
+    std::uint32_t listed = 0;
+    for (std::uint32_t i = 0; i < 40; ++i) {
+        if (i % 3 != 1) {
+            EXPECT_EQ(details[listed].displayId, 100 + i);
+            EXPECT_EQ(details[listed].displayIndex, i);
+            ++listed;
+        }
+    }
+    EXPECT_TRUE(details.back().powerCaps.Lace);
+    // A public operation walks the same list to its end.
+    EXPECT_TRUE(wrapper.GetPowerOptimizationCaps(0).Lace);
+}
+
 TEST_F(Details, OutOfRangeOrNullAdapterGivesNothingAndLogsNothing) {
     Enumerate(Scenario{}.add_adapter(Adapter{}.add_display(Display{})).add_adapter(Adapter{}.set_null_handle()));
     EXPECT_TRUE(Of(2).empty());

@@ -1,0 +1,27 @@
+// Scratch memory for the lists and records one call builds and drops before it returns: a
+// block inside the object, so on the caller's stack, handed out front to back and never given
+// back piecemeal; what does not fit comes from the heap and goes back when the object goes.
+// Internal to the library.
+#pragma once
+
+#include <cstddef>
+#include <memory_resource>
+
+namespace VorkalApi {
+
+template <std::size_t Bytes>
+class ScratchMemory {
+public:
+    ScratchMemory() = default;
+    ScratchMemory(const ScratchMemory&) = delete;
+    ScratchMemory& operator=(const ScratchMemory&) = delete;
+
+    std::pmr::memory_resource* Resource() { return &resource_; }
+
+private:
+    alignas(std::max_align_t) std::byte buffer_[Bytes];
+    // The heap beyond the block is always operator new, whatever default resource a host sets.
+    std::pmr::monotonic_buffer_resource resource_{buffer_, sizeof buffer_, std::pmr::new_delete_resource()};
+};
+
+} // namespace VorkalApi
