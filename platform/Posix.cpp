@@ -185,10 +185,18 @@ std::u16string GetKnownFolder(KnownFolder folder) {
 }
 
 LocalDateTime GetLocalDateTime() {
+    // Lines come many to a second; the calendar breakdown of the same second is kept per
+    // thread rather than worked out again (a time-zone change shows from the next second on).
+    thread_local std::time_t lastSecond = -1;
+    thread_local LocalDateTime last{};
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+    if (now != lastSecond) {
+        std::tm local{};
+        localtime_r(&now, &local);
+        last = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+        lastSecond = now;
+    }
+    return last;
 }
 
 ConsoleColor GetConsoleTextColor() {
@@ -204,9 +212,33 @@ void SetConsoleTextColor(ConsoleColor color) {
 }
 
 void WriteStandardOutputLine(std::string_view utf8Line) {
-    std::fwrite(utf8Line.data(), 1, utf8Line.size(), stdout);
-    std::fputc('\n', stdout);
+    // Whatever the host left in stdio's buffer goes out first, so lines keep their order; then
+    // the line and its end go in one call, without a copy into the buffer.
     std::fflush(stdout);
+    char lineEnd = '\n';
+    iovec parts[2] = {{const_cast<char*>(utf8Line.data()), utf8Line.size()}, {&lineEnd, 1}};
+    iovec* pending = parts;
+    int count = 2;
+    while (count > 0) {
+        const ssize_t written = writev(STDOUT_FILENO, pending, count);
+        if (written <= 0) {
+            if (written < 0 && errno == EINTR) {
+                continue;
+            }
+            return; // the line is lost for standard output only, as a failed stdio write would be
+        }
+        // A pipe may take part of it: go on from where it stopped.
+        auto left = static_cast<std::size_t>(written);
+        while (count > 0 && left >= pending->iov_len) {
+            left -= pending->iov_len;
+            ++pending;
+            --count;
+        }
+        if (count > 0) {
+            pending->iov_base = static_cast<char*>(pending->iov_base) + left;
+            pending->iov_len -= left;
+        }
+    }
 }
 
 bool AppendLineToFile(std::u16string_view path, std::string_view utf8Line) {

@@ -2,6 +2,8 @@
 // appended to the file through a fresh open and close. Nothing is buffered between lines.
 #include "shared/Logger.h"
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -127,12 +129,27 @@ void Logger::Write(std::u16string_view message, std::u16string_view logType) {
     try {
         // One string for the whole line, converted into place.
         const std::array<char, 19> time = GetLogDate();
-        std::string line;
-        line.reserve(time.size() + logType.size() + message.size() + 4);
-        line.append(time.data(), time.size()).append(" |");
-        Platform::AppendUtf8(line, logType);
-        line.append("| ");
-        Platform::AppendUtf8(line, message);
+        // "<time> |<kind>| <message>", measured first, then written on the stack when it fits
+        // (nearly every line), on the heap otherwise.
+        const std::string_view stamp(time.data(), time.size());
+        const std::size_t kindLength = Platform::Utf16ToUtf8(logType, nullptr, 0);
+        const std::size_t messageLength = Platform::Utf16ToUtf8(message, nullptr, 0);
+        const std::size_t length = stamp.size() + 2 + kindLength + 2 + messageLength;
+        std::array<char, 512> stack;
+        std::string heap;
+        char* out = stack.data();
+        if (length > stack.size()) {
+            heap.resize(length);
+            out = heap.data();
+        }
+        const std::string_view line(out, length);
+        out = std::copy(stamp.begin(), stamp.end(), out);
+        *out++ = ' ';
+        *out++ = '|';
+        out += Platform::Utf16ToUtf8(logType, out, kindLength);
+        *out++ = '|';
+        *out++ = ' ';
+        Platform::Utf16ToUtf8(message, out, messageLength);
         Platform::WriteStandardOutputLine(line);
         WriteToLogFile(line);
     } catch (...) {

@@ -114,6 +114,35 @@ TEST_F(LoggerTest, InnerLineBreaksAreWrittenUnchanged) {
 #endif
 }
 
+TEST_F(LoggerTest, LinesLongerThanTheStackRoomAreWrittenWhole) {
+    // The line is built on the stack up to 512 bytes, on the heap beyond.
+    std::u16string message;
+    std::string expected;
+    for (int i = 0; i < 300; ++i) {
+        message += u"\u00e9";
+        expected += "\xC3\xA9";
+    }
+    message += u"|end";
+    expected += "|end";
+    logger.Info(message);
+    logger.Info(u"short");
+    const std::vector<LogLine> lines{{"Info", expected}, {"Info", "short"}};
+    EXPECT_EQ(log.Lines(), lines);
+    EXPECT_EQ(log.FileLines(), lines);
+}
+
+#ifndef _WIN32
+TEST_F(LoggerTest, LinesKeepTheirPlaceAmongTheHostsBufferedOutput) {
+    std::printf("host, before: ");
+    logger.Info(u"our line");
+    std::printf("host, after\n");
+    std::fflush(stdout);
+    const std::string output = log.StandardOutput();
+    ASSERT_EQ(output.rfind("host, before: ", 0), 0u) << output;
+    EXPECT_EQ(output.substr(14 + 19), " |Info| our line\nhost, after\n") << output;
+}
+#endif
+
 TEST_F(LoggerTest, MissingLogFolderKeepsStandardOutputAndCreatesNothing) {
     const fs::path missing = log.Folder() / "missing" / "deeper";
     logger.SetLogFilePath(PathText(missing / "log.txt"));
