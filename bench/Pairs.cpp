@@ -75,6 +75,7 @@ void Interleave(benchmark::State& state, const std::function<OursCall>& ours, co
     // in the caches and predictors.
     bool oursFirst = true;
     for (auto _ : state) {
+        const double before = oursSide.nanoseconds + floorSide.nanoseconds;
         if (oursFirst) {
             oursSide.Turn();
             floorSide.Turn();
@@ -83,7 +84,8 @@ void Interleave(benchmark::State& state, const std::function<OursCall>& ours, co
             oursSide.Turn();
         }
         oursFirst = !oursFirst;
-        state.SetIterationTime((oursSide.nanoseconds + floorSide.nanoseconds) * 1e-9 / static_cast<double>(state.iterations()));
+        // This iteration's time: both turns.
+        state.SetIterationTime((oursSide.nanoseconds + floorSide.nanoseconds - before) * 1e-9);
     }
     const double calls = static_cast<double>(state.iterations()) * kBlock;
     state.counters[kOursNanoseconds] = oursSide.nanoseconds / calls;

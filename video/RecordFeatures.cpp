@@ -9,6 +9,8 @@ namespace VorkalApi {
 
 namespace {
 
+using namespace std::string_view_literals; // operation names of known length, not measured per call
+
 using NoiseReductionInfo = _vkl_video_processing_noise_reduction_info_t;
 using NoiseReductionRecord = _vkl_video_processing_noise_reduction_t;
 using ContrastInfo = _vkl_video_processing_adaptive_contrast_enhancement_info_t;
@@ -54,7 +56,7 @@ constexpr TotalChannel kTotalChannels[] = {
 _vkl_result_t Wrapper::GetSetNoiseReduction(_vkl_device_adapter_handle_t* adapterHandle, bool isSet,
                                             NoiseReductionValues& values) {
     return GetSetFeatureRecord<VKL_VIDEO_PROCESSING_FEATURE_NOISE_REDUCTION, NoiseReductionInfo, NoiseReductionRecord>(
-        u"GetSetNoiseReduction", adapterHandle, isSet,
+        u"GetSetNoiseReduction"sv, adapterHandle, isSet,
         [&values](const NoiseReductionInfo& info, NoiseReductionRecord& record) {
             record.NoiseReductionEnable = VendorByte(values.Enable);
             const _vkl_property_range_uint_t& range = info.LevelRange;
@@ -72,7 +74,7 @@ _vkl_result_t Wrapper::GetSetNoiseReduction(_vkl_device_adapter_handle_t* adapte
 _vkl_result_t Wrapper::GetSetAdaptiveContrastEnhancement(_vkl_device_adapter_handle_t* adapterHandle, bool isSet,
                                                          AdaptiveContrastEnhancementValues& values) {
     return GetSetFeatureRecord<VKL_VIDEO_PROCESSING_FEATURE_ADAPTIVE_CONTRAST_ENHANCEMENT, ContrastInfo, ContrastRecord>(
-        u"GetSetAdaptiveContrastEnhancement", adapterHandle, isSet,
+        u"GetSetAdaptiveContrastEnhancement"sv, adapterHandle, isSet,
         [&values](const ContrastInfo& info, ContrastRecord& record) {
             record.AdaptiveContrastEnable = VendorByte(values.Enable);
             record.AdaptiveContrastLevel = values.Value; // untested: the vendor decides
@@ -92,7 +94,7 @@ _vkl_result_t Wrapper::GetSetAdaptiveContrastEnhancement(_vkl_device_adapter_han
 _vkl_result_t Wrapper::GetSetStandardColorCorrection(_vkl_device_adapter_handle_t* adapterHandle, bool isSet,
                                                      StandardColorCorrectionValues& values) {
     return GetSetFeatureRecord<VKL_VIDEO_PROCESSING_FEATURE_STANDARD_COLOR_CORRECTION, StandardInfo, StandardRecord>(
-        u"GetSetStandardColorCorrection", adapterHandle, isSet,
+        u"GetSetStandardColorCorrection"sv, adapterHandle, isSet,
         [&values](const StandardInfo& info, StandardRecord& record) {
             record.StandardColorCorrectionEnable = VendorByte(values.Enable);
             for (const StandardChannel& channel : kStandardChannels) {
@@ -112,7 +114,7 @@ _vkl_result_t Wrapper::GetSetStandardColorCorrection(_vkl_device_adapter_handle_
 _vkl_result_t Wrapper::GetSetTotalColorCorrection(_vkl_device_adapter_handle_t* adapterHandle, bool isSet,
                                                   TotalColorCorrectionValues& values) {
     return GetSetFeatureRecord<VKL_VIDEO_PROCESSING_FEATURE_TOTAL_COLOR_CORRECTION, TotalInfo, TotalRecord>(
-        u"GetSetTotalColorCorrection", adapterHandle, isSet,
+        u"GetSetTotalColorCorrection"sv, adapterHandle, isSet,
         [&values](const TotalInfo& info, TotalRecord& record) {
             record.TotalColorCorrectionEnable = VendorByte(values.Enable);
             // The defaults go into the caller's record first, so the caller keeps what was sent

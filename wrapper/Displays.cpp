@@ -36,7 +36,6 @@ GfxDisplay MakeDisplay(std::uint32_t adapterIndex, const LUID& adapterId, const 
 
 std::vector<GfxDisplay> Wrapper::GetDisplaysInfo() {
     std::vector<GfxDisplay> displays;
-    displays.reserve(adapterHandles_.size());
     for (std::uint32_t i = 0; i < adapterHandles_.size(); ++i) {
         _vkl_device_adapter_handle_t* const adapter = adapterHandles_[i];
         if (adapter == nullptr) {
@@ -75,9 +74,10 @@ std::vector<GfxDisplay> Wrapper::GetDisplaysInfo() {
         AttachedDisplaysMemory memory;
         const AttachedDisplayMap attached = GetAttachedDisplaysProperties(i, memory.Resource());
         if (displays.capacity() - displays.size() < attached.size()) {
-            // Grown geometrically, not to the exact need, so many adapters do not copy the list
-            // over and over.
-            displays.reserve(std::max(2 * displays.capacity(), displays.size() + attached.size()));
+            // Room for as many displays on each adapter still to come, so that a machine of
+            // alike adapters fills one block; at least doubled, so others copy the list rarely.
+            const std::size_t adaptersLeft = adapterHandles_.size() - i;
+            displays.reserve(std::max(2 * displays.capacity(), displays.size() + attached.size() * adaptersLeft));
         }
         for (const auto& [displayIndex, displayProperties] : attached) {
             displays.push_back(MakeDisplay(i, adapterId, displayProperties));
