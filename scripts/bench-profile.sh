@@ -63,4 +63,29 @@ table = "\n".join(rows) + "\n"
 sys.stdout.write(table)
 with open("build-bench/profile-table.md", "w") as f:
     f.write(table)
+
+# Beside the times of the last scripts/bench.sh run, when there is one: the README's table.
+try:
+    with open("build-bench/bench-table.md") as f:
+        times = [line.rstrip("\n") for line in f if line.startswith("| ")]
+except FileNotFoundError:
+    sys.exit(0)
+counted = {}
+for row in rows[2:]:
+    cells = [c.strip() for c in row.strip("|").split("|")]
+    counted[(cells[0], cells[1])] = cells[2:]
+combined = []
+for line in times:
+    cells = [c.strip() for c in line.strip("|").split("|")]
+    if cells[0] == "operation":
+        cells[-1:-1] = ["instructions ours", "instructions floor", "instructions ours / floor"]
+    elif cells[0].startswith("---"):
+        cells[-1:-1] = ["---:", "---:", "---:"]
+    else:
+        extra = counted.get((cells[0], cells[1]), ["", "", ""])
+        cells[-1:-1] = extra[:3]
+    combined.append("| " + " | ".join(cells) + " |")
+with open("build-bench/combined-table.md", "w") as f:
+    f.write("\n".join(combined) + "\n")
+print("times and instructions: build-bench/combined-table.md")
 PY
