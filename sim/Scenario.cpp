@@ -4,9 +4,12 @@
 // refused document leaves the running scenario as it was.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
+#include "platform/Platform.h"
 #include "sim/Core.h"
 #include "sim/ScenarioReader.h"
 #include "sim/Topology.h"
@@ -238,17 +241,19 @@ bool LoadScenario(std::string_view json, const std::string& origin) {
 }
 
 Result LoadScenarioFromEnvironment() {
-    const char* path = std::getenv(VKLSIM_SCENARIO_VARIABLE);
-    if (path == nullptr || *path == 0) {
+    // Read as UTF-16 and opened by a wide path where the system has them (Windows), so a file
+    // name outside the ANSI code page is found too.
+    const std::optional<std::u16string> value = Platform::GetEnvironmentValue(VKLSIM_SCENARIO_VARIABLE);
+    if (!value || value->empty()) {
         return kSuccess;
     }
-    std::ifstream file(path, std::ios::binary);
+    const std::string path = Platform::Utf16ToUtf8(*value);
+    std::ifstream file(std::filesystem::path(*value), std::ios::binary);
     std::stringstream text;
     text << file.rdbuf();
     bool loaded = false;
     if (!file) {
-        TheState().lastError = std::string(path) + ": (file): expected a readable scenario file named by " +
-                               VKLSIM_SCENARIO_VARIABLE;
+        TheState().lastError = path + ": (file): expected a readable scenario file named by " + VKLSIM_SCENARIO_VARIABLE;
     } else {
         loaded = LoadScenario(text.str(), path);
     }

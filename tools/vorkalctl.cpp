@@ -15,6 +15,8 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
 
 namespace {
 
@@ -146,9 +148,18 @@ bool WriteDocument(const std::string& text, std::ofstream* file) {
     return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
 }
 
-} // namespace
+// A file that exists, named in UTF-8: opened by a wide path where the system has them, which
+// CLI's own check (the narrow path, so the ANSI code page on Windows) would not find.
+const CLI::Validator kExistingFile(
+    [](std::string& path) {
+        std::error_code error;
+        return std::filesystem::is_regular_file(std::filesystem::path(Platform::Utf8ToUtf16(path)), error)
+                   ? std::string()
+                   : "File does not exist: " + path;
+    },
+    "FILE");
 
-int main(int argc, char** argv) {
+int Run(int argc, const char* const* argv) {
     CLI::App app{"vorkalctl: list graphics adapters and displays and read or change their settings through "
                  "VorkalLib"};
     app.footer(kFooter);
@@ -159,10 +170,10 @@ int main(int argc, char** argv) {
     GlobalOptions options;
     CLI::Option* vendorLib = app.add_option("--vendor-lib", options.vendorLib,
                                             "Load the vendor library from this full path (vklSetRuntimePath)")
-                                 ->check(CLI::ExistingFile);
+                                 ->check(kExistingFile);
     app.add_option("--sim", options.simScenario,
                    "Run on the simulated VorkalLib with this scenario file (see docs/Simulator.md)")
-        ->check(CLI::ExistingFile)
+        ->check(kExistingFile)
         ->excludes(vendorLib);
     app.add_flag("--json", options.json, "Print one JSON document; the library's log lines go to standard error");
     app.add_option("-o,--output", options.outputFile, "Write the document to this file (created or emptied first)");
@@ -230,3 +241,26 @@ int main(int argc, char** argv) {
     }
     return status;
 }
+
+} // namespace
+
+#if defined(_WIN32)
+// Windows gives a program its arguments in UTF-16 only through wmain (main's are in the ANSI code
+// page, which cannot hold every file name); the tool reads them as UTF-8 everywhere.
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> arguments;
+    std::vector<const char*> pointers;
+    arguments.reserve(static_cast<std::size_t>(argc));
+    for (int i = 0; i < argc; ++i) {
+        arguments.push_back(Platform::Utf16ToUtf8(reinterpret_cast<const char16_t*>(argv[i])));
+    }
+    for (const std::string& argument : arguments) {
+        pointers.push_back(argument.c_str());
+    }
+    return Run(argc, pointers.data());
+}
+#else
+int main(int argc, char** argv) {
+    return Run(argc, argv);
+}
+#endif

@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 
+#include "platform/Platform.h"
 #include "support/LogCapture.h"
 
 namespace TestSupport {
@@ -54,7 +55,14 @@ ToolRun RunVorkalctl(const TempFolder& folder, const std::vector<std::string>& a
     command = "\"" + command + "\""; // cmd /c drops the outer quotes and keeps the inner ones
 #endif
     ToolRun run;
+#if defined(_WIN32)
+    // The command is UTF-8; cmd.exe gets it in UTF-16, as a narrow one would be read in the
+    // ANSI code page.
+    const std::u16string wide = Platform::Utf8ToUtf16(command);
+    run.status = ExitStatus(_wsystem(reinterpret_cast<const wchar_t*>(wide.c_str())));
+#else
     run.status = ExitStatus(std::system(command.c_str()));
+#endif
     run.out = ReadFileBytes(outPath);
     run.err = ReadFileBytes(errPath);
     return run;

@@ -4,10 +4,13 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "RunVorkalctl.h"
+#include "platform/Platform.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -54,6 +57,32 @@ TEST(VorkalctlTest, WithoutJsonTheLogLinesShareStandardOutput) {
     ASSERT_EQ(NonLogLines(run.out).size(), 2u) << run.out; // headings and target 8
     EXPECT_TRUE(Contains(NonLogLines(run.out)[1], "     8  ")) << run.out;
     EXPECT_EQ(run.err, "");
+}
+
+TEST(VorkalctlTest, FileNamesOutsideTheAnsiCodePageAreFound) {
+    // Cyrillic and CJK names: no Western code page holds them, so on Windows they reach the
+    // tool only through its UTF-16 command line, and the simulator only through a wide path.
+    TempFolder folder;
+    const auto named = [&folder](std::u16string_view name) { return std::filesystem::path(folder.path()) / name; };
+    const auto utf8 = [](const std::filesystem::path& path) { return Platform::Utf16ToUtf8(path.u16string()); };
+    const std::filesystem::path scenario = named(u"\u0441\u0446\u0435\u043d\u0430\u0440\u0438\u0439.json");
+    const std::filesystem::path logFile = named(u"\u65e5\u5fd7.txt");
+    const std::filesystem::path output = named(u"\u0432\u044b\u0432\u043e\u0434.json");
+    std::filesystem::copy_file(std::filesystem::path(Platform::Utf8ToUtf16(ExampleScenario())), scenario);
+
+    const ToolRun run = RunVorkalctl(
+        folder, {"--json", "-o", utf8(output), "--log-file", utf8(logFile), "--sim", utf8(scenario), "displays"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::ifstream in(output, std::ios::binary);
+    const std::string document((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(nlohmann::json::accept(document)) << document;
+    EXPECT_EQ(nlohmann::json::parse(document)["displays"].size(), 2u) << document;
+    EXPECT_TRUE(std::filesystem::exists(logFile)) << run.err;
+
+    // A name that does not exist is still refused, naming it.
+    const ToolRun missing = RunVorkalctl(folder, {"--sim", utf8(named(u"\u043d\u0435\u0442.json")), "displays"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("File does not exist"), std::string::npos) << missing.err;
 }
 
 TEST(VorkalctlTest, OutputFileTakesTheDocument) {
