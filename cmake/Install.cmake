@@ -22,8 +22,10 @@ set(VORKAL_SIM_FILE_NAME ${CMAKE_SHARED_LIBRARY_PREFIX}VorkalLib${CMAKE_SHARED_L
 # through vklSetRuntimePath and never takes it for the real library by default.
 if(WIN32)
     set(VORKAL_INSTALL_SIMDIR sim)
+    set(VORKAL_INSTALL_RECORDERDIR recorder)
 else()
     set(VORKAL_INSTALL_SIMDIR ${CMAKE_INSTALL_LIBDIR}/vorkal-sim)
+    set(VORKAL_INSTALL_RECORDERDIR ${CMAKE_INSTALL_LIBDIR}/vorkal-recorder)
 endif()
 
 # ---- Public headers -------------------------------------------------------------------------
@@ -66,12 +68,23 @@ if(NOT WIN32)
     set_target_properties(vorkalctl PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
 endif()
 install(TARGETS vorkalctl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+# An installed vorkalctl finds the simulator and the recorder installed with it, relative to
+# its own folder, wherever the prefix is moved.
+file(RELATIVE_PATH bin_to_sim /${CMAKE_INSTALL_BINDIR} /${VORKAL_INSTALL_SIMDIR})
+file(RELATIVE_PATH bin_to_recorder /${CMAKE_INSTALL_BINDIR} /${VORKAL_INSTALL_RECORDERDIR})
+target_compile_definitions(vorkalctl PRIVATE
+    VORKALCTL_INSTALLED_SIM_LIBRARY="${bin_to_sim}/$<TARGET_FILE_NAME:VorkalLib>"
+    VORKALCTL_INSTALLED_RECORDER_LIBRARY="${bin_to_recorder}/$<TARGET_FILE_NAME:VorkalLibRecorder>")
 
 # ---- The simulated VorkalLib ----------------------------------------------------------------
 # Only the module itself: its import library on Windows would let a host link against it.
 install(PROGRAMS $<TARGET_FILE:VorkalLib> DESTINATION ${VORKAL_INSTALL_SIMDIR} COMPONENT simulator)
 file(GLOB VORKAL_SCENARIOS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/scenarios/*.json)
 install(FILES ${VORKAL_SCENARIOS} DESTINATION ${VORKAL_INSTALL_SIMDIR}/scenarios COMPONENT simulator)
+
+# ---- The recording VorkalLib -----------------------------------------------------------------
+# Under the vendor's file name too, so in a folder of its own that no system loader searches.
+install(PROGRAMS $<TARGET_FILE:VorkalLibRecorder> DESTINATION ${VORKAL_INSTALL_RECORDERDIR} COMPONENT simulator)
 
 # ---- Documentation ---------------------------------------------------------------------------
 install(FILES ${PROJECT_SOURCE_DIR}/docs/Guide.md ${PROJECT_SOURCE_DIR}/docs/Simulator.md

@@ -57,6 +57,9 @@ bool IsOwnModule(ModuleHandle module);
 // when it cannot tell.
 std::u16string ModuleFilePath(ModuleHandle module);
 
+// The full path of the running program's own file; empty when the system cannot tell.
+std::u16string ExecutableFilePath();
+
 // ---- Fault guard ----------------------------------------------------------------------------
 
 // Raised by RunGuarded when the guarded call made an invalid memory access.

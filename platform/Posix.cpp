@@ -133,6 +133,17 @@ std::u16string ModuleFilePath(ModuleHandle module) {
     return Utf8ToUtf16(map->l_name);
 }
 
+std::u16string ExecutableFilePath() {
+    // Linux names the program's file through /proc; elsewhere there is no portable way.
+    std::string path(4096, '\0');
+    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) {
+        return {};
+    }
+    path.resize(static_cast<std::size_t>(length));
+    return Utf8ToUtf16(path);
+}
+
 void RunGuarded(void (*call)(void* context), void* context) {
     // Installed only for the guarded call, and restored however the call ends.
     struct Handlers {

@@ -167,17 +167,30 @@ bool IsOwnModule(ModuleHandle module) {
     return own == static_cast<HMODULE>(module);
 }
 
-std::u16string ModuleFilePath(ModuleHandle module) {
-    if (module == nullptr) {
-        return {};
-    }
+namespace {
+
+// A null module names the program's own file.
+std::u16string FileOfModule(HMODULE module) {
     // Long paths need more than MAX_PATH; the system cuts the name to the buffer and says so.
     std::wstring path(32768, L'\0');
-    const DWORD length = GetModuleFileNameW(static_cast<HMODULE>(module), path.data(), static_cast<DWORD>(path.size()));
+    const DWORD length = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
     if (length == 0 || length >= path.size()) {
         return {};
     }
     return std::u16string(reinterpret_cast<const char16_t*>(path.data()), length);
+}
+
+} // namespace
+
+std::u16string ModuleFilePath(ModuleHandle module) {
+    if (module == nullptr) {
+        return {};
+    }
+    return FileOfModule(static_cast<HMODULE>(module));
+}
+
+std::u16string ExecutableFilePath() {
+    return FileOfModule(nullptr);
 }
 
 void RunGuarded(void (*call)(void* context), void* context) {

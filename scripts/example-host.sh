@@ -47,11 +47,16 @@ include=$prefix/include/vorkal
         -x c++ -I "$include" - || fail "installed header ${header#./} does not compile on its own"
 done
 
-sim=$(find "$prefix" -name "$sim_name")
+# The simulator and the recorder both carry the vendor's file name, each in a folder of its own.
+sim=$(find "$prefix" -name "$sim_name" ! -path '*recorder*')
+recorder=$(find "$prefix" -name "$sim_name" -path '*recorder*')
 [ -n "$sim" ] && [ "$(echo "$sim" | wc -l)" -eq 1 ] || fail "expected one installed simulator, found: $sim"
-case "$(dirname "$sim")" in
-    "$prefix/lib" | "$prefix/lib64" | "$prefix/bin" | "$prefix"/lib/*-linux-gnu) fail "simulator installed in a library folder: $sim" ;;
-esac
+[ -n "$recorder" ] && [ "$(echo "$recorder" | wc -l)" -eq 1 ] || fail "expected one installed recorder, found: $recorder"
+for module in "$sim" "$recorder"; do
+    case "$(dirname "$module")" in
+        "$prefix/lib" | "$prefix/lib64" | "$prefix/bin" | "$prefix"/lib/*-linux-gnu) fail "installed in a library folder: $module" ;;
+    esac
+done
 scenario_file=$(dirname "$sim")/scenarios/$scenario.json
 [ -f "$scenario_file" ] || fail "no $scenario_file"
 
@@ -84,6 +89,39 @@ if grep -E "$log_line" "$work/output.txt" | grep -q '|Error|'; then
 fi
 grep -vE "$log_line" "$work/output.txt" > "$work/printed.txt" || true
 diff -u "examples/host/expected-$scenario.txt" "$work/printed.txt" || fail "output differs from examples/host/expected-$scenario.txt"
+
+# The installed vorkalctl runs on the simulator and records through the recorder installed with
+# it, not on the ones of the build tree.
+if $windows; then
+    run_tool() {
+        bash scripts/wine-run.sh /usr/lib/wine/wine64 "$wine_prefix" "$(windows_path "$1/bin")" \
+            "$(windows_path "$1/bin/vorkalctl.exe")" "${@:2}" | tr -d '\r'
+    }
+    tool_path() { windows_path "$1"; }
+else
+    run_tool() { "$1/bin/vorkalctl" "${@:2}"; }
+    tool_path() { echo "$1"; }
+fi
+check_installed_tool() {
+    local root=$1 installed_sim=$2
+    run_tool "$root" --json --sim "$(tool_path "$scenario_file")" report > "$work/report.json" 2> "$work/report.err" \
+        || { cat "$work/report.err"; fail "the installed vorkalctl report failed ($root)"; }
+    python3 - "$work/report.json" "$(tool_path "$installed_sim")" <<'PY' || fail "the installed vorkalctl did not load the installed simulator ($root)"
+import json, sys
+requested = json.load(open(sys.argv[1]))["vendor_library"]["RequestedPath"]
+sys.exit(0 if requested.lower() == sys.argv[2].lower() else "loaded " + requested + ", expected " + sys.argv[2])
+PY
+    run_tool "$root" --sim "$(tool_path "$scenario_file")" record -o "$(tool_path "$work/recording.json")" > "$work/record.log" 2>&1 \
+        || { cat "$work/record.log"; fail "the installed vorkalctl could not record ($root)"; }
+    [ -s "$work/recording.json" ] || fail "the installed vorkalctl wrote no recording ($root)"
+    rm -f "$work/recording.json"
+}
+check_installed_tool "$prefix" "$sim"
+if ! $windows; then
+    # A moved prefix still finds its own.
+    cp -a "$prefix" "$work/moved"
+    check_installed_tool "$work/moved" "$work/moved${sim#"$prefix"}"
+fi
 
 if ! $windows; then
     grep -q '|Info| Example host: vendor context open' "$XDG_DATA_HOME"/Orvanta/Lumbra/lumbra_pexa_wrapper_log_*.txt \

@@ -1,6 +1,11 @@
 // Registration of subcommands and the options shared by the command files.
 #include "tools/Commands.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "platform/Platform.h"
+
 namespace Vorkalctl {
 
 namespace {
@@ -12,6 +17,23 @@ std::vector<RegisterFunction>& Registered() {
 }
 
 } // namespace
+
+std::u16string ModuleForTool(const char* variable, std::string_view besideTool, std::string_view built) {
+    const std::optional<std::u16string> given = Platform::GetEnvironmentValue(variable);
+    if (given && !given->empty()) {
+        return *given;
+    }
+    const std::filesystem::path tool(Platform::ExecutableFilePath());
+    if (!tool.empty()) {
+        std::error_code error;
+        const std::filesystem::path installed =
+            (tool.parent_path() / std::filesystem::path(Platform::Utf8ToUtf16(besideTool))).lexically_normal();
+        if (std::filesystem::is_regular_file(installed, error)) {
+            return installed.u16string();
+        }
+    }
+    return Platform::Utf8ToUtf16(built);
+}
 
 Commands::Commands(CLI::App& app) : app_(app) {}
 

@@ -187,6 +187,13 @@ CLI::Option* AddAdapterOption(CLI::App* command, std::uint32_t& adapterIndex);
 // --adapter INDEX and --display TARGET (both required): TargetId as `vorkalctl displays` lists it.
 void AddDisplayTargetOptions(CLI::App* command, DisplayTarget& target);
 
+// ---- Modules the tool loads ------------------------------------------------------------------
+
+// The simulated or the recording VorkalLib: the file `variable` names when set; else the one
+// installed with the tool, at `besideTool` relative to the tool's own folder, when it is there
+// (so an installed tool uses its own, wherever the prefix is moved); else the one built with it.
+std::u16string ModuleForTool(const char* variable, std::string_view besideTool, std::string_view built);
+
 // ---- Registration ---------------------------------------------------------------------------
 
 using RegisterFunction = void (*)(Commands& commands);

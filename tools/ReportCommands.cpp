@@ -65,8 +65,8 @@ struct RecordOptions {
 };
 
 std::u16string RecorderLibraryPath() {
-    const std::optional<std::u16string> given = Platform::GetEnvironmentValue(kRecorderLibraryVariable);
-    return given && !given->empty() ? *given : Platform::Utf8ToUtf16(VORKALCTL_RECORDER_LIBRARY);
+    return Vorkalctl::ModuleForTool(kRecorderLibraryVariable, VORKALCTL_INSTALLED_RECORDER_LIBRARY,
+                                    VORKALCTL_RECORDER_LIBRARY);
 }
 
 bool SetVariable(const char* name, const std::u16string& value) {

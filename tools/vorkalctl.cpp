@@ -31,8 +31,8 @@ constexpr char kFooter[] = R"(Exit status:
   2  usage error: an unknown command or option, a missing or malformed value, a file that
      cannot be read or written
 
---sim loads the simulated VorkalLib built with this tool; set VORKAL_SIM_LIBRARY to the path
-of another build of it.)";
+--sim loads the simulated VorkalLib installed (or built) with this tool; set VORKAL_SIM_LIBRARY
+to the path of another build of it.)";
 
 struct GlobalOptions {
     std::string vendorLib;
@@ -65,11 +65,7 @@ private:
 };
 
 std::u16string SimulatorLibraryPath() {
-    std::optional<std::u16string> fromEnvironment = Platform::GetEnvironmentValue(kSimulatorLibraryVariable);
-    if (fromEnvironment && !fromEnvironment->empty()) {
-        return *fromEnvironment;
-    }
-    return Platform::Utf8ToUtf16(VORKALCTL_SIM_LIBRARY);
+    return Vorkalctl::ModuleForTool(kSimulatorLibraryVariable, VORKALCTL_INSTALLED_SIM_LIBRARY, VORKALCTL_SIM_LIBRARY);
 }
 
 // Points the loader at the vendor library the options name; the system's own otherwise.

@@ -1,6 +1,7 @@
 // Loading a library, looking entries up and freeing it, through the platform layer alone.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/Platform.h"
@@ -51,6 +52,14 @@ TEST(Library, AFailedLoadKeepsTheSystemsReason) {
     EXPECT_EQ(Platform::LookUp(nullptr, "vklInit"), nullptr);
     EXPECT_FALSE(Platform::IsOwnModule(nullptr));
     Platform::FreeLibrary(nullptr); // harmless
+}
+
+TEST(Library, TheProgramsOwnFileIsNamed) {
+    const std::filesystem::path program(Platform::ExecutableFilePath());
+    ASSERT_FALSE(program.empty());
+    EXPECT_TRUE(program.is_absolute()) << program;
+    EXPECT_TRUE(std::filesystem::is_regular_file(program)) << program;
+    EXPECT_EQ(program.stem().string(), "platform_tests") << program;
 }
 
 } // namespace
