@@ -299,6 +299,10 @@ int RedirectStandardOutputToError() {
 }
 
 int RedirectStandardOutputToFile(std::u16string_view path) {
+    // The system reads a path only up to its first zero, which would name another file.
+    if (path.find(u'\0') != std::u16string_view::npos) {
+        return -1;
+    }
     const std::string file = Utf16ToUtf8(path);
     const int target = file.empty() ? -1 : open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (target < 0) {

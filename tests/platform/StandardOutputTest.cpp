@@ -49,10 +49,14 @@ TEST(StandardOutput, RestoringEndsTheRedirection) {
     EXPECT_EQ(ReadFileBytes(file), std::string("captured") + kLineEnd);
 }
 
-TEST(StandardOutput, ARedirectionToAMissingFolderFails) {
+TEST(StandardOutput, ARedirectionToAMissingFolderOrACutPathFails) {
     TempFolder folder;
     EXPECT_EQ(Platform::RedirectStandardOutputToFile((folder / "missing" / "stdout.txt").generic_u16string()), -1);
     EXPECT_EQ(Platform::RedirectStandardOutputToFile(u""), -1);
+    // A zero inside would make the system open the file named by the part before it.
+    const std::u16string cut = (folder / "before").generic_u16string() + u'\0' + u"after";
+    EXPECT_EQ(Platform::RedirectStandardOutputToFile(cut), -1);
+    EXPECT_FALSE(std::filesystem::exists(folder / "before"));
 }
 
 } // namespace
