@@ -127,7 +127,6 @@ void Logger::Write(std::u16string_view message, std::u16string_view logType) {
         return;
     }
     try {
-        // One string for the whole line, converted into place.
         const std::array<char, 19> time = GetLogDate();
         // "<time> |<kind>| <message>", measured first, then written on the stack when it fits
         // (nearly every line), on the heap otherwise.
