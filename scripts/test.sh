@@ -97,9 +97,9 @@ windows_example_host() {
 }
 export -f run_suite native benchmark_smoke memcheck sanitizers fuzz windows windows_example_host
 
-# Budgets: about one and a half times each stage's time in a from-scratch run on 2 cores
-# (taskset -c 0,1: native 302 s, example host 13, benchmark smoke 2, memcheck 256, sanitizers
-# 391, fuzz 116, Windows 320, Windows example host 17; 1417 s in all), 38 minutes together.
+# Budgets: one and a half times or more each stage's time in a from-scratch run on 2 cores
+# (taskset -c 0,1: native 242 s, example host 10, benchmark smoke 2, memcheck 240, sanitizers
+# 360, fuzz 109, Windows 267, Windows example host 16; 1246 s in all), 38 minutes together.
 stage native 450 native
 stage example-host 60 bash scripts/example-host.sh build
 stage benchmark-smoke 30 benchmark_smoke
