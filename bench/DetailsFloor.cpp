@@ -36,16 +36,19 @@ Sim::Scenario AttachedDisplays(std::uint32_t displays) {
         for (std::uint32_t model = 0; model < 4; ++model) {
             wire.add_supported(Sim::WireFormat{}.set_color_model(model).set_color_depth(2 | 4));
         }
-        adapter.add_display(
-            Sim::Display{}
-                .set_target_id(kFirstTargetId + d)
-                .set_supported_features(kEveryPowerFeature)
-                .add_power_setting(Sim::PowerSetting{}.set_feature(kDpst).set_dpst_max_level(100).set_dpst_level(50)
-                                       .set_dpst_supported_features(kDpstBacklightAndOpst | 16))
-                .add_power_setting(Sim::PowerSetting{}.set_feature(1).set_enable(true))
-                .set_lace(lace)
-                .set_scaling(Sim::Scaling{}.set_supported_types(31).set_current(Sim::ScalingSettings{}.set_type(4).set_enable(true)))
-                .set_wire_format(wire));
+        adapter.add_display(Sim::Display{}
+                                .set_target_id(kFirstTargetId + d)
+                                .set_supported_features(kEveryPowerFeature)
+                                .add_power_setting(Sim::PowerSetting{}
+                                                       .set_feature(kDpst)
+                                                       .set_dpst_max_level(100)
+                                                       .set_dpst_level(50)
+                                                       .set_dpst_supported_features(kDpstBacklightAndOpst | 16))
+                                .add_power_setting(Sim::PowerSetting{}.set_feature(1).set_enable(true))
+                                .set_lace(lace)
+                                .set_scaling(Sim::Scaling{}.set_supported_types(31).set_current(
+                                    Sim::ScalingSettings{}.set_type(4).set_enable(true)))
+                                .set_wire_format(wire));
     }
     return Sim::Scenario{}.add_adapter(adapter);
 }

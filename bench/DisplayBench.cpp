@@ -89,7 +89,8 @@ const bool registered = [] {
                       auto set = MakeRecord<_vkl_scaling_settings_t>(kScalingVersion);
                       set.ScalingEnable = 1;
                       set.ScalingTypeValue = 4;
-                      return Shared<LastDisplay<_vkl_scaling_settings_t, vklSetCurrentScaling>>(machine, std::vector{set});
+                      return Shared<LastDisplay<_vkl_scaling_settings_t, vklSetCurrentScaling>>(machine,
+                                                                                                std::vector{set});
                   }});
         scaling.ScalingType = ScalingRequestType::Custom;
         scaling.CustomScalingX = 80;

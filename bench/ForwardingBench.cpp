@@ -12,13 +12,15 @@ constexpr const char* kFunction = "vklGetPowerOptimizationCaps";
 using CapsFunction = _vkl_result_t (*)(_vkl_display_output_handle_t*, _vkl_power_optimization_caps_t*);
 
 Sim::Scenario OneDisplay() {
-    return Sim::Scenario{}.add_adapter(Sim::Adapter{}.add_display(Sim::Display{}.set_target_id(7).set_supported_features(3)));
+    return Sim::Scenario{}.add_adapter(
+        Sim::Adapter{}.add_display(Sim::Display{}.set_target_id(7).set_supported_features(3)));
 }
 
 // The simulator module our library loaded, with a reference of its own.
 class LoadedSimulator {
 public:
-    LoadedSimulator() : path_(Platform::Utf8ToUtf16(VORKAL_SIM_PATH)), module_(Platform::LoadLibrary(path_.c_str(), 0)) {}
+    LoadedSimulator()
+        : path_(Platform::Utf8ToUtf16(VORKAL_SIM_PATH)), module_(Platform::LoadLibrary(path_.c_str(), 0)) {}
     ~LoadedSimulator() { Platform::FreeLibrary(module_); }
     LoadedSimulator(const LoadedSimulator&) = delete;
     LoadedSimulator& operator=(const LoadedSimulator&) = delete;
@@ -48,7 +50,8 @@ const bool registered = [] {
               [](Machine& machine) -> Check {
                   return [display = machine.Display(0, 0),
                           caps = VorkalApi::MakeRecord<_vkl_power_optimization_caps_t>()]() mutable {
-                      return vklGetPowerOptimizationCaps(display, &caps) == VKL_RESULT_SUCCESS && caps.SupportedFeatures == 3;
+                      return vklGetPowerOptimizationCaps(display, &caps) == VKL_RESULT_SUCCESS &&
+                             caps.SupportedFeatures == 3;
                   };
               },
               [](Machine& machine) -> Step { return Shared<LookUpAndCall>(machine); }});

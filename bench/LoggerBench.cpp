@@ -57,8 +57,7 @@ const bool registered = [] {
             writes->file = LogFile();
             EmptyLogFile();
         },
-        [] { Shared::Logger::Instance().Info(kMessage); },
-                 [writes] { (*writes)(); });
+        [] { Shared::Logger::Instance().Info(kMessage); }, [writes] { (*writes)(); });
     return true;
 }();
 

@@ -71,7 +71,8 @@ void PairReport::ReportRuns(const std::vector<Run>& runs) {
 }
 
 std::string PairReport::Table() const {
-    std::string table = "| operation | case | ours (ns) | floor (ns) | ours / floor | allocs ours | allocs floor | vendor calls | note |\n"
+    std::string table = "| operation | case | ours (ns) | floor (ns) | ours / floor | allocs ours | allocs floor | "
+                        "vendor calls | note |\n"
                         "|---|---|---:|---:|---:|---:|---:|---:|---|\n";
     for (const std::string& key : order_) {
         const Row& row = rows_.at(key);
@@ -81,14 +82,16 @@ std::string PairReport::Table() const {
             continue;
         }
         const std::size_t slash = key.find('/');
-        std::string line = "| " + key.substr(0, slash) + " | " + (slash == std::string::npos ? "" : key.substr(slash + 1)) + " | ";
+        std::string line =
+            "| " + key.substr(0, slash) + " | " + (slash == std::string::npos ? "" : key.substr(slash + 1)) + " | ";
         if (!ours->second.error.empty() || !floor->second.error.empty()) {
-            line += "refused: " + (ours->second.error.empty() ? floor->second.error : ours->second.error) + " | | | | | | |";
+            line += "refused: " + (ours->second.error.empty() ? floor->second.error : ours->second.error) +
+                    " | | | | | | |";
         } else {
-            line += Format("%.0f", ours->second.nanoseconds) + " | " + Format("%.0f", floor->second.nanoseconds) + " | " +
-                    Format("%.3f", ours->second.nanoseconds / floor->second.nanoseconds) + " | " +
-                    Format("%.1f", ours->second.allocations) + " | " + Format("%.1f", floor->second.allocations) + " | " +
-                    Format("%.0f", row.vendorCalls) + " |";
+            line += Format("%.0f", ours->second.nanoseconds) + " | " + Format("%.0f", floor->second.nanoseconds) +
+                    " | " + Format("%.3f", ours->second.nanoseconds / floor->second.nanoseconds) + " | " +
+                    Format("%.1f", ours->second.allocations) + " | " + Format("%.1f", floor->second.allocations) +
+                    " | " + Format("%.0f", row.vendorCalls) + " |";
         }
         if (const auto info = row.sides.find("info"); info != row.sides.end() && info->second.error.empty()) {
             line += " entry looked up once: " + Format("%.1f", info->second.nanoseconds) + " ns";

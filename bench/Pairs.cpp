@@ -128,7 +128,8 @@ void RunPair(benchmark::State& state, const Pair& pair) {
 }
 
 benchmark::internal::Benchmark* RegisterNamed(const std::string& name, std::function<void(benchmark::State&)> body) {
-    return benchmark::RegisterBenchmark(name.c_str(), [body = std::move(body)](benchmark::State& state) { body(state); });
+    return benchmark::RegisterBenchmark(name.c_str(),
+                                        [body = std::move(body)](benchmark::State& state) { body(state); });
 }
 
 } // namespace
@@ -140,7 +141,8 @@ void Measure(benchmark::State& state, const std::function<void()>& step) {
         step();
     }
     const std::uint64_t allocations = AllocationCount() - before;
-    state.counters[kAllocations] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    state.counters[kAllocations] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }
 
 void RegisterInfo(const std::string& operation, const std::string& label, std::function<void(benchmark::State&)> body) {
@@ -149,11 +151,13 @@ void RegisterInfo(const std::string& operation, const std::string& label, std::f
 
 void Register(Pair pair) {
     const auto shared = std::make_shared<const Pair>(std::move(pair));
-    RegisterNamed(shared->operation + "/pair/" + shared->label, [shared](benchmark::State& state) { RunPair(state, *shared); })
-        ->UseManualTime();
+    RegisterNamed(shared->operation + "/pair/" + shared->label, [shared](benchmark::State& state) {
+        RunPair(state, *shared);
+    })->UseManualTime();
 }
 
-void RegisterBare(const std::string& operation, const std::string& label, std::function<void()> prepare, Step ours, Step floor) {
+void RegisterBare(const std::string& operation, const std::string& label, std::function<void()> prepare, Step ours,
+                  Step floor) {
     RegisterNamed(operation + "/pair/" + label, [prepare = std::move(prepare), ours = std::move(ours),
                                                  floor = std::move(floor)](benchmark::State& state) {
         prepare();

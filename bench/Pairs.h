@@ -49,7 +49,8 @@ void Register(Pair pair);
 
 // Registers "<operation>/pair/<label>" for two sides that need no simulated machine (the
 // logger's): `prepare` runs before the timing, `ours` and `floor` are timed in turn.
-void RegisterBare(const std::string& operation, const std::string& label, std::function<void()> prepare, Step ours, Step floor);
+void RegisterBare(const std::string& operation, const std::string& label, std::function<void()> prepare, Step ours,
+                  Step floor);
 
 // Times `step` over the benchmark's iterations with standard output sent to /dev/null, and
 // reports the heap allocations per iteration as the counter "allocs".

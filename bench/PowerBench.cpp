@@ -105,23 +105,26 @@ const bool registered = [] {
             request.IsSet = isSet;
             request.Setting = VKL_POWER_OPTIMIZATION_FLAG_FBC;
             request.Enable = true;
-            Register({std::string("GetSetPowerOptimizationSetting ") + (isSet ? "set" : "get"), label, scenario,
-                      Ours(request, [](VorkalApi::Wrapper& wrapper, VorkalApi::PowerSettingsRequest& r) {
+            Register(
+                {std::string("GetSetPowerOptimizationSetting ") + (isSet ? "set" : "get"), label, scenario,
+                 Ours(request,
+                      [](VorkalApi::Wrapper& wrapper, VorkalApi::PowerSettingsRequest& r) {
                           return wrapper.GetSetPowerOptimizationSetting(0, r);
                       }),
-                      [isSet](Machine& machine) -> Step {
-                          if (isSet) {
-                              return Shared<DetailsThen<_vkl_power_optimization_settings_t, vklSetPowerOptimizationSetting>>(
-                                  machine, FbcRecord(), true);
-                          }
-                          return Shared<DetailsThen<_vkl_power_optimization_settings_t, vklGetPowerOptimizationSetting>>(
-                              machine, FbcRecord(), true);
-                      }});
+                 [isSet](Machine& machine) -> Step {
+                     if (isSet) {
+                         return Shared<DetailsThen<_vkl_power_optimization_settings_t, vklSetPowerOptimizationSetting>>(
+                             machine, FbcRecord(), true);
+                     }
+                     return Shared<DetailsThen<_vkl_power_optimization_settings_t, vklGetPowerOptimizationSetting>>(
+                         machine, FbcRecord(), true);
+                 }});
         }
 
         VorkalApi::DpstSettingRequest dpst;
         Register({"GetSetDpst GetAll", label, scenario,
-                  Ours(dpst, [](VorkalApi::Wrapper& wrapper, VorkalApi::DpstSettingRequest& r) { return wrapper.GetSetDpst(0, r); }),
+                  Ours(dpst, [](VorkalApi::Wrapper& wrapper,
+                                VorkalApi::DpstSettingRequest& r) { return wrapper.GetSetDpst(0, r); }),
                   [](Machine& machine) -> Step {
                       auto record = MakeRecord<_vkl_power_optimization_settings_t>();
                       record.OptimizationFeature = VKL_POWER_OPTIMIZATION_FLAG_DPST;
@@ -131,7 +134,8 @@ const bool registered = [] {
         dpst.RequestType = VorkalApi::SetLevel;
         dpst.DpstInfo.Level = 60;
         Register({"GetSetDpst SetLevel", label, scenario,
-                  Ours(dpst, [](VorkalApi::Wrapper& wrapper, VorkalApi::DpstSettingRequest& r) { return wrapper.GetSetDpst(0, r); }),
+                  Ours(dpst, [](VorkalApi::Wrapper& wrapper,
+                                VorkalApi::DpstSettingRequest& r) { return wrapper.GetSetDpst(0, r); }),
                   [](Machine& machine) -> Step { return Shared<DpstSetFloor>(machine); }});
 
         for (const bool isSet : {false, true}) {
@@ -139,7 +143,8 @@ const bool registered = [] {
             lace.IsSet = isSet;
             lace.Enable = true;
             Register({std::string("GetSetLace ") + (isSet ? "set" : "get"), label, scenario,
-                      Ours(lace, [](VorkalApi::Wrapper& wrapper, VorkalApi::LaceSettingRequest& r) { return wrapper.GetSetLace(0, r); }),
+                      Ours(lace, [](VorkalApi::Wrapper& wrapper,
+                                    VorkalApi::LaceSettingRequest& r) { return wrapper.GetSetLace(0, r); }),
                       [isSet](Machine& machine) -> Step { return Shared<LaceFloor>(machine, isSet); }});
         }
     }

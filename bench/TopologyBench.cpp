@@ -47,7 +47,8 @@ struct AdaptersFloor {
     std::vector<_vkl_device_adapter_handle_t*> handles;
     std::vector<AdapterRecord> records;
 
-    AdaptersFloor(Machine& machine, std::uint32_t adapters) : api(machine.ApiHandle()), handles(adapters), records(adapters) {}
+    AdaptersFloor(Machine& machine, std::uint32_t adapters)
+        : api(machine.ApiHandle()), handles(adapters), records(adapters) {}
 
     void operator()() {
         std::uint32_t count = 0;
@@ -105,7 +106,9 @@ const bool registered = [] {
             Register({"GetDisplaysInfo", Plural(adapters, "adapter") + " x " + Plural(displays, "display"),
                       Machines(adapters, displays),
                       [adapters, displays](Machine& machine) -> Check {
-                          return [&machine, all = adapters * displays] { return machine.wrapper.GetDisplaysInfo().size() == all; };
+                          return [&machine, all = adapters * displays] {
+                              return machine.wrapper.GetDisplaysInfo().size() == all;
+                          };
                       },
                       [adapters, displays](Machine& machine) -> Step {
                           return Shared<DisplaysFloor>(machine, adapters, displays);

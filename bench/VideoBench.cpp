@@ -26,8 +26,10 @@ constexpr Feature kFeatures[] = {
     {"FilmModeDetection", "film_mode_detection", VKL_VIDEO_PROCESSING_FEATURE_FILM_MODE_DETECTION, 0, 0, 0},
     {"NoiseReduction", "noise_reduction", VKL_VIDEO_PROCESSING_FEATURE_NOISE_REDUCTION, 5, 96, 84},
     {"Sharpness", "sharpness", VKL_VIDEO_PROCESSING_FEATURE_SHARPNESS, 3, 0, 0},
-    {"AdaptiveContrastEnhancement", "adaptive_contrast_enhancement", VKL_VIDEO_PROCESSING_FEATURE_ADAPTIVE_CONTRAST_ENHANCEMENT, 5, 96, 84},
-    {"StandardColorCorrection", "standard_color_correction", VKL_VIDEO_PROCESSING_FEATURE_STANDARD_COLOR_CORRECTION, 5, 152, 88},
+    {"AdaptiveContrastEnhancement", "adaptive_contrast_enhancement",
+     VKL_VIDEO_PROCESSING_FEATURE_ADAPTIVE_CONTRAST_ENHANCEMENT, 5, 96, 84},
+    {"StandardColorCorrection", "standard_color_correction", VKL_VIDEO_PROCESSING_FEATURE_STANDARD_COLOR_CORRECTION, 5,
+     152, 88},
     {"TotalColorCorrection", "total_color_correction", VKL_VIDEO_PROCESSING_FEATURE_TOTAL_COLOR_CORRECTION, 5, 192, 96},
     {"SkinToneEnhancement", "skin_tone_enhancement", VKL_VIDEO_PROCESSING_FEATURE_SKIN_TONE_ENHANCEMENT, 3, 0, 0},
 };
@@ -46,7 +48,8 @@ Sim::Scenario VideoAdapter() {
         total.set_range(range, 0, 255, 128);
     }
     adapter.add_video_feature(total);
-    adapter.add_video_feature(Sim::VideoFeature{}.set_key("sharpness").set_value("InlineEnable", 1).set_value("InlineValue", 40));
+    adapter.add_video_feature(
+        Sim::VideoFeature{}.set_key("sharpness").set_value("InlineEnable", 1).set_value("InlineValue", 40));
     return Sim::Scenario{}.add_adapter(adapter);
 }
 
@@ -123,7 +126,8 @@ void RegisterVideo(const std::string& operation, bool all, const std::vector<con
     Register({operation + (isSet ? " set" : " get"), "1 adapter", VideoAdapter(),
               [request, all](Machine& machine) -> Check {
                   return [&machine, request, all]() mutable {
-                      return all ? machine.wrapper.GetSetAllVideoSettings(0, request) : machine.wrapper.GetSetVideoSetting(0, request);
+                      return all ? machine.wrapper.GetSetAllVideoSettings(0, request)
+                                 : machine.wrapper.GetSetVideoSetting(0, request);
                   };
               },
               [visited, isSet](Machine& machine) -> Step { return Shared<VideoFloor>(machine, visited, isSet); }});

@@ -6,25 +6,23 @@
 
 namespace VorkalApi {
 
-template <class E> struct FlagEnumeration : std::false_type {};
+template <class E>
+struct FlagEnumeration : std::false_type {};
 
 template <class E>
-    requires FlagEnumeration<E>::value
-constexpr E operator|(E a, E b) {
+requires FlagEnumeration<E>::value constexpr E operator|(E a, E b) {
     using U = std::underlying_type_t<E>;
     return static_cast<E>(static_cast<U>(a) | static_cast<U>(b));
 }
 
 template <class E>
-    requires FlagEnumeration<E>::value
-constexpr E operator&(E a, E b) {
+requires FlagEnumeration<E>::value constexpr E operator&(E a, E b) {
     using U = std::underlying_type_t<E>;
     return static_cast<E>(static_cast<U>(a) & static_cast<U>(b));
 }
 
 template <class E>
-    requires FlagEnumeration<E>::value
-constexpr E& operator|=(E& a, E b) {
+requires FlagEnumeration<E>::value constexpr E& operator|=(E& a, E b) {
     return a = a | b;
 }
 

@@ -13,22 +13,24 @@ namespace VorkalApi {
 // Bits per colour. In a set, None leaves the depth to the encoding change.
 enum class OverrideOutputBPCValues : std::int32_t {
     None = 0,
-    ColorDepthFlag1 = 2, // vendor colour-depth flag 1
-    ColorDepthFlag2 = 4, // flag 2
-    ColorDepthFlag4 = 8, // flag 4
+    ColorDepthFlag1 = 2,  // vendor colour-depth flag 1
+    ColorDepthFlag2 = 4,  // flag 2
+    ColorDepthFlag4 = 8,  // flag 4
     ColorDepthFlag8 = 16, // flag 8
 };
-template <> struct FlagEnumeration<OverrideOutputBPCValues> : std::true_type {};
+template <>
+struct FlagEnumeration<OverrideOutputBPCValues> : std::true_type {};
 
 // Colour encoding.
 enum class OverrideOutputEncodingValues : std::int32_t {
     None = 0,
-    ColorModel0 = 2, // vendor colour model 0
-    ColorModel1 = 4, // model 1
-    ColorModel2 = 8, // model 2
+    ColorModel0 = 2,  // vendor colour model 0
+    ColorModel1 = 4,  // model 1
+    ColorModel2 = 8,  // model 2
     ColorModel3 = 16, // model 3
 };
-template <> struct FlagEnumeration<OverrideOutputEncodingValues> : std::true_type {};
+template <>
+struct FlagEnumeration<OverrideOutputEncodingValues> : std::true_type {};
 
 struct OverrideOutputFormatValues {
     // Get: the OR over the display's supported formats. Not read by a set.

@@ -18,7 +18,8 @@ enum class ScalingRequestType : std::uint32_t {
     Custom = 16,
     Max = 0x80000000u,
 };
-template <> struct FlagEnumeration<ScalingRequestType> : std::true_type {};
+template <>
+struct FlagEnumeration<ScalingRequestType> : std::true_type {};
 
 struct DisplayScalingValues {
     // The supported set (capability query), or one type (current and requested scaling).

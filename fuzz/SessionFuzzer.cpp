@@ -28,7 +28,8 @@ struct Simulator {
     vklsim_set_fast_mode_fn setFastMode = nullptr;
 };
 
-template <typename Fn> Fn Entry(void* module, const char* name) {
+template <typename Fn>
+Fn Entry(void* module, const char* name) {
     const auto entry = reinterpret_cast<Fn>(Platform::LookUp(module, name));
     if (entry == nullptr) {
         std::fprintf(stderr, "the simulated VorkalLib has no entry %s\n", name);

@@ -85,9 +85,9 @@ std::u16string GetKnownFolder(KnownFolder folder);
 
 struct LocalDateTime {
     int year;
-    int month;  // 1 to 12
-    int day;    // 1 to 31
-    int hour;   // 0 to 23
+    int month; // 1 to 12
+    int day;   // 1 to 31
+    int hour;  // 0 to 23
     int minute;
     int second;
 };

@@ -35,10 +35,11 @@ const wchar_t* Wide(const char16_t* text) {
 // could not be found."
 std::string WindowsError(DWORD code) {
     wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-        reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::u16string message = length != 0 ? std::u16string(reinterpret_cast<const char16_t*>(text), length) : u"unknown error";
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::u16string message =
+        length != 0 ? std::u16string(reinterpret_cast<const char16_t*>(text), length) : u"unknown error";
     if (text != nullptr) {
         LocalFree(text);
     }
@@ -277,10 +278,9 @@ bool AppendLineToFile(std::u16string_view path, std::string_view utf8Line) {
     const std::u16string file(path);
     // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself rather than its target, so that the
     // attributes below show it; FILE_APPEND_DATA alone makes every write land at the end.
-    const HANDLE handle =
-        CreateFileW(Wide(file.c_str()), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const HANDLE handle = CreateFileW(Wide(file.c_str()), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return false;
     }
@@ -292,7 +292,8 @@ bool AppendLineToFile(std::u16string_view path, std::string_view utf8Line) {
         std::string line(utf8Line);
         line += "\r\n";
         DWORD written = 0;
-        ok = line.size() <= MAXDWORD && WriteFile(handle, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
+        ok = line.size() <= MAXDWORD &&
+             WriteFile(handle, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
              written == line.size();
     }
     CloseHandle(handle);
@@ -317,7 +318,8 @@ int RedirectStandardOutputToFile(std::u16string_view path) {
         return -1;
     }
     const std::u16string file(path);
-    const int target = _wopen(Wide(file.c_str()), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_TEXT | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    const int target =
+        _wopen(Wide(file.c_str()), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_TEXT | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
     if (target < 0) {
         return -1;
     }

@@ -69,31 +69,34 @@ _vkl_power_optimization_settings_t SetRecord(const _vkl_power_optimization_setti
 } // namespace
 
 bool Wrapper::GetSetDpst(std::uint32_t adapterIndex, DpstSettingRequest& request) {
-    return WalkAttachedDisplays(adapterIndex, [&](const DisplayDetails& details, _vkl_display_output_handle_t* display) {
-        if (!details.powerCaps.Dpst) {
-            return WalkStep::Next;
-        }
-        _vkl_power_optimization_settings_t read = MakeRecord<_vkl_power_optimization_settings_t>();
-        read.OptimizationPlan = request.PowerPlan;
-        read.OptimizationFeature = VKL_POWER_OPTIMIZATION_FLAG_DPST;
-        read.OptimizationPowerSource = request.PowerSource;
-        _vkl_result_t result = vklGetPowerOptimizationSetting(display, &read);
-        if (result != VKL_RESULT_SUCCESS) {
-            Shared::LogFailure(kDpst, result, u"Failed to Get DPST for display: " + Shared::ToDecimal(details.displayId));
-            return WalkStep::Next;
-        }
-        if (request.RequestType == GetAll) {
-            FillRequest(request, read);
+    return WalkAttachedDisplays(
+        adapterIndex, [&](const DisplayDetails& details, _vkl_display_output_handle_t* display) {
+            if (!details.powerCaps.Dpst) {
+                return WalkStep::Next;
+            }
+            _vkl_power_optimization_settings_t read = MakeRecord<_vkl_power_optimization_settings_t>();
+            read.OptimizationPlan = request.PowerPlan;
+            read.OptimizationFeature = VKL_POWER_OPTIMIZATION_FLAG_DPST;
+            read.OptimizationPowerSource = request.PowerSource;
+            _vkl_result_t result = vklGetPowerOptimizationSetting(display, &read);
+            if (result != VKL_RESULT_SUCCESS) {
+                Shared::LogFailure(kDpst, result,
+                                   u"Failed to Get DPST for display: " + Shared::ToDecimal(details.displayId));
+                return WalkStep::Next;
+            }
+            if (request.RequestType == GetAll) {
+                FillRequest(request, read);
+                return WalkStep::Stop;
+            }
+            _vkl_power_optimization_settings_t set = SetRecord(read, request);
+            result = vklSetPowerOptimizationSetting(display, &set);
+            if (result != VKL_RESULT_SUCCESS) {
+                Shared::LogFailure(kDpst, result,
+                                   u"Failed to Set DPST for display: " + Shared::ToDecimal(details.displayId));
+                return WalkStep::Next;
+            }
             return WalkStep::Stop;
-        }
-        _vkl_power_optimization_settings_t set = SetRecord(read, request);
-        result = vklSetPowerOptimizationSetting(display, &set);
-        if (result != VKL_RESULT_SUCCESS) {
-            Shared::LogFailure(kDpst, result, u"Failed to Set DPST for display: " + Shared::ToDecimal(details.displayId));
-            return WalkStep::Next;
-        }
-        return WalkStep::Stop;
-    });
+        });
 }
 
 } // namespace VorkalApi

@@ -59,7 +59,8 @@ bool Wrapper::GetSetLace(std::uint32_t adapterIndex, LaceSettingRequest& request
         limits.LaceGetOperation = kGetMaxMapEntries;
         _vkl_result_t result = vklGetLACEConfig(display, &limits);
         if (result != VKL_RESULT_SUCCESS) {
-            Shared::LogFailure(kLace, result, u"Failed to get Lace config for display: " + Shared::ToDecimal(details.displayId));
+            Shared::LogFailure(kLace, result,
+                               u"Failed to get Lace config for display: " + Shared::ToDecimal(details.displayId));
             return WalkStep::Next;
         }
         LaceMap currentMap(limits.MaxMapEntries);
@@ -70,7 +71,8 @@ bool Wrapper::GetSetLace(std::uint32_t adapterIndex, LaceSettingRequest& request
         result = vklGetLACEConfig(display, &current);
         if (result != VKL_RESULT_SUCCESS) {
             Shared::LogFailure(kLace, result,
-                               u"Failed to get current Lace values for display: " + Shared::ToDecimal(details.displayId));
+                               u"Failed to get current Lace values for display: " +
+                                   Shared::ToDecimal(details.displayId));
             return WalkStep::Next;
         }
         // From here this display decides the result.

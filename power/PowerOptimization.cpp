@@ -15,10 +15,14 @@ constexpr std::u16string_view kPowerSetting = u"GetSetPowerOptimizationSetting";
 // their own), for MAX, 0 and any combination of bits.
 const bool* SimpleFeatureCap(const PowerOptimizationSettings& caps, vkl_power_optimization_flag_t setting) {
     switch (setting) {
-    case VKL_POWER_OPTIMIZATION_FLAG_FBC: return &caps.Fbc;
-    case VKL_POWER_OPTIMIZATION_FLAG_PSR: return &caps.Psr;
-    case VKL_POWER_OPTIMIZATION_FLAG_LRR: return &caps.Lrr;
-    default: return nullptr;
+        case VKL_POWER_OPTIMIZATION_FLAG_FBC:
+            return &caps.Fbc;
+        case VKL_POWER_OPTIMIZATION_FLAG_PSR:
+            return &caps.Psr;
+        case VKL_POWER_OPTIMIZATION_FLAG_LRR:
+            return &caps.Lrr;
+        default:
+            return nullptr;
     }
 }
 
@@ -51,7 +55,8 @@ bool Wrapper::GetSetPowerOptimizationSetting(std::uint32_t adapterIndex, PowerSe
         const bool* supported = SimpleFeatureCap(details.powerCaps, request.Setting);
         if (supported == nullptr) {
             Shared::LogFailure(kPowerSetting, VKL_RESULT_ERROR_INVALID_REQUEST,
-                               u"Invalid setting in request: " + Shared::ToDecimal(static_cast<std::int32_t>(request.Setting)));
+                               u"Invalid setting in request: " +
+                                   Shared::ToDecimal(static_cast<std::int32_t>(request.Setting)));
             return WalkStep::Stop;
         }
         if (!*supported) {

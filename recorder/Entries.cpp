@@ -49,10 +49,10 @@ _vkl_result_t Forward(const VorkalSim::FunctionProfile* profile, const char* nam
 } // namespace Recorder
 
 #define VKLREC_UNPAREN(...) __VA_ARGS__
-#define VKL_FUNCTION(name, params, args)                                                          \
-    extern "C" VKLSIM_EXPORT _vkl_result_t name params {                                          \
-        static const VorkalSim::FunctionProfile* const profile = VorkalSim::FindProfile(#name);           \
-        return Recorder::Forward<_vkl_result_t(*) params>(profile, #name, #args, VKLREC_UNPAREN args); \
+#define VKL_FUNCTION(name, params, args)                                                                               \
+    extern "C" VKLSIM_EXPORT _vkl_result_t name params {                                                               \
+        static const VorkalSim::FunctionProfile* const profile = VorkalSim::FindProfile(#name);                        \
+        return Recorder::Forward<_vkl_result_t(*) params>(profile, #name, #args, VKLREC_UNPAREN args);                 \
     }
 #include "vendor/Functions.inc"
 #undef VKL_FUNCTION
@@ -85,5 +85,6 @@ extern "C" VKLSIM_EXPORT _vkl_result_t vklSetRuntimePath(_vkl_runtime_path_args_
         }
     }
     static const VorkalSim::FunctionProfile* const profile = VorkalSim::FindProfile("vklSetRuntimePath");
-    return Recorder::Forward<_vkl_result_t (*)(_vkl_runtime_path_args_t*)>(profile, "vklSetRuntimePath", "(pArgs)", pArgs);
+    return Recorder::Forward<_vkl_result_t (*)(_vkl_runtime_path_args_t*)>(profile, "vklSetRuntimePath", "(pArgs)",
+                                                                           pArgs);
 }

@@ -75,7 +75,8 @@ void GetLace(const VorkalSim::JournalEntry& entry, Machine& machine) {
     const auto reported = Read<std::uint32_t>(answered, 28);
     Json map = Json::array();
     if (const VorkalSim::JournalRecord* entries = FindRecord(entry, "pLaceConfig.MapEntries")) {
-        for (std::size_t i = 0; i < std::min(given, reported) && (i + 1) * kLaceEntrySize <= entries->answered.size(); ++i) {
+        for (std::size_t i = 0; i < std::min(given, reported) && (i + 1) * kLaceEntrySize <= entries->answered.size();
+             ++i) {
             const std::size_t at = i * kLaceEntrySize;
             map.push_back({{"Lux", Read<std::uint32_t>(entries->answered, at)},
                            {"Aggressiveness", Read<std::uint8_t>(entries->answered, at + 4)}});
@@ -131,13 +132,15 @@ void GetCurrentScaling(const VorkalSim::JournalEntry& entry, Machine& machine) {
 
 void SetCurrentScaling(const VorkalSim::JournalEntry& entry, Machine& machine) {
     const VorkalSim::JournalRecord* record = nullptr;
-    if (Json* scaling = DisplayKey(entry, machine, "pSetScalingType", "scaling", record); scaling != nullptr && entry.result != 0) {
+    if (Json* scaling = DisplayKey(entry, machine, "pSetScalingType", "scaling", record);
+        scaling != nullptr && entry.result != 0) {
         (*scaling)["set_result"] = Hex(entry.result);
     }
 }
 
 Json Format(const Bytes& record, std::size_t offset) {
-    return {{"ColorModel", Read<std::uint32_t>(record, offset)}, {"ColorDepth", Read<std::uint32_t>(record, offset + 4)}};
+    return {{"ColorModel", Read<std::uint32_t>(record, offset)},
+            {"ColorDepth", Read<std::uint32_t>(record, offset + 4)}};
 }
 
 void GetSetWireFormat(const VorkalSim::JournalEntry& entry, Machine& machine) {

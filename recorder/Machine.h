@@ -22,7 +22,8 @@ using Json = nlohmann::ordered_json;
 using Bytes = std::vector<std::uint8_t>;
 
 // The value at `offset` of a record copy; 0 where the copy ends before it.
-template <typename T> T Read(const Bytes& bytes, std::size_t offset) {
+template <typename T>
+T Read(const Bytes& bytes, std::size_t offset) {
     T value{};
     if (offset + sizeof value <= bytes.size()) {
         std::memcpy(&value, bytes.data() + offset, sizeof value);

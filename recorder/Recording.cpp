@@ -24,7 +24,10 @@ std::vector<std::uintptr_t>& OpenContexts() {
 }
 
 #define VKL_FUNCTION(name, params, args) #name,
-constexpr const char* kEntries[] = {"vklInit", "vklClose", "vklSetRuntimePath",
+constexpr const char* kEntries[] = {
+    "vklInit",
+    "vklClose",
+    "vklSetRuntimePath",
 #include "vendor/Functions.inc"
 };
 #undef VKL_FUNCTION
@@ -65,9 +68,8 @@ Json BuildScenario() {
             missing.push_back(name);
         }
     }
-    Json scenario = {{"recording", {{"vendor_library", LibraryName(redact)},
-                                    {"missing_entries", missing},
-                                    {"redacted", redact}}}};
+    Json scenario = {
+        {"recording", {{"vendor_library", LibraryName(redact)}, {"missing_entries", missing}, {"redacted", redact}}}};
     const Json built = machine.Build(redact);
     for (const auto& [key, value] : built.items()) {
         scenario[key] = value;

@@ -13,7 +13,8 @@ namespace Shared {
 
 // "operation. Failed with error code: 0xCODE. ErrorMessage: description", CODE in upper-case
 // hexadecimal without leading zeros.
-VORKAL_API std::u16string FailureMessage(std::u16string_view operation, std::uint32_t code, std::u16string_view description);
+VORKAL_API std::u16string FailureMessage(std::u16string_view operation, std::uint32_t code,
+                                         std::u16string_view description);
 
 // Writes FailureMessage(...) as an Error entry.
 VORKAL_API void LogFailure(std::u16string_view operation, std::uint32_t code, std::u16string_view description);

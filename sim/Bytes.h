@@ -9,19 +9,25 @@
 
 namespace VorkalSim {
 
-template <typename T> T Load(const std::uint8_t* record, std::size_t offset) {
+template <typename T>
+T Load(const std::uint8_t* record, std::size_t offset) {
     T value;
     std::memcpy(&value, record + offset, sizeof value);
     return value;
 }
 
-template <typename T> void Store(std::uint8_t* record, std::size_t offset, T value) {
+template <typename T>
+void Store(std::uint8_t* record, std::size_t offset, T value) {
     std::memcpy(record + offset, &value, sizeof value);
 }
 
 // The record's Size field (offset 0).
-inline std::uint32_t RecordSize(const std::uint8_t* record) { return Load<std::uint32_t>(record, 0); }
+inline std::uint32_t RecordSize(const std::uint8_t* record) {
+    return Load<std::uint32_t>(record, 0);
+}
 // The record's Version field (offset 4).
-inline std::uint8_t RecordVersion(const std::uint8_t* record) { return record[4]; }
+inline std::uint8_t RecordVersion(const std::uint8_t* record) {
+    return record[4];
+}
 
 } // namespace VorkalSim

@@ -31,10 +31,18 @@ std::uint32_t OneOf(ChaosSource& draw, std::initializer_list<std::uint32_t> usua
 std::uint32_t FloatBits(ChaosSource& draw) {
     float value = 0;
     switch (draw.Below(8)) {
-    case 5: value = std::nanf(""); break;
-    case 6: value = HUGE_VALF; break;
-    case 7: value = -HUGE_VALF; break;
-    default: value = static_cast<float>(static_cast<std::int32_t>(draw.Below(401)) - 200) / 2.0f; break;
+        case 5:
+            value = std::nanf("");
+            break;
+        case 6:
+            value = HUGE_VALF;
+            break;
+        case 7:
+            value = -HUGE_VALF;
+            break;
+        default:
+            value = static_cast<float>(static_cast<std::int32_t>(draw.Below(401)) - 200) / 2.0f;
+            break;
     }
     std::uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
@@ -103,7 +111,8 @@ void DrawPower(ChaosSource& draw, Model::DisplayPower& power) {
             setting.dpstLevel = draw.U8();
             setting.dpstSupportedFeatures = OneOf(draw, {0, 1, 4, 5, 16, 21});
             setting.dpstEnabledFeatures = OneOf(draw, {0, 1, 4, 16, 21});
-            if (draw.OneIn(6)) setting.answerSize = OneOf(draw, {0, 12, 44, 45, 4096});
+            if (draw.OneIn(6))
+                setting.answerSize = OneOf(draw, {0, 12, 44, 45, 4096});
             setting.unnamedFill = draw.U8();
             setting.answerOnFailure = draw.OneIn(2);
             power.settings.push_back(setting);
@@ -119,8 +128,10 @@ void DrawLace(ChaosSource& draw, std::uint32_t flags, Model::DisplayLace& lace) 
     for (std::uint32_t i = 0; i < entries; ++i) {
         lace.map.push_back({draw.U32(), draw.U8()});
     }
-    if (draw.OneIn(6)) lace.reportedMapEntryCount = DrawCount(draw, flags, entries + 1);
-    if (draw.OneIn(6)) lace.answeredMapEntries = draw.OneIn(2) ? 0 : kDisplayBase + 0x8;
+    if (draw.OneIn(6))
+        lace.reportedMapEntryCount = DrawCount(draw, flags, entries + 1);
+    if (draw.OneIn(6))
+        lace.answeredMapEntries = draw.OneIn(2) ? 0 : kDisplayBase + 0x8;
     lace.entryPadding = draw.U8();
 }
 
@@ -138,13 +149,16 @@ void DrawDisplay(ChaosSource& draw, std::uint32_t flags, Model::Display& display
     scaling.supportedTypes = draw.OneIn(3) ? draw.U32() : draw.Below(32);
     scaling.current = {OneOf(draw, {1, 2, 4, 8, 16}), draw.OneIn(2), draw.U32() % 200, draw.U32() % 200};
     Model::DisplayWireFormat& wire = display.wireFormat;
-    const auto format = [&draw] { return Model::WireFormat{OneOf(draw, {0, 1, 2, 3}), OneOf(draw, {0, 1, 2, 4, 8, 6, 15})}; };
+    const auto format = [&draw] {
+        return Model::WireFormat{OneOf(draw, {0, 1, 2, 3}), OneOf(draw, {0, 1, 2, 4, 8, 6, 15})};
+    };
     wire.current = format();
     for (std::uint32_t i = draw.Below(5); i > 0; --i) {
         wire.supported.push_back(format());
     }
     wire.restored = format();
-    if (draw.OneIn(6)) wire.answerSize = OneOf(draw, {0, 92, 93, 4096});
+    if (draw.OneIn(6))
+        wire.answerSize = OneOf(draw, {0, 92, 93, 4096});
     wire.unnamedFill = draw.U8();
 }
 
@@ -168,12 +182,17 @@ void DrawAdapter(ChaosSource& draw, std::uint32_t flags, std::uintptr_t index, M
     }
     adapter.version0Only = draw.OneIn(4);
     const auto drawOverride = [&draw](Model::PropertiesOverride& answer) {
-        if (draw.OneIn(2)) answer.size = OneOf(draw, {0, 320, 321, 65536});
-        if (draw.OneIn(3)) answer.adapterIdBuffer = draw.OneIn(2) ? 0 : kAdapterBase + 0x8;
-        if (draw.OneIn(3)) answer.adapterIdSize = OneOf(draw, {0, 4, 8, 4096});
+        if (draw.OneIn(2))
+            answer.size = OneOf(draw, {0, 320, 321, 65536});
+        if (draw.OneIn(3))
+            answer.adapterIdBuffer = draw.OneIn(2) ? 0 : kAdapterBase + 0x8;
+        if (draw.OneIn(3))
+            answer.adapterIdSize = OneOf(draw, {0, 4, 8, 4096});
     };
-    if (draw.OneIn(3)) drawOverride(adapter.refusalAnswer);
-    if (draw.OneIn(4)) drawOverride(adapter.answerOverride);
+    if (draw.OneIn(3))
+        drawOverride(adapter.refusalAnswer);
+    if (draw.OneIn(4))
+        drawOverride(adapter.answerOverride);
     const std::uint32_t displays = draw.Below(5);
     for (std::uint32_t j = 0; j < displays; ++j) {
         Model::Display& display = adapter.displays.emplace_back();

@@ -14,8 +14,8 @@ namespace {
 // The records are read whole, whatever their Size says: the library's loader reads them so.
 const Layout kInitArgs{"_vkl_init_args_t", 36, false, {}};
 const Layout kHandleOut{"_vkl_api_handle_t*", sizeof(std::uintptr_t), false, {}};
-const Layout kRuntimePathArgs{"_vkl_runtime_path_args_t", 40, false,
-                              {{"RuntimePath", 24, Pointee::Length::Utf16Text, 0, 2, 4096, nullptr}}};
+const Layout kRuntimePathArgs{
+    "_vkl_runtime_path_args_t", 40, false, {{"RuntimePath", 24, Pointee::Length::Utf16Text, 0, 2, 4096, nullptr}}};
 
 Result Init(const Call& call) {
     State& state = TheState();
@@ -47,7 +47,9 @@ Result Close(const Call& call) {
     return kSuccess;
 }
 
-Result SetRuntimePath(const Call& call) { return call.Address(0) != nullptr ? kSuccess : kInvalidArgument; }
+Result SetRuntimePath(const Call& call) {
+    return call.Address(0) != nullptr ? kSuccess : kInvalidArgument;
+}
 
 const Registration kInit({"vklInit", Init, {{0, &kInitArgs}, {1, &kHandleOut}}});
 const Registration kClose({"vklClose", Close, {}});

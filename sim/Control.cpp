@@ -30,7 +30,9 @@ using namespace VorkalSim;
 
 extern "C" {
 
-void vklsim_reset(void) { ResetState(); }
+void vklsim_reset(void) {
+    ResetState();
+}
 
 int vklsim_load_scenario(const char* json, const char* origin) {
     if (json == nullptr) {
@@ -40,7 +42,9 @@ int vklsim_load_scenario(const char* json, const char* origin) {
     return LoadScenario(json, origin != nullptr ? origin : "<string>") ? 0 : -1;
 }
 
-const char* vklsim_last_error(void) { return TheState().lastError.c_str(); }
+const char* vklsim_last_error(void) {
+    return TheState().lastError.c_str();
+}
 
 int vklsim_set_result(const char* function, uint32_t result, uint32_t nth) {
     if (function == nullptr || !IsVendorFunction(function)) {
@@ -62,14 +66,18 @@ void vklsim_clear_injections(void) {
     TheState().chaosFlags = 0;
 }
 
-size_t vklsim_journal_count(void) { return TheState().journal.size(); }
+size_t vklsim_journal_count(void) {
+    return TheState().journal.size();
+}
 
 const char* vklsim_journal_entry(size_t index) {
     const auto& journal = TheState().journal;
     return index < journal.size() ? Keep(ToJson(journal[index])) : nullptr;
 }
 
-void vklsim_journal_clear(void) { TheState().journal.clear(); }
+void vklsim_journal_clear(void) {
+    TheState().journal.clear();
+}
 
 uintptr_t vklsim_adapter_handle(uint32_t adapter) {
     const Model::Adapter* found = AdapterAt(adapter);

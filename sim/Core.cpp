@@ -18,7 +18,10 @@ std::map<std::string, FunctionProfile, std::less<>>& Profiles() {
 }
 
 #define VKL_FUNCTION(name, params, args) #name,
-constexpr std::array kVendorFunctions = {"vklInit", "vklClose", "vklSetRuntimePath",
+constexpr std::array kVendorFunctions = {
+    "vklInit",
+    "vklClose",
+    "vklSetRuntimePath",
 #include "vendor/Functions.inc"
 };
 #undef VKL_FUNCTION
@@ -82,9 +85,12 @@ State& TheState() {
     return state;
 }
 
-void ResetState() { TheState() = State{}; }
+void ResetState() {
+    TheState() = State{};
+}
 
-Result Enter(const FunctionProfile* profile, const char* function, const char* argNames, const Arg* args, std::size_t count) {
+Result Enter(const FunctionProfile* profile, const char* function, const char* argNames, const Arg* args,
+             std::size_t count) {
     const Call call{function, args, count};
     if (FaultArmed(function)) {
         // Journaled first, and nothing of the simulator's is alive in this frame when the

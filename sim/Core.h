@@ -36,15 +36,18 @@ inline constexpr Result kInvalidHandle = VKLSIM_RESULT_INVALID_HANDLE;
 struct Arg {
     enum class Kind : std::uint8_t { Address, U32, I32, F64, Bytes };
     Kind kind;
-    std::uint64_t bits;       // address, or the value's bit pattern
-    const void* bytes;        // a record passed by value
+    std::uint64_t bits; // address, or the value's bit pattern
+    const void* bytes;  // a record passed by value
     std::size_t size;
 };
 
-template <typename T> Arg MakeArg(T* address) {
+template <typename T>
+Arg MakeArg(T* address) {
     return {Arg::Kind::Address, reinterpret_cast<std::uintptr_t>(address), nullptr, 0};
 }
-inline Arg MakeArg(std::uint32_t value) { return {Arg::Kind::U32, value, nullptr, 0}; }
+inline Arg MakeArg(std::uint32_t value) {
+    return {Arg::Kind::U32, value, nullptr, 0};
+}
 inline Arg MakeArg(std::int32_t value) {
     return {Arg::Kind::I32, static_cast<std::uint32_t>(value), nullptr, 0};
 }
@@ -80,16 +83,16 @@ struct Pointee {
     const char* field;
     std::size_t pointerOffset;
     Length length;
-    std::size_t lengthOffset = 0; // the 32-bit size or count field
-    std::size_t elementSize = 1;  // CountField: bytes per element
-    std::size_t bound = 4096;     // most bytes copied (Utf16Text: most characters)
+    std::size_t lengthOffset = 0;    // the 32-bit size or count field
+    std::size_t elementSize = 1;     // CountField: bytes per element
+    std::size_t bound = 4096;        // most bytes copied (Utf16Text: most characters)
     const Layout* element = nullptr; // CountField: layout of each element, for its own pointees
 };
 
 struct Layout {
     const char* name;
-    std::size_t size;          // the bytes the simulator knows
-    bool sizedByField;         // copy min(Size at offset 0, size); otherwise always `size`
+    std::size_t size;  // the bytes the simulator knows
+    bool sizedByField; // copy min(Size at offset 0, size); otherwise always `size`
     std::vector<Pointee> pointees;
 };
 
@@ -154,7 +157,7 @@ struct State {
     std::vector<std::uintptr_t> contexts; // API handles of the open contexts
     std::uint32_t contextsOpened = 0;     // numbers the API handles since the last reset
     std::string lastError;
-    std::string text;                     // holds text handed out through the control
+    std::string text; // holds text handed out through the control
     // Fast mode (vklsim_set_fast_mode): no journal, and the handles below, of the scenario as
     // loaded, are looked up instead of walked to.
     bool fastMode = false;
@@ -173,7 +176,8 @@ void ResetState();
 
 // `profile` is FindProfile(function), which an entry point looks up once: the profiles are all
 // registered before any entry point can be called.
-Result Enter(const FunctionProfile* profile, const char* function, const char* argNames, const Arg* args, std::size_t count);
+Result Enter(const FunctionProfile* profile, const char* function, const char* argNames, const Arg* args,
+             std::size_t count);
 
 template <typename... A>
 Result Dispatch(const FunctionProfile* profile, const char* function, const char* argNames, A... values) {

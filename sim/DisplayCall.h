@@ -14,14 +14,15 @@ namespace VorkalSim {
 inline Model::Display* DisplayCall(const Call& call, std::size_t recordSize, Result& result) {
     Model::Display* display = FindDisplay(call.Value(0));
     const std::uint8_t* record = call.Address(1);
-    result = display == nullptr                                       ? kInvalidHandle
+    result = display == nullptr                                     ? kInvalidHandle
              : record == nullptr || RecordSize(record) < recordSize ? kInvalidArgument
-                                                                      : kSuccess;
+                                                                    : kSuccess;
     return result == kSuccess ? display : nullptr;
 }
 
 // Writes `fill` into the record's bytes [begin, end) of each range.
-template <std::size_t N> void FillRanges(std::uint8_t* record, const std::size_t (&ranges)[N][2], std::uint8_t fill) {
+template <std::size_t N>
+void FillRanges(std::uint8_t* record, const std::size_t (&ranges)[N][2], std::uint8_t fill) {
     for (const auto& [begin, end] : ranges) {
         for (std::size_t offset = begin; offset < end; ++offset) {
             record[offset] = fill;

@@ -9,16 +9,16 @@
 #include "sim/Omit.h"
 
 #define VKLSIM_UNPAREN(...) __VA_ARGS__
-#define VKLSIM_ENTRY_0(name, params, args)                                                   \
-    extern "C" VKLSIM_EXPORT _vkl_result_t name params {                                     \
-        static const VorkalSim::FunctionProfile* const profile = VorkalSim::FindProfile(#name);      \
-        return VorkalSim::Dispatch(profile, #name, #args, VKLSIM_UNPAREN args);                  \
+#define VKLSIM_ENTRY_0(name, params, args)                                                                             \
+    extern "C" VKLSIM_EXPORT _vkl_result_t name params {                                                               \
+        static const VorkalSim::FunctionProfile* const profile = VorkalSim::FindProfile(#name);                        \
+        return VorkalSim::Dispatch(profile, #name, #args, VKLSIM_UNPAREN args);                                        \
     }
 #define VKLSIM_ENTRY_1(name, params, args)
 #define VKL_FUNCTION(name, params, args) VKLSIM_CAT(VKLSIM_ENTRY_, VKLSIM_OMITTED(name))(name, params, args)
 
-VKL_FUNCTION(vklInit, (_vkl_init_args_t* pInitDesc, _vkl_api_handle_t** phAPIHandle), (pInitDesc, phAPIHandle))
-VKL_FUNCTION(vklClose, (_vkl_api_handle_t* hAPIHandle), (hAPIHandle))
-VKL_FUNCTION(vklSetRuntimePath, (_vkl_runtime_path_args_t* pArgs), (pArgs))
+VKL_FUNCTION(vklInit, (_vkl_init_args_t * pInitDesc, _vkl_api_handle_t** phAPIHandle), (pInitDesc, phAPIHandle))
+VKL_FUNCTION(vklClose, (_vkl_api_handle_t * hAPIHandle), (hAPIHandle))
+VKL_FUNCTION(vklSetRuntimePath, (_vkl_runtime_path_args_t * pArgs), (pArgs))
 #include "vendor/Functions.inc"
 #undef VKL_FUNCTION

@@ -37,7 +37,8 @@ struct Collector {
 
     // Follows the pointers of one record (or array element) whose first `length` bytes are
     // the caller's. Nesting is bounded in case a caller's records point in a circle.
-    void Pointees(const Layout& layout, const std::uint8_t* record, std::size_t length, const std::string& path, int depth) {
+    void Pointees(const Layout& layout, const std::uint8_t* record, std::size_t length, const std::string& path,
+                  int depth) {
         if (depth > 4) {
             return;
         }
@@ -45,7 +46,8 @@ struct Collector {
             if (pointee.pointerOffset + sizeof(std::uintptr_t) > length) {
                 continue;
             }
-            const auto* target = reinterpret_cast<const std::uint8_t*>(Load<std::uintptr_t>(record, pointee.pointerOffset));
+            const auto* target =
+                reinterpret_cast<const std::uint8_t*>(Load<std::uintptr_t>(record, pointee.pointerOffset));
             if (target == nullptr) {
                 continue;
             }
@@ -116,8 +118,8 @@ JournalEntry StartEntry(const Call& call, const char* argNames, const FunctionPr
     }
     regions = std::move(collector.regions);
     for (const Region& region : regions) {
-        entry.records.push_back({region.path, reinterpret_cast<std::uintptr_t>(region.address),
-                                 Copy(region.address, region.length), {}});
+        entry.records.push_back(
+            {region.path, reinterpret_cast<std::uintptr_t>(region.address), Copy(region.address, region.length), {}});
     }
     return entry;
 }
@@ -135,11 +137,16 @@ std::string Hex(const std::vector<std::uint8_t>& bytes) {
 
 const char* KindName(Arg::Kind kind) {
     switch (kind) {
-    case Arg::Kind::Address: return "address";
-    case Arg::Kind::U32: return "u32";
-    case Arg::Kind::I32: return "i32";
-    case Arg::Kind::F64: return "f64";
-    case Arg::Kind::Bytes: return "bytes";
+        case Arg::Kind::Address:
+            return "address";
+        case Arg::Kind::U32:
+            return "u32";
+        case Arg::Kind::I32:
+            return "i32";
+        case Arg::Kind::F64:
+            return "f64";
+        case Arg::Kind::Bytes:
+            return "bytes";
     }
     return "?";
 }
@@ -181,8 +188,11 @@ std::string ToJson(const JournalEntry& entry) {
                            {"received", Hex(record.received)},
                            {"answered", Hex(record.answered)}});
     }
-    return nlohmann::json{{"function", entry.function}, {"args", std::move(args)}, {"result", entry.result},
-                          {"fault", entry.fault}, {"records", std::move(records)}}
+    return nlohmann::json{{"function", entry.function},
+                          {"args", std::move(args)},
+                          {"result", entry.result},
+                          {"fault", entry.fault},
+                          {"records", std::move(records)}}
         .dump();
 }
 

@@ -31,9 +31,10 @@ constexpr std::uint32_t kGetMaxMapEntries = 4;
 constexpr std::uint32_t kGetCurrentValues = 1;
 constexpr std::uint32_t kApply = 1;
 
-const Layout kConfig{"_vkl_lace_config_t", kConfigSize, true,
+const Layout kConfig{"_vkl_lace_config_t",
+                     kConfigSize,
+                     true,
                      {{"MapEntries", 32, Pointee::Length::CountField, 28, kEntrySize, 4096, nullptr}}};
-
 
 std::uint8_t* MapAddress(const std::uint8_t* record) {
     return reinterpret_cast<std::uint8_t*>(Load<std::uintptr_t>(record, 32));
@@ -116,29 +117,41 @@ const Registration kSetConfig({"vklSetLACEConfig", SetConfig, {{1, &kConfig}}});
 Model::LaceMapEntry ReadEntry(const Node& node) {
     node.ExpectObject({"Lux", "Aggressiveness"});
     Model::LaceMapEntry entry;
-    if (node.Has("Lux")) entry.lux = node["Lux"].U32();
-    if (node.Has("Aggressiveness")) entry.aggressiveness = node["Aggressiveness"].U8();
+    if (node.Has("Lux"))
+        entry.lux = node["Lux"].U32();
+    if (node.Has("Aggressiveness"))
+        entry.aggressiveness = node["Aggressiveness"].U8();
     return entry;
 }
 
 const Keys<Model::Display>::Registration kLace("lace", [](const Node& node, Model::Display& display) {
-    node.ExpectObject({"LaceEnabled", "LaceTrigger", "MaxMapEntries", "MapEntries", "MapEntryCount", "answer_map_entries",
-                       "entry_padding", "first_query_result", "current_values_result", "set_result"});
+    node.ExpectObject({"LaceEnabled", "LaceTrigger", "MaxMapEntries", "MapEntries", "MapEntryCount",
+                       "answer_map_entries", "entry_padding", "first_query_result", "current_values_result",
+                       "set_result"});
     Model::DisplayLace& lace = display.lace;
-    if (node.Has("LaceEnabled")) lace.enabled = node["LaceEnabled"].Bool();
-    if (node.Has("LaceTrigger")) lace.trigger = node["LaceTrigger"].U32();
-    if (node.Has("MaxMapEntries")) lace.maxMapEntries = node["MaxMapEntries"].U32();
+    if (node.Has("LaceEnabled"))
+        lace.enabled = node["LaceEnabled"].Bool();
+    if (node.Has("LaceTrigger"))
+        lace.trigger = node["LaceTrigger"].U32();
+    if (node.Has("MaxMapEntries"))
+        lace.maxMapEntries = node["MaxMapEntries"].U32();
     if (node.Has("MapEntries")) {
         for (const Node& element : node["MapEntries"].Elements()) {
             lace.map.push_back(ReadEntry(element));
         }
     }
-    if (node.Has("MapEntryCount")) lace.reportedMapEntryCount = node["MapEntryCount"].U32();
-    if (node.Has("answer_map_entries")) lace.answeredMapEntries = node["answer_map_entries"].Address();
-    if (node.Has("entry_padding")) lace.entryPadding = node["entry_padding"].U8();
-    if (node.Has("first_query_result")) lace.firstQueryResult = node["first_query_result"].U32();
-    if (node.Has("current_values_result")) lace.currentValuesResult = node["current_values_result"].U32();
-    if (node.Has("set_result")) lace.setResult = node["set_result"].U32();
+    if (node.Has("MapEntryCount"))
+        lace.reportedMapEntryCount = node["MapEntryCount"].U32();
+    if (node.Has("answer_map_entries"))
+        lace.answeredMapEntries = node["answer_map_entries"].Address();
+    if (node.Has("entry_padding"))
+        lace.entryPadding = node["entry_padding"].U8();
+    if (node.Has("first_query_result"))
+        lace.firstQueryResult = node["first_query_result"].U32();
+    if (node.Has("current_values_result"))
+        lace.currentValuesResult = node["current_values_result"].U32();
+    if (node.Has("set_result"))
+        lace.setResult = node["set_result"].U32();
 });
 
 } // namespace

@@ -51,9 +51,9 @@ struct DisplayLace {
     std::uint32_t trigger = 0;
     std::uint32_t maxMapEntries = 0;
     std::vector<LaceMapEntry> map;
-    std::optional<std::uint32_t> reportedMapEntryCount;  // MapEntryCount of the current values, whatever was written
-    std::optional<std::uintptr_t> answeredMapEntries;    // MapEntries address written back into the current values
-    std::uint8_t entryPadding = 0;                       // bytes 5 to 7 of each map entry written
+    std::optional<std::uint32_t> reportedMapEntryCount; // MapEntryCount of the current values, whatever was written
+    std::optional<std::uintptr_t> answeredMapEntries;   // MapEntries address written back into the current values
+    std::uint8_t entryPadding = 0;                      // bytes 5 to 7 of each map entry written
     std::uint32_t firstQueryResult = 0;
     std::uint32_t currentValuesResult = 0;
     std::uint32_t setResult = 0;
@@ -107,7 +107,7 @@ struct VideoFeature {
 };
 
 struct AdapterVideo {
-    std::uint32_t capsResult = 0;                 // every capability query, the probe included
+    std::uint32_t capsResult = 0;                  // every capability query, the probe included
     std::map<std::int32_t, VideoFeature> features; // by feature number
 };
 
@@ -145,7 +145,7 @@ struct Adapter {
     std::uint32_t pciDeviceId = 0;
     std::uint32_t pciRevisionId = 0;
     std::uint32_t luidLow = 0;
-    std::uint32_t luidHigh = 0; // a signed value's bit pattern
+    std::uint32_t luidHigh = 0;     // a signed value's bit pattern
     std::vector<std::uint8_t> name; // the bytes written at the start of the name area
     std::uint32_t propertiesResult = 0;
     bool version0Only = false; // answers 0x40000009 to any other Version
@@ -163,7 +163,7 @@ inline constexpr std::uintptr_t kDefaultApiHandle = 0x0A910000;
 inline constexpr std::uintptr_t kApiHandleStep = 0x10;
 
 struct Scenario {
-    std::uintptr_t apiHandle = kDefaultApiHandle; // the first context's; each next one steps on
+    std::uintptr_t apiHandle = kDefaultApiHandle;              // the first context's; each next one steps on
     std::map<std::string, std::uint32_t, std::less<>> results; // default answer by function
     std::uint32_t deviceCountResult = 0;
     std::uint32_t deviceHandlesResult = 0;

@@ -129,33 +129,49 @@ Model::PowerSetting ReadSetting(const Node& node) {
     }
     Model::PowerSetting setting;
     setting.feature = node["OptimizationFeature"].U32();
-    if (node.Has("OptimizationPlan")) setting.plan = node["OptimizationPlan"].I32();
-    if (node.Has("OptimizationPowerSource")) setting.source = node["OptimizationPowerSource"].I32();
-    if (node.Has("OptimizationEnable")) setting.enable = node["OptimizationEnable"].Bool();
-    if (node.Has("DpstMinLevel")) setting.dpstMinLevel = node["DpstMinLevel"].U8();
-    if (node.Has("DpstMaxLevel")) setting.dpstMaxLevel = node["DpstMaxLevel"].U8();
-    if (node.Has("DpstLevel")) setting.dpstLevel = node["DpstLevel"].U8();
-    if (node.Has("DpstSupportedFeatures")) setting.dpstSupportedFeatures = node["DpstSupportedFeatures"].U32();
-    if (node.Has("DpstEnabledFeatures")) setting.dpstEnabledFeatures = node["DpstEnabledFeatures"].U32();
-    if (node.Has("get_result")) setting.getResult = node["get_result"].U32();
-    if (node.Has("set_result")) setting.setResult = node["set_result"].U32();
-    if (node.Has("answer_size")) setting.answerSize = node["answer_size"].U32();
-    if (node.Has("unnamed_fill")) setting.unnamedFill = node["unnamed_fill"].U8();
-    if (node.Has("answer_on_failure")) setting.answerOnFailure = node["answer_on_failure"].Bool();
+    if (node.Has("OptimizationPlan"))
+        setting.plan = node["OptimizationPlan"].I32();
+    if (node.Has("OptimizationPowerSource"))
+        setting.source = node["OptimizationPowerSource"].I32();
+    if (node.Has("OptimizationEnable"))
+        setting.enable = node["OptimizationEnable"].Bool();
+    if (node.Has("DpstMinLevel"))
+        setting.dpstMinLevel = node["DpstMinLevel"].U8();
+    if (node.Has("DpstMaxLevel"))
+        setting.dpstMaxLevel = node["DpstMaxLevel"].U8();
+    if (node.Has("DpstLevel"))
+        setting.dpstLevel = node["DpstLevel"].U8();
+    if (node.Has("DpstSupportedFeatures"))
+        setting.dpstSupportedFeatures = node["DpstSupportedFeatures"].U32();
+    if (node.Has("DpstEnabledFeatures"))
+        setting.dpstEnabledFeatures = node["DpstEnabledFeatures"].U32();
+    if (node.Has("get_result"))
+        setting.getResult = node["get_result"].U32();
+    if (node.Has("set_result"))
+        setting.setResult = node["set_result"].U32();
+    if (node.Has("answer_size"))
+        setting.answerSize = node["answer_size"].U32();
+    if (node.Has("unnamed_fill"))
+        setting.unnamedFill = node["unnamed_fill"].U8();
+    if (node.Has("answer_on_failure"))
+        setting.answerOnFailure = node["answer_on_failure"].Bool();
     return setting;
 }
 
 using DisplayKey = Keys<Model::Display>::Registration;
 const DisplayKey kPowerCaps("power_caps", [](const Node& node, Model::Display& display) {
     node.ExpectObject({"SupportedFeatures"});
-    if (node.Has("SupportedFeatures")) display.power.supportedFeatures = node["SupportedFeatures"].U32();
+    if (node.Has("SupportedFeatures"))
+        display.power.supportedFeatures = node["SupportedFeatures"].U32();
 });
-const DisplayKey kPowerCapsResult("power_caps_result", [](const Node& n, Model::Display& d) { d.power.capsResult = n.U32(); });
+const DisplayKey kPowerCapsResult("power_caps_result",
+                                  [](const Node& n, Model::Display& d) { d.power.capsResult = n.U32(); });
 const DisplayKey kPowerSettings("power_settings", [](const Node& node, Model::Display& display) {
     for (const Node& element : node.Elements()) {
         const Model::PowerSetting setting = ReadSetting(element);
         for (const Model::PowerSetting& earlier : display.power.settings) {
-            if (earlier.feature == setting.feature && earlier.plan == setting.plan && earlier.source == setting.source) {
+            if (earlier.feature == setting.feature && earlier.plan == setting.plan &&
+                earlier.source == setting.source) {
                 element.Fail("a setting whose feature, plan and power source no earlier setting of the display has");
             }
         }

@@ -74,21 +74,30 @@ const Registration kSetCurrent({"vklSetCurrentScaling", SetCurrent, {{1, &kSetti
 Model::ScalingSettings ReadSettings(const Node& node) {
     node.ExpectObject({"ScalingTypeValue", "ScalingEnable", "CustomScalingXValue", "CustomScalingYValue"});
     Model::ScalingSettings settings;
-    if (node.Has("ScalingTypeValue")) settings.type = node["ScalingTypeValue"].U32();
-    if (node.Has("ScalingEnable")) settings.enable = node["ScalingEnable"].Bool();
-    if (node.Has("CustomScalingXValue")) settings.customX = node["CustomScalingXValue"].U32();
-    if (node.Has("CustomScalingYValue")) settings.customY = node["CustomScalingYValue"].U32();
+    if (node.Has("ScalingTypeValue"))
+        settings.type = node["ScalingTypeValue"].U32();
+    if (node.Has("ScalingEnable"))
+        settings.enable = node["ScalingEnable"].Bool();
+    if (node.Has("CustomScalingXValue"))
+        settings.customX = node["CustomScalingXValue"].U32();
+    if (node.Has("CustomScalingYValue"))
+        settings.customY = node["CustomScalingYValue"].U32();
     return settings;
 }
 
 const Keys<Model::Display>::Registration kScaling("scaling", [](const Node& node, Model::Display& display) {
     node.ExpectObject({"SupportedScalingTypes", "current", "caps_result", "get_result", "set_result"});
     Model::DisplayScaling& scaling = display.scaling;
-    if (node.Has("SupportedScalingTypes")) scaling.supportedTypes = node["SupportedScalingTypes"].U32();
-    if (node.Has("current")) scaling.current = ReadSettings(node["current"]);
-    if (node.Has("caps_result")) scaling.capsResult = node["caps_result"].U32();
-    if (node.Has("get_result")) scaling.getResult = node["get_result"].U32();
-    if (node.Has("set_result")) scaling.setResult = node["set_result"].U32();
+    if (node.Has("SupportedScalingTypes"))
+        scaling.supportedTypes = node["SupportedScalingTypes"].U32();
+    if (node.Has("current"))
+        scaling.current = ReadSettings(node["current"]);
+    if (node.Has("caps_result"))
+        scaling.capsResult = node["caps_result"].U32();
+    if (node.Has("get_result"))
+        scaling.getResult = node["get_result"].U32();
+    if (node.Has("set_result"))
+        scaling.setResult = node["set_result"].U32();
 });
 
 } // namespace

@@ -42,9 +42,12 @@ bool ParseNumberText(const std::string& text, bool& negative, std::uint64_t& mag
     for (; at < text.size(); ++at) {
         const char c = text[at];
         int digit = -1;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
         if (digit < 0 || magnitude > (UINT64_MAX - static_cast<unsigned>(digit)) / static_cast<unsigned>(base)) {
             return false;
         }
@@ -93,8 +96,10 @@ const Keys<Model::Scenario>::Registration kResults("results", [](const Node& nod
 // names another answer for them.
 const Keys<Model::Scenario>::Registration kRecording("recording", [](const Node& node, Model::Scenario& scenario) {
     node.ExpectObject({"vendor_library", "missing_entries", "redacted"});
-    if (node.Has("vendor_library")) node["vendor_library"].Text();
-    if (node.Has("redacted")) node["redacted"].Bool();
+    if (node.Has("vendor_library"))
+        node["vendor_library"].Text();
+    if (node.Has("redacted"))
+        node["redacted"].Bool();
     if (node.Has("missing_entries")) {
         for (const Node& entry : node["missing_entries"].Elements()) {
             const std::string name = entry.Text();
@@ -132,7 +137,9 @@ std::vector<Node> Node::Elements() const {
     return elements;
 }
 
-void Node::ExpectObject(std::initializer_list<const char*> allowed) const { ExpectKeys(*this, allowed); }
+void Node::ExpectObject(std::initializer_list<const char*> allowed) const {
+    ExpectKeys(*this, allowed);
+}
 
 void ExpectKeys(const Node& node, const std::vector<const char*>& names) {
     std::string list;
@@ -221,8 +228,8 @@ bool LoadScenario(std::string_view json, const std::string& origin) {
             const std::string what = e.what();
             const std::size_t place = what.find("line ");
             const std::size_t reason = place == std::string::npos ? place : what.find(": ", place);
-            const std::string where = reason == std::string::npos ? "byte " + std::to_string(e.byte)
-                                                                  : what.substr(place, reason - place);
+            const std::string where =
+                reason == std::string::npos ? "byte " + std::to_string(e.byte) : what.substr(place, reason - place);
             throw ScenarioError(origin + ": " + where + ": expected a JSON document (" +
                                 (reason == std::string::npos ? what : what.substr(reason + 2)) + ")");
         }
@@ -253,7 +260,8 @@ Result LoadScenarioFromEnvironment() {
     text << file.rdbuf();
     bool loaded = false;
     if (!file) {
-        TheState().lastError = path + ": (file): expected a readable scenario file named by " + VKLSIM_SCENARIO_VARIABLE;
+        TheState().lastError =
+            path + ": (file): expected a readable scenario file named by " + VKLSIM_SCENARIO_VARIABLE;
     } else {
         loaded = LoadScenario(text.str(), path);
     }

@@ -44,7 +44,9 @@ public:
     std::uint8_t U8() const { return static_cast<std::uint8_t>(Unsigned(0xFF, "an unsigned 8-bit number")); }
     std::uint32_t U32() const { return static_cast<std::uint32_t>(Unsigned(0xFFFFFFFF, "an unsigned 32-bit number")); }
     std::uint64_t U64() const { return Unsigned(UINT64_MAX, "an unsigned 64-bit number"); }
-    std::int32_t I32() const { return static_cast<std::int32_t>(Signed(INT32_MIN, INT32_MAX, "a signed 32-bit number")); }
+    std::int32_t I32() const {
+        return static_cast<std::int32_t>(Signed(INT32_MIN, INT32_MAX, "a signed 32-bit number"));
+    }
     // A 32-bit field whose value may be given signed or unsigned; returns its bit pattern.
     std::uint32_t Bits32() const;
     bool Bool() const;
@@ -61,7 +63,8 @@ private:
 };
 
 // The keys one kind of scenario object accepts, each with the function that reads it.
-template <typename Target> struct Keys {
+template <typename Target>
+struct Keys {
     using Reader = void (*)(const Node& node, Target& target);
     struct Key {
         const char* name;
@@ -83,7 +86,8 @@ template <typename Target> struct Keys {
 // Refuses a non-object, or an object with a key outside `names`.
 void ExpectKeys(const Node& node, const std::vector<const char*>& names);
 
-template <typename Target> void Keys<Target>::Read(const Node& node, Target& target) {
+template <typename Target>
+void Keys<Target>::Read(const Node& node, Target& target) {
     std::vector<const char*> names;
     for (const Key& key : All()) {
         names.push_back(key.name);

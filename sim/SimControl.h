@@ -24,9 +24,9 @@ extern "C" {
 
 /* Result codes of the simulator's own making. The vendor leaves these values to the
  * implementation; the simulator picks codes no other part of the system gives a meaning to. */
-#define VKLSIM_RESULT_SCENARIO_REFUSED 0x40000002u  /* vklInit: the VORKAL_SIM_SCENARIO file was refused */
-#define VKLSIM_RESULT_INVALID_ARGUMENT 0x40000003u  /* a null address, or a record whose Size is too small */
-#define VKLSIM_RESULT_INVALID_HANDLE 0x40000004u    /* a handle the scenario does not know */
+#define VKLSIM_RESULT_SCENARIO_REFUSED 0x40000002u /* vklInit: the VORKAL_SIM_SCENARIO file was refused */
+#define VKLSIM_RESULT_INVALID_ARGUMENT 0x40000003u /* a null address, or a record whose Size is too small */
+#define VKLSIM_RESULT_INVALID_HANDLE 0x40000004u   /* a handle the scenario does not know */
 
 /* The environment variable naming the scenario file that vklInit reads. */
 #define VKLSIM_SCENARIO_VARIABLE "VORKAL_SIM_SCENARIO"

@@ -35,7 +35,9 @@ constexpr std::uintptr_t kAutoPending = ~std::uintptr_t{0};
 
 const Layout kCount{"uint32_t", 4, false, {}};
 const Layout kHandleElement{"handle", sizeof(std::uintptr_t), false, {}};
-const Layout kAdapterProperties{"_vkl_device_adapter_properties_t", kAdapterPropertiesSize, true,
+const Layout kAdapterProperties{"_vkl_device_adapter_properties_t",
+                                kAdapterPropertiesSize,
+                                true,
                                 {{"AdapterIdBuffer", 8, Pointee::Length::SizeField, 16, 1, 64, nullptr}}};
 const Layout kDisplayProperties{"_vkl_display_properties_t", kDisplayPropertiesSize, true, {}};
 
@@ -83,14 +85,17 @@ Result EnumerateDisplayOutputs(const Call& call) {
     }
     const auto& displays = adapter->displays;
     return Enumerate(
-        call, displays.size(), [&displays](std::size_t i) { return displays[i].handle; },
-        adapter->displayCountResult, adapter->displayHandlesResult);
+        call, displays.size(), [&displays](std::size_t i) { return displays[i].handle; }, adapter->displayCountResult,
+        adapter->displayHandlesResult);
 }
 
 void Apply(std::uint8_t* record, const Model::PropertiesOverride& override) {
-    if (override.size) Store(record, 0, *override.size);
-    if (override.adapterIdBuffer) Store(record, 8, *override.adapterIdBuffer);
-    if (override.adapterIdSize) Store(record, 16, *override.adapterIdSize);
+    if (override.size)
+        Store(record, 0, *override.size);
+    if (override.adapterIdBuffer)
+        Store(record, 8, *override.adapterIdBuffer);
+    if (override.adapterIdSize)
+        Store(record, 16, *override.adapterIdSize);
 }
 
 Result GetDeviceProperties(const Call& call) {
@@ -150,9 +155,11 @@ Result GetDisplayProperties(const Call& call) {
     return kSuccess;
 }
 
-const Registration kEnumerateDevices({"vklEnumerateDevices", EnumerateDevices, {{1, &kCount}, {2, &kHandleElement, 1}}});
-const Registration kEnumerateDisplayOutputs(
-    {"vklEnumerateDisplayOutputs", EnumerateDisplayOutputs, {{1, &kCount}, {2, &kHandleElement, 1}}});
+const Registration
+    kEnumerateDevices({"vklEnumerateDevices", EnumerateDevices, {{1, &kCount}, {2, &kHandleElement, 1}}});
+const Registration kEnumerateDisplayOutputs({"vklEnumerateDisplayOutputs",
+                                             EnumerateDisplayOutputs,
+                                             {{1, &kCount}, {2, &kHandleElement, 1}}});
 const Registration kGetDeviceProperties({"vklGetDeviceProperties", GetDeviceProperties, {{1, &kAdapterProperties}}});
 const Registration kGetDisplayProperties({"vklGetDisplayProperties", GetDisplayProperties, {{1, &kDisplayProperties}}});
 
@@ -165,30 +172,42 @@ const Registration kEnumFans({"vklEnumFans", nullptr, {{1, &kCount}, {2, &kHandl
 const Registration kEnumFrequencyDomains({"vklEnumFrequencyDomains", nullptr, {{1, &kCount}, {2, &kHandleElement, 1}}});
 const Registration kEnumMemoryModules({"vklEnumMemoryModules", nullptr, {{1, &kCount}, {2, &kHandleElement, 1}}});
 const Registration kEnumPowerDomains({"vklEnumPowerDomains", nullptr, {{1, &kCount}, {2, &kHandleElement, 1}}});
-const Registration kEnumTemperatureSensors({"vklEnumTemperatureSensors", nullptr, {{1, &kCount}, {2, &kHandleElement, 1}}});
-const Registration kFrequencyGetAvailableClocks(
-    {"vklFrequencyGetAvailableClocks", nullptr, {{1, &kCount}, {2, &kClockElement, 1}}});
+const Registration
+    kEnumTemperatureSensors({"vklEnumTemperatureSensors", nullptr, {{1, &kCount}, {2, &kHandleElement, 1}}});
+const Registration
+    kFrequencyGetAvailableClocks({"vklFrequencyGetAvailableClocks", nullptr, {{1, &kCount}, {2, &kClockElement, 1}}});
 
 // ---- Scenario keys ----
 
 void ReadOverride(const Node& node, Model::PropertiesOverride& override) {
     node.ExpectObject({"Size", "AdapterIdBuffer", "AdapterIdSize"});
-    if (node.Has("Size")) override.size = node["Size"].U32();
-    if (node.Has("AdapterIdBuffer")) override.adapterIdBuffer = node["AdapterIdBuffer"].Address();
-    if (node.Has("AdapterIdSize")) override.adapterIdSize = node["AdapterIdSize"].U32();
+    if (node.Has("Size"))
+        override.size = node["Size"].U32();
+    if (node.Has("AdapterIdBuffer"))
+        override.adapterIdBuffer = node["AdapterIdBuffer"].Address();
+    if (node.Has("AdapterIdSize"))
+        override.adapterIdSize = node["AdapterIdSize"].U32();
 }
 
 void ReadAdapterProperties(const Node& node, Model::Adapter& adapter) {
     node.ExpectObject({"DeviceType", "SupportedSubfunctionMask", "PackedDriverVersion", "PciVendorId", "PciDeviceId",
                        "PciRevisionId", "AdapterIdLowPart", "AdapterIdHighPart", "AdapterName", "AdapterNameBytes"});
-    if (node.Has("DeviceType")) adapter.deviceType = node["DeviceType"].U32();
-    if (node.Has("SupportedSubfunctionMask")) adapter.supportedSubfunctionMask = node["SupportedSubfunctionMask"].U32();
-    if (node.Has("PackedDriverVersion")) adapter.packedDriverVersion = node["PackedDriverVersion"].U64();
-    if (node.Has("PciVendorId")) adapter.pciVendorId = node["PciVendorId"].U32();
-    if (node.Has("PciDeviceId")) adapter.pciDeviceId = node["PciDeviceId"].U32();
-    if (node.Has("PciRevisionId")) adapter.pciRevisionId = node["PciRevisionId"].U32();
-    if (node.Has("AdapterIdLowPart")) adapter.luidLow = node["AdapterIdLowPart"].U32();
-    if (node.Has("AdapterIdHighPart")) adapter.luidHigh = node["AdapterIdHighPart"].Bits32();
+    if (node.Has("DeviceType"))
+        adapter.deviceType = node["DeviceType"].U32();
+    if (node.Has("SupportedSubfunctionMask"))
+        adapter.supportedSubfunctionMask = node["SupportedSubfunctionMask"].U32();
+    if (node.Has("PackedDriverVersion"))
+        adapter.packedDriverVersion = node["PackedDriverVersion"].U64();
+    if (node.Has("PciVendorId"))
+        adapter.pciVendorId = node["PciVendorId"].U32();
+    if (node.Has("PciDeviceId"))
+        adapter.pciDeviceId = node["PciDeviceId"].U32();
+    if (node.Has("PciRevisionId"))
+        adapter.pciRevisionId = node["PciRevisionId"].U32();
+    if (node.Has("AdapterIdLowPart"))
+        adapter.luidLow = node["AdapterIdLowPart"].U32();
+    if (node.Has("AdapterIdHighPart"))
+        adapter.luidHigh = node["AdapterIdHighPart"].Bits32();
     if (node.Has("AdapterName") && node.Has("AdapterNameBytes")) {
         node["AdapterNameBytes"].Fail("either AdapterName or AdapterNameBytes, not both");
     }
@@ -217,29 +236,43 @@ void ReadAdapterProperties(const Node& node, Model::Adapter& adapter) {
 void ReadDisplayProperties(const Node& node, Model::Display& display) {
     node.ExpectObject({"DisplayTargetId", "OutputType", "MuxType", "ConverterOutputType", "ConverterType",
                        "DisplayStateFlags", "DisplayFeatureFlags"});
-    if (node.Has("DisplayTargetId")) display.targetId = node["DisplayTargetId"].U32();
-    if (node.Has("OutputType")) display.outputType = node["OutputType"].Bits32();
-    if (node.Has("MuxType")) display.muxType = node["MuxType"].Bits32();
-    if (node.Has("ConverterOutputType")) display.converterOutputType = node["ConverterOutputType"].Bits32();
-    if (node.Has("ConverterType")) display.converterType = node["ConverterType"].U32();
-    if (node.Has("DisplayStateFlags")) display.stateFlags = node["DisplayStateFlags"].U32();
-    if (node.Has("DisplayFeatureFlags")) display.featureFlags = node["DisplayFeatureFlags"].U32();
+    if (node.Has("DisplayTargetId"))
+        display.targetId = node["DisplayTargetId"].U32();
+    if (node.Has("OutputType"))
+        display.outputType = node["OutputType"].Bits32();
+    if (node.Has("MuxType"))
+        display.muxType = node["MuxType"].Bits32();
+    if (node.Has("ConverterOutputType"))
+        display.converterOutputType = node["ConverterOutputType"].Bits32();
+    if (node.Has("ConverterType"))
+        display.converterType = node["ConverterType"].U32();
+    if (node.Has("DisplayStateFlags"))
+        display.stateFlags = node["DisplayStateFlags"].U32();
+    if (node.Has("DisplayFeatureFlags"))
+        display.featureFlags = node["DisplayFeatureFlags"].U32();
 }
 
 using DisplayKey = Keys<Model::Display>::Registration;
 const DisplayKey kDisplayHandle("handle", [](const Node& n, Model::Display& d) { d.handle = n.Handle(kAutoPending); });
 const DisplayKey kDisplayProps("properties", ReadDisplayProperties);
-const DisplayKey kDisplayPropsResult("properties_result", [](const Node& n, Model::Display& d) { d.propertiesResult = n.U32(); });
+const DisplayKey kDisplayPropsResult("properties_result",
+                                     [](const Node& n, Model::Display& d) { d.propertiesResult = n.U32(); });
 
 using AdapterKey = Keys<Model::Adapter>::Registration;
 const AdapterKey kAdapterHandle("handle", [](const Node& n, Model::Adapter& a) { a.handle = n.Handle(a.handle); });
 const AdapterKey kAdapterProps("properties", ReadAdapterProperties);
-const AdapterKey kAdapterPropsResult("properties_result", [](const Node& n, Model::Adapter& a) { a.propertiesResult = n.U32(); });
-const AdapterKey kRefuseVersion2("refuse_version_2", [](const Node& n, Model::Adapter& a) { a.version0Only = n.Bool(); });
-const AdapterKey kRefusalAnswer("refusal_answer", [](const Node& n, Model::Adapter& a) { ReadOverride(n, a.refusalAnswer); });
-const AdapterKey kAnswerOverride("answer_override", [](const Node& n, Model::Adapter& a) { ReadOverride(n, a.answerOverride); });
-const AdapterKey kDisplayCountResult("display_count_result", [](const Node& n, Model::Adapter& a) { a.displayCountResult = n.U32(); });
-const AdapterKey kDisplayHandlesResult("display_handles_result", [](const Node& n, Model::Adapter& a) { a.displayHandlesResult = n.U32(); });
+const AdapterKey kAdapterPropsResult("properties_result",
+                                     [](const Node& n, Model::Adapter& a) { a.propertiesResult = n.U32(); });
+const AdapterKey kRefuseVersion2("refuse_version_2",
+                                 [](const Node& n, Model::Adapter& a) { a.version0Only = n.Bool(); });
+const AdapterKey kRefusalAnswer("refusal_answer",
+                                [](const Node& n, Model::Adapter& a) { ReadOverride(n, a.refusalAnswer); });
+const AdapterKey kAnswerOverride("answer_override",
+                                 [](const Node& n, Model::Adapter& a) { ReadOverride(n, a.answerOverride); });
+const AdapterKey kDisplayCountResult("display_count_result",
+                                     [](const Node& n, Model::Adapter& a) { a.displayCountResult = n.U32(); });
+const AdapterKey kDisplayHandlesResult("display_handles_result",
+                                       [](const Node& n, Model::Adapter& a) { a.displayHandlesResult = n.U32(); });
 const AdapterKey kDisplays("displays", [](const Node& node, Model::Adapter& adapter) {
     for (const Node& element : node.Elements()) {
         Model::Display display;
@@ -250,8 +283,10 @@ const AdapterKey kDisplays("displays", [](const Node& node, Model::Adapter& adap
 });
 
 using ScenarioKey = Keys<Model::Scenario>::Registration;
-const ScenarioKey kDeviceCountResult("device_count_result", [](const Node& n, Model::Scenario& s) { s.deviceCountResult = n.U32(); });
-const ScenarioKey kDeviceHandlesResult("device_handles_result", [](const Node& n, Model::Scenario& s) { s.deviceHandlesResult = n.U32(); });
+const ScenarioKey kDeviceCountResult("device_count_result",
+                                     [](const Node& n, Model::Scenario& s) { s.deviceCountResult = n.U32(); });
+const ScenarioKey kDeviceHandlesResult("device_handles_result",
+                                       [](const Node& n, Model::Scenario& s) { s.deviceHandlesResult = n.U32(); });
 const ScenarioKey kAdapters("adapters", [](const Node& node, Model::Scenario& scenario) {
     std::set<std::uintptr_t> taken;
     const auto take = [&taken](const Node& place, std::uintptr_t handle) {

@@ -89,7 +89,8 @@ Result GetCaps(const Call& call) {
     }
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint8_t* detail = details + i * kRecordSize;
-        const FeatureShape* shape = RecordSize(detail) < kRecordSize ? nullptr : FindShape(Load<std::int32_t>(detail, 8));
+        const FeatureShape* shape =
+            RecordSize(detail) < kRecordSize ? nullptr : FindShape(Load<std::int32_t>(detail, 8));
         if (shape == nullptr) {
             return kInvalidArgument;
         }
@@ -152,12 +153,18 @@ Result GetSet(const Call& call) {
     return kSuccess;
 }
 
-const Layout kFeatureDetails{"_vkl_video_processing_feature_details_t", kRecordSize, false,
+const Layout kFeatureDetails{"_vkl_video_processing_feature_details_t",
+                             kRecordSize,
+                             false,
                              {{"FeatureRecord", 48, Pointee::Length::SizeField, 40, 1, 4096, nullptr}}};
-const Layout kCaps{"_vkl_video_processing_feature_caps_t", kCapsSize, true,
-                   {{"FeatureDetails", 16, Pointee::Length::CountField, 8, kRecordSize, 16 * kRecordSize,
-                     &kFeatureDetails}}};
-const Layout kGetSetRecord{"_vkl_video_processing_feature_getset_t", kRecordSize, true,
+const Layout kCaps{
+    "_vkl_video_processing_feature_caps_t",
+    kCapsSize,
+    true,
+    {{"FeatureDetails", 16, Pointee::Length::CountField, 8, kRecordSize, 16 * kRecordSize, &kFeatureDetails}}};
+const Layout kGetSetRecord{"_vkl_video_processing_feature_getset_t",
+                           kRecordSize,
+                           true,
                            {{"FeatureRecord", 48, Pointee::Length::SizeField, 40, 1, 4096, nullptr}}};
 
 const Registration kGetCaps({"vklGetSupportedVideoProcessingCapabilities", GetCaps, {{1, &kCaps}}});
@@ -170,23 +177,25 @@ const Registration kGetSetFeature({"vklGetSetVideoProcessingFeature", GetSet, {{
 std::uint32_t ReadField(const Node& node, Kind kind) {
     const nlohmann::json& json = node.Json();
     switch (kind) {
-    case Kind::Byte: return json.is_boolean() ? (json.get<bool>() ? 1 : 0) : node.U8();
-    case Kind::U32: return node.Bits32();
-    case Kind::F32: {
-        float value = 0;
-        if (json.is_number()) {
-            value = json.get<float>();
-        } else if (json == "nan") {
-            value = std::nanf("");
-        } else if (json == "inf" || json == "-inf") {
-            value = json == "inf" ? HUGE_VALF : -HUGE_VALF;
-        } else {
-            node.Fail("a number, \"nan\", \"inf\" or \"-inf\"");
+        case Kind::Byte:
+            return json.is_boolean() ? (json.get<bool>() ? 1 : 0) : node.U8();
+        case Kind::U32:
+            return node.Bits32();
+        case Kind::F32: {
+            float value = 0;
+            if (json.is_number()) {
+                value = json.get<float>();
+            } else if (json == "nan") {
+                value = std::nanf("");
+            } else if (json == "inf" || json == "-inf") {
+                value = json == "inf" ? HUGE_VALF : -HUGE_VALF;
+            } else {
+                node.Fail("a number, \"nan\", \"inf\" or \"-inf\"");
+            }
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &value, sizeof bits);
+            return bits;
         }
-        std::uint32_t bits = 0;
-        std::memcpy(&bits, &value, sizeof bits);
-        return bits;
-    }
     }
     return 0;
 }
@@ -221,10 +230,14 @@ void ReadInfo(const Node& node, const FeatureShape& shape, Model::VideoFeature& 
 
 void ReadFeature(const Node& node, const FeatureShape& shape, Model::VideoFeature& feature) {
     node.ExpectObject({"info_result", "get_result", "set_result", "info", "values"});
-    if (node.Has("info_result")) feature.infoResult = node["info_result"].U32();
-    if (node.Has("get_result")) feature.getResult = node["get_result"].U32();
-    if (node.Has("set_result")) feature.setResult = node["set_result"].U32();
-    if (node.Has("info")) ReadInfo(node["info"], shape, feature);
+    if (node.Has("info_result"))
+        feature.infoResult = node["info_result"].U32();
+    if (node.Has("get_result"))
+        feature.getResult = node["get_result"].U32();
+    if (node.Has("set_result"))
+        feature.setResult = node["set_result"].U32();
+    if (node.Has("info"))
+        ReadInfo(node["info"], shape, feature);
     if (node.Has("values")) {
         const Node values = node["values"];
         ExpectKeys(values, Names(shape.values));

@@ -61,18 +61,21 @@ Result GetSetWireFormat(const Call& call) {
     Model::DisplayWireFormat& wire = display->wireFormat;
     std::uint8_t* record = call.Address(1);
     switch (Load<std::uint32_t>(record, 8)) {
-    case kGet: return Get(record, wire);
-    case kSet:
-        if (wire.setResult == kSuccess) {
-            wire.current = {Load<std::uint32_t>(record, kCurrentOffset), Load<std::uint32_t>(record, kCurrentOffset + 4)};
-        }
-        return wire.setResult;
-    case kRestore:
-        if (wire.restoreResult == kSuccess) {
-            wire.current = wire.restored;
-        }
-        return wire.restoreResult;
-    default: return kInvalidArgument;
+        case kGet:
+            return Get(record, wire);
+        case kSet:
+            if (wire.setResult == kSuccess) {
+                wire.current = {Load<std::uint32_t>(record, kCurrentOffset),
+                                Load<std::uint32_t>(record, kCurrentOffset + 4)};
+            }
+            return wire.setResult;
+        case kRestore:
+            if (wire.restoreResult == kSuccess) {
+                wire.current = wire.restored;
+            }
+            return wire.restoreResult;
+        default:
+            return kInvalidArgument;
     }
 }
 
@@ -83,8 +86,10 @@ const Registration kGetSet({"vklGetSetWireFormat", GetSetWireFormat, {{1, &kConf
 Model::WireFormat ReadFormat(const Node& node) {
     node.ExpectObject({"ColorModel", "ColorDepth"});
     Model::WireFormat format;
-    if (node.Has("ColorModel")) format.colorModel = node["ColorModel"].U32();
-    if (node.Has("ColorDepth")) format.colorDepth = node["ColorDepth"].U32();
+    if (node.Has("ColorModel"))
+        format.colorModel = node["ColorModel"].U32();
+    if (node.Has("ColorDepth"))
+        format.colorDepth = node["ColorDepth"].U32();
     return format;
 }
 
@@ -92,7 +97,8 @@ const Keys<Model::Display>::Registration kWireFormat("wire_format", [](const Nod
     node.ExpectObject({"WireFormat", "SupportedWireFormats", "default", "get_result", "set_result", "restore_result",
                        "answer_size", "unnamed_fill"});
     Model::DisplayWireFormat& wire = display.wireFormat;
-    if (node.Has("WireFormat")) wire.current = ReadFormat(node["WireFormat"]);
+    if (node.Has("WireFormat"))
+        wire.current = ReadFormat(node["WireFormat"]);
     if (node.Has("SupportedWireFormats")) {
         const std::vector<Node> entries = node["SupportedWireFormats"].Elements();
         if (entries.size() > kSupportedCount) {
@@ -103,11 +109,16 @@ const Keys<Model::Display>::Registration kWireFormat("wire_format", [](const Nod
         }
     }
     wire.restored = node.Has("default") ? ReadFormat(node["default"]) : wire.current;
-    if (node.Has("get_result")) wire.getResult = node["get_result"].U32();
-    if (node.Has("set_result")) wire.setResult = node["set_result"].U32();
-    if (node.Has("restore_result")) wire.restoreResult = node["restore_result"].U32();
-    if (node.Has("answer_size")) wire.answerSize = node["answer_size"].U32();
-    if (node.Has("unnamed_fill")) wire.unnamedFill = node["unnamed_fill"].U8();
+    if (node.Has("get_result"))
+        wire.getResult = node["get_result"].U32();
+    if (node.Has("set_result"))
+        wire.setResult = node["set_result"].U32();
+    if (node.Has("restore_result"))
+        wire.restoreResult = node["restore_result"].U32();
+    if (node.Has("answer_size"))
+        wire.answerSize = node["answer_size"].U32();
+    if (node.Has("unnamed_fill"))
+        wire.unnamedFill = node["unnamed_fill"].U8();
 });
 
 } // namespace

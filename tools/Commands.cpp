@@ -53,7 +53,8 @@ CLI::App* Commands::AddGroup(const std::string& name, const std::string& descrip
 }
 
 CLI::Option* AddAdapterOption(CLI::App* command, std::uint32_t& adapterIndex) {
-    return command->add_option("--adapter", adapterIndex, "AdapterIndex of the adapter, as `vorkalctl adapters` lists it")
+    return command
+        ->add_option("--adapter", adapterIndex, "AdapterIndex of the adapter, as `vorkalctl adapters` lists it")
         ->required();
 }
 

@@ -76,8 +76,8 @@ class Cell {
 public:
     static Cell Number(std::uint64_t value);
     static Cell Signed(std::int64_t value);
-    static Cell Hex(std::uint64_t value);   // table "0x7E57", JSON the number
-    static Cell Flag(bool value);           // table "yes"/"no", JSON true/false
+    static Cell Hex(std::uint64_t value); // table "0x7E57", JSON the number
+    static Cell Flag(bool value);         // table "yes"/"no", JSON true/false
     static Cell Text(std::u16string_view value);
     static Cell Text(std::string_view utf8Value);
     static Cell Text(const std::optional<std::u16string>& value); // absent: table "-", JSON null
@@ -163,8 +163,7 @@ public:
     explicit Commands(CLI::App& app);
 
     // A subcommand (of `parent`, else of vorkalctl itself) that runs `action` when chosen.
-    CLI::App* Add(const std::string& name, const std::string& description, Action action,
-                  CLI::App* parent = nullptr);
+    CLI::App* Add(const std::string& name, const std::string& description, Action action, CLI::App* parent = nullptr);
     // A subcommand that only groups others (e.g. "vorkalctl power ..."): one of them is required.
     CLI::App* AddGroup(const std::string& name, const std::string& description, CLI::App* parent = nullptr);
 

@@ -24,15 +24,22 @@ constexpr FlagName kScalingTypes[] = {
     {1, "identity"}, {2, "centered"}, {4, "stretched"}, {8, "aspect-ratio-centered-max"}, {16, "custom"},
 };
 constexpr FlagName kBpcFlags[] = {
-    {2, "color-depth-flag1"}, {4, "color-depth-flag2"}, {8, "color-depth-flag4"}, {16, "color-depth-flag8"},
+    {2, "color-depth-flag1"},
+    {4, "color-depth-flag2"},
+    {8, "color-depth-flag4"},
+    {16, "color-depth-flag8"},
 };
 constexpr FlagName kEncodingFlags[] = {
-    {2, "color-model0"}, {4, "color-model1"}, {8, "color-model2"}, {16, "color-model3"},
+    {2, "color-model0"},
+    {4, "color-model1"},
+    {8, "color-model2"},
+    {16, "color-model3"},
 };
 
 // The set bits by name ("identity,centered"), bits without a name in hexadecimal, "-" for none;
 // JSON the number.
-template <std::size_t N> Cell FlagsCell(std::uint32_t flags, const FlagName (&names)[N]) {
+template <std::size_t N>
+Cell FlagsCell(std::uint32_t flags, const FlagName (&names)[N]) {
     std::string text;
     std::uint32_t unnamed = flags;
     for (const FlagName& name : names) {
@@ -50,7 +57,8 @@ template <std::size_t N> Cell FlagsCell(std::uint32_t flags, const FlagName (&na
 }
 
 // An option value: one of the names, or a number (decimal or 0x hexadecimal) sent as given.
-template <std::size_t N> CLI::Transformer NamesOrNumber(const FlagName (&names)[N], bool withNone) {
+template <std::size_t N>
+CLI::Transformer NamesOrNumber(const FlagName (&names)[N], bool withNone) {
     std::map<std::string, std::uint32_t> map;
     for (const FlagName& name : names) {
         map[name.name] = name.bit;
@@ -108,11 +116,12 @@ void RegisterScaling(Vorkalctl::Commands& commands) {
         [capsTarget](Session& session, Document& document) -> int {
             RequireDisplay(session, *capsTarget);
             VorkalApi::DisplayScalingValues scaling;
-            if (!session.wrapper.GetSupportedScalingCapability(capsTarget->adapterIndex, capsTarget->targetId, scaling)) {
+            if (!session.wrapper.GetSupportedScalingCapability(capsTarget->adapterIndex, capsTarget->targetId,
+                                                               scaling)) {
                 return Vorkalctl::kExitLibraryFailure;
             }
-            document.Add("scaling_caps",
-                         Record{}.Add({"Supported", "ScalingType"}, FlagsCell(Bits(scaling.ScalingType), kScalingTypes)));
+            document.Add("scaling_caps", Record{}.Add({"Supported", "ScalingType"},
+                                                      FlagsCell(Bits(scaling.ScalingType), kScalingTypes)));
             return Vorkalctl::kExitSuccess;
         },
         group);
@@ -144,7 +153,8 @@ void RegisterScaling(Vorkalctl::Commands& commands) {
         },
         group);
     Vorkalctl::AddDisplayTargetOptions(set, request->target);
-    set->add_option("--type", request->type, "identity, centered, stretched, aspect-ratio-centered-max, custom, or a number")
+    set->add_option("--type", request->type,
+                    "identity, centered, stretched, aspect-ratio-centered-max, custom, or a number")
         ->required()
         ->transform(NamesOrNumber(kScalingTypes, false));
     set->add_option("--x", request->customX, "Custom scaling, horizontal (type custom)");
@@ -195,7 +205,8 @@ void RegisterOutputFormat(Vorkalctl::Commands& commands) {
             VorkalApi::OverrideOutputFormatValues format;
             format.OutputBPC = static_cast<VorkalApi::OverrideOutputBPCValues>(request->bpc);
             format.OutputEncoding = static_cast<VorkalApi::OverrideOutputEncodingValues>(request->encoding);
-            if (!session.wrapper.SetOverrideOutputFormat(request->target.adapterIndex, request->target.targetId, format)) {
+            if (!session.wrapper.SetOverrideOutputFormat(request->target.adapterIndex, request->target.targetId,
+                                                         format)) {
                 return Vorkalctl::kExitLibraryFailure;
             }
             return ShowOutputFormat(session, request->target, document);
@@ -204,10 +215,14 @@ void RegisterOutputFormat(Vorkalctl::Commands& commands) {
     Vorkalctl::AddDisplayTargetOptions(set, request->target);
     // Exactly one of the two: the operation applies the encoding only when the depth is None.
     CLI::Option_group* change = set->add_option_group("change", "What to override (one of)");
-    change->add_option("--bpc", request->bpc, "color-depth-flag1, -flag2, -flag4, -flag8, or a number: changes the depth alone")
+    change
+        ->add_option("--bpc", request->bpc,
+                     "color-depth-flag1, -flag2, -flag4, -flag8, or a number: changes the depth alone")
         ->transform(NamesOrNumber(kBpcFlags, true));
-    change->add_option("--encoding", request->encoding,
-                       "color-model0 to color-model3, or a number: changes the encoding, with the display's default depth")
+    change
+        ->add_option(
+            "--encoding", request->encoding,
+            "color-model0 to color-model3, or a number: changes the encoding, with the display's default depth")
         ->transform(NamesOrNumber(kEncodingFlags, true));
     change->require_option(1);
 

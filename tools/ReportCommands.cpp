@@ -88,7 +88,8 @@ int RunRecord(Vorkalctl::Session& session, Vorkalctl::Document& document, const 
         throw Vorkalctl::UsageError("the recording VorkalLib is not at " + Platform::Utf16ToUtf8(recorder) + " (set " +
                                     kRecorderLibraryVariable + ")");
     }
-    const std::filesystem::path output = std::filesystem::absolute(std::filesystem::path(Platform::Utf8ToUtf16(options.output)));
+    const std::filesystem::path output =
+        std::filesystem::absolute(std::filesystem::path(Platform::Utf8ToUtf16(options.output)));
     std::error_code ignored;
     std::filesystem::remove(output, ignored);
 
@@ -120,7 +121,8 @@ int RunRecord(Vorkalctl::Session& session, Vorkalctl::Document& document, const 
 
     std::ifstream written(output, std::ios::binary);
     if (!written || !nlohmann::json::accept(written)) {
-        throw std::runtime_error("the recording VorkalLib wrote no recording to " + Platform::Utf16ToUtf8(output.u16string()));
+        throw std::runtime_error("the recording VorkalLib wrote no recording to " +
+                                 Platform::Utf16ToUtf8(output.u16string()));
     }
     Vorkalctl::Record recording;
     recording.Add({"File", "File"}, Cell::Text(Platform::Utf16ToUtf8(output.u16string())))
@@ -144,7 +146,8 @@ void RegisterReportCommands(Vorkalctl::Commands& commands) {
             return RunRecord(session, document, *options);
         });
     record->add_option("-o,--output", options->output, "The recording to write (a scenario file)")->required();
-    record->add_flag("--redact", options->redact, "Replace the adapters' names, and the folders of the vendor library's path");
+    record->add_flag("--redact", options->redact,
+                     "Replace the adapters' names, and the folders of the vendor library's path");
 }
 
 const Vorkalctl::Registrar registrar{RegisterReportCommands};

@@ -36,12 +36,15 @@ Outcome NotSupported(const std::string& flag) {
 
 Outcome Failed(const std::vector<VorkalApi::LoggedFailure>& failures) {
     if (failures.empty()) {
-        return {"query failed", "", {{"ResultCode", nullptr}, {"ResultName", nullptr}, {"Operation", nullptr}, {"Message", nullptr}},
+        return {"query failed",
+                "",
+                {{"ResultCode", nullptr}, {"ResultName", nullptr}, {"Operation", nullptr}, {"Message", nullptr}},
                 "no failure logged"};
     }
     const VorkalApi::LoggedFailure& first = failures.front();
     const char* name = VorkalApi::ResultCodeName(first.Code);
-    return {"query failed", "",
+    return {"query failed",
+            "",
             {{"ResultCode", first.Code},
              {"ResultName", name != nullptr ? Json(name) : Json(nullptr)},
              {"Operation", Platform::Utf16ToUtf8(first.Operation)},
@@ -71,7 +74,8 @@ private:
     std::optional<std::string> Missing(std::initializer_list<const char*> entries) const {
         for (const char* entry : entries) {
             const std::u16string name = Platform::Utf8ToUtf16(entry);
-            if (std::find(facts_.missingEntries.begin(), facts_.missingEntries.end(), name) != facts_.missingEntries.end()) {
+            if (std::find(facts_.missingEntries.begin(), facts_.missingEntries.end(), name) !=
+                facts_.missingEntries.end()) {
                 return entry;
             }
         }
@@ -134,10 +138,13 @@ void Walker::PowerFeatures(const VorkalApi::GfxAdapter& adapter) {
     const std::uint32_t index = adapter.AdapterIndex;
     std::vector<VorkalApi::LoggedFailure> capsFailures;
     VorkalApi::PowerOptimizationSettings caps;
-    Query({}, [&]() -> std::optional<Outcome> {
-        caps = wrapper_.GetPowerOptimizationCaps(index);
-        return Outcome{};
-    }, &capsFailures);
+    Query(
+        {},
+        [&]() -> std::optional<Outcome> {
+            caps = wrapper_.GetPowerOptimizationCaps(index);
+            return Outcome{};
+        },
+        &capsFailures);
     // A feature no display reports is not supported, unless reading the capabilities failed.
     const auto unsupported = [&](const std::string& flag) {
         return capsFailures.empty() ? NotSupported(flag) : Failed(capsFailures);
@@ -150,9 +157,12 @@ void Walker::PowerFeatures(const VorkalApi::GfxAdapter& adapter) {
         const char* flagText;
     };
     const Simple simple[] = {
-        {"FBC", VorkalApi::VKL_POWER_OPTIMIZATION_FLAG_FBC, caps.Fbc, "no attached display reports VKL_POWER_OPTIMIZATION_FLAG_FBC"},
-        {"PSR", VorkalApi::VKL_POWER_OPTIMIZATION_FLAG_PSR, caps.Psr, "no attached display reports VKL_POWER_OPTIMIZATION_FLAG_PSR"},
-        {"LRR", VorkalApi::VKL_POWER_OPTIMIZATION_FLAG_LRR, caps.Lrr, "no attached display reports VKL_POWER_OPTIMIZATION_FLAG_LRR"},
+        {"FBC", VorkalApi::VKL_POWER_OPTIMIZATION_FLAG_FBC, caps.Fbc,
+         "no attached display reports VKL_POWER_OPTIMIZATION_FLAG_FBC"},
+        {"PSR", VorkalApi::VKL_POWER_OPTIMIZATION_FLAG_PSR, caps.Psr,
+         "no attached display reports VKL_POWER_OPTIMIZATION_FLAG_PSR"},
+        {"LRR", VorkalApi::VKL_POWER_OPTIMIZATION_FLAG_LRR, caps.Lrr,
+         "no attached display reports VKL_POWER_OPTIMIZATION_FLAG_LRR"},
     };
     for (const Simple& feature : simple) {
         Add(index, std::nullopt, feature.name, Query({kCaps, kSetting}, [&]() -> std::optional<Outcome> {
@@ -169,8 +179,9 @@ void Walker::PowerFeatures(const VorkalApi::GfxAdapter& adapter) {
     }
     Add(index, std::nullopt, "DPST", Query({kCaps, kSetting}, [&]() -> std::optional<Outcome> {
             if (!caps.Dpst) {
-                return unsupported("no attached display reports VKL_POWER_OPTIMIZATION_FLAG_DPST with backlight or OPST "
-                                   "(DpstSupportedFeatures 0x1 or 0x4)");
+                return unsupported(
+                    "no attached display reports VKL_POWER_OPTIMIZATION_FLAG_DPST with backlight or OPST "
+                    "(DpstSupportedFeatures 0x1 or 0x4)");
             }
             VorkalApi::DpstSettingRequest request;
             if (!wrapper_.GetSetDpst(index, request)) {
@@ -206,28 +217,32 @@ void Walker::VideoFeatures(const VorkalApi::GfxAdapter& adapter) {
          [](const auto& r) { return OnOff(r.Sharpness.Enable) + Printf(", value %u", r.Sharpness.Value); }},
         {"AdaptiveContrastEnhancement", VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_ADAPTIVE_CONTRAST_ENHANCEMENT,
          [](const auto& r) {
-             return OnOff(r.AdaptiveContrastEnhancement.Enable) + Printf(", value %u", r.AdaptiveContrastEnhancement.Value);
+             return OnOff(r.AdaptiveContrastEnhancement.Enable) +
+                    Printf(", value %u", r.AdaptiveContrastEnhancement.Value);
          }},
         {"StandardColorCorrection", VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_STANDARD_COLOR_CORRECTION,
          [](const auto& r) { return OnOff(r.StandardColorCorrection.Enable); }},
         {"TotalColorCorrection", VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_TOTAL_COLOR_CORRECTION,
          [](const auto& r) { return OnOff(r.TotalColorCorrection.Enable); }},
         {"SkinToneEnhancement", VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_SKIN_TONE_ENHANCEMENT,
-         [](const auto& r) { return OnOff(r.SkinToneEnhancement.Enable) + Printf(", value %u", r.SkinToneEnhancement.Value); }},
+         [](const auto& r) {
+             return OnOff(r.SkinToneEnhancement.Enable) + Printf(", value %u", r.SkinToneEnhancement.Value);
+         }},
     };
     const bool media = (adapter.SupportedSubfunctionFlags & VorkalApi::VKL_SUPPORTED_FUNCTIONS_FLAG_MEDIA) != 0;
     for (const Video& video : features) {
         std::vector<VorkalApi::LoggedFailure> failures;
-        Outcome outcome = Query({"vklGetSupportedVideoProcessingCapabilities", "vklGetSetVideoProcessingFeature"},
-                                [&]() -> std::optional<Outcome> {
-                                    VorkalApi::VideoSettingsRequest request;
-                                    request.Setting = video.feature;
-                                    if (!wrapper_.GetSetVideoSetting(adapter.AdapterIndex, request)) {
-                                        return std::nullopt;
-                                    }
-                                    return Supported(video.detail(request));
-                                },
-                                &failures);
+        Outcome outcome = Query(
+            {"vklGetSupportedVideoProcessingCapabilities", "vklGetSetVideoProcessingFeature"},
+            [&]() -> std::optional<Outcome> {
+                VorkalApi::VideoSettingsRequest request;
+                request.Setting = video.feature;
+                if (!wrapper_.GetSetVideoSetting(adapter.AdapterIndex, request)) {
+                    return std::nullopt;
+                }
+                return Supported(video.detail(request));
+            },
+            &failures);
         // The library never asks the adapter which features it has; a failing read of an
         // adapter without the media function group is put down to that group.
         if (outcome.status == "query failed" && !media) {
@@ -253,7 +268,8 @@ void Walker::DisplayFeatures(const VorkalApi::GfxDisplay& display) {
             if (!wrapper_.GetCurrentScaling(adapter, target, current)) {
                 return std::nullopt;
             }
-            return Supported(Printf("types 0x%X, current 0x%X ", static_cast<unsigned>(caps.ScalingType), static_cast<unsigned>(current.ScalingType)) +
+            return Supported(Printf("types 0x%X, current 0x%X ", static_cast<unsigned>(caps.ScalingType),
+                                    static_cast<unsigned>(current.ScalingType)) +
                              (current.Enable ? "enabled" : "disabled"));
         }));
     Add(adapter, target, "OutputFormat", Query({"vklGetSetWireFormat"}, [&]() -> std::optional<Outcome> {
@@ -262,16 +278,20 @@ void Walker::DisplayFeatures(const VorkalApi::GfxDisplay& display) {
                 return std::nullopt;
             }
             return Supported(Printf("BPC 0x%X of 0x%X, encoding 0x%X of 0x%X", static_cast<unsigned>(format.OutputBPC),
-                                    static_cast<unsigned>(format.SupportedBPC), static_cast<unsigned>(format.OutputEncoding),
+                                    static_cast<unsigned>(format.SupportedBPC),
+                                    static_cast<unsigned>(format.OutputEncoding),
                                     static_cast<unsigned>(format.SupportedEncoding)));
         }));
 }
 
 const char* SourceText(VorkalApi::VendorLibrarySource source) {
     switch (source) {
-    case VorkalApi::VendorLibrarySource::DefaultName: return "default name";
-    case VorkalApi::VendorLibrarySource::RuntimePath: return "runtime path";
-    case VorkalApi::VendorLibrarySource::NotLoaded: break;
+        case VorkalApi::VendorLibrarySource::DefaultName:
+            return "default name";
+        case VorkalApi::VendorLibrarySource::RuntimePath:
+            return "runtime path";
+        case VorkalApi::VendorLibrarySource::NotLoaded:
+            break;
     }
     return "not loaded";
 }
@@ -300,20 +320,27 @@ void Walker::Run(Document& document) {
         .Add({"Missing entries", "MissingEntries"}, Cell::Json(missing, missingText.empty() ? "none" : missingText));
     document.Add("vendor_library", std::move(vendor));
 
-    Table adapters({{"Index", "AdapterIndex"}, {"Adapter id", "AdapterId"}, {"Vendor", "VendorId"}, {"Device", "DeviceId"},
-                    {"Revision", "RevisionId"}, {"Name", "Name"}, {"Driver", "DriverVersion"},
-                    {"Graphics", "IsGraphicsDevice"}, {"Functions", "SupportedSubfunctionFlags"}});
+    Table adapters({{"Index", "AdapterIndex"},
+                    {"Adapter id", "AdapterId"},
+                    {"Vendor", "VendorId"},
+                    {"Device", "DeviceId"},
+                    {"Revision", "RevisionId"},
+                    {"Name", "Name"},
+                    {"Driver", "DriverVersion"},
+                    {"Graphics", "IsGraphicsDevice"},
+                    {"Functions", "SupportedSubfunctionFlags"}});
     for (const VorkalApi::GfxAdapter& adapter : session_.adapters) {
-        adapters.AddRow({Cell::Number(adapter.AdapterIndex), AdapterIdCell(adapter.AdapterId), Cell::Hex(adapter.VendorId),
-                         Cell::Hex(adapter.DeviceId), Cell::Number(adapter.RevisionId), Cell::Text(adapter.Name),
-                         Cell::Text(adapter.DriverVersion), Cell::Flag(adapter.IsGraphicsDevice),
-                         Cell::Hex(adapter.SupportedSubfunctionFlags)});
+        adapters.AddRow({Cell::Number(adapter.AdapterIndex), AdapterIdCell(adapter.AdapterId),
+                         Cell::Hex(adapter.VendorId), Cell::Hex(adapter.DeviceId), Cell::Number(adapter.RevisionId),
+                         Cell::Text(adapter.Name), Cell::Text(adapter.DriverVersion),
+                         Cell::Flag(adapter.IsGraphicsDevice), Cell::Hex(adapter.SupportedSubfunctionFlags)});
     }
     document.Add("adapters", std::move(adapters));
 
     Table displays({{"Adapter", "AdapterIndex"}, {"Target", "TargetId"}, {"Active", "IsDisplayActive"}});
     for (const VorkalApi::GfxDisplay& display : session_.displays) {
-        displays.AddRow({Cell::Number(display.AdapterIndex), Cell::Number(display.TargetId), Cell::Flag(display.IsDisplayActive)});
+        displays.AddRow(
+            {Cell::Number(display.AdapterIndex), Cell::Number(display.TargetId), Cell::Flag(display.IsDisplayActive)});
     }
     document.Add("displays", std::move(displays));
 

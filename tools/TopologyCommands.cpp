@@ -11,7 +11,8 @@ using Vorkalctl::Column;
 // Shown as the two parts in hexadecimal, high part first, the way adapter ids are usually read.
 Cell AdapterIdCell(const VorkalApi::LUID& id) {
     char text[24];
-    std::snprintf(text, sizeof text, "%08X-%08X", static_cast<unsigned>(id.HighPart), static_cast<unsigned>(id.LowPart));
+    std::snprintf(text, sizeof text, "%08X-%08X", static_cast<unsigned>(id.HighPart),
+                  static_cast<unsigned>(id.LowPart));
     return Cell::Json({{"LowPart", id.LowPart}, {"HighPart", id.HighPart}}, text);
 }
 

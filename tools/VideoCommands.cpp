@@ -24,8 +24,8 @@ using Vorkalctl::Cell;
 using Vorkalctl::Record;
 
 struct Feature {
-    const char* option;  // --feature value
-    const char* key;     // the request's field, and the document's section
+    const char* option; // --feature value
+    const char* key;    // the request's field, and the document's section
     VorkalApi::vkl_video_processing_feature_t setting;
 };
 
@@ -49,9 +49,11 @@ struct Field {
     FieldRef (*in)(VideoSettingsRequest& request);
 };
 
-#define VIDEO_FIELD(feature, record, field)                                                                           \
-    {VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_##feature, #field,                                                        \
-     [](VideoSettingsRequest& request) { return FieldRef{&request.record.field}; }}
+#define VIDEO_FIELD(feature, record, field)                                                                            \
+    {                                                                                                                  \
+        VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_##feature, #field,                                                     \
+            [](VideoSettingsRequest& request) { return FieldRef{&request.record.field}; }                              \
+    }
 
 // In each record's declaration order, so the document reads like the record.
 const Field kFields[] = {
@@ -124,7 +126,7 @@ void AddFeature(Vorkalctl::Document& document, VideoSettingsRequest& request,
 
 void Assign(const FieldRef& field, const std::string& text, const std::string& assignment) {
     if (auto* flag = std::get_if<bool*>(&field)) {
-        static const std::map<std::string, bool> kWords = {{"on", true},    {"off", false}, {"true", true},
+        static const std::map<std::string, bool> kWords = {{"on", true},     {"off", false}, {"true", true},
                                                            {"false", false}, {"1", true},    {"0", false}};
         const auto found = kWords.find(text);
         if (found == kWords.end()) {
@@ -168,7 +170,8 @@ void Apply(VideoSettingsRequest& request, const std::string& assignment,
             }
         }
         if (named == nullptr || (feature != nullptr && named != feature)) {
-            Refuse(assignment + ": " + key + (feature != nullptr ? " is not the --feature chosen" : " is no video feature"));
+            Refuse(assignment + ": " + key +
+                   (feature != nullptr ? " is not the --feature chosen" : " is no video feature"));
         }
         feature = named;
         name = name.substr(dot + 1);

@@ -195,7 +195,8 @@ int Run(int argc, const char* const* argv) {
 
     std::optional<std::ofstream> file;
     if (!options.outputFile.empty()) {
-        file.emplace(std::filesystem::path(Platform::Utf8ToUtf16(options.outputFile)), std::ios::binary | std::ios::trunc);
+        file.emplace(std::filesystem::path(Platform::Utf8ToUtf16(options.outputFile)),
+                     std::ios::binary | std::ios::trunc);
         if (!*file) {
             Complain("cannot write " + options.outputFile);
             return Vorkalctl::kExitUsage;

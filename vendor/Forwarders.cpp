@@ -6,10 +6,10 @@
 // VKL_RESULT_ERROR_NOT_LOADED and its arguments are not touched. Nothing is logged.
 #include "vendor/Loader.h"
 
-#define VKL_FUNCTION(name, params, args)                                                  \
-    extern "C" VKL_API _vkl_result_t name params {                                        \
-        const auto entry = Vendor::LookUpEntry<_vkl_result_t(*) params>(#name);          \
-        return entry != nullptr ? entry args : VKL_RESULT_ERROR_NOT_LOADED;               \
+#define VKL_FUNCTION(name, params, args)                                                                               \
+    extern "C" VKL_API _vkl_result_t name params {                                                                     \
+        const auto entry = Vendor::LookUpEntry<_vkl_result_t(*) params>(#name);                                        \
+        return entry != nullptr ? entry args : VKL_RESULT_ERROR_NOT_LOADED;                                            \
     }
 #include "vendor/Functions.inc"
 #undef VKL_FUNCTION

@@ -16,7 +16,10 @@ struct ResultName {
     const char* name;
 };
 
-#define VKL_RESULT_NAME_ROW(code) ResultName{code, #code}
+#define VKL_RESULT_NAME_ROW(code)                                                                                      \
+    ResultName {                                                                                                       \
+        code, #code                                                                                                    \
+    }
 inline constexpr ResultName kResultNames[] = {
     VKL_RESULT_NAME_ROW(VKL_RESULT_SUCCESS),
     VKL_RESULT_NAME_ROW(VKL_RESULT_ERROR_NOT_LOADED),

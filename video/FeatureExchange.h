@@ -31,7 +31,8 @@ bool Wrapper::InRange(T value, const T& min, const T& max) {
 template <vkl_video_processing_feature_t N, class InfoT, class T>
 _vkl_result_t Wrapper::GetVideoStructures(_vkl_device_adapter_handle_t* adapterHandle, bool isSet,
                                           std::shared_ptr<InfoT>& info, std::shared_ptr<T>& value,
-                                          _vkl_video_processing_feature_getset_t* getSet, std::pmr::memory_resource* memory) {
+                                          _vkl_video_processing_feature_getset_t* getSet,
+                                          std::pmr::memory_resource* memory) {
     // value-initialised: every byte zero
     info = std::allocate_shared<InfoT>(std::pmr::polymorphic_allocator<InfoT>(memory));
     value = std::allocate_shared<T>(std::pmr::polymorphic_allocator<T>(memory));
@@ -72,7 +73,8 @@ _vkl_result_t Wrapper::GetSetFeatureRecord(std::u16string_view operation, _vkl_d
     std::shared_ptr<InfoT> info;
     std::shared_ptr<T> value;
     _vkl_video_processing_feature_getset_t getSet;
-    _vkl_result_t result = GetVideoStructures<N, InfoT, T>(adapterHandle, isSet, info, value, &getSet, memory.Resource());
+    _vkl_result_t result =
+        GetVideoStructures<N, InfoT, T>(adapterHandle, isSet, info, value, &getSet, memory.Resource());
     if (result != VKL_RESULT_SUCCESS) {
         Shared::LogFailure(operation, result, u"Error while creating GetSet structure");
         return result;

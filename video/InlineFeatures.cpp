@@ -58,7 +58,8 @@ _vkl_result_t Wrapper::GetSetFilmModeDetection(_vkl_device_adapter_handle_t* ada
     return GetSetInline(kFilmModeDetection, adapterHandle, isSet, values.Enable, nullptr);
 }
 
-_vkl_result_t Wrapper::GetSetSharpness(_vkl_device_adapter_handle_t* adapterHandle, bool isSet, SharpnessValues& values) {
+_vkl_result_t Wrapper::GetSetSharpness(_vkl_device_adapter_handle_t* adapterHandle, bool isSet,
+                                       SharpnessValues& values) {
     return GetSetInline(kSharpness, adapterHandle, isSet, values.Enable, &values.Value);
 }
 

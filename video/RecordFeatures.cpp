@@ -29,8 +29,10 @@ struct Channel {
     Value Record::*field;
 };
 
-using StandardChannel = Channel<StandardColorCorrectionValues, StandardInfo, StandardRecord, float, _vkl_property_range_float_t>;
-using TotalChannel = Channel<TotalColorCorrectionValues, TotalInfo, TotalRecord, std::uint32_t, _vkl_property_range_uint_t>;
+using StandardChannel =
+    Channel<StandardColorCorrectionValues, StandardInfo, StandardRecord, float, _vkl_property_range_float_t>;
+using TotalChannel =
+    Channel<TotalColorCorrectionValues, TotalInfo, TotalRecord, std::uint32_t, _vkl_property_range_uint_t>;
 
 // Tested in this order; a range found inverted stops the walk there.
 constexpr StandardChannel kStandardChannels[] = {
@@ -73,7 +75,8 @@ _vkl_result_t Wrapper::GetSetNoiseReduction(_vkl_device_adapter_handle_t* adapte
 
 _vkl_result_t Wrapper::GetSetAdaptiveContrastEnhancement(_vkl_device_adapter_handle_t* adapterHandle, bool isSet,
                                                          AdaptiveContrastEnhancementValues& values) {
-    return GetSetFeatureRecord<VKL_VIDEO_PROCESSING_FEATURE_ADAPTIVE_CONTRAST_ENHANCEMENT, ContrastInfo, ContrastRecord>(
+    return GetSetFeatureRecord<VKL_VIDEO_PROCESSING_FEATURE_ADAPTIVE_CONTRAST_ENHANCEMENT, ContrastInfo,
+                               ContrastRecord>(
         u"GetSetAdaptiveContrastEnhancement"sv, adapterHandle, isSet,
         [&values](const ContrastInfo& info, ContrastRecord& record) {
             record.AdaptiveContrastEnable = VendorByte(values.Enable);

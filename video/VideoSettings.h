@@ -81,7 +81,8 @@ struct SkinToneEnhancementValues {
 // the records of the visited features are read or written.
 struct VideoSettingsRequest {
     bool IsSet = false;
-    vkl_video_processing_feature_t Setting = VKL_VIDEO_PROCESSING_FEATURE_FILM_MODE_DETECTION; // GetSetVideoSetting only
+    vkl_video_processing_feature_t Setting =
+        VKL_VIDEO_PROCESSING_FEATURE_FILM_MODE_DETECTION; // GetSetVideoSetting only
     FilmModeDetectionValues FilmModeDetection;
     NoiseReductionValues NoiseReduction;
     SharpnessValues Sharpness;

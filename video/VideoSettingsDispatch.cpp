@@ -37,7 +37,8 @@ bool Wrapper::GetSetVideoSettings(std::uint32_t adapterIndex, VideoSettingsReque
     static constexpr Feature kFeatures[] = {
         {VKL_VIDEO_PROCESSING_FEATURE_FILM_MODE_DETECTION,
          Visit<&Wrapper::GetSetFilmModeDetection, &VideoSettingsRequest::FilmModeDetection>},
-        {VKL_VIDEO_PROCESSING_FEATURE_NOISE_REDUCTION, Visit<&Wrapper::GetSetNoiseReduction, &VideoSettingsRequest::NoiseReduction>},
+        {VKL_VIDEO_PROCESSING_FEATURE_NOISE_REDUCTION,
+         Visit<&Wrapper::GetSetNoiseReduction, &VideoSettingsRequest::NoiseReduction>},
         {VKL_VIDEO_PROCESSING_FEATURE_SHARPNESS, Visit<&Wrapper::GetSetSharpness, &VideoSettingsRequest::Sharpness>},
         {VKL_VIDEO_PROCESSING_FEATURE_ADAPTIVE_CONTRAST_ENHANCEMENT,
          Visit<&Wrapper::GetSetAdaptiveContrastEnhancement, &VideoSettingsRequest::AdaptiveContrastEnhancement>},

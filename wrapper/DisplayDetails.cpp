@@ -12,7 +12,7 @@ namespace {
 constexpr std::u16string_view kDetails = u"GetAttachedDisplaysDetails";
 constexpr std::u16string_view kBkltOrOpst = u"IsBkltOrOpstSupported";
 
-constexpr std::uint32_t kDrrsSupported = 4;        // DisplayFeatureFlags
+constexpr std::uint32_t kDrrsSupported = 4;       // DisplayFeatureFlags
 constexpr std::uint32_t kDpstBacklightOrOpst = 5; // DpstSupportedFeatures: backlight 1, OPST 4
 
 bool Has(std::uint32_t flags, vkl_power_optimization_flag_t flag) {
@@ -22,7 +22,7 @@ bool Has(std::uint32_t flags, vkl_power_optimization_flag_t flag) {
 } // namespace
 
 Wrapper::DisplayDetailsList Wrapper::GetAttachedDisplaysDetails(std::uint32_t adapterIndex,
-                                                                 std::pmr::memory_resource* memory) {
+                                                                std::pmr::memory_resource* memory) {
     DisplayDetailsList details(memory);
     if (AdapterHandleAt(adapterIndex) == nullptr) {
         return details;

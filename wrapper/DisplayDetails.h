@@ -23,7 +23,8 @@ struct DisplayDetails {
 // many displays, which covers every machine we know of; more spill to the heap.
 inline constexpr std::size_t kAttachedDisplaysOnStack = 16;
 using AttachedDisplaysMemory =
-    ScratchMemory<kAttachedDisplaysOnStack * (sizeof(std::pair<std::uint32_t, _vkl_display_properties_t>) + sizeof(DisplayDetails)) +
+    ScratchMemory<kAttachedDisplaysOnStack*(sizeof(std::pair<std::uint32_t, _vkl_display_properties_t>) +
+                                            sizeof(DisplayDetails)) +
                   64>;
 
 // What a visitor of the walk tells it to do next.
@@ -52,12 +53,13 @@ bool Wrapper::WalkAttachedDisplays(std::uint32_t adapterIndex, Visit&& visit) {
 // same id is tried too.
 template <class Exchange>
 bool Wrapper::TryDisplaysWithTargetId(std::uint32_t adapterIndex, std::uint32_t displayID, Exchange&& exchange) {
-    return WalkAttachedDisplays(adapterIndex, [&](const DisplayDetails& details, _vkl_display_output_handle_t* display) {
-        if (details.displayId != displayID) {
-            return WalkStep::Next;
-        }
-        return exchange(details, display) ? WalkStep::Stop : WalkStep::Next;
-    });
+    return WalkAttachedDisplays(adapterIndex,
+                                [&](const DisplayDetails& details, _vkl_display_output_handle_t* display) {
+                                    if (details.displayId != displayID) {
+                                        return WalkStep::Next;
+                                    }
+                                    return exchange(details, display) ? WalkStep::Stop : WalkStep::Next;
+                                });
 }
 
 } // namespace VorkalApi

@@ -87,7 +87,7 @@ std::vector<GfxDisplay> Wrapper::GetDisplaysInfo() {
 }
 
 Wrapper::AttachedDisplayMap Wrapper::GetAttachedDisplaysProperties(std::uint32_t adapterIndex,
-                                                                    std::pmr::memory_resource* memory) {
+                                                                   std::pmr::memory_resource* memory) {
     AttachedDisplayMap attached(memory);
     // A row that was never filled counts as empty.
     if (adapterIndex >= displayHandles_.size() || !displayHandles_[adapterIndex].has_value()) {

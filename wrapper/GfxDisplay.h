@@ -12,7 +12,7 @@ namespace VorkalApi {
 // values unchanged.
 struct VORKAL_API GfxDisplay {
     std::uint32_t AdapterIndex = 0;
-    LUID AdapterId; // zero unless the adapter reports itself a graphics device
+    LUID AdapterId;             // zero unless the adapter reports itself a graphics device
     std::uint32_t TargetId = 0; // the id by which every per-display operation names the display
     _vkl_display_output_types_t DisplayOutputType = 0;
     _vkl_display_output_types_t ProtocolConverterOutput = 0;

@@ -43,7 +43,8 @@ void LogRaised(std::u16string_view operation, _vkl_result_t result) {
         throw;
     } catch (const Platform::AccessFault& fault) {
         Shared::LogFailure(operation, result,
-                           std::u16string(operation) + u". Access Violation Exception: " + Platform::Utf8ToUtf16(fault.what()));
+                           std::u16string(operation) + u". Access Violation Exception: " +
+                               Platform::Utf8ToUtf16(fault.what()));
     } catch (const std::exception& error) {
         Shared::LogFailure(operation, result,
                            std::u16string(operation) + u". Unknown exception: " + Platform::Utf8ToUtf16(error.what()));

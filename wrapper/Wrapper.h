@@ -112,7 +112,8 @@ public:
     // not logged. Needs GetDisplaysInfo, like the power features.
 
     // The set of scaling types the display supports, into scaling.ScalingType.
-    bool GetSupportedScalingCapability(std::uint32_t adapterIndex, std::uint32_t displayID, DisplayScalingValues& scaling);
+    bool GetSupportedScalingCapability(std::uint32_t adapterIndex, std::uint32_t displayID,
+                                       DisplayScalingValues& scaling);
 
     // The current type and Enable; the custom values too when the type is Custom.
     bool GetCurrentScaling(std::uint32_t adapterIndex, std::uint32_t displayID, DisplayScalingValues& scaling);
@@ -164,8 +165,9 @@ private:
     _vkl_result_t GetAdaptersHandles();
     static LUID Convert(const AdapterLuid& luid);
     std::u16string GetDriverVersion(const _vkl_device_adapter_properties_t& properties) const;
-    AttachedDisplayMap GetAttachedDisplaysProperties(std::uint32_t adapterIndex,
-                                                     std::pmr::memory_resource* memory = std::pmr::new_delete_resource());
+    AttachedDisplayMap
+    GetAttachedDisplaysProperties(std::uint32_t adapterIndex,
+                                  std::pmr::memory_resource* memory = std::pmr::new_delete_resource());
     DisplayDetailsList GetAttachedDisplaysDetails(std::uint32_t adapterIndex,
                                                   std::pmr::memory_resource* memory = std::pmr::new_delete_resource());
     static bool IsBkltOrOpstSupported(_vkl_display_output_handle_t* display, vkl_power_optimization_plan_t powerPlan,
@@ -189,8 +191,10 @@ private:
     // video/
     bool GetSetVideoSettings(std::uint32_t adapterIndex, VideoSettingsRequest& request, bool getSetAllSettings);
     // Each returns the vendor result (0 on success) and logs its own failures.
-    _vkl_result_t GetSetFilmModeDetection(_vkl_device_adapter_handle_t* adapterHandle, bool isSet, FilmModeDetectionValues& values);
-    _vkl_result_t GetSetNoiseReduction(_vkl_device_adapter_handle_t* adapterHandle, bool isSet, NoiseReductionValues& values);
+    _vkl_result_t GetSetFilmModeDetection(_vkl_device_adapter_handle_t* adapterHandle, bool isSet,
+                                          FilmModeDetectionValues& values);
+    _vkl_result_t GetSetNoiseReduction(_vkl_device_adapter_handle_t* adapterHandle, bool isSet,
+                                       NoiseReductionValues& values);
     _vkl_result_t GetSetSharpness(_vkl_device_adapter_handle_t* adapterHandle, bool isSet, SharpnessValues& values);
     _vkl_result_t GetSetAdaptiveContrastEnhancement(_vkl_device_adapter_handle_t* adapterHandle, bool isSet,
                                                     AdaptiveContrastEnhancementValues& values);
@@ -202,12 +206,13 @@ private:
                                             SkinToneEnhancementValues& values);
     // Defined in video/FeatureExchange.h, for the four features with info and value records.
     template <vkl_video_processing_feature_t N, class InfoT, class T>
-    _vkl_result_t GetVideoStructures(_vkl_device_adapter_handle_t* adapterHandle, bool isSet, std::shared_ptr<InfoT>& info,
-                                     std::shared_ptr<T>& value, _vkl_video_processing_feature_getset_t* getSet,
+    _vkl_result_t GetVideoStructures(_vkl_device_adapter_handle_t* adapterHandle, bool isSet,
+                                     std::shared_ptr<InfoT>& info, std::shared_ptr<T>& value,
+                                     _vkl_video_processing_feature_getset_t* getSet,
                                      std::pmr::memory_resource* memory = std::pmr::new_delete_resource());
     template <vkl_video_processing_feature_t N, class InfoT, class T, class Fill, class Copy>
-    _vkl_result_t GetSetFeatureRecord(std::u16string_view operation, _vkl_device_adapter_handle_t* adapterHandle, bool isSet,
-                                      Fill&& fill, Copy&& copy);
+    _vkl_result_t GetSetFeatureRecord(std::u16string_view operation, _vkl_device_adapter_handle_t* adapterHandle,
+                                      bool isSet, Fill&& fill, Copy&& copy);
     template <class T>
     static bool InRange(T value, const T& min, const T& max);
 

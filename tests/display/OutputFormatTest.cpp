@@ -64,9 +64,15 @@ TEST_F(OutputFormat, ReadReportsTheCurrentFormatAndTheORsOverAllFourEntries) {
         WireFormatState state;
         OverrideOutputFormatValues expected;
     } rows[] = {
-        {"model 2, depth flag 4", supported(WireFormatState{}.set_current(Format(2, 4))), {Bpc(12), Encoding(6), Bpc(8), Encoding(8)}},
-        {"depth flags 1 and 4", supported(WireFormatState{}.set_current(Format(0, 5))), {Bpc(12), Encoding(6), Bpc(10), Encoding(2)}},
-        {"unknown model", supported(WireFormatState{}.set_current(Format(7, 0))), {Bpc(12), Encoding(6), Bpc(0), Encoding(0)}},
+        {"model 2, depth flag 4",
+         supported(WireFormatState{}.set_current(Format(2, 4))),
+         {Bpc(12), Encoding(6), Bpc(8), Encoding(8)}},
+        {"depth flags 1 and 4",
+         supported(WireFormatState{}.set_current(Format(0, 5))),
+         {Bpc(12), Encoding(6), Bpc(10), Encoding(2)}},
+        {"unknown model",
+         supported(WireFormatState{}.set_current(Format(7, 0))),
+         {Bpc(12), Encoding(6), Bpc(0), Encoding(0)}},
         {"every entry listed",
          WireFormatState{}
              .set_current(Format(3, 8))
@@ -100,22 +106,46 @@ TEST_F(OutputFormat, SetSendsTheReadRecordBackWithOnlyTheFormatAndTheOperationCh
         std::uint32_t model; // sent
         std::uint32_t depth;
     } rows[] = {
-        {"depth alone: the encoding is not applied", WireFormatState{}.set_current(Format(1, 2)),
-         {Bpc(0), Encoding(0), Bpc(16), Encoding(16)}, 1, 8},
-        {"depth flags 1 and 4", WireFormatState{}.set_current(Format(2, 1)), {Bpc(0), Encoding(0), Bpc(10), Encoding(0)}, 2, 5},
-        {"OutputBPC 1 is not None", WireFormatState{}.set_current(Format(3, 4)), {Bpc(0), Encoding(0), Bpc(1), Encoding(4)}, 3, 0},
+        {"depth alone: the encoding is not applied",
+         WireFormatState{}.set_current(Format(1, 2)),
+         {Bpc(0), Encoding(0), Bpc(16), Encoding(16)},
+         1,
+         8},
+        {"depth flags 1 and 4",
+         WireFormatState{}.set_current(Format(2, 1)),
+         {Bpc(0), Encoding(0), Bpc(10), Encoding(0)},
+         2,
+         5},
+        {"OutputBPC 1 is not None",
+         WireFormatState{}.set_current(Format(3, 4)),
+         {Bpc(0), Encoding(0), Bpc(1), Encoding(4)},
+         3,
+         0},
         {"encoding with the lowest depth of the current model's entry",
          WireFormatState{}.set_current(Format(0, 4)).add_supported(Format(1, 8)).add_supported(Format(0, 2 | 4)),
-         {Bpc(0), Encoding(0), Bpc(0), Encoding(4)}, 1, 2},
+         {Bpc(0), Encoding(0), Bpc(0), Encoding(4)},
+         1,
+         2},
         {"the current model's entry, not the new one's",
          WireFormatState{}.set_current(Format(0, 8)).add_supported(Format(0, 4 | 8)).add_supported(Format(1, 1)),
-         {Bpc(0), Encoding(0), Bpc(0), Encoding(4)}, 1, 4},
-        {"current model not listed", WireFormatState{}.set_current(Format(0, 8)).add_supported(Format(1, 8)),
-         {Bpc(0), Encoding(0), Bpc(0), Encoding(4)}, 1, 2},
-        {"two encodings: the lower one", WireFormatState{}.set_current(Format(0, 2)).add_supported(Format(0, 2)),
-         {Bpc(0), Encoding(0), Bpc(0), Encoding(12)}, 1, 2},
-        {"no encoding: model 0", WireFormatState{}.set_current(Format(3, 2)).add_supported(Format(3, 8)),
-         {Bpc(0), Encoding(0), Bpc(0), Encoding(0)}, 0, 8},
+         {Bpc(0), Encoding(0), Bpc(0), Encoding(4)},
+         1,
+         4},
+        {"current model not listed",
+         WireFormatState{}.set_current(Format(0, 8)).add_supported(Format(1, 8)),
+         {Bpc(0), Encoding(0), Bpc(0), Encoding(4)},
+         1,
+         2},
+        {"two encodings: the lower one",
+         WireFormatState{}.set_current(Format(0, 2)).add_supported(Format(0, 2)),
+         {Bpc(0), Encoding(0), Bpc(0), Encoding(12)},
+         1,
+         2},
+        {"no encoding: model 0",
+         WireFormatState{}.set_current(Format(3, 2)).add_supported(Format(3, 8)),
+         {Bpc(0), Encoding(0), Bpc(0), Encoding(0)},
+         0,
+         8},
     };
     std::vector<WireFormatState> states;
     for (const auto& row : rows) {
@@ -178,10 +208,12 @@ TEST_F(OutputFormat, ReadsReflectASetAndARestoreOfTheDefault) {
     OverrideOutputFormatValues read;
     ASSERT_TRUE(wrapper.GetOverrideOutputFormat(0, 1, read));
     // Model 1 with the lowest depth of the model 0 entry that was current before.
-    ExpectEqual(read, {Bpc(28), Encoding(6), OverrideOutputBPCValues::ColorDepthFlag4, OverrideOutputEncodingValues::ColorModel1});
+    ExpectEqual(read, {Bpc(28), Encoding(6), OverrideOutputBPCValues::ColorDepthFlag4,
+                       OverrideOutputEncodingValues::ColorModel1});
     ASSERT_TRUE(wrapper.ResetOverrideOutputFormat(0, 1));
     ASSERT_TRUE(wrapper.GetOverrideOutputFormat(0, 1, read));
-    ExpectEqual(read, {Bpc(28), Encoding(6), OverrideOutputBPCValues::ColorDepthFlag8, OverrideOutputEncodingValues::ColorModel0});
+    ExpectEqual(read, {Bpc(28), Encoding(6), OverrideOutputBPCValues::ColorDepthFlag8,
+                       OverrideOutputEncodingValues::ColorModel0});
 }
 
 TEST_F(OutputFormat, AFailedExchangeGivesFalseAndItsLineAndLeavesTheRecord) {
@@ -193,14 +225,30 @@ TEST_F(OutputFormat, AFailedExchangeGivesFalseAndItsLineAndLeavesTheRecord) {
         std::size_t exchanges;
         std::vector<LogLine> lines;
     } rows[] = {
-        {"read", WireFormatState{}.set_get_result(0x40000F01), Call::Get, 1,
-         {FailureLine("GetOverrideOutputFormat", 0x40000F01, "Failed: GetOverrideOutputFormat: vklGetSetWireFormat: 1")}},
-        {"the read before a set", WireFormatState{}.set_get_result(0x40000F02), Call::Set, 1,
-         {FailureLine("SetOverrideOutputFormat", 0x40000F02, "Failed: SetOverrideOutputFormat: vklGetSetWireFormat: Get2")}},
-        {"the set", WireFormatState{}.set_set_result(0x40000F03), Call::Set, 2,
-         {FailureLine("SetOverrideOutputFormat", 0x40000F03, "Failed: SetOverrideOutputFormat: vklGetSetWireFormat: Set3")}},
-        {"the restore", WireFormatState{}.set_restore_result(0x40000F04), Call::Reset, 1,
-         {FailureLine("ResetOverrideOutputFormat", 0x40000F04, "Failed: SetOverrideOutputFormat: vklGetSetWireFormat: 4")}},
+        {"read",
+         WireFormatState{}.set_get_result(0x40000F01),
+         Call::Get,
+         1,
+         {FailureLine("GetOverrideOutputFormat", 0x40000F01,
+                      "Failed: GetOverrideOutputFormat: vklGetSetWireFormat: 1")}},
+        {"the read before a set",
+         WireFormatState{}.set_get_result(0x40000F02),
+         Call::Set,
+         1,
+         {FailureLine("SetOverrideOutputFormat", 0x40000F02,
+                      "Failed: SetOverrideOutputFormat: vklGetSetWireFormat: Get2")}},
+        {"the set",
+         WireFormatState{}.set_set_result(0x40000F03),
+         Call::Set,
+         2,
+         {FailureLine("SetOverrideOutputFormat", 0x40000F03,
+                      "Failed: SetOverrideOutputFormat: vklGetSetWireFormat: Set3")}},
+        {"the restore",
+         WireFormatState{}.set_restore_result(0x40000F04),
+         Call::Reset,
+         1,
+         {FailureLine("ResetOverrideOutputFormat", 0x40000F04,
+                      "Failed: SetOverrideOutputFormat: vklGetSetWireFormat: 4")}},
     };
     std::vector<WireFormatState> states;
     for (const auto& row : rows) {
@@ -213,9 +261,15 @@ TEST_F(OutputFormat, AFailedExchangeGivesFalseAndItsLineAndLeavesTheRecord) {
         MarkLog();
         OverrideOutputFormatValues values = Passed();
         switch (rows[i].call) {
-        case Call::Get: EXPECT_FALSE(wrapper.GetOverrideOutputFormat(0, i + 1, values)); break;
-        case Call::Set: EXPECT_FALSE(wrapper.SetOverrideOutputFormat(0, i + 1, values)); break;
-        case Call::Reset: EXPECT_FALSE(wrapper.ResetOverrideOutputFormat(0, i + 1)); break;
+            case Call::Get:
+                EXPECT_FALSE(wrapper.GetOverrideOutputFormat(0, i + 1, values));
+                break;
+            case Call::Set:
+                EXPECT_FALSE(wrapper.SetOverrideOutputFormat(0, i + 1, values));
+                break;
+            case Call::Reset:
+                EXPECT_FALSE(wrapper.ResetOverrideOutputFormat(0, i + 1));
+                break;
         }
         ExpectEqual(values, Passed());
         EXPECT_EQ(sim.Calls("vklGetSetWireFormat").size(), rows[i].exchanges);

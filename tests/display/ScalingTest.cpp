@@ -37,7 +37,15 @@ void ExpectEqual(const DisplayScalingValues& actual, const DisplayScalingValues&
 
 // The 28-byte scaling settings record a set sends.
 Bytes SetRecord(std::uint32_t type, std::uint32_t x, std::uint32_t y, bool modeSet) {
-    return RecordBytes(28).U32(0, 28).U8(4, 1).U8(5, 1).U32(8, type).U32(12, x).U32(16, y).U8(20, modeSet ? 1 : 0).bytes();
+    return RecordBytes(28)
+        .U32(0, 28)
+        .U8(4, 1)
+        .U8(5, 1)
+        .U32(8, type)
+        .U32(12, x)
+        .U32(16, y)
+        .U8(20, modeSet ? 1 : 0)
+        .bytes();
 }
 
 Display ScalingDisplay(std::uint32_t targetId, ScalingSettings current) {
@@ -66,13 +74,17 @@ TEST_F(ScalingTest, CurrentScalingCopiesTheCustomValuesOnlyForCustom) {
         ScalingSettings current;
         DisplayScalingValues expected;
     } rows[] = {
-        {"stretched", ScalingSettings{}.set_type(kStretched).set_enable(true).set_custom_x(70).set_custom_y(71),
+        {"stretched",
+         ScalingSettings{}.set_type(kStretched).set_enable(true).set_custom_x(70).set_custom_y(71),
          {ScalingRequestType::Stretched, true, 31, 32, true}},
-        {"custom", ScalingSettings{}.set_type(kCustom).set_enable(true).set_custom_x(80).set_custom_y(90),
+        {"custom",
+         ScalingSettings{}.set_type(kCustom).set_enable(true).set_custom_x(80).set_custom_y(90),
          {ScalingRequestType::Custom, true, 80, 90, true}},
-        {"custom and disabled", ScalingSettings{}.set_type(kCustom).set_custom_x(0).set_custom_y(0),
+        {"custom and disabled",
+         ScalingSettings{}.set_type(kCustom).set_custom_x(0).set_custom_y(0),
          {ScalingRequestType::Custom, false, 0, 0, true}},
-        {"a type the library does not know", ScalingSettings{}.set_type(0x40).set_enable(true),
+        {"a type the library does not know",
+         ScalingSettings{}.set_type(0x40).set_enable(true),
          {static_cast<ScalingRequestType>(0x40), true, 31, 32, true}},
     };
     Adapter adapter;
@@ -114,10 +126,12 @@ TEST_F(ScalingTest, CustomSetDecidesModeSetAndValuesFromTheCurrentScaling) {
         std::uint32_t currentReadResult;
         Bytes sent;
     } rows[] = {
-        {"switch from centred", ScalingSettings{}.set_type(kCentered).set_enable(true), 0, SetRecord(kCustom, 100, 100, true)},
+        {"switch from centred", ScalingSettings{}.set_type(kCentered).set_enable(true), 0,
+         SetRecord(kCustom, 100, 100, true)},
         // The read fills custom values only for custom scaling, so these never count.
         {"switch from stretched with custom values on the display",
-         ScalingSettings{}.set_type(kStretched).set_custom_x(30).set_custom_y(40), 0, SetRecord(kCustom, 100, 100, true)},
+         ScalingSettings{}.set_type(kStretched).set_custom_x(30).set_custom_y(40), 0,
+         SetRecord(kCustom, 100, 100, true)},
         {"custom already current", ScalingSettings{}.set_type(kCustom).set_custom_x(30).set_custom_y(40), 0,
          SetRecord(kCustom, 80, 90, false)},
         {"custom current at 0 x 0", ScalingSettings{}.set_type(kCustom), 0, SetRecord(kCustom, 80, 90, false)},
@@ -183,15 +197,25 @@ TEST_F(ScalingTest, AFailedVendorCallGivesFalseAndItsLineAndLeavesTheRecord) {
         bool (VorkalApi::Wrapper::*operation)(std::uint32_t, std::uint32_t, DisplayScalingValues&);
         std::vector<LogLine> lines;
     } rows[] = {
-        {"capabilities", Scaling{}.set_caps_result(0x40000E21), ScalingRequestType::Identity,
+        {"capabilities",
+         Scaling{}.set_caps_result(0x40000E21),
+         ScalingRequestType::Identity,
          &VorkalApi::Wrapper::GetSupportedScalingCapability,
-         {FailureLine("GetSupportedScalingCapability", 0x40000E21, "Failed to get Scaling Capabilities for display: 1")}},
-        {"current scaling", Scaling{}.set_get_result(0x40000E22), ScalingRequestType::Identity,
+         {FailureLine("GetSupportedScalingCapability", 0x40000E21,
+                      "Failed to get Scaling Capabilities for display: 1")}},
+        {"current scaling",
+         Scaling{}.set_get_result(0x40000E22),
+         ScalingRequestType::Identity,
          &VorkalApi::Wrapper::GetCurrentScaling,
          {FailureLine("GetCurrentScaling", 0x40000E22, "Failed to get Current Scaling for display: 2")}},
-        {"set", Scaling{}.set_set_result(0x40000E23), ScalingRequestType::Centered, &VorkalApi::Wrapper::SetCurrentScaling,
+        {"set",
+         Scaling{}.set_set_result(0x40000E23),
+         ScalingRequestType::Centered,
+         &VorkalApi::Wrapper::SetCurrentScaling,
          {FailureLine("SetCurrentScaling", 0x40000E23, "Failed to Set Current Scaling for display: 3")}},
-        {"custom set after a successful read", Scaling{}.set_set_result(0x40000E24), ScalingRequestType::Custom,
+        {"custom set after a successful read",
+         Scaling{}.set_set_result(0x40000E24),
+         ScalingRequestType::Custom,
          &VorkalApi::Wrapper::SetCurrentScaling,
          {FailureLine("SetCurrentScaling", 0x40000E24, "Failed to Set Current Scaling for display: 4")}},
     };

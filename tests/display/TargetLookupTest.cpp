@@ -82,7 +82,7 @@ TEST_F(TargetLookup, NoDisplayToActOnGivesFalseWithoutAVendorCallOrALogLine) {
         const char* name;
         std::uint32_t adapterIndex;
         std::uint32_t displayID;
-        bool detailsRead; // false: refused before the vendor library is asked anything
+        bool detailsRead;           // false: refused before the vendor library is asked anything
         std::vector<LogLine> lines; // what the display details log, nothing of the operation's own
     } cases[] = {
         {"adapter index equal to the adapter count", 3, 7, false, {}},
@@ -90,8 +90,12 @@ TEST_F(TargetLookup, NoDisplayToActOnGivesFalseWithoutAVendorCallOrALogLine) {
         {"target id nobody has", 0, 8, true, {}},
         {"display index instead of a target id", 0, 0, true, {}},
         {"display not attached", 0, 5, true, {}},
-        {"display whose capabilities read failed", 2, 6, true,
-         {FailureLine("GetAttachedDisplaysDetails", 0x400000C1, "Failed to Get Power Optimization Caps for Display: 6")}},
+        {"display whose capabilities read failed",
+         2,
+         6,
+         true,
+         {FailureLine("GetAttachedDisplaysDetails", 0x400000C1,
+                      "Failed to Get Power Optimization Caps for Display: 6")}},
     };
     for (const Operation& operation : Operations()) {
         for (const auto& c : cases) {
@@ -119,7 +123,8 @@ TEST_F(TargetLookup, AFailingDisplayIsLoggedAndTheNextWithTheSameTargetIdAnswers
         sim.FailCall(operation.function, 0x40000E01, 1);
         MarkLog();
         EXPECT_TRUE(operation.call(wrapper, 0, 5));
-        EXPECT_EQ(NewLines(), (std::vector<LogLine>{FailureLine(operation.name, 0x40000E01, operation.failureDescription)}));
+        EXPECT_EQ(NewLines(),
+                  (std::vector<LogLine>{FailureLine(operation.name, 0x40000E01, operation.failureDescription)}));
         const auto calls = sim.Calls(operation.function);
         ASSERT_FALSE(calls.empty());
         EXPECT_EQ(calls.front().Arg("hDisplayOutput").value, sim.DisplayHandle(0, 0));

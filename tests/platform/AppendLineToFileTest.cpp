@@ -64,16 +64,19 @@ TEST(AppendLineToFile, RefusesWhatIsNotAPlainFileOfItsOwn) {
     };
     const Row rows[] = {
         {"missing folder", [](const TempFolder& folder) { return folder / "missing" / "log.txt"; }},
-        {"folder", [](const TempFolder& folder) {
+        {"folder",
+         [](const TempFolder& folder) {
              std::filesystem::create_directory(folder / "sub");
              return folder / "sub";
          }},
         {"empty path", [](const TempFolder&) { return std::filesystem::path(); }},
-        {"second hard link", [](const TempFolder& folder) {
+        {"second hard link",
+         [](const TempFolder& folder) {
              std::filesystem::create_hard_link(folder / "target.txt", folder / "hard.txt");
              return folder / "hard.txt";
          }},
-        {"first of two hard links", [](const TempFolder& folder) {
+        {"first of two hard links",
+         [](const TempFolder& folder) {
              std::filesystem::create_hard_link(folder / "target.txt", folder / "hard.txt");
              return folder / "target.txt";
          }},

@@ -41,8 +41,10 @@ TEST(RunGuarded, AnAccessFaultBecomesAnAccessFaultError) {
     int sink = 0;
     const Row rows[] = {
 #if defined(_WIN32)
-        {"write", &WriteBadAddress, "Attempted to read or write protected memory (access violation writing address 0x10)."},
-        {"read", &ReadBadAddress, "Attempted to read or write protected memory (access violation reading address 0x10)."},
+        {"write", &WriteBadAddress,
+         "Attempted to read or write protected memory (access violation writing address 0x10)."},
+        {"read", &ReadBadAddress,
+         "Attempted to read or write protected memory (access violation reading address 0x10)."},
 #else
         {"write", &WriteBadAddress, "Attempted to read or write protected memory (SIGSEGV at address 0x10)."},
         {"read", &ReadBadAddress, "Attempted to read or write protected memory (SIGSEGV at address 0x10)."},
@@ -72,9 +74,9 @@ TEST(RunGuarded, EveryFaultOfTheThreadIsCaughtInTurn) {
 
 TEST(RunGuarded, AnInnerGuardCatchesItsOwnFault) {
     std::string inner;
-    EXPECT_EQ(FaultText([](void* context) { *static_cast<std::string*>(context) = FaultText(&WriteBadAddress); },
-                        &inner),
-              "no fault");
+    EXPECT_EQ(
+        FaultText([](void* context) { *static_cast<std::string*>(context) = FaultText(&WriteBadAddress); }, &inner),
+        "no fault");
     EXPECT_NE(inner, "no fault");
 }
 

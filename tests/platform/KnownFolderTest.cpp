@@ -76,7 +76,8 @@ TEST(KnownFolder, FollowTheXdgVariables) {
     };
     const Row rows[] = {
         {"variables set", "/xdg/home", "/xdg/first:/xdg/second", "/home/user", "/xdg/home", "/xdg/first"},
-        {"trailing separators dropped", "/xdg/home//", "/xdg/first/:/xdg/second", "/home/user", "/xdg/home", "/xdg/first"},
+        {"trailing separators dropped", "/xdg/home//", "/xdg/first/:/xdg/second", "/home/user", "/xdg/home",
+         "/xdg/first"},
         {"variables unset", nullptr, nullptr, "/home/user", "/home/user/.local/share", "/usr/local/share"},
         {"variables empty", "", "", "/home/user", "/home/user/.local/share", "/usr/local/share"},
         {"no home either", nullptr, ":/xdg/second", nullptr, "", "/usr/local/share"},

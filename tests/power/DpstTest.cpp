@@ -62,10 +62,11 @@ void ExpectUntouched(const DpstSettingRequest& request, DpstRequestType type) {
 }
 
 TEST_F(Dpst, GetAllAnswersFromTheFirstDpstDisplay) {
-    Enumerate(Scenario{}.add_adapter(Adapter{}
-                                         .add_display(Display{}.set_target_id(3).set_supported_features(kFbcCap))
-                                         .add_display(DpstDisplay(5, Current().set_dpst_supported_features(16 | 1).set_dpst_enabled_features(4)))
-                                         .add_display(DpstDisplay(6))));
+    Enumerate(Scenario{}.add_adapter(
+        Adapter{}
+            .add_display(Display{}.set_target_id(3).set_supported_features(kFbcCap))
+            .add_display(DpstDisplay(5, Current().set_dpst_supported_features(16 | 1).set_dpst_enabled_features(4)))
+            .add_display(DpstDisplay(6))));
     DpstSettingRequest request = Request(VorkalApi::GetAll);
     EXPECT_TRUE(wrapper.GetSetDpst(0, request));
     EXPECT_TRUE(request.DpstEnable);
@@ -93,15 +94,17 @@ TEST_F(Dpst, GetAllAnswersFromTheFirstDpstDisplay) {
 }
 
 TEST_F(Dpst, AFailedReadMovesOnToTheNextDpstDisplay) {
-    Enumerate(Scenario{}.add_adapter(Adapter{}
-                                         .add_display(DpstDisplay(5, Current().set_get_result(0x40000061)))
-                                         .add_display(DpstDisplay(6, Current().set_dpst_level(77).set_dpst_supported_features(4)))));
+    Enumerate(Scenario{}.add_adapter(
+        Adapter{}
+            .add_display(DpstDisplay(5, Current().set_get_result(0x40000061)))
+            .add_display(DpstDisplay(6, Current().set_dpst_level(77).set_dpst_supported_features(4)))));
     DpstSettingRequest request = Request(VorkalApi::GetAll);
     EXPECT_TRUE(wrapper.GetSetDpst(0, request));
     EXPECT_EQ(request.DpstInfo.Level, 77u);
     EXPECT_TRUE(request.DpstInfo.OpstSupported);
     EXPECT_FALSE(request.DpstInfo.EpsmSupported);
-    EXPECT_EQ(NewLines(), (std::vector<LogLine>{FailureLine("GetSetDpst", 0x40000061, "Failed to Get DPST for display: 5")}));
+    EXPECT_EQ(NewLines(),
+              (std::vector<LogLine>{FailureLine("GetSetDpst", 0x40000061, "Failed to Get DPST for display: 5")}));
 }
 
 TEST_F(Dpst, EveryDisplayFailingGivesFalseAndLeavesTheRequest) {
@@ -118,10 +121,11 @@ TEST_F(Dpst, EveryDisplayFailingGivesFalseAndLeavesTheRequest) {
     DpstSettingRequest set = Request(VorkalApi::SetDpst);
     EXPECT_FALSE(wrapper.GetSetDpst(1, set));
     ExpectUntouched(set, VorkalApi::SetDpst);
-    EXPECT_EQ(NewLines(), (std::vector<LogLine>{FailureLine("GetSetDpst", 0x40000061, "Failed to Get DPST for display: 5"),
-                                                FailureLine("GetSetDpst", 0x40000063, "Failed to Get DPST for display: 6"),
-                                                FailureLine("GetSetDpst", 0x40000061, "Failed to Get DPST for display: 7"),
-                                                FailureLine("GetSetDpst", 0x40000062, "Failed to Set DPST for display: 8")}));
+    EXPECT_EQ(NewLines(),
+              (std::vector<LogLine>{FailureLine("GetSetDpst", 0x40000061, "Failed to Get DPST for display: 5"),
+                                    FailureLine("GetSetDpst", 0x40000063, "Failed to Get DPST for display: 6"),
+                                    FailureLine("GetSetDpst", 0x40000061, "Failed to Get DPST for display: 7"),
+                                    FailureLine("GetSetDpst", 0x40000062, "Failed to Set DPST for display: 8")}));
 }
 
 TEST_F(Dpst, AFailedWriteReadsAndWritesTheNextDisplayAfresh) {
@@ -130,7 +134,8 @@ TEST_F(Dpst, AFailedWriteReadsAndWritesTheNextDisplayAfresh) {
                                          .add_display(DpstDisplay(6, Current().set_dpst_level(60)))));
     DpstSettingRequest request = Request(VorkalApi::SetDpst);
     EXPECT_TRUE(wrapper.GetSetDpst(0, request));
-    EXPECT_EQ(NewLines(), (std::vector<LogLine>{FailureLine("GetSetDpst", 0x40000062, "Failed to Set DPST for display: 5")}));
+    EXPECT_EQ(NewLines(),
+              (std::vector<LogLine>{FailureLine("GetSetDpst", 0x40000062, "Failed to Set DPST for display: 5")}));
     const auto reads = PowerSaverCalls("vklGetPowerOptimizationSetting");
     const auto writes = sim.Calls("vklSetPowerOptimizationSetting");
     ASSERT_EQ(reads.size(), 2u);
@@ -143,9 +148,12 @@ TEST_F(Dpst, AFailedWriteReadsAndWritesTheNextDisplayAfresh) {
 
 TEST_F(Dpst, NoDpstDisplayMeansNoCallAndNoLine) {
     Enumerate(Scenario{}
-                  .add_adapter(Adapter{}.add_display(Display{}.set_supported_features(kFbcCap)).add_display(
-                      // DPST bit, but neither backlight nor OPST: not a DPST display.
-                      Display{}.set_supported_features(kDpstCap).add_power_setting(PowerSetting{}.set_feature(4).set_dpst_supported_features(16))))
+                  .add_adapter(Adapter{}
+                                   .add_display(Display{}.set_supported_features(kFbcCap))
+                                   .add_display(
+                                       // DPST bit, but neither backlight nor OPST: not a DPST display.
+                                       Display{}.set_supported_features(kDpstCap).add_power_setting(
+                                           PowerSetting{}.set_feature(4).set_dpst_supported_features(16))))
                   .add_adapter(Adapter{}));
     for (const std::uint32_t adapter : {0u, 1u, 2u}) {
         SCOPED_TRACE(adapter);
@@ -184,7 +192,8 @@ TEST_F(Dpst, LevelIsClampedOnItsFullValueThenNarrowed) {
 // The set record is the read record as answered, byte for byte, but for Size (44, whatever
 // the answer said), OptimizationEnable, DpstLevel and DpstEnabledFeatures (EPSM alone).
 TEST_F(Dpst, TheWriteIsTheRecordReadWithOneAspectChanged) {
-    Enumerate(Scenario{}.add_adapter(Adapter{}.add_display(DpstDisplay(5, Current().set_answer_size(48).set_unnamed_fill(0xA5)))));
+    Enumerate(Scenario{}.add_adapter(
+        Adapter{}.add_display(DpstDisplay(5, Current().set_answer_size(48).set_unnamed_fill(0xA5)))));
     struct Row {
         const char* name;
         std::int32_t type;

@@ -50,14 +50,22 @@ void* operator new(std::size_t size) {
     }
     return address;
 }
-void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
 void operator delete(void* address) noexcept {
     Forget(address);
     std::free(address);
 }
-void operator delete[](void* address) noexcept { operator delete(address); }
-void operator delete(void* address, std::size_t) noexcept { operator delete(address); }
-void operator delete[](void* address, std::size_t) noexcept { operator delete(address); }
+void operator delete[](void* address) noexcept {
+    operator delete(address);
+}
+void operator delete(void* address, std::size_t) noexcept {
+    operator delete(address);
+}
+void operator delete[](void* address, std::size_t) noexcept {
+    operator delete(address);
+}
 // The nothrow forms too, so that every form pairs with ours (a sanitizer tells the pairs apart).
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     try {
@@ -66,9 +74,15 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
         return nullptr;
     }
 }
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* address, const std::nothrow_t&) noexcept { operator delete(address); }
-void operator delete[](void* address, const std::nothrow_t&) noexcept { operator delete(address); }
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+    return operator new(size, tag);
+}
+void operator delete(void* address, const std::nothrow_t&) noexcept {
+    operator delete(address);
+}
+void operator delete[](void* address, const std::nothrow_t&) noexcept {
+    operator delete(address);
+}
 
 namespace PowerTests {
 namespace {

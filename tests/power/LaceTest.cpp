@@ -192,13 +192,14 @@ TEST_F(LaceTest, ADisplayWithoutMapEntriesGetsNullMaps) {
 }
 
 TEST_F(LaceTest, AFailedQueryMovesOnToTheNextLaceDisplay) {
-    Enumerate(Scenario{}
-                  .add_adapter(Adapter{}
-                                   .add_display(Display{}.set_supported_features(1).set_lace(ThreeEntries())) // not LACE
-                                   .add_display(LaceDisplay(5, ThreeEntries().set_first_query_result(0x40000071)))
-                                   .add_display(LaceDisplay(6, ThreeEntries().set_current_values_result(0x40000072)))
-                                   .add_display(LaceDisplay(7, ThreeEntries().set_enabled(true))))
-                  .add_adapter(Adapter{}.add_display(LaceDisplay(8, ThreeEntries().set_first_query_result(0x40000073)))));
+    Enumerate(
+        Scenario{}
+            .add_adapter(Adapter{}
+                             .add_display(Display{}.set_supported_features(1).set_lace(ThreeEntries())) // not LACE
+                             .add_display(LaceDisplay(5, ThreeEntries().set_first_query_result(0x40000071)))
+                             .add_display(LaceDisplay(6, ThreeEntries().set_current_values_result(0x40000072)))
+                             .add_display(LaceDisplay(7, ThreeEntries().set_enabled(true))))
+            .add_adapter(Adapter{}.add_display(LaceDisplay(8, ThreeEntries().set_first_query_result(0x40000073)))));
     LaceSettingRequest request = Request(false, false);
     EXPECT_TRUE(wrapper.GetSetLace(0, request));
     EXPECT_TRUE(request.Enable);

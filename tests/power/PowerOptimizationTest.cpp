@@ -46,10 +46,11 @@ TEST_F(PowerSettings, CapsAreTheDisplaysTakenTogether) {
 }
 
 TEST_F(PowerSettings, CapsReportEveryFeatureSomeDisplayHas) {
-    Enumerate(Scenario{}.add_adapter(
-        Adapter{}
-            .add_display(Display{}.set_supported_features(kLrr | kLace).set_feature_flags(4))
-            .add_display(Display{}.set_supported_features(kDpst).add_power_setting(PowerSetting{}.set_dpst_supported_features(1)))));
+    Enumerate(
+        Scenario{}.add_adapter(Adapter{}
+                                   .add_display(Display{}.set_supported_features(kLrr | kLace).set_feature_flags(4))
+                                   .add_display(Display{}.set_supported_features(kDpst).add_power_setting(
+                                       PowerSetting{}.set_dpst_supported_features(1)))));
     const PowerOptimizationSettings caps = wrapper.GetPowerOptimizationCaps(0);
     EXPECT_TRUE(caps.Lrr && caps.Lace && caps.Drrs && caps.Dpst);
     EXPECT_FALSE(caps.Fbc || caps.Psr);
@@ -81,9 +82,10 @@ TEST_F(PowerSettings, NothingToActOnGivesFalseAndLogsNothing) {
 }
 
 TEST_F(PowerSettings, OnlyFbcPsrAndLrrAreAccepted) {
-    Enumerate(Scenario{}.add_adapter(Adapter{}
-                                         .add_display(Display{}.set_target_id(3).set_supported_features(kFbc | kPsr | kLrr | kLace))
-                                         .add_display(Display{}.set_target_id(4).set_supported_features(kFbc))));
+    Enumerate(Scenario{}.add_adapter(
+        Adapter{}
+            .add_display(Display{}.set_target_id(3).set_supported_features(kFbc | kPsr | kLrr | kLace))
+            .add_display(Display{}.set_target_id(4).set_supported_features(kFbc))));
     struct Row {
         std::uint32_t setting;
         const char* logged;
@@ -148,19 +150,21 @@ TEST_F(PowerSettings, SetGoesToEverySupportingDisplay) {
 }
 
 TEST_F(PowerSettings, AFailingDisplayIsLoggedAndTheNextOneStillCounts) {
-    Enumerate(Scenario{}.add_adapter(Adapter{}
-                                         .add_display(Display{}.set_target_id(8).set_supported_features(kFbc).add_power_setting(
-                                             Fbc(false).set_set_result(0x40000051).set_get_result(0x40000052)))
-                                         .add_display(Display{}.set_target_id(9).set_supported_features(kFbc))));
+    Enumerate(Scenario{}.add_adapter(
+        Adapter{}
+            .add_display(Display{}.set_target_id(8).set_supported_features(kFbc).add_power_setting(
+                Fbc(false).set_set_result(0x40000051).set_get_result(0x40000052)))
+            .add_display(Display{}.set_target_id(9).set_supported_features(kFbc))));
     PowerSettingsRequest set = Request(VorkalApi::VKL_POWER_OPTIMIZATION_FLAG_FBC, true, true);
     EXPECT_TRUE(wrapper.GetSetPowerOptimizationSetting(0, set));
     PowerSettingsRequest get = Request(VorkalApi::VKL_POWER_OPTIMIZATION_FLAG_FBC, false, false);
     EXPECT_TRUE(wrapper.GetSetPowerOptimizationSetting(0, get));
     EXPECT_TRUE(get.Enable); // display 9 now holds the set's state
     EXPECT_EQ(NewLines(),
-              (std::vector<LogLine>{
-                  FailureLine("GetSetPowerOptimizationSetting", 0x40000051, "Failed to Set Power Optimization Setting for Display: 8"),
-                  FailureLine("GetSetPowerOptimizationSetting", 0x40000052, "Failed to Get Power Optimization Setting for Display: 8")}));
+              (std::vector<LogLine>{FailureLine("GetSetPowerOptimizationSetting", 0x40000051,
+                                                "Failed to Set Power Optimization Setting for Display: 8"),
+                                    FailureLine("GetSetPowerOptimizationSetting", 0x40000052,
+                                                "Failed to Get Power Optimization Setting for Display: 8")}));
     EXPECT_EQ(sim.Calls("vklSetPowerOptimizationSetting").size(), 2u);
 }
 
@@ -180,9 +184,11 @@ TEST_F(PowerSettings, ReadOrsEachAnsweringDisplayIntoEnable) {
     // One adapter per row, with two PSR displays each.
     Scenario scenario;
     for (const Row& row : rows) {
-        scenario.add_adapter(Adapter{}
-                                 .add_display(Display{}.set_supported_features(kPsr).add_power_setting(Fbc(row.first).set_feature(kPsr)))
-                                 .add_display(Display{}.set_supported_features(kPsr).add_power_setting(Fbc(row.second).set_feature(kPsr))));
+        scenario.add_adapter(
+            Adapter{}
+                .add_display(Display{}.set_supported_features(kPsr).add_power_setting(Fbc(row.first).set_feature(kPsr)))
+                .add_display(
+                    Display{}.set_supported_features(kPsr).add_power_setting(Fbc(row.second).set_feature(kPsr))));
     }
     Enumerate(scenario);
     for (std::uint32_t adapter = 0; adapter < std::size(rows); ++adapter) {
@@ -208,15 +214,18 @@ TEST_F(PowerSettings, ReadOrsEachAnsweringDisplayIntoEnable) {
 
 TEST_F(PowerSettings, AFailedReadLeavesEnableAsItWas) {
     // The failing display writes "enabled" into its answer all the same.
-    Enumerate(Scenario{}.add_adapter(Adapter{}.add_display(Display{}.set_target_id(12).set_supported_features(kFbc).add_power_setting(
-        Fbc(true).set_get_result(0x40000053).set_answer_on_failure(true)))));
+    Enumerate(Scenario{}.add_adapter(
+        Adapter{}.add_display(Display{}.set_target_id(12).set_supported_features(kFbc).add_power_setting(
+            Fbc(true).set_get_result(0x40000053).set_answer_on_failure(true)))));
     PowerSettingsRequest request = Request(VorkalApi::VKL_POWER_OPTIMIZATION_FLAG_FBC, false, false);
     EXPECT_FALSE(wrapper.GetSetPowerOptimizationSetting(0, request));
     EXPECT_FALSE(request.Enable);
     ASSERT_EQ(sim.Calls("vklGetPowerOptimizationSetting").size(), 1u);
-    EXPECT_EQ(ReadU8(sim.Calls("vklGetPowerOptimizationSetting")[0].Record("pPowerOptimizationSettings").answered, 16), 1);
-    EXPECT_EQ(NewLines(), (std::vector<LogLine>{FailureLine("GetSetPowerOptimizationSetting", 0x40000053,
-                                                            "Failed to Get Power Optimization Setting for Display: 12")}));
+    EXPECT_EQ(ReadU8(sim.Calls("vklGetPowerOptimizationSetting")[0].Record("pPowerOptimizationSettings").answered, 16),
+              1);
+    EXPECT_EQ(NewLines(),
+              (std::vector<LogLine>{FailureLine("GetSetPowerOptimizationSetting", 0x40000053,
+                                                "Failed to Get Power Optimization Setting for Display: 12")}));
 }
 
 } // namespace

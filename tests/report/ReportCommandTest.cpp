@@ -26,7 +26,8 @@ std::string WithoutTimes(const std::string& text) {
     return std::regex_replace(text, time, "$1");
 }
 
-nlohmann::json FeatureRow(const nlohmann::json& report, const std::string& feature, const nlohmann::json& target = nullptr) {
+nlohmann::json FeatureRow(const nlohmann::json& report, const std::string& feature,
+                          const nlohmann::json& target = nullptr) {
     for (const nlohmann::json& row : report.at("features")) {
         if (row.at("Feature") == feature && row.at("TargetId") == target) {
             return row;
@@ -56,7 +57,9 @@ TEST(ReportCommandTest, JsonValidatesAgainstItsSchema) {
     const Case cases[] = {
         {"every feature", Example("every-feature.json"), {}},
         {"laptop and monitor", Example("laptop-and-monitor.json"), {}},
-        {"failing reads and a missing entry", troubled, {{"VORKAL_SIM_LIBRARY", VORKAL_SIM_WITHOUT_VKLGETLACECONFIG_PATH}}},
+        {"failing reads and a missing entry",
+         troubled,
+         {{"VORKAL_SIM_LIBRARY", VORKAL_SIM_WITHOUT_VKLGETLACECONFIG_PATH}}},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -90,11 +93,19 @@ TEST(ReportCommandTest, EachFeatureSaysWhyItIsNotSupported) {
         {"PSR", nullptr, "supported", nullptr},
         {"LRR", nullptr, "not supported", {{"Flag", "no attached display reports VKL_POWER_OPTIMIZATION_FLAG_LRR"}}},
         {"LACE", nullptr, "not reachable", {{"Entry", "vklGetLACEConfig"}}},
-        {"FBC", nullptr, "query failed",
-         {{"ResultCode", 0x40000001}, {"ResultName", "VKL_RESULT_ERROR_NOT_LOADED"},
-          {"Operation", "GetSetPowerOptimizationSetting"}, {"Message", "Failed to Get Power Optimization Setting for Display: 2"}}},
-        {"Scaling", 2, "query failed",
-         {{"ResultCode", 0x40000010}, {"ResultName", nullptr}, {"Operation", "GetSupportedScalingCapability"},
+        {"FBC",
+         nullptr,
+         "query failed",
+         {{"ResultCode", 0x40000001},
+          {"ResultName", "VKL_RESULT_ERROR_NOT_LOADED"},
+          {"Operation", "GetSetPowerOptimizationSetting"},
+          {"Message", "Failed to Get Power Optimization Setting for Display: 2"}}},
+        {"Scaling",
+         2,
+         "query failed",
+         {{"ResultCode", 0x40000010},
+          {"ResultName", nullptr},
+          {"Operation", "GetSupportedScalingCapability"},
           {"Message", "Failed to get Scaling Capabilities for display: 2"}}},
         // The adapter lacks the media group (mask 3), which the failure is put down to.
         {"Sharpness", nullptr, "not supported", {{"Flag", "adapter lacks VKL_SUPPORTED_FUNCTIONS_FLAG_MEDIA"}}},
@@ -154,7 +165,8 @@ TEST(ReportCommandTest, EveryReadCommandGivesOnTheReplayWhatItGaveOnTheRecordedM
 TEST(ReportCommandTest, RedactedRecordingNamesNoAdapter) {
     TempFolder folder;
     const std::string recording = (folder / "machine.json").string();
-    const ToolRun record = RunVorkalctl(folder, {"--sim", Example("every-feature.json"), "record", "-o", recording, "--redact"});
+    const ToolRun record =
+        RunVorkalctl(folder, {"--sim", Example("every-feature.json"), "record", "-o", recording, "--redact"});
     ASSERT_EQ(record.status, 0) << record.err;
     const std::string text = ReportTest::ReadText(recording);
     EXPECT_EQ(text.find("Simulated"), std::string::npos) << text;

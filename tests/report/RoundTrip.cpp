@@ -107,21 +107,24 @@ std::vector<std::string> ReadEverything(VorkalApi::Wrapper& wrapper) {
     const std::vector<VorkalApi::GfxAdapter> adapters = wrapper.GetAdaptersInfo();
     const std::vector<VorkalApi::GfxDisplay> displays = wrapper.GetDisplaysInfo();
     for (const VorkalApi::GfxAdapter& a : adapters) {
-        out.push_back(Line("adapter %u id %X-%X pci %X:%X", a.AdapterIndex, a.AdapterId.HighPart, a.AdapterId.LowPart,
-                           a.VendorId, a.DeviceId) +
-                      Line(" rev %u graphics %u flags %X ", a.RevisionId, a.IsGraphicsDevice, a.SupportedSubfunctionFlags) +
-                      Platform::Utf16ToUtf8(a.Name.value_or(u"-")) + " " + Platform::Utf16ToUtf8(a.DriverVersion.value_or(u"-")));
+        out.push_back(
+            Line("adapter %u id %X-%X pci %X:%X", a.AdapterIndex, a.AdapterId.HighPart, a.AdapterId.LowPart, a.VendorId,
+                 a.DeviceId) +
+            Line(" rev %u graphics %u flags %X ", a.RevisionId, a.IsGraphicsDevice, a.SupportedSubfunctionFlags) +
+            Platform::Utf16ToUtf8(a.Name.value_or(u"-")) + " " + Platform::Utf16ToUtf8(a.DriverVersion.value_or(u"-")));
     }
     for (const VorkalApi::GfxDisplay& d : displays) {
-        out.push_back(Line("display %u/%u output %u active %u attached %u", d.AdapterIndex, d.TargetId, d.DisplayOutputType,
-                           d.IsDisplayActive, d.IsDisplayAttached));
+        out.push_back(Line("display %u/%u output %u active %u attached %u", d.AdapterIndex, d.TargetId,
+                           d.DisplayOutputType, d.IsDisplayActive, d.IsDisplayAttached));
     }
     for (const VorkalApi::GfxAdapter& a : adapters) {
         const std::uint32_t i = a.AdapterIndex;
         const VorkalApi::PowerOptimizationSettings caps = wrapper.GetPowerOptimizationCaps(i);
-        out.push_back(Line("caps %u%u%u%u%u", caps.Fbc, caps.Psr, caps.Dpst, caps.Lrr, caps.Lace) + Line("%u", caps.Drrs));
-        for (const auto feature : {VorkalApi::VKL_POWER_OPTIMIZATION_FLAG_FBC, VorkalApi::VKL_POWER_OPTIMIZATION_FLAG_PSR,
-                                   VorkalApi::VKL_POWER_OPTIMIZATION_FLAG_LRR}) {
+        out.push_back(Line("caps %u%u%u%u%u", caps.Fbc, caps.Psr, caps.Dpst, caps.Lrr, caps.Lace) +
+                      Line("%u", caps.Drrs));
+        for (const auto feature :
+             {VorkalApi::VKL_POWER_OPTIMIZATION_FLAG_FBC, VorkalApi::VKL_POWER_OPTIMIZATION_FLAG_PSR,
+              VorkalApi::VKL_POWER_OPTIMIZATION_FLAG_LRR}) {
             VorkalApi::PowerSettingsRequest request;
             request.Setting = feature;
             const bool ok = wrapper.GetSetPowerOptimizationSetting(i, request);
@@ -129,22 +132,24 @@ std::vector<std::string> ReadEverything(VorkalApi::Wrapper& wrapper) {
         }
         VorkalApi::DpstSettingRequest dpst;
         const bool dpstOk = wrapper.GetSetDpst(i, dpst);
-        out.push_back(Line("dpst %u %u level %u of %u..", dpstOk, dpst.DpstEnable, dpst.DpstInfo.Level, dpst.DpstInfo.MinLevel) +
-                      Line("%u epsm %u/%u opst %u", dpst.DpstInfo.MaxLevel, dpst.DpstInfo.EpsmSupported,
-                           dpst.DpstInfo.EpsmEnable, dpst.DpstInfo.OpstSupported));
+        out.push_back(
+            Line("dpst %u %u level %u of %u..", dpstOk, dpst.DpstEnable, dpst.DpstInfo.Level, dpst.DpstInfo.MinLevel) +
+            Line("%u epsm %u/%u opst %u", dpst.DpstInfo.MaxLevel, dpst.DpstInfo.EpsmSupported, dpst.DpstInfo.EpsmEnable,
+                 dpst.DpstInfo.OpstSupported));
         VorkalApi::LaceSettingRequest lace;
         out.push_back(Line("lace %u %u", wrapper.GetSetLace(i, lace), lace.Enable));
         for (int feature = 0; feature <= 8; ++feature) {
             VorkalApi::VideoSettingsRequest request;
             request.Setting = static_cast<VorkalApi::vkl_video_processing_feature_t>(feature);
             const bool ok = wrapper.GetSetVideoSetting(i, request);
-            out.push_back(Line("video %u: %u sharpness %u/%u nr %u", static_cast<unsigned>(feature), ok, request.Sharpness.Enable,
-                               request.Sharpness.Value, request.NoiseReduction.Level) +
-                          Line(" tcc %u/%u scc %u", request.TotalColorCorrection.Red, request.TotalColorCorrection.Magenta,
-                               request.StandardColorCorrection.Enable));
+            out.push_back(Line("video %u: %u sharpness %u/%u nr %u", static_cast<unsigned>(feature), ok,
+                               request.Sharpness.Enable, request.Sharpness.Value, request.NoiseReduction.Level) +
+                          Line(" tcc %u/%u scc %u", request.TotalColorCorrection.Red,
+                               request.TotalColorCorrection.Magenta, request.StandardColorCorrection.Enable));
         }
         VorkalApi::VideoSettingsRequest all;
-        out.push_back(Line("video all %u skin %u", wrapper.GetSetAllVideoSettings(i, all), all.SkinToneEnhancement.Value));
+        out.push_back(
+            Line("video all %u skin %u", wrapper.GetSetAllVideoSettings(i, all), all.SkinToneEnhancement.Value));
         for (const VorkalApi::GfxDisplay& d : displays) {
             if (d.AdapterIndex != i) {
                 continue;
@@ -159,8 +164,9 @@ std::vector<std::string> ReadEverything(VorkalApi::Wrapper& wrapper) {
             VorkalApi::OverrideOutputFormatValues format;
             const bool formatOk = wrapper.GetOverrideOutputFormat(i, d.TargetId, format);
             out.push_back(Line("format %u: %u", d.TargetId, formatOk) +
-                          Line(" %X %X %X %X", static_cast<unsigned>(format.SupportedBPC), static_cast<unsigned>(format.SupportedEncoding),
-                               static_cast<unsigned>(format.OutputBPC), static_cast<unsigned>(format.OutputEncoding)));
+                          Line(" %X %X %X %X", static_cast<unsigned>(format.SupportedBPC),
+                               static_cast<unsigned>(format.SupportedEncoding), static_cast<unsigned>(format.OutputBPC),
+                               static_cast<unsigned>(format.OutputEncoding)));
         }
     }
     wrapper.CloseVorkalLibraryHandle();
@@ -191,7 +197,7 @@ std::string CompareJournals(const std::vector<Sim::JournalEntry>& a, const std::
             const Sim::JournalArg& p = x.args[k];
             const Sim::JournalArg& q = y.args[k];
             const bool same = p.kind == Sim::JournalArg::Kind::Address ? pairs.Pair(p.value, q.value)
-                                                                        : p.value == q.value && p.bytes == q.bytes;
+                                                                       : p.value == q.value && p.bytes == q.bytes;
             if (p.name != q.name || p.kind != q.kind || !same) {
                 return at + "argument " + p.name + " differs";
             }
@@ -202,8 +208,8 @@ std::string CompareJournals(const std::vector<Sim::JournalEntry>& a, const std::
             if (p.path != q.path || !pairs.Pair(p.address, q.address)) {
                 return at + "record " + p.path + " is at another place";
             }
-            for (const auto& [name, mine, theirs] : {std::tuple{"received", &p.received, &q.received},
-                                                     std::tuple{"answered", &p.answered, &q.answered}}) {
+            for (const auto& [name, mine, theirs] :
+                 {std::tuple{"received", &p.received, &q.received}, std::tuple{"answered", &p.answered, &q.answered}}) {
                 if (const std::string differ = CompareBytes(*mine, *theirs, pairs); !differ.empty()) {
                     return at + p.path + " " + name + ": " + differ;
                 }

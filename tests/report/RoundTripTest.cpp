@@ -104,10 +104,11 @@ TEST(RoundTripTest, MissingEntryAndFailingCallsReplayTheSameFailures) {
     EXPECT_EQ(recorded.reads, direct.reads);
     EXPECT_EQ(replay.reads, direct.reads);
     EXPECT_EQ(replay.log, direct.log);
-    EXPECT_NE(std::find(direct.log.begin(), direct.log.end(),
-                        "Error: GetSetPowerOptimizationSetting. Failed with error code: 0x40000011. ErrorMessage: Failed to "
-                        "Get Power Optimization Setting for Display: 2"),
-              direct.log.end());
+    EXPECT_NE(
+        std::find(direct.log.begin(), direct.log.end(),
+                  "Error: GetSetPowerOptimizationSetting. Failed with error code: 0x40000011. ErrorMessage: Failed to "
+                  "Get Power Optimization Setting for Display: 2"),
+        direct.log.end());
     // The full simulator is called where the lacking library was not, and answers as a
     // missing entry; without those calls the journals agree.
     std::vector<Sim::JournalEntry> replayed;

@@ -6,18 +6,25 @@ namespace ReportTest {
 namespace {
 
 bool HasType(const nlohmann::json& value, const std::string& type) {
-    if (type == "object") return value.is_object();
-    if (type == "array") return value.is_array();
-    if (type == "string") return value.is_string();
-    if (type == "integer") return value.is_number_integer();
-    if (type == "number") return value.is_number();
-    if (type == "boolean") return value.is_boolean();
-    if (type == "null") return value.is_null();
+    if (type == "object")
+        return value.is_object();
+    if (type == "array")
+        return value.is_array();
+    if (type == "string")
+        return value.is_string();
+    if (type == "integer")
+        return value.is_number_integer();
+    if (type == "number")
+        return value.is_number();
+    if (type == "boolean")
+        return value.is_boolean();
+    if (type == "null")
+        return value.is_null();
     return false;
 }
 
-const std::set<std::string> kKnown = {"$schema", "title", "description", "type", "enum", "required",
-                                      "properties", "additionalProperties", "items", "minimum"};
+const std::set<std::string> kKnown = {"$schema",  "title",      "description",          "type",  "enum",
+                                      "required", "properties", "additionalProperties", "items", "minimum"};
 
 } // namespace
 
@@ -38,7 +45,8 @@ std::string CheckSchema(const nlohmann::json& value, const nlohmann::json& schem
             return at + ": expected type " + type.dump() + ", got " + value.dump();
         }
     }
-    if (schema.contains("enum") && std::find(schema["enum"].begin(), schema["enum"].end(), value) == schema["enum"].end()) {
+    if (schema.contains("enum") &&
+        std::find(schema["enum"].begin(), schema["enum"].end(), value) == schema["enum"].end()) {
         return at + ": expected one of " + schema["enum"].dump() + ", got " + value.dump();
     }
     if (schema.contains("minimum") && value.is_number() && value.get<double>() < schema["minimum"].get<double>()) {
@@ -63,7 +71,8 @@ std::string CheckSchema(const nlohmann::json& value, const nlohmann::json& schem
     }
     if (value.is_array() && schema.contains("items")) {
         for (std::size_t i = 0; i < value.size(); ++i) {
-            if (std::string error = CheckSchema(value[i], schema["items"], place + "/" + std::to_string(i)); !error.empty()) {
+            if (std::string error = CheckSchema(value[i], schema["items"], place + "/" + std::to_string(i));
+                !error.empty()) {
                 return error;
             }
         }

@@ -17,7 +17,9 @@ Outcome PowerSetting(Wrapper& wrapper, const Target& target) {
     request.Setting = VKL_POWER_OPTIMIZATION_FLAG_FBC;
     request.PowerSource = VKL_POWER_SOURCE_DC;
     request.PowerPlan = VKL_POWER_OPTIMIZATION_PLAN_POWER_SAVER;
-    return Keeping(request, [&](PowerSettingsRequest& r) { return wrapper.GetSetPowerOptimizationSetting(target.adapterIndex, r); });
+    return Keeping(request, [&](PowerSettingsRequest& r) {
+        return wrapper.GetSetPowerOptimizationSetting(target.adapterIndex, r);
+    });
 }
 
 Outcome Dpst(Wrapper& wrapper, const Target& target) {
@@ -47,7 +49,9 @@ Outcome Scaling(Wrapper& wrapper, const Target& target) {
     scaling.CustomScalingX = 50;
     scaling.CustomScalingY = 60;
     scaling.HardwareModeSet = true;
-    return Keeping(scaling, [&](DisplayScalingValues& s) { return (wrapper.*Exchange)(target.adapterIndex, target.displayId, s); });
+    return Keeping(scaling, [&](DisplayScalingValues& s) {
+        return (wrapper.*Exchange)(target.adapterIndex, target.displayId, s);
+    });
 }
 
 template <bool (Wrapper::*Exchange)(std::uint32_t, std::uint32_t, OverrideOutputFormatValues&)>
@@ -58,7 +62,9 @@ Outcome OutputFormat(Wrapper& wrapper, const Target& target) {
     format.SupportedEncoding = OverrideOutputEncodingValues::ColorModel1;
     format.OutputBPC = OverrideOutputBPCValues::ColorDepthFlag2;
     format.OutputEncoding = OverrideOutputEncodingValues::ColorModel2;
-    return Keeping(format, [&](OverrideOutputFormatValues& f) { return (wrapper.*Exchange)(target.adapterIndex, target.displayId, f); });
+    return Keeping(format, [&](OverrideOutputFormatValues& f) {
+        return (wrapper.*Exchange)(target.adapterIndex, target.displayId, f);
+    });
 }
 
 template <bool (Wrapper::*Exchange)(std::uint32_t, VideoSettingsRequest&)>
@@ -82,7 +88,9 @@ std::vector<Operation> EveryOperation() {
         {"GetAdaptersInfo", [](Wrapper& w, const Target&) { return Outcome{!w.GetAdaptersInfo().empty()}; }},
         {"GetDisplaysInfo", [](Wrapper& w, const Target&) { return Outcome{!w.GetDisplaysInfo().empty()}; }},
         {"GetPowerOptimizationCaps",
-         [](Wrapper& w, const Target& t) { return Outcome{AnyCapability(w.GetPowerOptimizationCaps(t.adapterIndex))}; }},
+         [](Wrapper& w, const Target& t) {
+             return Outcome{AnyCapability(w.GetPowerOptimizationCaps(t.adapterIndex))};
+         }},
         {"GetSetPowerOptimizationSetting", PowerSetting},
         {"GetSetDpst", Dpst},
         {"GetSetLace", Lace},

@@ -27,7 +27,8 @@ using TestSupport::LogLine;
 using TestSupport::TempFolder;
 using VorkalApi::WrapperTestAccess;
 
-const LogLine kInitFailed = FailureLine("InitializeVorkalLibraryHandle", 0x40000026, "Failed to initialize Vorkal Library");
+const LogLine kInitFailed =
+    FailureLine("InitializeVorkalLibraryHandle", 0x40000026, "Failed to initialize Vorkal Library");
 
 class LibraryMissing : public TestSupport::WrapperFixture {
 protected:
@@ -35,7 +36,8 @@ protected:
     // API handle, twice), every other operation gives false at its first check, silently.
     void ExpectEveryOperationFailsWithoutAContext() {
         const std::vector<LogLine> adapters{
-            FailureLine("GetAdaptersHandles", 0x4000000D, "NULL pointer Exception. Failed to Get Vorkal Library Handle"),
+            FailureLine("GetAdaptersHandles", 0x4000000D,
+                        "NULL pointer Exception. Failed to Get Vorkal Library Handle"),
             FailureLine("GetAdaptersInfo", 0x4000000D, "Failed to get display adapter handle")};
         for (const Operation& operation : Robustness::EveryOperation()) {
             SCOPED_TRACE(operation.name);
@@ -71,7 +73,9 @@ TEST_F(LibraryMissing, EveryOperationFailsAndALaterValidPathWorks) {
              sim.SetRuntimePath((folder / "VorkalLib.dll").generic_u16string());
          }},
         {"runtime path naming our own library",
-         [](SimEnvironment& sim, const TempFolder&) { sim.SetRuntimePath(Platform::Utf8ToUtf16(VORKAL_WRAPPER_PATH)); }},
+         [](SimEnvironment& sim, const TempFolder&) {
+             sim.SetRuntimePath(Platform::Utf8ToUtf16(VORKAL_WRAPPER_PATH));
+         }},
     };
     sim.Load(Scenario{}.add_adapter(Adapter{}.add_display(Display{}.set_target_id(7))));
     for (const Row& row : rows) {

@@ -51,7 +51,9 @@ protected:
         EXPECT_EQ(TestSupport::ParseLog(ReadFileBytes(good)), lines_);
     }
 
-    static void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+    static void WriteFile(const fs::path& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
 
     const std::vector<LogLine> lines_{
         FailureLine("GetAdaptersHandles", 0x4000000D, "NULL pointer Exception. Failed to Get Vorkal Library Handle"),
@@ -67,7 +69,7 @@ TEST_F(LogFileFault, UnwritablePathsKeepStandardOutputAndTouchNothing) {
     struct Row {
         const char* name;
         std::function<std::u16string(const TempFolder&)> prepare; // returns the log path
-        std::function<void(const TempFolder&)> check;       // what is on disk afterwards
+        std::function<void(const TempFolder&)> check;             // what is on disk afterwards
     };
     const Row rows[] = {
         {"log folder missing", [](const TempFolder& f) { return (f / "missing" / "log.txt").generic_u16string(); },
@@ -105,7 +107,8 @@ TEST_F(LogFileFault, UnwritablePathsKeepStandardOutputAndTouchNothing) {
 TEST_F(LogFileFault, AReadOnlyFileKeepsItsBytes) {
     const fs::path file = folder / "log.txt";
     WriteFile(file, "kept\n");
-    fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
+    fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
     // Asked of the system rather than of the user id: whoever may write a read-only file
     // (root, on POSIX) has nothing to test here.
     if (std::ofstream(file, std::ios::app).is_open()) {
@@ -123,8 +126,8 @@ TEST_F(LogFileFault, AFileHeldWithoutSharingDropsTheLineForTheFileOnly) {
     GTEST_SKIP() << "POSIX has no share modes: another opener never keeps a writer out";
 #else
     const fs::path file = folder / "log.txt";
-    const HANDLE held = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0 /* no sharing */, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE held = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0 /* no sharing */, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     EXPECT_EQ(LogTo(file), lines_);
     CloseHandle(held);

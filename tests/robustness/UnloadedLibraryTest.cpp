@@ -29,7 +29,8 @@ constexpr std::uint32_t kNotLoaded = 0x40000001;
 Scenario TwoAdapters() {
     const Display display = Display{}.set_supported_features(31);
     return Scenario{}
-        .add_adapter(Adapter{}.add_display(Display{display}.set_target_id(7)).add_display(Display{display}.set_target_id(9)))
+        .add_adapter(
+            Adapter{}.add_display(Display{display}.set_target_id(7)).add_display(Display{display}.set_target_id(9)))
         .add_adapter(Adapter{}.add_display(Display{}.set_target_id(12)));
 }
 
@@ -51,11 +52,13 @@ protected:
 
 TEST_F(UnloadedLibrary, EveryOperationFailsWithNotLoadedAndReachesNothing) {
     UnloadUnderTheWrapper();
-    const LogLine displayProperties = FailureLine("GetAttachedDisplaysProperties", kNotLoaded, "Failed to Get Display Properties");
+    const LogLine displayProperties =
+        FailureLine("GetAttachedDisplaysProperties", kNotLoaded, "Failed to Get Display Properties");
     // Adapter 0 has two displays in its row: each per-display operation asks both for their
     // properties, and with none attached it has nothing to act on and logs nothing more.
     const std::vector<LogLine> perDisplay{displayProperties, displayProperties};
-    const std::vector<LogLine> videoCaps{FailureLine("GetSetVideoSettings", kNotLoaded, "Error when getting video caps")};
+    const std::vector<LogLine> videoCaps{
+        FailureLine("GetSetVideoSettings", kNotLoaded, "Error when getting video caps")};
     const std::map<std::string, std::vector<LogLine>> expected{
         {"GetAdaptersInfo",
          {FailureLine("GetAdaptersHandles", kNotLoaded, "Failed to get Adapter Count"),
@@ -97,8 +100,8 @@ TEST_F(UnloadedLibrary, CloseIsLoggedWithNotLoadedAndLeavesTheWrapperIdle) {
     UnloadUnderTheWrapper();
     const auto contexts = sim.OpenContexts();
     wrapper.CloseVorkalLibraryHandle();
-    EXPECT_EQ(NewLines(), (std::vector<LogLine>{
-                              FailureLine("CloseVorkalLibraryHandle", kNotLoaded, "Failed to close Vorkal Library context")}));
+    EXPECT_EQ(NewLines(), (std::vector<LogLine>{FailureLine("CloseVorkalLibraryHandle", kNotLoaded,
+                                                            "Failed to close Vorkal Library context")}));
     EXPECT_EQ(WrapperTestAccess::ApiHandle(wrapper), nullptr);
     EXPECT_TRUE(WrapperTestAccess::AdapterHandles(wrapper).empty());
     EXPECT_EQ(WrapperTestAccess::DisplayTableSize(wrapper), 0u);

@@ -66,7 +66,8 @@ TEST(FailureMessage, DecimalNumbers) {
 
 TEST(FailureMessage, LogFailureWritesAnErrorAndLogNoticeAnInfo) {
     LogCapture log;
-    Shared::LogFailure(u"GetAdaptersHandles", 0x4000000D, u"NULL pointer Exception. Failed to Get Vorkal Library Handle");
+    Shared::LogFailure(u"GetAdaptersHandles", 0x4000000D,
+                       u"NULL pointer Exception. Failed to Get Vorkal Library Handle");
     Shared::LogNotice(u"GetAdaptersHandles", u"No Adapters found");
     const std::vector<LogLine> expected{
         {"Error", "GetAdaptersHandles. Failed with error code: 0x4000000D. ErrorMessage: NULL pointer Exception. "

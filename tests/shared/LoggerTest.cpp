@@ -107,8 +107,7 @@ TEST_F(LoggerTest, InnerLineBreaksAreWrittenUnchanged) {
     logger.Info(u"first line\nsecond line\r\nthird");
     const std::vector<LogLine> lines = log.Lines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(ReadFileBytes(log.LogFile()),
-              lines[0].time + " |Info| first line\nsecond line\r\nthird" + kFileLineEnd);
+    EXPECT_EQ(ReadFileBytes(log.LogFile()), lines[0].time + " |Info| first line\nsecond line\r\nthird" + kFileLineEnd);
 #ifndef _WIN32
     EXPECT_EQ(log.StandardOutput(), lines[0].time + " |Info| first line\nsecond line\r\nthird\n");
 #endif
@@ -194,8 +193,7 @@ TEST_F(LoggerTest, ExceptionWritesMessageAndInnerCause) {
          "Open. Exception: outer; inner"},
         {"inner cause that is no std::exception", Nested<std::runtime_error>("outer", 42),
          "Open. Exception: outer; unknown exception"},
-        {"UTF-8 message", std::make_exception_ptr(std::runtime_error("caf\xC3\xA9")),
-         "Open. Exception: caf\xC3\xA9; "},
+        {"UTF-8 message", std::make_exception_ptr(std::runtime_error("caf\xC3\xA9")), "Open. Exception: caf\xC3\xA9; "},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -227,8 +225,8 @@ TEST_F(LoggerTest, ExceptionFollowsTheWholeChainOfCauses) {
     } catch (const std::exception& e) {
         logger.Exception(u"Load", e);
     }
-    EXPECT_EQ(log.Lines(),
-              (std::vector<LogLine>{{"Error", "Load. Exception: loading scenario; reading record; caused by: index 9"}}));
+    EXPECT_EQ(log.Lines(), (std::vector<LogLine>{
+                               {"Error", "Load. Exception: loading scenario; reading record; caused by: index 9"}}));
 }
 
 // ---- Singleton ----------------------------------------------------------------------------
@@ -384,7 +382,8 @@ TEST(LoggerDefaultPath, FollowsXdgDataHomeElseHome) {
         const Platform::LocalDateTime before = Platform::GetLocalDateTime();
         LoggerTestAccess::ResetInstance();
         const Platform::LocalDateTime after = Platform::GetLocalDateTime();
-        EXPECT_TRUE(IsDefaultPath(LoggerTestAccess::LogFilePath(), Platform::Utf8ToUtf16(row.expectedFolder), before, after));
+        EXPECT_TRUE(
+            IsDefaultPath(LoggerTestAccess::LogFilePath(), Platform::Utf8ToUtf16(row.expectedFolder), before, after));
     }
     fs::remove_all(root);
 }

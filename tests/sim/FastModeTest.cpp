@@ -14,8 +14,12 @@ using Sim::Handle;
 using Sim::Scenario;
 using Sim::SimEnvironment;
 
-_vkl_device_adapter_handle_t* AsAdapter(std::uintptr_t h) { return reinterpret_cast<_vkl_device_adapter_handle_t*>(h); }
-_vkl_display_output_handle_t* AsDisplay(std::uintptr_t h) { return reinterpret_cast<_vkl_display_output_handle_t*>(h); }
+_vkl_device_adapter_handle_t* AsAdapter(std::uintptr_t h) {
+    return reinterpret_cast<_vkl_device_adapter_handle_t*>(h);
+}
+_vkl_display_output_handle_t* AsDisplay(std::uintptr_t h) {
+    return reinterpret_cast<_vkl_display_output_handle_t*>(h);
+}
 
 // vklsim_reset, looked up in the simulator module the fixture keeps loaded.
 void ResetSimulator() {
@@ -52,8 +56,9 @@ Answers Read(_vkl_api_handle_t* api) {
     std::uint32_t count = 0;
     EXPECT_EQ(vklEnumerateDevices(api, &count, nullptr), VKL_RESULT_SUCCESS);
     answers.adapters.resize(count);
-    EXPECT_EQ(vklEnumerateDevices(api, &count, reinterpret_cast<_vkl_device_adapter_handle_t**>(answers.adapters.data())),
-              VKL_RESULT_SUCCESS);
+    EXPECT_EQ(
+        vklEnumerateDevices(api, &count, reinterpret_cast<_vkl_device_adapter_handle_t**>(answers.adapters.data())),
+        VKL_RESULT_SUCCESS);
     for (const std::uintptr_t adapter : answers.adapters) {
         std::uint32_t displays = 0;
         EXPECT_EQ(vklEnumerateDisplayOutputs(AsAdapter(adapter), &displays, nullptr), VKL_RESULT_SUCCESS);
@@ -115,7 +120,8 @@ TEST(FastMode, AScenarioLoadedInFastModeIsIndexedAnewAndAResetEndsIt) {
     _vkl_api_handle_t* api = sim.Init();
     sim.ClearJournal();
     sim.SetFastMode(true);
-    sim.Load(TwoAdapters(8).add_adapter(Adapter{}.set_handle(Handle::Of(0xC000)).add_display(Display{}.set_target_id(31))));
+    sim.Load(
+        TwoAdapters(8).add_adapter(Adapter{}.set_handle(Handle::Of(0xC000)).add_display(Display{}.set_target_id(31))));
     const Answers answers = Read(api);
     ASSERT_EQ(answers.adapters.size(), 3u);
     EXPECT_EQ(answers.values.at(1), 8u);

@@ -39,8 +39,9 @@ TEST(Injection, AnInjectedResultLeavesTheRecordUntouched) {
     sim.FailCall("vklGetDeviceProperties", 0x40000063);
     _vkl_device_adapter_properties_t properties{};
     properties.Size = sizeof properties;
-    EXPECT_EQ(vklGetDeviceProperties(reinterpret_cast<_vkl_device_adapter_handle_t*>(sim.AdapterHandle(0)), &properties),
-              0x40000063u);
+    EXPECT_EQ(
+        vklGetDeviceProperties(reinterpret_cast<_vkl_device_adapter_handle_t*>(sim.AdapterHandle(0)), &properties),
+        0x40000063u);
     EXPECT_EQ(properties.PciVendorId, 0u);
 }
 
@@ -64,7 +65,9 @@ void InitThroughOurLibrary(void* handle) {
     vklInit(&args, static_cast<_vkl_api_handle_t**>(handle));
 }
 
-void CloseThroughOurLibrary(void* handle) { vklClose(static_cast<_vkl_api_handle_t*>(handle)); }
+void CloseThroughOurLibrary(void* handle) {
+    vklClose(static_cast<_vkl_api_handle_t*>(handle));
+}
 
 TEST(Injection, AFaultInInitIsARealAccessFaultAfterTheCallIsJournaled) {
     SimEnvironment sim;

@@ -17,11 +17,8 @@ using Sim::SimEnvironment;
 class Journal : public testing::Test {
 protected:
     void SetUp() override {
-        sim_.Load(Scenario{}.add_adapter(Adapter{}
-                                             .set_pci_device_id(0x5A5A)
-                                             .set_luid_low(0x11223344)
-                                             .set_luid_high(-2)
-                                             .set_name("Sim Graphics 7")));
+        sim_.Load(Scenario{}.add_adapter(
+            Adapter{}.set_pci_device_id(0x5A5A).set_luid_low(0x11223344).set_luid_high(-2).set_name("Sim Graphics 7")));
         sim_.Init();
         sim_.ClearJournal();
     }

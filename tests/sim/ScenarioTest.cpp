@@ -66,7 +66,8 @@ TEST(Scenario, MalformedDocumentsAreRefusedNamingThePlaceAndTheExpectation) {
          "/adapters/0/displays/0/power_settings/0", "OptimizationFeature"},
         {R"({"adapters": [{"displays": [{"power_settings": [{"OptimizationFeature": 4}, {"OptimizationFeature": 4}]}]}]})",
          "/adapters/0/displays/0/power_settings/1", "no earlier setting"},
-        {R"({"adapters": [{"properties": {"DpstLevel": 3}}]})", "/adapters/0/properties/DpstLevel", "known keys: DeviceType"},
+        {R"({"adapters": [{"properties": {"DpstLevel": 3}}]})", "/adapters/0/properties/DpstLevel",
+         "known keys: DeviceType"},
         {R"({"adapters": [{"refuse_version_2": 1}]})", "/adapters/0/refuse_version_2", "expected true or false"},
         {R"({"adapters": [{"displays": [{"power_settings": [{"OptimizationFeature": 4, "DpstLevel": 256}]}]}]})",
          "/adapters/0/displays/0/power_settings/0/DpstLevel", "an unsigned 8-bit number"},
@@ -113,10 +114,10 @@ protected:
         UnsetVariable(VKLSIM_SCENARIO_VARIABLE);
         std::filesystem::remove(path_);
     }
-    const std::string path_ = (std::filesystem::temp_directory_path() /
-                               (std::string("vorkal-scenario-") +
-                                testing::UnitTest::GetInstance()->current_test_info()->name() + ".json"))
-                                  .string();
+    const std::string path_ =
+        (std::filesystem::temp_directory_path() /
+         (std::string("vorkal-scenario-") + testing::UnitTest::GetInstance()->current_test_info()->name() + ".json"))
+            .string();
 };
 
 TEST_F(ScenarioFile, IsReadByTheSimulatorsInit) {
@@ -154,14 +155,16 @@ namespace {
 
 // The shipped example stays loadable and describes the machine its name promises.
 TEST_F(ScenarioFile, TheShippedExampleIsALaptopPanelAndAMonitorPlusASecondAdapter) {
-    const auto example = std::filesystem::path(__FILE__).parent_path() / "../../examples/scenarios/laptop-and-monitor.json";
+    const auto example =
+        std::filesystem::path(__FILE__).parent_path() / "../../examples/scenarios/laptop-and-monitor.json";
     std::ifstream file(example);
     ASSERT_TRUE(file) << example;
     Write(std::string(std::istreambuf_iterator<char>(file), {}));
     SimEnvironment sim;
     EXPECT_EQ(AdapterCount(), 2u);
     std::uint32_t displays = 0;
-    EXPECT_EQ(vklEnumerateDisplayOutputs(reinterpret_cast<_vkl_device_adapter_handle_t*>(sim.AdapterHandle(0)), &displays, nullptr),
+    EXPECT_EQ(vklEnumerateDisplayOutputs(reinterpret_cast<_vkl_device_adapter_handle_t*>(sim.AdapterHandle(0)),
+                                         &displays, nullptr),
               VKL_RESULT_SUCCESS);
     EXPECT_EQ(displays, 2u);
 }

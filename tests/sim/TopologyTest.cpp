@@ -23,21 +23,29 @@ protected:
         sim_.Load(scenario);
         api_ = sim_.Init();
     }
-    static _vkl_device_adapter_handle_t* AsAdapter(std::uintptr_t h) { return reinterpret_cast<_vkl_device_adapter_handle_t*>(h); }
-    static _vkl_display_output_handle_t* AsDisplay(std::uintptr_t h) { return reinterpret_cast<_vkl_display_output_handle_t*>(h); }
+    static _vkl_device_adapter_handle_t* AsAdapter(std::uintptr_t h) {
+        return reinterpret_cast<_vkl_device_adapter_handle_t*>(h);
+    }
+    static _vkl_display_output_handle_t* AsDisplay(std::uintptr_t h) {
+        return reinterpret_cast<_vkl_display_output_handle_t*>(h);
+    }
     SimEnvironment sim_;
     _vkl_api_handle_t* api_ = nullptr;
 };
 
 TEST_F(Topology, EnumerationsAnswerTheCountToANullArrayAndFillAtMostTheCount) {
-    Open(Scenario{}.add_adapter(Adapter{}.set_handle(Handle::Of(0xA000)))
+    Open(Scenario{}
+             .add_adapter(Adapter{}.set_handle(Handle::Of(0xA000)))
              .add_adapter(Adapter{}.set_null_handle())
              .add_adapter(Adapter{}.set_handle(Handle::Of(0xC000))));
     const struct {
         std::uint32_t count;
         std::uint32_t countAfter;
         std::uintptr_t expected[4];
-    } cases[] = {{0, 0, {0, 0, 0, 0}}, {2, 2, {0xA000, 0, 0, 0}}, {3, 3, {0xA000, 0, 0xC000, 0}}, {4, 3, {0xA000, 0, 0xC000, 0}}};
+    } cases[] = {{0, 0, {0, 0, 0, 0}},
+                 {2, 2, {0xA000, 0, 0, 0}},
+                 {3, 3, {0xA000, 0, 0xC000, 0}},
+                 {4, 3, {0xA000, 0, 0xC000, 0}}};
     std::uint32_t count = 99;
     ASSERT_EQ(vklEnumerateDevices(api_, &count, nullptr), VKL_RESULT_SUCCESS);
     EXPECT_EQ(count, 3u);
@@ -51,7 +59,8 @@ TEST_F(Topology, EnumerationsAnswerTheCountToANullArrayAndFillAtMostTheCount) {
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(handles[i]), test.expected[i]) << "entry " << i;
         }
     }
-    EXPECT_EQ(vklEnumerateDevices(reinterpret_cast<_vkl_api_handle_t*>(0x99), &count, nullptr), VKLSIM_RESULT_INVALID_HANDLE);
+    EXPECT_EQ(vklEnumerateDevices(reinterpret_cast<_vkl_api_handle_t*>(0x99), &count, nullptr),
+              VKLSIM_RESULT_INVALID_HANDLE);
 }
 
 TEST_F(Topology, DisplaysEnumerateInOrderWithNullHandlesAndInjectedResults) {
@@ -80,7 +89,8 @@ TEST_F(Topology, DisplayPropertiesAndCapsAreWrittenAtTheirOffsets) {
                                                           .set_feature_flags(4)
                                                           .set_supported_features(0x17))));
     alignas(8) std::uint8_t record[200] = {200};
-    ASSERT_EQ(vklGetDisplayProperties(AsDisplay(sim_.DisplayHandle(0, 0)), reinterpret_cast<_vkl_display_properties_t*>(record)),
+    ASSERT_EQ(vklGetDisplayProperties(AsDisplay(sim_.DisplayHandle(0, 0)),
+                                      reinterpret_cast<_vkl_display_properties_t*>(record)),
               VKL_RESULT_SUCCESS);
     const struct {
         std::size_t offset;
@@ -92,11 +102,13 @@ TEST_F(Topology, DisplayPropertiesAndCapsAreWrittenAtTheirOffsets) {
         EXPECT_EQ(value, field.value) << "offset " << field.offset;
     }
     std::uint8_t caps[12] = {12};
-    ASSERT_EQ(vklGetPowerOptimizationCaps(AsDisplay(sim_.DisplayHandle(0, 0)), reinterpret_cast<_vkl_power_optimization_caps_t*>(caps)),
+    ASSERT_EQ(vklGetPowerOptimizationCaps(AsDisplay(sim_.DisplayHandle(0, 0)),
+                                          reinterpret_cast<_vkl_power_optimization_caps_t*>(caps)),
               VKL_RESULT_SUCCESS);
     EXPECT_EQ(caps[8], 0x17u);
     std::uint8_t shortRecord[200] = {199};
-    EXPECT_EQ(vklGetDisplayProperties(AsDisplay(sim_.DisplayHandle(0, 0)), reinterpret_cast<_vkl_display_properties_t*>(shortRecord)),
+    EXPECT_EQ(vklGetDisplayProperties(AsDisplay(sim_.DisplayHandle(0, 0)),
+                                      reinterpret_cast<_vkl_display_properties_t*>(shortRecord)),
               VKLSIM_RESULT_INVALID_ARGUMENT);
 }
 
@@ -109,7 +121,8 @@ TEST_F(Topology, AVersion2RefusalCarriesTheConfiguredAnswerAndVersion0IsServed) 
     properties.Version = 2;
     properties.AdapterIdBuffer = id;
     properties.AdapterIdSize = sizeof id;
-    EXPECT_EQ(vklGetDeviceProperties(AsAdapter(sim_.AdapterHandle(0)), &properties), VKL_RESULT_ERROR_UNSUPPORTED_VERSION);
+    EXPECT_EQ(vklGetDeviceProperties(AsAdapter(sim_.AdapterHandle(0)), &properties),
+              VKL_RESULT_ERROR_UNSUPPORTED_VERSION);
     EXPECT_EQ(properties.Size, 400u);
     EXPECT_EQ(properties.AdapterIdBuffer, nullptr);
     EXPECT_EQ(properties.AdapterIdSize, 64u);
@@ -136,10 +149,15 @@ TEST_F(Topology, AnUnterminatedNameFillsTheWholeNameArea) {
 }
 
 TEST_F(Topology, ASetPowerSettingIsWhatTheNextGetReads) {
-    Open(Scenario{}.add_adapter(Adapter{}.add_display(
-        Display{}
-            .add_power_setting(PowerSetting{}.set_source(0).set_dpst_min_level(20).set_dpst_max_level(80).set_dpst_level(50).set_dpst_supported_features(5))
-            .add_power_setting(PowerSetting{}.set_source(1).set_get_result(0x40000051)))));
+    Open(Scenario{}.add_adapter(
+        Adapter{}.add_display(Display{}
+                                  .add_power_setting(PowerSetting{}
+                                                         .set_source(0)
+                                                         .set_dpst_min_level(20)
+                                                         .set_dpst_max_level(80)
+                                                         .set_dpst_level(50)
+                                                         .set_dpst_supported_features(5))
+                                  .add_power_setting(PowerSetting{}.set_source(1).set_get_result(0x40000051)))));
     const auto display = AsDisplay(sim_.DisplayHandle(0, 0));
     _vkl_power_optimization_settings_t record{};
     record.Size = sizeof record;

@@ -25,15 +25,23 @@ struct When {
     const char* arg = nullptr;
 };
 constexpr When kAlways{};
-constexpr When U32At(std::size_t offset, std::uint32_t value) { return {When::RecordU32, offset, value, nullptr}; }
+constexpr When U32At(std::size_t offset, std::uint32_t value) {
+    return {When::RecordU32, offset, value, nullptr};
+}
 // A wire-format set goes back with the Size its get answered, so the journal's copy of it may
 // end before the operation field; the get before it is always copied whole.
 constexpr When U32AtOrShort(std::size_t offset, std::uint32_t value) {
     return {When::RecordU32OrShort, offset, value, nullptr};
 }
-constexpr When U8At(std::size_t offset, std::uint32_t value) { return {When::RecordU8, offset, value, nullptr}; }
-constexpr When Null(const char* arg) { return {When::ArgNull, 0, 0, arg}; }
-constexpr When Set(const char* arg) { return {When::ArgSet, 0, 0, arg}; }
+constexpr When U8At(std::size_t offset, std::uint32_t value) {
+    return {When::RecordU8, offset, value, nullptr};
+}
+constexpr When Null(const char* arg) {
+    return {When::ArgNull, 0, 0, arg};
+}
+constexpr When Set(const char* arg) {
+    return {When::ArgSet, 0, 0, arg};
+}
 
 // A line's operation literal: a fixed one, or that of the video feature the call names.
 constexpr const char* kFeatureOperation = "";
@@ -59,50 +67,87 @@ constexpr const char* kIn = nullptr;
 const Rule kRules[] = {
     {"vklInit", kIn, kAlways, {"InitializeVorkalLibraryHandle", "Failed to initialize Vorkal Library"}},
     {"vklClose", kIn, kAlways, {"CloseVorkalLibraryHandle", "Failed to close Vorkal Library context"}},
-    {"vklEnumerateDevices", kIn, Null("phDevices"), {"GetAdaptersHandles", "Failed to get Adapter Count"},
+    {"vklEnumerateDevices",
+     kIn,
+     Null("phDevices"),
+     {"GetAdaptersHandles", "Failed to get Adapter Count"},
      {"GetAdaptersInfo", "Failed to get display adapter handle"}},
-    {"vklEnumerateDevices", kIn, Set("phDevices"), {"GetAdaptersHandles", "Failed to Get hDevices Handle"},
+    {"vklEnumerateDevices",
+     kIn,
+     Set("phDevices"),
+     {"GetAdaptersHandles", "Failed to Get hDevices Handle"},
      {"GetAdaptersInfo", "Failed to get display adapter handle"}},
-    {"vklGetDeviceProperties", "GetAdaptersInfo", kAlways, {"GetAdaptersInfo", "Failed to Get Device Properties for Adapter"}},
-    {"vklGetDeviceProperties", "GetDisplaysInfo", kAlways, {"GetDisplaysInfo", "Failed to Get Device Properties for Adapter"}},
+    {"vklGetDeviceProperties",
+     "GetAdaptersInfo",
+     kAlways,
+     {"GetAdaptersInfo", "Failed to Get Device Properties for Adapter"}},
+    {"vklGetDeviceProperties",
+     "GetDisplaysInfo",
+     kAlways,
+     {"GetDisplaysInfo", "Failed to Get Device Properties for Adapter"}},
     {"vklEnumerateDisplayOutputs", kIn, Null("phDisplayOutputs"), {"GetDisplaysInfo", "Failed to Get Display_count"}},
     {"vklEnumerateDisplayOutputs", kIn, Set("phDisplayOutputs"), {"GetDisplaysInfo", "Failed to Get hDisplayOutput"}},
     {"vklGetDisplayProperties", kIn, kAlways, {"GetAttachedDisplaysProperties", "Failed to Get Display Properties"}},
-    {"vklGetPowerOptimizationCaps", kIn, kAlways,
+    {"vklGetPowerOptimizationCaps",
+     kIn,
+     kAlways,
      {"GetAttachedDisplaysDetails", "Failed to Get Power Optimization Caps for Display: ", true}},
-    {"vklGetPowerOptimizationSetting", "GetSetPowerOptimizationSetting", kAlways,
+    {"vklGetPowerOptimizationSetting",
+     "GetSetPowerOptimizationSetting",
+     kAlways,
      {"GetSetPowerOptimizationSetting", "Failed to Get Power Optimization Setting for Display: ", true}},
-    {"vklSetPowerOptimizationSetting", "GetSetPowerOptimizationSetting", kAlways,
+    {"vklSetPowerOptimizationSetting",
+     "GetSetPowerOptimizationSetting",
+     kAlways,
      {"GetSetPowerOptimizationSetting", "Failed to Set Power Optimization Setting for Display: ", true}},
     {"vklGetPowerOptimizationSetting", "GetSetDpst", kAlways, {"GetSetDpst", "Failed to Get DPST for display: ", true}},
     {"vklSetPowerOptimizationSetting", "GetSetDpst", kAlways, {"GetSetDpst", "Failed to Set DPST for display: ", true}},
     {"vklGetLACEConfig", kIn, U32At(8, 4), {"GetSetLace", "Failed to get Lace config for display: ", true}},
     {"vklGetLACEConfig", kIn, U32At(8, 1), {"GetSetLace", "Failed to get current Lace values for display: ", true}},
     {"vklSetLACEConfig", kIn, kAlways, {"GetSetLace", "Failed to Set Lace Config"}},
-    {"vklGetSupportedScalingCapability", kIn, kAlways,
+    {"vklGetSupportedScalingCapability",
+     kIn,
+     kAlways,
      {"GetSupportedScalingCapability", "Failed to get Scaling Capabilities for display: ", true}},
     {"vklGetCurrentScaling", kIn, kAlways, {"GetCurrentScaling", "Failed to get Current Scaling for display: ", true}},
     {"vklSetCurrentScaling", kIn, kAlways, {"SetCurrentScaling", "Failed to Set Current Scaling for display: ", true}},
-    {"vklGetSetWireFormat", "GetOverrideOutputFormat", U32At(8, 0),
+    {"vklGetSetWireFormat",
+     "GetOverrideOutputFormat",
+     U32At(8, 0),
      {"GetOverrideOutputFormat", "Failed: GetOverrideOutputFormat: vklGetSetWireFormat: ", true}},
-    {"vklGetSetWireFormat", "SetOverrideOutputFormat", U32At(8, 0),
+    {"vklGetSetWireFormat",
+     "SetOverrideOutputFormat",
+     U32At(8, 0),
      {"SetOverrideOutputFormat", "Failed: SetOverrideOutputFormat: vklGetSetWireFormat: Get", true}},
-    {"vklGetSetWireFormat", "SetOverrideOutputFormat", U32AtOrShort(8, 1),
+    {"vklGetSetWireFormat",
+     "SetOverrideOutputFormat",
+     U32AtOrShort(8, 1),
      {"SetOverrideOutputFormat", "Failed: SetOverrideOutputFormat: vklGetSetWireFormat: Set", true}},
-    {"vklGetSetWireFormat", "ResetOverrideOutputFormat", U32At(8, 2),
+    {"vklGetSetWireFormat",
+     "ResetOverrideOutputFormat",
+     U32At(8, 2),
      {"ResetOverrideOutputFormat", "Failed: SetOverrideOutputFormat: vklGetSetWireFormat: ", true}},
-    {"vklGetSupportedVideoProcessingCapabilities", kIn, U32At(8, 0), {"GetSetVideoSettings", "Error when getting video caps"}},
-    {"vklGetSupportedVideoProcessingCapabilities", kIn, U32At(8, 1), {"GetVideoStructures", "Error when getting video caps"},
+    {"vklGetSupportedVideoProcessingCapabilities",
+     kIn,
+     U32At(8, 0),
+     {"GetSetVideoSettings", "Error when getting video caps"}},
+    {"vklGetSupportedVideoProcessingCapabilities",
+     kIn,
+     U32At(8, 1),
+     {"GetVideoStructures", "Error when getting video caps"},
      {kFeatureOperation, "Error while creating GetSet structure"}},
     {"vklGetSetVideoProcessingFeature", kIn, U8At(25, 0), {kFeatureOperation, "Get error"}},
     {"vklGetSetVideoProcessingFeature", kIn, U8At(25, 1), {kFeatureOperation, "Set error"}},
 };
 
 const char* FeatureOperation(std::uint32_t feature) {
-    static const std::map<std::uint32_t, const char*> kOperations = {
-        {0, "GetSetFilmModeDetection"},       {1, "GetSetNoiseReduction"},           {2, "GetSetSharpness"},
-        {3, "GetSetAdaptiveContrastEnhancement"}, {5, "GetSetStandardColorCorrection"}, {6, "GetSetTotalColorCorrection"},
-        {7, "GetSetSkinToneEnhancement"}};
+    static const std::map<std::uint32_t, const char*> kOperations = {{0, "GetSetFilmModeDetection"},
+                                                                     {1, "GetSetNoiseReduction"},
+                                                                     {2, "GetSetSharpness"},
+                                                                     {3, "GetSetAdaptiveContrastEnhancement"},
+                                                                     {5, "GetSetStandardColorCorrection"},
+                                                                     {6, "GetSetTotalColorCorrection"},
+                                                                     {7, "GetSetSkinToneEnhancement"}};
     const auto found = kOperations.find(feature);
     return found != kOperations.end() ? found->second : "(no feature operation)";
 }
@@ -115,13 +160,18 @@ const Sim::Bytes& Received(const Sim::JournalEntry& entry) {
 bool Holds(const When& when, const Sim::JournalEntry& entry) {
     const Sim::Bytes& record = Received(entry);
     switch (when.kind) {
-    case When::Always: return true;
-    case When::RecordU32: return record.size() >= when.offset + 4 && Sim::ReadU32(record, when.offset) == when.value;
-    case When::RecordU32OrShort:
-        return record.size() < when.offset + 4 || Sim::ReadU32(record, when.offset) == when.value;
-    case When::RecordU8: return record.size() > when.offset && (Sim::ReadU8(record, when.offset) != 0) == (when.value != 0);
-    case When::ArgNull: return entry.Arg(when.arg).value == 0;
-    case When::ArgSet: return entry.Arg(when.arg).value != 0;
+        case When::Always:
+            return true;
+        case When::RecordU32:
+            return record.size() >= when.offset + 4 && Sim::ReadU32(record, when.offset) == when.value;
+        case When::RecordU32OrShort:
+            return record.size() < when.offset + 4 || Sim::ReadU32(record, when.offset) == when.value;
+        case When::RecordU8:
+            return record.size() > when.offset && (Sim::ReadU8(record, when.offset) != 0) == (when.value != 0);
+        case When::ArgNull:
+            return entry.Arg(when.arg).value == 0;
+        case When::ArgSet:
+            return entry.Arg(when.arg).value != 0;
     }
     return false;
 }
@@ -228,7 +278,8 @@ std::vector<LogLine> ExpectedLines(const Step& step, const std::vector<Sim::Jour
     Reader reader(step, lines);
     if (step.operation == "GetAdaptersInfo" && journal.empty()) {
         // No context: GetAdaptersHandles asks nothing.
-        lines.push_back(FailureLine("GetAdaptersHandles", 0x4000000D, "NULL pointer Exception. Failed to Get Vorkal Library Handle"));
+        lines.push_back(FailureLine("GetAdaptersHandles", 0x4000000D,
+                                    "NULL pointer Exception. Failed to Get Vorkal Library Handle"));
         lines.push_back(FailureLine("GetAdaptersInfo", 0x4000000D, "Failed to get display adapter handle"));
         return lines;
     }

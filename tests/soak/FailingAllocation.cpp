@@ -26,15 +26,35 @@ void* AllocateOrNull(std::size_t size) noexcept {
 
 } // namespace
 
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return AllocateOrNull(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return AllocateOrNull(size); }
-void operator delete(void* address) noexcept { std::free(address); }
-void operator delete[](void* address) noexcept { std::free(address); }
-void operator delete(void* address, std::size_t) noexcept { std::free(address); }
-void operator delete[](void* address, std::size_t) noexcept { std::free(address); }
-void operator delete(void* address, const std::nothrow_t&) noexcept { std::free(address); }
-void operator delete[](void* address, const std::nothrow_t&) noexcept { std::free(address); }
+void* operator new(std::size_t size) {
+    return Allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return Allocate(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return AllocateOrNull(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return AllocateOrNull(size);
+}
+void operator delete(void* address) noexcept {
+    std::free(address);
+}
+void operator delete[](void* address) noexcept {
+    std::free(address);
+}
+void operator delete(void* address, std::size_t) noexcept {
+    std::free(address);
+}
+void operator delete[](void* address, std::size_t) noexcept {
+    std::free(address);
+}
+void operator delete(void* address, const std::nothrow_t&) noexcept {
+    std::free(address);
+}
+void operator delete[](void* address, const std::nothrow_t&) noexcept {
+    std::free(address);
+}
 
 #endif

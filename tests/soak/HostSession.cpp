@@ -19,37 +19,54 @@ std::uint32_t Bits(float value) {
     return bits;
 }
 
-auto Fields(const PowerSettingsRequest& r) { return std::tie(r.IsSet, r.Setting, r.PowerSource, r.PowerPlan, r.Enable); }
+auto Fields(const PowerSettingsRequest& r) {
+    return std::tie(r.IsSet, r.Setting, r.PowerSource, r.PowerPlan, r.Enable);
+}
 auto Fields(const DpstSettingRequest& r) {
     const DpstInfo& i = r.DpstInfo;
     return std::make_tuple(r.RequestType, r.PowerSource, r.PowerPlan, r.DpstEnable, i.MinLevel, i.MaxLevel, i.Level,
                            i.EpsmSupported, i.EpsmEnable, i.OpstSupported);
 }
-auto Fields(const LaceSettingRequest& r) { return std::tie(r.IsSet, r.Enable); }
+auto Fields(const LaceSettingRequest& r) {
+    return std::tie(r.IsSet, r.Enable);
+}
 auto Fields(const DisplayScalingValues& r) {
     return std::tie(r.ScalingType, r.Enable, r.CustomScalingX, r.CustomScalingY, r.HardwareModeSet);
 }
 auto Fields(const OverrideOutputFormatValues& r) {
     return std::tie(r.SupportedBPC, r.SupportedEncoding, r.OutputBPC, r.OutputEncoding);
 }
-auto Fields(const FilmModeDetectionValues& r) { return std::tie(r.Enable); }
-auto Fields(const NoiseReductionValues& r) { return std::tie(r.Enable, r.AutoDetect, r.Level); }
-auto Fields(const SharpnessValues& r) { return std::tie(r.Enable, r.Value); }
-auto Fields(const AdaptiveContrastEnhancementValues& r) { return std::tie(r.Enable, r.Coexistence, r.Value); }
+auto Fields(const FilmModeDetectionValues& r) {
+    return std::tie(r.Enable);
+}
+auto Fields(const NoiseReductionValues& r) {
+    return std::tie(r.Enable, r.AutoDetect, r.Level);
+}
+auto Fields(const SharpnessValues& r) {
+    return std::tie(r.Enable, r.Value);
+}
+auto Fields(const AdaptiveContrastEnhancementValues& r) {
+    return std::tie(r.Enable, r.Coexistence, r.Value);
+}
 auto Fields(const StandardColorCorrectionValues& r) {
     return std::make_tuple(r.Enable, Bits(r.Brightness), Bits(r.Contrast), Bits(r.Hue), Bits(r.Saturation));
 }
 auto Fields(const TotalColorCorrectionValues& r) {
     return std::tie(r.Enable, r.Red, r.Green, r.Blue, r.Cyan, r.Magenta, r.Yellow);
 }
-auto Fields(const SkinToneEnhancementValues& r) { return std::tie(r.Enable, r.Value); }
+auto Fields(const SkinToneEnhancementValues& r) {
+    return std::tie(r.Enable, r.Value);
+}
 
-template <class T> bool Same(const T& a, const T& b) { return Fields(a) == Fields(b); }
+template <class T>
+bool Same(const T& a, const T& b) {
+    return Fields(a) == Fields(b);
+}
 
 // The video request's value records, each with the feature number that visits it.
-constexpr std::int32_t kNone = -1000;      // no value record may change
-constexpr std::int32_t kTotalColor = 6;    // a set may put defaults into its record
-constexpr std::int32_t kAny = 1000;        // every value record may change
+constexpr std::int32_t kNone = -1000;   // no value record may change
+constexpr std::int32_t kTotalColor = 6; // a set may put defaults into its record
+constexpr std::int32_t kAny = 1000;     // every value record may change
 
 bool SameExcept(const VideoSettingsRequest& a, const VideoSettingsRequest& b, std::int32_t changeable) {
     if (changeable == kAny) {
@@ -84,10 +101,12 @@ void Run(Step& step, Allowed allowed, Call&& call) {
         step.outcome = call() ? Outcome::True : Outcome::False;
     } catch (const VideoRangeException&) {
         step.outcome = Outcome::RangeException;
-        if (!allowed.range) step.violation = "the range exception";
+        if (!allowed.range)
+            step.violation = "the range exception";
     } catch (const std::bad_alloc&) {
         step.outcome = Outcome::BadAlloc;
-        if (!allowed.badAlloc) step.violation = "std::bad_alloc";
+        if (!allowed.badAlloc)
+            step.violation = "std::bad_alloc";
     } catch (const std::exception& error) {
         step.outcome = Outcome::OtherException;
         step.violation = std::string("an exception: ") + error.what();
@@ -114,10 +133,14 @@ std::uint64_t HostDraws::Next() {
 
 float HostDraws::F32() {
     switch (Below(10)) {
-    case 0: return std::nanf("");
-    case 1: return HUGE_VALF;
-    case 2: return -HUGE_VALF;
-    default: return static_cast<float>(static_cast<std::int32_t>(Below(401)) - 200) / 2.0f;
+        case 0:
+            return std::nanf("");
+        case 1:
+            return HUGE_VALF;
+        case 2:
+            return -HUGE_VALF;
+        default:
+            return static_cast<float>(static_cast<std::int32_t>(Below(401)) - 200) / 2.0f;
     }
 }
 
@@ -307,7 +330,8 @@ struct Operations {
         r.Sharpness = {d.OneIn(2), d.U32()};
         r.AdaptiveContrastEnhancement = {d.OneIn(2), d.OneIn(2), d.Below(300)};
         r.StandardColorCorrection = {d.OneIn(2), d.F32(), d.F32(), d.F32(), d.F32()};
-        r.TotalColorCorrection = {d.OneIn(2), d.Below(300), d.Below(300), d.Below(300), d.Below(300), d.Below(300), d.U32()};
+        r.TotalColorCorrection = {d.OneIn(2),   d.Below(300), d.Below(300), d.Below(300),
+                                  d.Below(300), d.Below(300), d.U32()};
         r.SkinToneEnhancement = {d.OneIn(2), d.U32()};
         return r;
     }
@@ -321,7 +345,7 @@ struct Operations {
         // Only the visited record may change: in a set only total colour correction's (its
         // defaults), in a read only after success.
         const std::int32_t visited = request.Setting;
-        const std::int32_t changeable = request.IsSet ? (visited == kTotalColor ? kTotalColor : kNone)
+        const std::int32_t changeable = request.IsSet                   ? (visited == kTotalColor ? kTotalColor : kNone)
                                         : step.outcome == Outcome::True ? visited
                                                                         : kNone;
         Keep(step, SameExcept(before, request, changeable), "a record the call may not change was changed");
@@ -375,8 +399,12 @@ Step HostSession::Close() {
     return step;
 }
 
-Step HostSession::ListAdapters() { return Operations::Adapters(*this); }
-Step HostSession::ListDisplays() { return Operations::Displays(*this); }
+Step HostSession::ListAdapters() {
+    return Operations::Adapters(*this);
+}
+Step HostSession::ListDisplays() {
+    return Operations::Displays(*this);
+}
 
 Step HostSession::Next() {
     // The inventories come round about once in eight calls; the other operations evenly.

@@ -71,8 +71,8 @@ private:
 
     VorkalApi::Wrapper& wrapper_;
     HostDraws draws_;
-    std::uint32_t adapterCount_ = 0;          // one past the highest index last listed
-    std::vector<std::uint32_t> targetIds_;    // the target ids last listed
+    std::uint32_t adapterCount_ = 0;       // one past the highest index last listed
+    std::vector<std::uint32_t> targetIds_; // the target ids last listed
 };
 
 } // namespace Soak

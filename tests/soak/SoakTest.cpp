@@ -121,10 +121,10 @@ TEST_P(SoakChunk, EverySessionEndsAsItsOperationsAllowAndLogsWhatItsAnswersCallF
             break;
         }
     }
-    std::printf("soak chunk %d: %llu seeds, %llu operations, %llu failed vendor calls, %llu exceptions to the host\n",
-                GetParam(), static_cast<unsigned long long>(figures.seeds),
-                static_cast<unsigned long long>(figures.operations), static_cast<unsigned long long>(figures.failedCalls),
-                static_cast<unsigned long long>(figures.exceptions));
+    std::printf(
+        "soak chunk %d: %llu seeds, %llu operations, %llu failed vendor calls, %llu exceptions to the host\n",
+        GetParam(), static_cast<unsigned long long>(figures.seeds), static_cast<unsigned long long>(figures.operations),
+        static_cast<unsigned long long>(figures.failedCalls), static_cast<unsigned long long>(figures.exceptions));
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, SoakChunk, testing::Range(0, kChunks));

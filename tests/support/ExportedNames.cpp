@@ -217,7 +217,8 @@ std::set<std::string> ReadExportedNames(const std::string& path) {
             }
             const int binding = ELF64_ST_BIND(symbol.st_info);
             const int type = ELF64_ST_TYPE(symbol.st_info);
-            if (symbol.st_shndx == SHN_UNDEF || symbol.st_shndx == SHN_ABS || (binding != STB_GLOBAL && binding != STB_WEAK) ||
+            if (symbol.st_shndx == SHN_UNDEF || symbol.st_shndx == SHN_ABS ||
+                (binding != STB_GLOBAL && binding != STB_WEAK) ||
                 (type != STT_FUNC && type != STT_OBJECT && type != STT_GNU_IFUNC) ||
                 ELF64_ST_VISIBILITY(symbol.st_other) != STV_DEFAULT || symbol.st_name >= strings.sh_size) {
                 continue;

@@ -43,7 +43,9 @@ public:
     void OnEnvironmentsTearDownStart(const testing::UnitTest& test) override {
         printer_->OnEnvironmentsTearDownStart(test);
     }
-    void OnEnvironmentsTearDownEnd(const testing::UnitTest& test) override { printer_->OnEnvironmentsTearDownEnd(test); }
+    void OnEnvironmentsTearDownEnd(const testing::UnitTest& test) override {
+        printer_->OnEnvironmentsTearDownEnd(test);
+    }
     void OnTestIterationEnd(const testing::UnitTest& test, int iteration) override {
         printer_->OnTestIterationEnd(test, iteration);
     }

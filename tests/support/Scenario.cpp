@@ -10,18 +10,24 @@ using nlohmann::json;
 
 json HandleJson(const Handle& handle) {
     switch (handle.kind) {
-    case Handle::Kind::Auto: return "auto";
-    case Handle::Kind::Null: return nullptr;
-    case Handle::Kind::Value: return static_cast<std::uint64_t>(handle.value);
+        case Handle::Kind::Auto:
+            return "auto";
+        case Handle::Kind::Null:
+            return nullptr;
+        case Handle::Kind::Value:
+            return static_cast<std::uint64_t>(handle.value);
     }
     return "auto";
 }
 
 json OverrideJson(const PropertiesOverride& override) {
     json object = json::object();
-    if (override.size) object["Size"] = *override.size;
-    if (override.adapter_id_buffer) object["AdapterIdBuffer"] = static_cast<std::uint64_t>(*override.adapter_id_buffer);
-    if (override.adapter_id_size) object["AdapterIdSize"] = *override.adapter_id_size;
+    if (override.size)
+        object["Size"] = *override.size;
+    if (override.adapter_id_buffer)
+        object["AdapterIdBuffer"] = static_cast<std::uint64_t>(*override.adapter_id_buffer);
+    if (override.adapter_id_size)
+        object["AdapterIdSize"] = *override.adapter_id_size;
     return object;
 }
 
@@ -37,9 +43,12 @@ json SettingJson(const PowerSetting& setting) {
                    {"DpstEnabledFeatures", setting.dpst_enabled_features},
                    {"get_result", setting.get_result},
                    {"set_result", setting.set_result}};
-    if (setting.answer_size) object["answer_size"] = *setting.answer_size;
-    if (setting.unnamed_fill != 0) object["unnamed_fill"] = setting.unnamed_fill;
-    if (setting.answer_on_failure) object["answer_on_failure"] = true;
+    if (setting.answer_size)
+        object["answer_size"] = *setting.answer_size;
+    if (setting.unnamed_fill != 0)
+        object["unnamed_fill"] = setting.unnamed_fill;
+    if (setting.answer_on_failure)
+        object["answer_on_failure"] = true;
     return object;
 }
 
@@ -56,8 +65,10 @@ json LaceJson(const Lace& lace) {
                    {"first_query_result", lace.first_query_result},
                    {"current_values_result", lace.current_values_result},
                    {"set_result", lace.set_result}};
-    if (lace.reported_map_entry_count) object["MapEntryCount"] = *lace.reported_map_entry_count;
-    if (lace.answer_map_entries) object["answer_map_entries"] = static_cast<std::uint64_t>(*lace.answer_map_entries);
+    if (lace.reported_map_entry_count)
+        object["MapEntryCount"] = *lace.reported_map_entry_count;
+    if (lace.answer_map_entries)
+        object["answer_map_entries"] = static_cast<std::uint64_t>(*lace.answer_map_entries);
     return object;
 }
 
@@ -83,14 +94,13 @@ json WireFormatJson(const WireFormatState& wire) {
     for (const WireFormat& format : wire.supported) {
         supported.push_back(FormatJson(format));
     }
-    json object = {{"WireFormat", FormatJson(wire.current)},
-                   {"SupportedWireFormats", std::move(supported)},
-                   {"get_result", wire.get_result},
-                   {"set_result", wire.set_result},
-                   {"restore_result", wire.restore_result},
-                   {"unnamed_fill", wire.unnamed_fill}};
-    if (wire.default_format) object["default"] = FormatJson(*wire.default_format);
-    if (wire.answer_size) object["answer_size"] = *wire.answer_size;
+    json object = {{"WireFormat", FormatJson(wire.current)}, {"SupportedWireFormats", std::move(supported)},
+                   {"get_result", wire.get_result},          {"set_result", wire.set_result},
+                   {"restore_result", wire.restore_result},  {"unnamed_fill", wire.unnamed_fill}};
+    if (wire.default_format)
+        object["default"] = FormatJson(*wire.default_format);
+    if (wire.answer_size)
+        object["answer_size"] = *wire.answer_size;
     return object;
 }
 
@@ -112,9 +122,12 @@ json DisplayJson(const Display& display) {
                    {"power_caps", {{"SupportedFeatures", display.supported_features}}},
                    {"power_caps_result", display.power_caps_result},
                    {"power_settings", std::move(settings)}};
-    if (display.lace) object["lace"] = LaceJson(*display.lace);
-    if (display.scaling) object["scaling"] = ScalingJson(*display.scaling);
-    if (display.wire_format) object["wire_format"] = WireFormatJson(*display.wire_format);
+    if (display.lace)
+        object["lace"] = LaceJson(*display.lace);
+    if (display.scaling)
+        object["scaling"] = ScalingJson(*display.scaling);
+    if (display.wire_format)
+        object["wire_format"] = WireFormatJson(*display.wire_format);
     return object;
 }
 

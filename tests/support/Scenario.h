@@ -17,17 +17,17 @@
 namespace Sim {
 
 // Chained setters over plain fields, so a default stays visible beside its field.
-#define SIM_BUILDER_VALUE(type, name, value)                                                        \
-    type name = value;                                                                               \
-    auto& set_##name(type v) {                                                                       \
-        name = std::move(v);                                                                         \
-        return *this;                                                                                \
+#define SIM_BUILDER_VALUE(type, name, value)                                                                           \
+    type name = value;                                                                                                 \
+    auto& set_##name(type v) {                                                                                         \
+        name = std::move(v);                                                                                           \
+        return *this;                                                                                                  \
     }
-#define SIM_BUILDER_VECTOR(type, name, singular)                                                    \
-    std::vector<type> name;                                                                          \
-    auto& add_##singular(type v) {                                                                   \
-        name.push_back(std::move(v));                                                                \
-        return *this;                                                                                \
+#define SIM_BUILDER_VECTOR(type, name, singular)                                                                       \
+    std::vector<type> name;                                                                                            \
+    auto& add_##singular(type v) {                                                                                     \
+        name.push_back(std::move(v));                                                                                  \
+        return *this;                                                                                                  \
     }
 
 // A handle the enumeration hands out: chosen by the simulator (auto), a given value, or null.
@@ -53,7 +53,7 @@ struct PowerSetting {
     SIM_BUILDER_VALUE(std::uint32_t, get_result, 0)
     SIM_BUILDER_VALUE(std::uint32_t, set_result, 0)
     SIM_BUILDER_VALUE(std::optional<std::uint32_t>, answer_size, std::nullopt) // Size a get writes back
-    SIM_BUILDER_VALUE(std::uint8_t, unnamed_fill, 0) // a get writes it into every byte no field names
+    SIM_BUILDER_VALUE(std::uint8_t, unnamed_fill, 0)  // a get writes it into every byte no field names
     SIM_BUILDER_VALUE(bool, answer_on_failure, false) // a failing get still writes its answer
 };
 
@@ -124,7 +124,7 @@ struct Display {
     SIM_BUILDER_VALUE(std::uint32_t, mux_type, 0)
     SIM_BUILDER_VALUE(std::uint32_t, converter_output_type, 0)
     SIM_BUILDER_VALUE(std::uint32_t, converter_type, 0)
-    SIM_BUILDER_VALUE(std::uint32_t, state_flags, 3) // bit 0 active, bit 1 attached
+    SIM_BUILDER_VALUE(std::uint32_t, state_flags, 3)   // bit 0 active, bit 1 attached
     SIM_BUILDER_VALUE(std::uint32_t, feature_flags, 0) // bit 2 DRRS
     SIM_BUILDER_VALUE(std::uint32_t, properties_result, 0)
     SIM_BUILDER_VALUE(std::uint32_t, supported_features, 0) // power caps: 1 FBC 2 PSR 4 DPST 8 LRR 16 LACE
@@ -143,9 +143,18 @@ struct PropertiesOverride {
     std::optional<std::uint32_t> size;
     std::optional<std::uintptr_t> adapter_id_buffer; // 0 writes a null address
     std::optional<std::uint32_t> adapter_id_size;
-    auto& set_size(std::uint32_t v) { size = v; return *this; }
-    auto& set_adapter_id_buffer(std::uintptr_t v) { adapter_id_buffer = v; return *this; }
-    auto& set_adapter_id_size(std::uint32_t v) { adapter_id_size = v; return *this; }
+    auto& set_size(std::uint32_t v) {
+        size = v;
+        return *this;
+    }
+    auto& set_adapter_id_buffer(std::uintptr_t v) {
+        adapter_id_buffer = v;
+        return *this;
+    }
+    auto& set_adapter_id_size(std::uint32_t v) {
+        adapter_id_size = v;
+        return *this;
+    }
     bool empty() const { return !size && !adapter_id_buffer && !adapter_id_size; }
 };
 
@@ -168,9 +177,18 @@ struct VideoFeature {
     std::map<std::string, Number> values;
     std::map<std::string, Number> info; // a range's members as "LevelRange.MinValue"
 
-    auto& set_value(const std::string& field, std::uint32_t v) { values[field] = {false, v, 0}; return *this; }
-    auto& set_float_value(const std::string& field, float v) { values[field] = {true, 0, v}; return *this; }
-    auto& set_info(const std::string& field, std::uint32_t v) { info[field] = {false, v, 0}; return *this; }
+    auto& set_value(const std::string& field, std::uint32_t v) {
+        values[field] = {false, v, 0};
+        return *this;
+    }
+    auto& set_float_value(const std::string& field, float v) {
+        values[field] = {true, 0, v};
+        return *this;
+    }
+    auto& set_info(const std::string& field, std::uint32_t v) {
+        info[field] = {false, v, 0};
+        return *this;
+    }
     auto& set_range(const std::string& range, std::uint32_t min, std::uint32_t max, std::uint32_t def) {
         info[range + ".MinValue"] = {false, min, 0};
         info[range + ".MaxValue"] = {false, max, 0};
@@ -202,8 +220,8 @@ struct Adapter {
     // Answer 0x40000009 to a properties request of any Version but 0 (so to Version 2), so
     // the caller retries with 0.
     SIM_BUILDER_VALUE(bool, refuse_version_2, false)
-    SIM_BUILDER_VALUE(PropertiesOverride, refusal_answer, {}) // written into the refusal
-    SIM_BUILDER_VALUE(PropertiesOverride, answer_override, {}) // written into a successful answer
+    SIM_BUILDER_VALUE(PropertiesOverride, refusal_answer, {})   // written into the refusal
+    SIM_BUILDER_VALUE(PropertiesOverride, answer_override, {})  // written into a successful answer
     SIM_BUILDER_VALUE(std::uint32_t, display_count_result, 0)   // enumeration with a null array
     SIM_BUILDER_VALUE(std::uint32_t, display_handles_result, 0) // enumeration into an array
     SIM_BUILDER_VECTOR(Display, displays, display)

@@ -22,10 +22,14 @@ Bytes FromHex(const std::string& text) {
 }
 
 JournalArg::Kind KindOf(const std::string& name) {
-    if (name == "u32") return JournalArg::Kind::U32;
-    if (name == "i32") return JournalArg::Kind::I32;
-    if (name == "f64") return JournalArg::Kind::F64;
-    if (name == "bytes") return JournalArg::Kind::Bytes;
+    if (name == "u32")
+        return JournalArg::Kind::U32;
+    if (name == "i32")
+        return JournalArg::Kind::I32;
+    if (name == "f64")
+        return JournalArg::Kind::F64;
+    if (name == "bytes")
+        return JournalArg::Kind::Bytes;
     return JournalArg::Kind::Address;
 }
 
@@ -48,7 +52,8 @@ JournalEntry ParseEntry(const char* text) {
     return entry;
 }
 
-template <typename T> T Read(const Bytes& bytes, std::size_t offset) {
+template <typename T>
+T Read(const Bytes& bytes, std::size_t offset) {
     T value{};
     if (offset + sizeof value > bytes.size()) {
         ADD_FAILURE() << "reading " << sizeof value << " bytes at offset " << offset << " of a " << bytes.size()
@@ -61,10 +66,18 @@ template <typename T> T Read(const Bytes& bytes, std::size_t offset) {
 
 } // namespace
 
-std::uint8_t ReadU8(const Bytes& bytes, std::size_t offset) { return Read<std::uint8_t>(bytes, offset); }
-std::uint16_t ReadU16(const Bytes& bytes, std::size_t offset) { return Read<std::uint16_t>(bytes, offset); }
-std::uint32_t ReadU32(const Bytes& bytes, std::size_t offset) { return Read<std::uint32_t>(bytes, offset); }
-std::uint64_t ReadU64(const Bytes& bytes, std::size_t offset) { return Read<std::uint64_t>(bytes, offset); }
+std::uint8_t ReadU8(const Bytes& bytes, std::size_t offset) {
+    return Read<std::uint8_t>(bytes, offset);
+}
+std::uint16_t ReadU16(const Bytes& bytes, std::size_t offset) {
+    return Read<std::uint16_t>(bytes, offset);
+}
+std::uint32_t ReadU32(const Bytes& bytes, std::size_t offset) {
+    return Read<std::uint32_t>(bytes, offset);
+}
+std::uint64_t ReadU64(const Bytes& bytes, std::size_t offset) {
+    return Read<std::uint64_t>(bytes, offset);
+}
 
 const JournalArg& JournalEntry::Arg(std::string_view name) const {
     for (const JournalArg& arg : args) {
@@ -97,7 +110,8 @@ const JournalRecord& JournalEntry::Record(std::string_view path) const {
     return kNone;
 }
 
-template <typename Fn> Fn SimEnvironment::Entry(const char* name) const {
+template <typename Fn>
+Fn SimEnvironment::Entry(const char* name) const {
     const Platform::EntryPoint entry = module_ != nullptr ? Platform::LookUp(module_, name) : nullptr;
     if (entry == nullptr) {
         ADD_FAILURE() << "the simulated VorkalLib has no entry " << name;
@@ -173,7 +187,9 @@ _vkl_api_handle_t* SimEnvironment::Init() {
     return handle;
 }
 
-_vkl_result_t SimEnvironment::Close() { return vklClose(lastHandle_); }
+_vkl_result_t SimEnvironment::Close() {
+    return vklClose(lastHandle_);
+}
 
 _vkl_result_t SimEnvironment::SetRuntimePath(std::u16string path) {
     // Our loader keeps the address of this record and reads its text at the next load, so both

@@ -125,7 +125,8 @@ public:
     // journal ones. Nothing else in the fixture depends on it.
 
 private:
-    template <typename Fn> Fn Entry(const char* name) const;
+    template <typename Fn>
+    Fn Entry(const char* name) const;
 
     void* module_ = nullptr;
     std::u16string path_;

@@ -9,7 +9,8 @@ namespace TestSupport {
 
 TempFolder::TempFolder() {
     std::random_device random;
-    path_ = std::filesystem::temp_directory_path() / ("vorkal-test-" + std::to_string(random()) + std::to_string(random()));
+    path_ =
+        std::filesystem::temp_directory_path() / ("vorkal-test-" + std::to_string(random()) + std::to_string(random()));
     std::error_code error;
     if (!std::filesystem::create_directories(path_, error)) {
         ADD_FAILURE() << "cannot create the folder " << path_ << ": " << error.message();

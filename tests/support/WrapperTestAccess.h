@@ -27,7 +27,8 @@ public:
         return wrapper.adapterHandles_;
     }
     // The display row of an adapter: null when the adapter has none (absent or out of range).
-    static const std::vector<_vkl_display_output_handle_t*>* DisplayRow(const Wrapper& wrapper, std::size_t adapterIndex) {
+    static const std::vector<_vkl_display_output_handle_t*>* DisplayRow(const Wrapper& wrapper,
+                                                                        std::size_t adapterIndex) {
         if (adapterIndex >= wrapper.displayHandles_.size() || !wrapper.displayHandles_[adapterIndex]) {
             return nullptr;
         }
@@ -36,15 +37,20 @@ public:
     static std::size_t DisplayTableSize(const Wrapper& wrapper) { return wrapper.displayHandles_.size(); }
 
     // ---- display/: the output-format conversions ----
-    static std::uint32_t BPCToColorDepth(OverrideOutputBPCValues outputBPC) { return Wrapper::BPCToColorDepth(outputBPC); }
-    static OverrideOutputBPCValues ColorDepthToBPC(std::uint32_t colorDepth) { return Wrapper::ColorDepthToBPC(colorDepth); }
+    static std::uint32_t BPCToColorDepth(OverrideOutputBPCValues outputBPC) {
+        return Wrapper::BPCToColorDepth(outputBPC);
+    }
+    static OverrideOutputBPCValues ColorDepthToBPC(std::uint32_t colorDepth) {
+        return Wrapper::ColorDepthToBPC(colorDepth);
+    }
     static OverrideOutputEncodingValues ColorModelToEncoding(std::uint32_t colorModel) {
         return Wrapper::ColorModelToEncoding(colorModel);
     }
     static std::uint32_t EncodingToColorModel(OverrideOutputEncodingValues encoding) {
         return Wrapper::EncodingToColorModel(encoding);
     }
-    static std::uint32_t GetDefaultColorDepth(const _vkl_get_set_wire_format_config_t& config, std::uint32_t colorModel) {
+    static std::uint32_t GetDefaultColorDepth(const _vkl_get_set_wire_format_config_t& config,
+                                              std::uint32_t colorModel) {
         return Wrapper::GetDefaultColorDepth(config, colorModel);
     }
 

@@ -70,16 +70,20 @@ TEST(DisplayCommandsTest, EachCommandShowsTheDisplaysValues) {
          {"Type      stretched", "Enabled   yes", "Custom X  0", "Custom Y  0"}},
         {{"output-format", "get", "--adapter", "0", "--display", "7"},
          {"BPC                  color-depth-flag4", "Encoding             color-model0",
-          "Supported BPC        color-depth-flag2,color-depth-flag4", "Supported encodings  color-model0,color-model1"}},
+          "Supported BPC        color-depth-flag2,color-depth-flag4",
+          "Supported encodings  color-model0,color-model1"}},
         {{"output-format", "set", "--adapter", "0", "--display", "7", "--encoding", "color-model1"},
          {"BPC                  color-depth-flag2", "Encoding             color-model1",
-          "Supported BPC        color-depth-flag2,color-depth-flag4", "Supported encodings  color-model0,color-model1"}},
+          "Supported BPC        color-depth-flag2,color-depth-flag4",
+          "Supported encodings  color-model0,color-model1"}},
         {{"output-format", "set", "--adapter", "0", "--display", "7", "--bpc", "10"},
          {"BPC                  color-depth-flag1,color-depth-flag4", "Encoding             color-model0",
-          "Supported BPC        color-depth-flag2,color-depth-flag4", "Supported encodings  color-model0,color-model1"}},
+          "Supported BPC        color-depth-flag2,color-depth-flag4",
+          "Supported encodings  color-model0,color-model1"}},
         {{"output-format", "reset", "--adapter", "0", "--display", "7"},
          {"BPC                  color-depth-flag8", "Encoding             color-model0",
-          "Supported BPC        color-depth-flag2,color-depth-flag4", "Supported encodings  color-model0,color-model1"}},
+          "Supported BPC        color-depth-flag2,color-depth-flag4",
+          "Supported encodings  color-model0,color-model1"}},
     };
     TempFolder folder;
     const std::string scenario = TestSupport::WriteScenario(folder, Machine());
@@ -122,17 +126,21 @@ TEST(DisplayCommandsTest, MissingDisplaysFailuresAndIncompleteRequests) {
     } runs[] = {
         {{"scaling", "get", "--adapter", "0", "--display", "8"}, 2, "adapter 0 has no attached display 8"},
         {{"output-format", "reset", "--adapter", "1", "--display", "7"}, 2, "adapter 1 has no attached display 7"},
-        {{"scaling", "caps", "--adapter", "0", "--display", "9"}, 1,
+        {{"scaling", "caps", "--adapter", "0", "--display", "9"},
+         1,
          "|Error| GetSupportedScalingCapability. Failed with error code: 0x40000010. ErrorMessage: Failed to get "
          "Scaling Capabilities for display: 9"},
-        {{"scaling", "get", "--adapter", "0", "--display", "9"}, 1,
+        {{"scaling", "get", "--adapter", "0", "--display", "9"},
+         1,
          "|Error| GetCurrentScaling. Failed with error code: 0x40000011. ErrorMessage: Failed to get Current Scaling "
          "for display: 9"},
-        {{"output-format", "set", "--adapter", "0", "--display", "9", "--bpc", "color-depth-flag2"}, 1,
+        {{"output-format", "set", "--adapter", "0", "--display", "9", "--bpc", "color-depth-flag2"},
+         1,
          "|Error| SetOverrideOutputFormat. Failed with error code: 0x40000012. ErrorMessage: Failed: "
          "SetOverrideOutputFormat: vklGetSetWireFormat: Get9"},
         {{"output-format", "set", "--adapter", "0", "--display", "7"}, 2, "Exactly 1 option from [--bpc,--encoding]"},
-        {{"output-format", "set", "--adapter", "0", "--display", "7", "--bpc", "2", "--encoding", "4"}, 2,
+        {{"output-format", "set", "--adapter", "0", "--display", "7", "--bpc", "2", "--encoding", "4"},
+         2,
          "Exactly 1 option from [--bpc,--encoding]"},
         {{"scaling", "set", "--adapter", "0", "--display", "7", "--type", "sideways"}, 2, "--type"},
     };

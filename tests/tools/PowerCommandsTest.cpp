@@ -75,9 +75,11 @@ TEST_F(PowerCommandsTest, CommandsShowWhatTheLibraryReads) {
 }
 
 TEST_F(PowerCommandsTest, TableNamesTheChoices) {
-    const ToolRun run = Run({"power", "get", "--adapter", "0", "--feature", "fbc", "--source", "dc", "--plan", "power-saver"}, false);
+    const ToolRun run =
+        Run({"power", "get", "--adapter", "0", "--feature", "fbc", "--source", "dc", "--plan", "power-saver"}, false);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(NonLogLines(run.out), (std::vector<std::string>{"Feature  fbc", "Source   dc", "Plan     power-saver", "Enabled  yes"}));
+    EXPECT_EQ(NonLogLines(run.out),
+              (std::vector<std::string>{"Feature  fbc", "Source   dc", "Plan     power-saver", "Enabled  yes"}));
 }
 
 TEST_F(PowerCommandsTest, ARefusedRequestPrintsNothingAndExitsOne) {

@@ -23,8 +23,8 @@ namespace TestSupport {
 
 struct ToolRun {
     int status = -1; // the tool's exit status
-    std::string out;  // standard output
-    std::string err;  // standard error
+    std::string out; // standard output
+    std::string err; // standard error
 };
 
 // `environment`: variables set for the child only.
@@ -36,7 +36,8 @@ ToolRun RunVorkalctl(const TempFolder& folder, const std::vector<std::string>& a
 std::string ExampleScenario();
 
 // Writes the scenario's JSON (or any text) into the folder and returns the file's path.
-std::string WriteScenario(const TempFolder& folder, const Sim::Scenario& scenario, const std::string& name = "scenario.json");
+std::string WriteScenario(const TempFolder& folder, const Sim::Scenario& scenario,
+                          const std::string& name = "scenario.json");
 std::string WriteFile(const TempFolder& folder, const std::string& name, const std::string& text);
 
 // The lines of `text` that are not log entries ("yyyy-MM-dd HH:mm:ss |Kind| ..."), each without

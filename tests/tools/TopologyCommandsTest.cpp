@@ -23,9 +23,12 @@ struct Listing {
 const Listing kListings[] = {
     {"adapters",
      {
-         "Index  Name                           Vendor  Device  Revision  Driver         Adapter id         Graphics  Functions",
-         "    0  Simulated Integrated Graphics  0x7E57  0x46A6        12  31.0.250.1024  00000000-0000C4F1  yes       display,3d,media",
-         "    1  Simulated Discrete Graphics    0x7E57  0x56A0         8  31.0.250.1024  00000000-0000D210  yes       3d,media",
+         "Index  Name                           Vendor  Device  Revision  Driver         Adapter id         Graphics  "
+         "Functions",
+         "    0  Simulated Integrated Graphics  0x7E57  0x46A6        12  31.0.250.1024  00000000-0000C4F1  yes       "
+         "display,3d,media",
+         "    1  Simulated Discrete Graphics    0x7E57  0x56A0         8  31.0.250.1024  00000000-0000D210  yes       "
+         "3d,media",
      },
      R"({"adapters": [
          {"AdapterIndex": 0, "Name": "Simulated Integrated Graphics", "VendorId": 32343, "DeviceId": 18086,
@@ -83,7 +86,8 @@ TEST(TopologyCommandsTest, JsonOfTheExampleMachine) {
 TEST(TopologyCommandsTest, AdapterOfAnotherVendorShowsAbsentTexts) {
     TestSupport::TempFolder folder;
     const std::string scenario = TestSupport::WriteScenario(
-        folder, Sim::Scenario{}.add_adapter(Sim::Adapter{}.set_pci_vendor_id(0x1234).set_luid_high(-1).set_name("Other")));
+        folder,
+        Sim::Scenario{}.add_adapter(Sim::Adapter{}.set_pci_vendor_id(0x1234).set_luid_high(-1).set_name("Other")));
     for (const bool json : {false, true}) {
         SCOPED_TRACE(json ? "json" : "table");
         std::vector<std::string> arguments = {"--sim", scenario, "adapters"};

@@ -19,7 +19,8 @@ using TestSupport::ToolRun;
 Sim::Scenario Machine() {
     return Sim::Scenario{}.add_adapter(
         Sim::Adapter{}
-            .add_video_feature(VideoFeature{}.set_key("sharpness").set_value("InlineEnable", 1).set_value("InlineValue", 40))
+            .add_video_feature(
+                VideoFeature{}.set_key("sharpness").set_value("InlineEnable", 1).set_value("InlineValue", 40))
             .add_video_feature(VideoFeature{}
                                    .set_key("noise_reduction")
                                    .set_range("LevelRange", 0, 64, 16)
@@ -50,8 +51,10 @@ TEST_F(VideoCommandsTest, OneFeatureCommandsShowWhatTheLibraryReads) {
         const char* json;
     };
     const Row rows[] = {
-        {{"video", "get", "--adapter", "0", "--feature", "sharpness"}, R"({"Sharpness": {"Enable": true, "Value": 40}})"},
-        {{"video", "get", "--adapter", "0", "--feature", "Film-Mode-Detection"}, R"({"FilmModeDetection": {"Enable": false}})"},
+        {{"video", "get", "--adapter", "0", "--feature", "sharpness"},
+         R"({"Sharpness": {"Enable": true, "Value": 40}})"},
+        {{"video", "get", "--adapter", "0", "--feature", "Film-Mode-Detection"},
+         R"({"FilmModeDetection": {"Enable": false}})"},
         // Level 100 is outside 0..64: the default 16 is what the adapter then holds.
         {{"video", "set", "--adapter", "0", "--feature", "noise-reduction", "Level=100", "AutoDetect=on"},
          R"({"NoiseReduction": {"Enable": true, "AutoDetect": true, "Level": 16}})"},

@@ -27,12 +27,13 @@ bool Contains(const std::string& text, const std::string& part) {
 
 // Two displays, the first of which cannot be read: the library logs a failure while listing.
 Sim::Scenario FailingFirstDisplay() {
-    return Sim::Scenario{}.add_adapter(Sim::Adapter{}
-                                           .add_display(Sim::Display{}.set_target_id(7).set_properties_result(0x40000001))
-                                           .add_display(Sim::Display{}.set_target_id(8)));
+    return Sim::Scenario{}.add_adapter(
+        Sim::Adapter{}
+            .add_display(Sim::Display{}.set_target_id(7).set_properties_result(0x40000001))
+            .add_display(Sim::Display{}.set_target_id(8)));
 }
-constexpr char kDisplayFailure[] =
-    "|Error| GetAttachedDisplaysProperties. Failed with error code: 0x40000001. ErrorMessage: Failed to Get Display Properties";
+constexpr char kDisplayFailure[] = "|Error| GetAttachedDisplaysProperties. Failed with error code: 0x40000001. "
+                                   "ErrorMessage: Failed to Get Display Properties";
 
 TEST(VorkalctlTest, JsonKeepsStandardOutputForTheDocumentWhenTheLibraryLogsAFailure) {
     TempFolder folder;
@@ -134,34 +135,58 @@ TEST(VorkalctlTest, ExitStatus) {
         {"success", {"--sim", ExampleScenario(), "adapters"}, {}, 0, "", "Simulated Discrete Graphics"},
         {"help", {"--help"}, {}, 0, "", "Exit status:"},
         {"scenario the simulator refuses",
-         {"--sim", malformed, "adapters"}, {}, 1, "the vendor library could not be loaded or opened",
-         "|Error| InitializeVorkalLibraryHandle. Failed with error code: 0x40000002. ErrorMessage: Failed to initialize "
+         {"--sim", malformed, "adapters"},
+         {},
+         1,
+         "the vendor library could not be loaded or opened",
+         "|Error| InitializeVorkalLibraryHandle. Failed with error code: 0x40000002. ErrorMessage: Failed to "
+         "initialize "
          "Vorkal Library"},
         {"no adapter listed",
-         {"--sim", noAdapter, "adapters"}, {}, 1, "the library listed no adapter",
-         "|Error| GetAdaptersInfo. Failed with error code: 0x40000001. ErrorMessage: Failed to get display adapter handle"},
+         {"--sim", noAdapter, "adapters"},
+         {},
+         1,
+         "the library listed no adapter",
+         "|Error| GetAdaptersInfo. Failed with error code: 0x40000001. ErrorMessage: Failed to get display adapter "
+         "handle"},
         {"no adapter listed, displays", {"--sim", noAdapter, "displays"}, {}, 1, "the library listed no adapter", ""},
         // Without a scenario the simulator is an empty machine, which shows it was the one loaded.
         {"vendor library by path",
-         {"--vendor-lib", VORKAL_SIM_PATH, "adapters"}, {}, 1, "the library listed no adapter",
+         {"--vendor-lib", VORKAL_SIM_PATH, "adapters"},
+         {},
+         1,
+         "the library listed no adapter",
          "|Info| GetAdaptersHandles. No Adapters found"},
         {"simulator from the environment",
-         {"--sim", ExampleScenario(), "adapters"}, {{"VORKAL_SIM_LIBRARY", VORKAL_SIM_WITHOUT_VKLGETDEVICEPROPERTIES_PATH}},
-         1, "the library listed no adapter",
-         "|Error| GetAdaptersInfo. Failed with error code: 0x40000001. ErrorMessage: Failed to Get Device Properties for "
+         {"--sim", ExampleScenario(), "adapters"},
+         {{"VORKAL_SIM_LIBRARY", VORKAL_SIM_WITHOUT_VKLGETDEVICEPROPERTIES_PATH}},
+         1,
+         "the library listed no adapter",
+         "|Error| GetAdaptersInfo. Failed with error code: 0x40000001. ErrorMessage: Failed to Get Device Properties "
+         "for "
          "Adapter"},
         {"simulator missing",
-         {"--sim", ExampleScenario(), "adapters"}, {{"VORKAL_SIM_LIBRARY", (folder / "absent-library").string()}},
-         1, "the simulated VorkalLib is not at", ""},
+         {"--sim", ExampleScenario(), "adapters"},
+         {{"VORKAL_SIM_LIBRARY", (folder / "absent-library").string()}},
+         1,
+         "the simulated VorkalLib is not at",
+         ""},
         {"no command", {"--sim", ExampleScenario()}, {}, 2, "no command given", ""},
         {"unknown command", {"--sim", ExampleScenario(), "monitors"}, {}, 2, "not expected: monitors", ""},
         {"unknown option", {"--colour", "adapters"}, {}, 2, "--colour", ""},
         {"missing scenario file", {"--sim", absent, "adapters"}, {}, 2, "absent.json", ""},
         {"--sim with --vendor-lib",
-         {"--sim", ExampleScenario(), "--vendor-lib", VORKAL_SIM_PATH, "adapters"}, {}, 2, "excludes", ""},
+         {"--sim", ExampleScenario(), "--vendor-lib", VORKAL_SIM_PATH, "adapters"},
+         {},
+         2,
+         "excludes",
+         ""},
         {"output file that cannot be made",
-         {"-o", (folder / "no-folder" / "out.txt").string(), "--sim", ExampleScenario(), "adapters"}, {}, 2,
-         "cannot write", ""},
+         {"-o", (folder / "no-folder" / "out.txt").string(), "--sim", ExampleScenario(), "adapters"},
+         {},
+         2,
+         "cannot write",
+         ""},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);

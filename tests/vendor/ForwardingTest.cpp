@@ -17,12 +17,12 @@ using Sim::JournalArg;
 using Sim::SimEnvironment;
 using Sim::SimOptions;
 
-template <typename T, typename... Handles> constexpr bool kIsOneOf = (std::is_same_v<T, Handles> || ...);
+template <typename T, typename... Handles>
+constexpr bool kIsOneOf = (std::is_same_v<T, Handles> || ...);
 
 // Handles are opaque values, never dereferenced: they get sentinel values, not buffers.
 template <typename T>
-constexpr bool kIsHandle =
-    std::is_pointer_v<T> &&
+constexpr bool kIsHandle = std::is_pointer_v<T>&&
     kIsOneOf<std::remove_pointer_t<T>, _vkl_api_handle_t, _vkl_device_adapter_handle_t, _vkl_display_output_handle_t,
              _vkl_i2c_pin_pair_handle_t, _vkl_mux_output_handle_t, _vkl_engine_handle_t, _vkl_fan_handle_t,
              _vkl_freq_handle_t, _vkl_mem_handle_t, _vkl_pwr_handle_t, _vkl_temp_handle_t>;
@@ -35,7 +35,8 @@ class Sentinels {
 public:
     Sentinels(std::size_t row, bool nullAddresses, std::uint8_t fill) : row_(row), null_(nullAddresses), fill_(fill) {}
 
-    template <typename T> T Make(std::size_t index) {
+    template <typename T>
+    T Make(std::size_t index) {
         if (expected_.size() <= index) {
             expected_.resize(index + 1);
         }
@@ -103,7 +104,8 @@ _vkl_result_t CallWith(_vkl_result_t (*function)(P...), Sentinels& sentinels, st
     // Each argument is made by its position, so the unspecified evaluation order cannot matter.
     return function(sentinels.Make<P>(I)...);
 }
-template <typename... P> _vkl_result_t CallWith(_vkl_result_t (*function)(P...), Sentinels& sentinels) {
+template <typename... P>
+_vkl_result_t CallWith(_vkl_result_t (*function)(P...), Sentinels& sentinels) {
     return CallWith(function, sentinels, std::index_sequence_for<P...>{});
 }
 

@@ -82,8 +82,8 @@ TEST_F(Dispatch, SettingChoosesOneFeatureOrNone) {
         std::vector<std::int32_t> visited;
         std::size_t capsCalls; // the probe, and the info query of a record-carrying feature
     } rows[] = {
-        {0, {0}, 1}, {1, {1}, 2}, {2, {2}, 1}, {3, {3}, 2}, {4, {}, 1}, {5, {5}, 2},
-        {6, {6}, 2}, {7, {7}, 1}, {8, {}, 1}, {9, {}, 1}, {-1, {}, 1},
+        {0, {0}, 1}, {1, {1}, 2}, {2, {2}, 1}, {3, {3}, 2}, {4, {}, 1},  {5, {5}, 2},
+        {6, {6}, 2}, {7, {7}, 1}, {8, {}, 1},  {9, {}, 1},  {-1, {}, 1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.setting);

@@ -89,9 +89,9 @@ TEST_F(FeatureExchange, FailingInfoQueryLogsTwoLinesAndMakesNoGetSetCall) {
             EXPECT_FALSE(One(row.feature, isSet, request));
 
             EXPECT_TRUE(GetSets().empty());
-            EXPECT_EQ(NewLines(),
-                      (std::vector<LogLine>{FailureLine("GetVideoStructures", kRefused, "Error when getting video caps"),
-                                            FailureLine(row.operation, kRefused, "Error while creating GetSet structure")}));
+            EXPECT_EQ(NewLines(), (std::vector<LogLine>{
+                                      FailureLine("GetVideoStructures", kRefused, "Error when getting video caps"),
+                                      FailureLine(row.operation, kRefused, "Error while creating GetSet structure")}));
             EXPECT_EQ(Describe(request, row.feature), Describe(before, row.feature));
         }
     }
@@ -109,8 +109,8 @@ TEST_F(FeatureExchange, FailingGetSetIsLoggedAndAGetLeavesTheRecord) {
             EXPECT_FALSE(One(row.feature, isSet, request));
 
             EXPECT_EQ(GetSets().size(), 1u);
-            EXPECT_EQ(NewLines(), (std::vector<LogLine>{
-                                      FailureLine(row.operation, kRefused, isSet ? "Set error" : "Get error")}));
+            EXPECT_EQ(NewLines(),
+                      (std::vector<LogLine>{FailureLine(row.operation, kRefused, isSet ? "Set error" : "Get error")}));
             if (!isSet) {
                 EXPECT_EQ(Describe(request, row.feature), Describe(before, row.feature));
             }

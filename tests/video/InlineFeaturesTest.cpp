@@ -102,21 +102,19 @@ TEST_F(InlineFeatures, FailureIsLoggedAndLeavesTheRecord) {
     for (const InlineRow& row : kRows) {
         for (const bool isSet : {false, true}) {
             SCOPED_TRACE(std::string(row.operation) + (isSet ? " set" : " get"));
-            Inventory(Adapter{}.add_video_feature(VideoFeature{}
-                                                      .set_key(row.key)
-                                                      .set_get_result(kRefused)
-                                                      .set_set_result(kRefused)
-                                                      .set_value("InlineEnable", 0)));
+            Inventory(Adapter{}.add_video_feature(
+                VideoFeature{}.set_key(row.key).set_get_result(kRefused).set_set_result(kRefused).set_value(
+                    "InlineEnable", 0)));
             VideoSettingsRequest request = Filled();
             const VideoSettingsRequest before = request;
 
             EXPECT_FALSE(One(row.feature, isSet, request));
 
             EXPECT_EQ(GetSets().size(), 1u);
-            EXPECT_EQ(NewLines(), (std::vector<LogLine>{
-                                      FailureLine(row.operation, kRefused, isSet ? "Set error" : "Get error")}));
+            EXPECT_EQ(NewLines(),
+                      (std::vector<LogLine>{FailureLine(row.operation, kRefused, isSet ? "Set error" : "Get error")}));
             EXPECT_EQ(Describe(request, row.feature), Describe(before, row.feature));
-            }
+        }
     }
 }
 

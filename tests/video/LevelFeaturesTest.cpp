@@ -26,7 +26,7 @@ TEST_F(NoiseReduction, SetSendsTheLevelInsideTheRangeAndTheDefaultOutsideIt) {
         std::uint32_t level;
         std::uint32_t sent;
     } rows[] = {
-        {"equal to min", 10, 10}, {"equal to max", 50, 50}, {"inside", 25, 25},
+        {"equal to min", 10, 10},  {"equal to max", 50, 50}, {"inside", 25, 25},
         {"one above max", 51, 30}, {"one below min", 9, 30}, {"top value", 0xFFFFFFFF, 30},
     };
     for (const auto& row : rows) {
@@ -94,7 +94,9 @@ TEST_F(NoiseReduction, GetCopiesTheVendorValuesAndNeverTestsTheRange) {
 }
 
 VideoFeature Contrast(std::uint32_t coexistenceSupported) {
-    return VideoFeature{}.set_key("adaptive_contrast_enhancement").set_info("CoexistenceSupported", coexistenceSupported);
+    return VideoFeature{}
+        .set_key("adaptive_contrast_enhancement")
+        .set_info("CoexistenceSupported", coexistenceSupported);
 }
 
 TEST_F(AdaptiveContrast, SetSendsTheLevelUntestedAndCoexistenceOnlyWhenSupported) {

@@ -59,32 +59,37 @@ inline std::string Describe(const VideoSettingsRequest& request, VorkalApi::vkl_
     auto add = [&text](auto... values) { ((text += std::to_string(values) + " "), ...); };
     auto bits = [](float value) { return std::bit_cast<std::uint32_t>(value); };
     switch (feature) {
-    case VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_FILM_MODE_DETECTION: add(request.FilmModeDetection.Enable); break;
-    case VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_NOISE_REDUCTION: {
-        const auto& v = request.NoiseReduction;
-        add(v.Enable, v.AutoDetect, v.Level);
-        break;
-    }
-    case VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_SHARPNESS: add(request.Sharpness.Enable, request.Sharpness.Value); break;
-    case VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_ADAPTIVE_CONTRAST_ENHANCEMENT: {
-        const auto& v = request.AdaptiveContrastEnhancement;
-        add(v.Enable, v.Coexistence, v.Value);
-        break;
-    }
-    case VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_STANDARD_COLOR_CORRECTION: {
-        const auto& v = request.StandardColorCorrection;
-        add(v.Enable, bits(v.Brightness), bits(v.Contrast), bits(v.Hue), bits(v.Saturation));
-        break;
-    }
-    case VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_TOTAL_COLOR_CORRECTION: {
-        const auto& v = request.TotalColorCorrection;
-        add(v.Enable, v.Red, v.Green, v.Blue, v.Cyan, v.Magenta, v.Yellow);
-        break;
-    }
-    case VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_SKIN_TONE_ENHANCEMENT:
-        add(request.SkinToneEnhancement.Enable, request.SkinToneEnhancement.Value);
-        break;
-    default: break;
+        case VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_FILM_MODE_DETECTION:
+            add(request.FilmModeDetection.Enable);
+            break;
+        case VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_NOISE_REDUCTION: {
+            const auto& v = request.NoiseReduction;
+            add(v.Enable, v.AutoDetect, v.Level);
+            break;
+        }
+        case VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_SHARPNESS:
+            add(request.Sharpness.Enable, request.Sharpness.Value);
+            break;
+        case VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_ADAPTIVE_CONTRAST_ENHANCEMENT: {
+            const auto& v = request.AdaptiveContrastEnhancement;
+            add(v.Enable, v.Coexistence, v.Value);
+            break;
+        }
+        case VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_STANDARD_COLOR_CORRECTION: {
+            const auto& v = request.StandardColorCorrection;
+            add(v.Enable, bits(v.Brightness), bits(v.Contrast), bits(v.Hue), bits(v.Saturation));
+            break;
+        }
+        case VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_TOTAL_COLOR_CORRECTION: {
+            const auto& v = request.TotalColorCorrection;
+            add(v.Enable, v.Red, v.Green, v.Blue, v.Cyan, v.Magenta, v.Yellow);
+            break;
+        }
+        case VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_SKIN_TONE_ENHANCEMENT:
+            add(request.SkinToneEnhancement.Enable, request.SkinToneEnhancement.Value);
+            break;
+        default:
+            break;
     }
     return text;
 }
@@ -146,9 +151,7 @@ protected:
             WrapperFixture::MarkLog();
         }
     }
-    std::vector<LogLine> NewLines() const {
-        return HasFailure() ? std::vector<LogLine>{} : WrapperFixture::NewLines();
-    }
+    std::vector<LogLine> NewLines() const { return HasFailure() ? std::vector<LogLine>{} : WrapperFixture::NewLines(); }
 
     std::vector<JournalEntry> GetSets() const { return sim.Calls(kGetSet); }
 
@@ -162,7 +165,7 @@ protected:
         }
         const JournalEntry& call = calls[0];
         return call.HasRecord("pFeature.FeatureRecord") ? call.Record("pFeature.FeatureRecord").received
-                                                         : call.Record("pFeature").received;
+                                                        : call.Record("pFeature").received;
     }
 
 private:

@@ -95,8 +95,12 @@ TEST_F(Adapters, NullHandlesAreSkippedWithoutAQuery) {
 }
 
 TEST_F(Adapters, ForeignAdaptersCarryOnlyTheirIndexAndId) {
-    Open(Scenario{}.add_adapter(
-        Adapter{}.set_pci_vendor_id(0x1AB0).set_luid_low(3).set_name("other").set_pci_device_id(9).set_supported_subfunction_mask(1)));
+    Open(Scenario{}.add_adapter(Adapter{}
+                                    .set_pci_vendor_id(0x1AB0)
+                                    .set_luid_low(3)
+                                    .set_name("other")
+                                    .set_pci_device_id(9)
+                                    .set_supported_subfunction_mask(1)));
     const auto adapters = wrapper.GetAdaptersInfo();
     ASSERT_EQ(adapters.size(), 1u);
     EXPECT_EQ(adapters[0].AdapterId.LowPart, 3u);
@@ -109,14 +113,16 @@ TEST_F(Adapters, ForeignAdaptersCarryOnlyTheirIndexAndId) {
 }
 
 TEST_F(Adapters, NullIdBufferInTheAnswerLeavesTheIdZero) {
-    Open(Scenario{}.add_adapter(Adapter{}.set_luid_low(5).set_answer_override(PropertiesOverride{}.set_adapter_id_buffer(0))));
+    Open(Scenario{}.add_adapter(
+        Adapter{}.set_luid_low(5).set_answer_override(PropertiesOverride{}.set_adapter_id_buffer(0))));
     const auto adapters = wrapper.GetAdaptersInfo();
     ASSERT_EQ(adapters.size(), 1u);
     EXPECT_EQ(adapters[0].AdapterId, LUID{});
 }
 
 TEST_F(Adapters, AFailureOnTheLastAdapterDiscardsTheWholeList) {
-    Open(Scenario{}.add_adapter(Adapter{}).add_adapter(Adapter{}).add_adapter(Adapter{}.set_properties_result(0x40000061)));
+    Open(Scenario{}.add_adapter(Adapter{}).add_adapter(Adapter{}).add_adapter(
+        Adapter{}.set_properties_result(0x40000061)));
     EXPECT_TRUE(wrapper.GetAdaptersInfo().empty());
     EXPECT_EQ(log.Lines(), (std::vector<LogLine>{FailureLine("GetAdaptersInfo", 0x40000061,
                                                              "Failed to Get Device Properties for Adapter")}));

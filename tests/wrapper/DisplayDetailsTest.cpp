@@ -126,7 +126,10 @@ TEST_F(Details, DpstNeedsBacklightOrOpstOnAcOrDc) {
     Scenario scenario;
     Adapter adapter;
     for (const Row& row : rows) {
-        adapter.add_display(Display{}.set_supported_features(4).add_power_setting(Dpst(0, row.onAc)).add_power_setting(Dpst(1, row.onDc)));
+        adapter.add_display(Display{}
+                                .set_supported_features(4)
+                                .add_power_setting(Dpst(0, row.onAc))
+                                .add_power_setting(Dpst(1, row.onDc)));
     }
     Enumerate(scenario.add_adapter(adapter));
     const auto details = Of(0);
@@ -161,13 +164,18 @@ TEST_F(Details, DpstSettingsReadSendsTheBalancedPlanForEachSource) {
 }
 
 TEST_F(Details, FailedDpstReadsCountAsFalseAndAreLogged) {
-    Enumerate(Scenario{}.add_adapter(Adapter{}.add_display(
-        Display{}.set_target_id(6).set_supported_features(4).add_power_setting(Dpst(0, 1).set_get_result(0x400000B1)).add_power_setting(Dpst(1, 1).set_get_result(0x400000B2)))));
+    Enumerate(
+        Scenario{}.add_adapter(Adapter{}.add_display(Display{}
+                                                         .set_target_id(6)
+                                                         .set_supported_features(4)
+                                                         .add_power_setting(Dpst(0, 1).set_get_result(0x400000B1))
+                                                         .add_power_setting(Dpst(1, 1).set_get_result(0x400000B2)))));
     const auto details = Of(0);
     ASSERT_EQ(details.size(), 1u);
     EXPECT_FALSE(details[0].powerCaps.Dpst);
-    EXPECT_EQ(NewLines(), (std::vector<LogLine>{FailureLine("IsBkltOrOpstSupported", 0x400000B1, "Failed to Get DPST Info"),
-                                                FailureLine("IsBkltOrOpstSupported", 0x400000B2, "Failed to Get DPST Info")}));
+    EXPECT_EQ(NewLines(),
+              (std::vector<LogLine>{FailureLine("IsBkltOrOpstSupported", 0x400000B1, "Failed to Get DPST Info"),
+                                    FailureLine("IsBkltOrOpstSupported", 0x400000B2, "Failed to Get DPST Info")}));
 }
 
 } // namespace

@@ -34,8 +34,14 @@ protected:
 };
 
 TEST_F(Displays, ListsEveryFieldOfAnAttachedDisplay) {
-    const auto displays = List(Scenario{}.add_adapter(Adapter{}.set_luid_low(11).set_luid_high(12).add_display(
-        Display{}.set_target_id(0x1040).set_output_type(3).set_mux_type(2).set_converter_output_type(5).set_converter_type(6).set_state_flags(2))));
+    const auto displays = List(Scenario{}.add_adapter(
+        Adapter{}.set_luid_low(11).set_luid_high(12).add_display(Display{}
+                                                                     .set_target_id(0x1040)
+                                                                     .set_output_type(3)
+                                                                     .set_mux_type(2)
+                                                                     .set_converter_output_type(5)
+                                                                     .set_converter_type(6)
+                                                                     .set_state_flags(2))));
     ASSERT_EQ(displays.size(), 1u);
     const GfxDisplay& display = displays[0];
     EXPECT_EQ(display.AdapterIndex, 0u);
@@ -68,42 +74,47 @@ TEST_F(Displays, FillsTheRowAndSendsAZeroFilledPropertiesRecord) {
 }
 
 TEST_F(Displays, AdaptersInOrderAndDisplaysInEnumerationOrder) {
-    const auto displays = List(Scenario{}
-                                   .add_adapter(Adapter{}.add_display(Display{}.set_target_id(9)).add_display(Display{}.set_target_id(4)))
-                                   .add_adapter(Adapter{}.add_display(Display{}.set_target_id(1))));
+    const auto displays =
+        List(Scenario{}
+                 .add_adapter(Adapter{}.add_display(Display{}.set_target_id(9)).add_display(Display{}.set_target_id(4)))
+                 .add_adapter(Adapter{}.add_display(Display{}.set_target_id(1))));
     EXPECT_EQ(TargetIds(displays), (std::vector<std::uint32_t>{9, 4, 1}));
     ASSERT_EQ(displays.size(), 3u);
     EXPECT_EQ(displays[2].AdapterIndex, 1u);
 }
 
 TEST_F(Displays, DetachedAndUnreadableDisplaysAreLeftOut) {
-    const auto displays = List(Scenario{}.add_adapter(Adapter{}
-                                                          .add_display(Display{}.set_target_id(1).set_state_flags(1))
-                                                          .add_display(Display{}.set_target_id(2).set_properties_result(0x40000071))
-                                                          .add_display(Display{}.set_target_id(3))));
+    const auto displays =
+        List(Scenario{}.add_adapter(Adapter{}
+                                        .add_display(Display{}.set_target_id(1).set_state_flags(1))
+                                        .add_display(Display{}.set_target_id(2).set_properties_result(0x40000071))
+                                        .add_display(Display{}.set_target_id(3))));
     EXPECT_EQ(TargetIds(displays), (std::vector<std::uint32_t>{3}));
     EXPECT_EQ(NewLines(), (std::vector<LogLine>{FailureLine("GetAttachedDisplaysProperties", 0x40000071,
                                                             "Failed to Get Display Properties")}));
 }
 
 TEST_F(Displays, NullDisplayHandlesAreSkippedWithoutAQuery) {
-    const auto displays = List(Scenario{}.add_adapter(Adapter{}.add_display(Display{}.set_null_handle()).add_display(Display{}.set_target_id(5))));
+    const auto displays = List(Scenario{}.add_adapter(
+        Adapter{}.add_display(Display{}.set_null_handle()).add_display(Display{}.set_target_id(5))));
     EXPECT_EQ(TargetIds(displays), (std::vector<std::uint32_t>{5}));
     EXPECT_EQ(sim.Calls("vklGetDisplayProperties").size(), 1u);
     EXPECT_TRUE(NewLines().empty());
 }
 
 TEST_F(Displays, NonGraphicsAdapterListsItsDisplaysWithoutAnId) {
-    const auto displays = List(Scenario{}
-                                   .add_adapter(Adapter{}.add_display(Display{}.set_target_id(8)))
-                                   .add_adapter(Adapter{}.set_device_type(0).set_luid_low(77).add_display(Display{}.set_target_id(7))));
+    const auto displays =
+        List(Scenario{}
+                 .add_adapter(Adapter{}.add_display(Display{}.set_target_id(8)))
+                 .add_adapter(Adapter{}.set_device_type(0).set_luid_low(77).add_display(Display{}.set_target_id(7))));
     // The second adapter is not listed by GetAdaptersInfo, yet its displays are.
     ASSERT_EQ(TargetIds(displays), (std::vector<std::uint32_t>{8, 7}));
     EXPECT_EQ(displays[1].AdapterId, VorkalApi::LUID{});
 }
 
 TEST_F(Displays, VersionRefusalOfTheAdapterPropertiesIsRetried) {
-    const auto displays = List(Scenario{}.add_adapter(Adapter{}.set_refuse_version_2(true).set_luid_low(4).add_display(Display{})));
+    const auto displays =
+        List(Scenario{}.add_adapter(Adapter{}.set_refuse_version_2(true).set_luid_low(4).add_display(Display{})));
     ASSERT_EQ(displays.size(), 1u);
     EXPECT_EQ(displays[0].AdapterId.LowPart, 4u);
     EXPECT_EQ(sim.Calls("vklGetDeviceProperties").size(), 2u);

@@ -177,7 +177,8 @@ TEST_F(Lifecycle, EnumerationSendsTheCountQueryThenTheArray) {
     EXPECT_EQ(calls[0].Arg("phDevices").value, 0u);
     EXPECT_EQ(calls[1].Arg("phDevices").value,
               reinterpret_cast<std::uintptr_t>(WrapperTestAccess::AdapterHandles(wrapper).data()));
-    EXPECT_EQ(WrapperTestAccess::AdapterHandles(wrapper)[1], reinterpret_cast<_vkl_device_adapter_handle_t*>(sim.AdapterHandle(1)));
+    EXPECT_EQ(WrapperTestAccess::AdapterHandles(wrapper)[1],
+              reinterpret_cast<_vkl_device_adapter_handle_t*>(sim.AdapterHandle(1)));
 }
 
 // The service's log file under the all-users folder, and the process-wide rule that it stays.
