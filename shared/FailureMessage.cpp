@@ -23,6 +23,31 @@ std::u16string Digits(std::uint32_t value, std::uint32_t base, bool negative = f
     return std::u16string(begin, end);
 }
 
+struct ThreadFailureSlot {
+    ThreadFailure failure;
+    bool present = false;
+};
+thread_local ThreadFailureSlot lastFailure;
+
+// Keeps the parts of a failure as the thread's last one. When a text cannot be copied the
+// failure is still kept, with the code and without that text: the log line itself is the
+// Logger's, which never throws either.
+void KeepLastFailure(std::u16string_view operation, std::uint32_t code, std::u16string_view description) noexcept {
+    ThreadFailureSlot& slot = lastFailure;
+    slot.present = true;
+    slot.failure.code = code;
+    try {
+        slot.failure.operation.assign(operation);
+    } catch (...) {
+        slot.failure.operation.clear();
+    }
+    try {
+        slot.failure.description.assign(description);
+    } catch (...) {
+        slot.failure.description.clear();
+    }
+}
+
 } // namespace
 
 std::u16string FailureMessage(std::u16string_view operation, std::uint32_t code, std::u16string_view description) {
@@ -34,7 +59,17 @@ std::u16string FailureMessage(std::u16string_view operation, std::uint32_t code,
 }
 
 void LogFailure(std::u16string_view operation, std::uint32_t code, std::u16string_view description) {
+    KeepLastFailure(operation, code, description);
     Logger::Instance().Error(FailureMessage(operation, code, description));
+}
+
+const ThreadFailure* LastFailure() noexcept {
+    const ThreadFailureSlot& slot = lastFailure;
+    return slot.present ? &slot.failure : nullptr;
+}
+
+void ClearLastFailure() noexcept {
+    lastFailure.present = false;
 }
 
 void LogNotice(std::u16string_view operation, std::u16string_view notice) {

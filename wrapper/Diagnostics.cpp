@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/Platform.h"
+#include "shared/FailureMessage.h"
 #include "vendor/Loader.h"
 
 #ifndef VORKAL_LIBRARY_VERSION
@@ -139,6 +140,18 @@ std::vector<std::u16string> Diagnostics::MissingEntries() {
         }
     }
     return missing;
+}
+
+std::optional<LoggedFailure> Diagnostics::LastFailure() {
+    const Shared::ThreadFailure* failure = Shared::LastFailure();
+    if (failure == nullptr) {
+        return std::nullopt;
+    }
+    return LoggedFailure{failure->operation, failure->code, failure->description};
+}
+
+void Diagnostics::ClearLastFailure() {
+    Shared::ClearLastFailure();
 }
 
 std::vector<LoggedFailure> Diagnostics::NewFailures() {

@@ -4,10 +4,12 @@
 // library logged. It only reads: entries are looked up by name and never called, and nothing
 // of the loader's or the logger's state is changed.
 //
-// Threads: like the loader, used from one thread at a time.
+// Threads: like the loader, used from one thread at a time; LastFailure and ClearLastFailure
+// from any thread, each about its own failures.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +57,12 @@ public:
     // The forwarded entries the loaded vendor library lacks, in table order; every one of them
     // while none is loaded.
     static std::vector<std::u16string> MissingEntries();
+
+    // The last failure the library logged on the calling thread (operation, result code and
+    // the description after "ErrorMessage: "), whatever the log's targets; each thread sees only
+    // its own. Empty when the thread has logged none since it started or last cleared it.
+    static std::optional<LoggedFailure> LastFailure();
+    static void ClearLastFailure();
 
     // The failure lines written to the log file since the last call (or since construction),
     // oldest first. Other lines are skipped; an unreadable file gives none.

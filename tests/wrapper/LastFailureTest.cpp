@@ -1,0 +1,77 @@
+// Diagnostics::LastFailure: the last failure the library logged on the calling thread.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <thread>
+
+#include "support/WrapperFixture.h"
+#include "wrapper/Diagnostics.h"
+
+namespace {
+
+using Sim::Adapter;
+using Sim::Display;
+using Sim::Scenario;
+using VorkalApi::Diagnostics;
+using VorkalApi::LoggedFailure;
+
+using LastFailure = TestSupport::WrapperFixture;
+
+void ExpectFailure(const std::optional<LoggedFailure>& failure, const std::u16string& operation, std::uint32_t code,
+                   const std::u16string& description) {
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->Operation, operation);
+    EXPECT_EQ(failure->Code, code);
+    EXPECT_EQ(failure->Description, description);
+}
+
+TEST_F(LastFailure, KeepsTheLatestLoggedFailureUntilCleared) {
+    Diagnostics::ClearLastFailure();
+    Enumerate(Scenario{}.add_adapter(Adapter{}.add_display(Display{}.set_target_id(7))));
+    EXPECT_FALSE(Diagnostics::LastFailure().has_value());
+
+    sim.FailCall("vklGetDeviceProperties", VKL_RESULT_ERROR_INVALID_REQUEST);
+    wrapper.GetAdaptersInfo();
+    ExpectFailure(Diagnostics::LastFailure(), u"GetAdaptersInfo", VKL_RESULT_ERROR_INVALID_REQUEST,
+                  u"Failed to Get Device Properties for Adapter");
+
+    // A later failure replaces it; a success in between leaves it as it was.
+    sim.ClearInjections();
+    wrapper.GetAdaptersInfo();
+    ASSERT_TRUE(Diagnostics::LastFailure().has_value());
+    sim.FailCall("vklEnumerateDevices", VKL_RESULT_ERROR_NULL_API_HANDLE);
+    wrapper.GetAdaptersInfo();
+    const std::optional<LoggedFailure> latest = Diagnostics::LastFailure();
+    ASSERT_TRUE(latest.has_value());
+    EXPECT_EQ(latest->Code, static_cast<std::uint32_t>(VKL_RESULT_ERROR_NULL_API_HANDLE));
+
+    // Exactly the parts of the line the log got.
+    const std::vector<TestSupport::LogLine> lines = NewLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(),
+              TestSupport::FailureLine("GetAdaptersInfo", latest->Code,
+                                       std::string(latest->Description.begin(), latest->Description.end())));
+
+    Diagnostics::ClearLastFailure();
+    EXPECT_FALSE(Diagnostics::LastFailure().has_value());
+}
+
+TEST_F(LastFailure, EachThreadSeesOnlyItsOwn) {
+    Diagnostics::ClearLastFailure();
+    Enumerate(Scenario{}.add_adapter(Adapter{}));
+    sim.FailCall("vklGetDeviceProperties", VKL_RESULT_ERROR_INVALID_REQUEST);
+    wrapper.GetAdaptersInfo();
+    ASSERT_TRUE(Diagnostics::LastFailure().has_value());
+
+    std::optional<LoggedFailure> seenByOther = LoggedFailure{};
+    std::thread other([&] {
+        seenByOther = Diagnostics::LastFailure();
+        Diagnostics::ClearLastFailure(); // clears the other thread's only
+    });
+    other.join();
+    EXPECT_FALSE(seenByOther.has_value());
+    ExpectFailure(Diagnostics::LastFailure(), u"GetAdaptersInfo", VKL_RESULT_ERROR_INVALID_REQUEST,
+                  u"Failed to Get Device Properties for Adapter");
+}
+
+} // namespace
