@@ -14,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=build
-jobs=$(nproc)
+jobs=${VORKAL_JOBS:-$(nproc)}
 suites=()
 while [ $# -gt 0 ]; do
     case $1 in

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test, stage by stage: natively (then the example host against
+# Builds everything and runs every test, stage by stage (VORKAL_JOBS sets the parallel jobs, all
+# cores by default): natively (then the example host against
 # the installed tree, a benchmark smoke run and the memcheck run), then under AddressSanitizer
 # and UndefinedBehaviorSanitizer (the soak suite among them), then a minute of fuzzing, then
 # cross-built for Windows and run under Wine.
@@ -11,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
-jobs=$(nproc)
+jobs=${VORKAL_JOBS:-$(nproc)}
 export jobs
 run_suite() {
     local dir=$1; shift
