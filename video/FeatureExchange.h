@@ -25,6 +25,21 @@ bool Wrapper::InRange(T value, const T& min, const T& max) {
     return min <= value && value <= max;
 }
 
+// One capability query with one details record, which has the vendor fill `info` (zero-filled
+// by the caller) with feature N's ranges and options. Logs nothing: the callers do.
+template <vkl_video_processing_feature_t N, class InfoT>
+_vkl_result_t Wrapper::QueryVideoInfo(_vkl_device_adapter_handle_t* adapterHandle, InfoT& info) {
+    auto details = MakeRecord<_vkl_video_processing_feature_details_t>();
+    details.Feature = N;
+    details.FeatureRecordSize = sizeof(InfoT);
+    details.FeatureRecord = &info;
+
+    auto caps = MakeRecord<_vkl_video_processing_feature_caps_t>();
+    caps.FeatureDetailsCount = 1;
+    caps.FeatureDetails = &details;
+    return vklGetSupportedVideoProcessingCapabilities(adapterHandle, &caps);
+}
+
 // The info and value records are zero-filled and keep Size and Version 0: the vendor learns
 // their sizes only from FeatureRecordSize of the record that points to them. Each owner and its
 // record are one block from `memory`, which must outlive both owners.
@@ -37,16 +52,7 @@ _vkl_result_t Wrapper::GetVideoStructures(_vkl_device_adapter_handle_t* adapterH
     info = std::allocate_shared<InfoT>(std::pmr::polymorphic_allocator<InfoT>(memory));
     value = std::allocate_shared<T>(std::pmr::polymorphic_allocator<T>(memory));
 
-    auto details = MakeRecord<_vkl_video_processing_feature_details_t>();
-    details.Feature = N;
-    details.FeatureRecordSize = sizeof(InfoT);
-    details.FeatureRecord = info.get();
-
-    auto caps = MakeRecord<_vkl_video_processing_feature_caps_t>();
-    caps.FeatureDetailsCount = 1;
-    caps.FeatureDetails = &details;
-
-    const _vkl_result_t result = vklGetSupportedVideoProcessingCapabilities(adapterHandle, &caps);
+    const _vkl_result_t result = QueryVideoInfo<N>(adapterHandle, *info);
     if (result != VKL_RESULT_SUCCESS) {
         Shared::LogFailure(u"GetVideoStructures", result, u"Error when getting video caps");
         return result;

@@ -4,56 +4,12 @@
 // GetSetFeatureRecord (video/FeatureExchange.h); here is what each fills in a set and copies
 // back in a get. The info record is read only where a feature needs it.
 #include "video/FeatureExchange.h"
+#include "video/RecordChannels.h"
 
 namespace VorkalApi {
 
-namespace {
-
 using namespace std::string_view_literals; // operation names of known length, not measured per call
-
-using NoiseReductionInfo = _vkl_video_processing_noise_reduction_info_t;
-using NoiseReductionRecord = _vkl_video_processing_noise_reduction_t;
-using ContrastInfo = _vkl_video_processing_adaptive_contrast_enhancement_info_t;
-using ContrastRecord = _vkl_video_processing_adaptive_contrast_enhancement_t;
-using StandardInfo = _vkl_video_processing_standard_color_correction_info_t;
-using StandardRecord = _vkl_video_processing_standard_color_correction_t;
-using TotalInfo = _vkl_video_processing_total_color_correction_info_t;
-using TotalRecord = _vkl_video_processing_total_color_correction_t;
-
-// One ranged value: its public field, its range in the info record, its field in the value
-// record.
-template <class Values, class Info, class Record, class Value, class Range>
-struct Channel {
-    Value Values::*value;
-    Range Info::*range;
-    Value Record::*field;
-};
-
-using StandardChannel =
-    Channel<StandardColorCorrectionValues, StandardInfo, StandardRecord, float, _vkl_property_range_float_t>;
-using TotalChannel =
-    Channel<TotalColorCorrectionValues, TotalInfo, TotalRecord, std::uint32_t, _vkl_property_range_uint_t>;
-
-// Tested in this order; a range found inverted stops the walk there.
-constexpr StandardChannel kStandardChannels[] = {
-    {&StandardColorCorrectionValues::Brightness, &StandardInfo::BrightnessRange, &StandardRecord::BrightnessValue},
-    {&StandardColorCorrectionValues::Contrast, &StandardInfo::ContrastRange, &StandardRecord::ContrastValue},
-    {&StandardColorCorrectionValues::Hue, &StandardInfo::HueRange, &StandardRecord::HueValue},
-    {&StandardColorCorrectionValues::Saturation, &StandardInfo::SaturationRange, &StandardRecord::SaturationValue},
-};
-
-// In the public record's order, which is not the vendor's (red, green, blue, yellow, cyan,
-// magenta): the order decides which channels are already replaced when a range is inverted.
-constexpr TotalChannel kTotalChannels[] = {
-    {&TotalColorCorrectionValues::Red, &TotalInfo::RedRange, &TotalRecord::RedValue},
-    {&TotalColorCorrectionValues::Green, &TotalInfo::GreenRange, &TotalRecord::GreenValue},
-    {&TotalColorCorrectionValues::Blue, &TotalInfo::BlueRange, &TotalRecord::BlueValue},
-    {&TotalColorCorrectionValues::Cyan, &TotalInfo::CyanRange, &TotalRecord::CyanValue},
-    {&TotalColorCorrectionValues::Magenta, &TotalInfo::MagentaRange, &TotalRecord::MagentaValue},
-    {&TotalColorCorrectionValues::Yellow, &TotalInfo::YellowRange, &TotalRecord::YellowValue},
-};
-
-} // namespace
+using namespace VideoChannels;
 
 _vkl_result_t Wrapper::GetSetNoiseReduction(_vkl_device_adapter_handle_t* adapterHandle, bool isSet,
                                             NoiseReductionValues& values) {

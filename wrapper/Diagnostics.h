@@ -1,8 +1,9 @@
 // What the public operations of Wrapper do not tell a host that wants to explain a machine: the
 // library's own version and platform, which vendor library file the loader loaded and how it
-// was found, which forwarded entries that file lacks, and the result codes of the failures the
-// library logged. It only reads: entries are looked up by name and never called, and nothing
-// of the loader's or the logger's state is changed.
+// was found, which forwarded entries that file lacks, the result codes of the failures the
+// library logged, and the ranges against which a video set tests its values. It only reads:
+// entries are looked up by name and never called, the vendor is only asked what it reports,
+// and nothing of the loader's or the logger's state is changed.
 //
 // Threads: like the loader, used from one thread at a time; LastFailure and ClearLastFailure
 // from any thread, each about its own failures.
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "shared/Export.h"
+#include "video/VideoSettings.h"
 
 namespace VorkalApi {
 
@@ -35,6 +37,30 @@ struct LoggedFailure {
     std::u16string Operation;
     std::uint32_t Code = 0;
     std::u16string Description;
+};
+
+class Wrapper;
+
+// One value a video set tests, with the range the vendor reports for it. Unsigned and float
+// values both convert to double exactly, so the bounds compare as the library compares them.
+struct VideoFieldRange {
+    std::u16string Field; // the field of the feature's public value record: "Level", "Hue", "Cyan"
+    double MinValue = 0;
+    double MaxValue = 0;
+    double DefaultValue = 0; // sent in place of a value outside the range
+
+    // As a set tests the value: both bounds inclusive; a value that is not a number is never
+    // inside. A set of a feature with an inverted range raises VideoRangeException instead.
+    bool Contains(double value) const { return MinValue <= value && value <= MaxValue; }
+    bool Inverted() const { return MaxValue < MinValue; }
+};
+
+// What the vendor's info record of one video feature says, read as a set of it reads it.
+struct VideoFeatureInfo {
+    vkl_video_processing_feature_t Feature = VKL_VIDEO_PROCESSING_FEATURE_MAX;
+    std::uint32_t Result = 0;                 // the vendor's result for the info query; 0: the rest holds its answer
+    std::vector<VideoFieldRange> Ranges;      // the values a set tests, in the order it tests them
+    std::optional<bool> CoexistenceSupported; // adaptive contrast enhancement only
 };
 
 class VORKAL_API Diagnostics final {
@@ -67,6 +93,15 @@ public:
     // The failure lines written to the log file since the last call (or since construction),
     // oldest first. Other lines are skipped; an unreadable file gives none.
     std::vector<LoggedFailure> NewFailures();
+
+    // The info records of the adapter's four video features that have one (noise reduction,
+    // adaptive contrast enhancement, standard and total colour correction, in the vendor's
+    // order), each read with the capability query a set makes. Features without an info record
+    // send their values untested. Nothing is logged and nothing is sent to be set; a feature
+    // whose query fails carries its result and no ranges. Empty when the adapter index is out
+    // of range or its handle null (REQUIRES: GetAdaptersInfo on `wrapper`).
+    static std::optional<std::vector<VideoFeatureInfo>> VideoFeatureRanges(Wrapper& wrapper,
+                                                                           std::uint32_t adapterIndex);
 
 private:
     std::u16string logFilePath_;

@@ -154,6 +154,7 @@ public:
 
 private:
     friend class WrapperTestAccess; // tests reach the private steps through it
+    friend class Diagnostics;       // reads what the operations read, changes nothing
 
     using DisplayRow = std::vector<_vkl_display_output_handle_t*>;
     // Display index and properties of each attached display, in ascending display index (the
@@ -210,6 +211,8 @@ private:
                                      std::shared_ptr<InfoT>& info, std::shared_ptr<T>& value,
                                      _vkl_video_processing_feature_getset_t* getSet,
                                      std::pmr::memory_resource* memory = std::pmr::new_delete_resource());
+    template <vkl_video_processing_feature_t N, class InfoT>
+    static _vkl_result_t QueryVideoInfo(_vkl_device_adapter_handle_t* adapterHandle, InfoT& info);
     template <vkl_video_processing_feature_t N, class InfoT, class T, class Fill, class Copy>
     _vkl_result_t GetSetFeatureRecord(std::u16string_view operation, _vkl_device_adapter_handle_t* adapterHandle,
                                       bool isSet, Fill&& fill, Copy&& copy);
