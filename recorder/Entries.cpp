@@ -1,7 +1,7 @@
 // The recording VorkalLib's 105 entry points. Each looks its function up in the real library,
-// journals the call with the simulator's journal (the records as received, then as answered,
-// by the simulator's layouts), and passes every argument on unchanged; the answer goes back
-// to the caller untouched. A function the real library lacks answers 0x40000001, as our own
+// copies the call's records as the simulator's journal does (as received, then as answered, by
+// the simulator's layouts), passes every argument on unchanged and folds the copies into the
+// recording (nothing is kept per call); the answer goes back to the caller untouched. A function the real library lacks answers 0x40000001, as our own
 // forwarders do, and is named missing in the recording.
 //
 // Three are written out: vklInit and vklClose also follow the open contexts, so the recording
@@ -38,7 +38,7 @@ _vkl_result_t Forward(const VorkalSim::FunctionProfile* profile, const char* nam
     const _vkl_result_t result = entry(values...);
     if (pending) {
         try {
-            pending->Finish(result);
+            Fold(pending->Take(result));
         } catch (const std::exception&) {
         }
     }

@@ -1,6 +1,6 @@
-// Writing the recording: every journaled call handed to the Answer of its function, the
-// failures of functions the simulator answers without a handler kept as results, and what the
-// recording knows of the real library under "recording".
+// The recording: every call folded, as it returns, into the machine by the Answer of its
+// function, the failures of functions the simulator answers without a handler kept as
+// results; written with what the recording knows of the real library under "recording".
 #include "recorder/Recording.h"
 
 #include <algorithm>
@@ -47,20 +47,14 @@ std::string LibraryName(bool redact) {
     return Platform::Utf16ToUtf8(slash == std::u16string::npos ? path : path.substr(slash + 1));
 }
 
+// What the calls so far showed; it grows with the records seen, not with the calls.
+Machine& TheMachine() {
+    static Machine machine;
+    return machine;
+}
+
 Json BuildScenario() {
-    Machine machine;
-    for (const VorkalSim::JournalEntry& entry : VorkalSim::TheState().journal) {
-        if (const Answer answer = FindAnswer(entry.function)) {
-            answer(entry, machine);
-            continue;
-        }
-        // A function the simulator answers without a handler (success, nothing written) can
-        // only be told to fail; its last failure is kept.
-        const VorkalSim::FunctionProfile* profile = VorkalSim::FindProfile(entry.function);
-        if (entry.result != 0 && (profile == nullptr || profile->handler == nullptr)) {
-            machine.Top()["results"][entry.function] = Hex(entry.result);
-        }
-    }
+    const Machine& machine = TheMachine();
     const bool redact = Redacting();
     Json missing = Json::array();
     for (const char* name : kEntries) {
@@ -98,6 +92,20 @@ void Write() {
 }
 
 } // namespace
+
+void Fold(const VorkalSim::JournalEntry& entry) {
+    Machine& machine = TheMachine();
+    if (const Answer answer = FindAnswer(entry.function)) {
+        answer(entry, machine);
+        return;
+    }
+    // A function the simulator answers without a handler (success, nothing written) can only
+    // be told to fail; its last failure is kept.
+    const VorkalSim::FunctionProfile* profile = VorkalSim::FindProfile(entry.function);
+    if (entry.result != 0 && (profile == nullptr || profile->handler == nullptr)) {
+        machine.Top()["results"][entry.function] = Hex(entry.result);
+    }
+}
 
 void ContextOpened(std::uintptr_t handle) {
     OpenContexts().push_back(handle);

@@ -77,6 +77,20 @@ const char* vklsim_journal_entry(size_t index) {
 
 void vklsim_journal_clear(void) {
     TheState().journal.clear();
+    TheState().journalDropped = 0;
+}
+
+void vklsim_set_journal(size_t limit) {
+    State& state = TheState();
+    state.journalLimit = limit;
+    while (limit != 0 && state.journal.size() > limit) {
+        state.journal.pop_front();
+        ++state.journalDropped;
+    }
+}
+
+uint64_t vklsim_journal_dropped(void) {
+    return TheState().journalDropped;
 }
 
 uintptr_t vklsim_adapter_handle(uint32_t adapter) {

@@ -81,12 +81,19 @@ bool IsVendorFunction(std::string_view function) {
 
 State& TheState() {
     // Destroyed when the module is unloaded, so an unload leaves nothing allocated behind.
-    static State state;
+    static State state = [] {
+        State fresh;
+        JournalFromEnvironment(fresh);
+        return fresh;
+    }();
+    static const JournalFileAtExit journalFile;
     return state;
 }
 
 void ResetState() {
-    TheState() = State{};
+    State& state = TheState();
+    state = State{};
+    JournalFromEnvironment(state);
 }
 
 Result Enter(const FunctionProfile* profile, const char* function, const char* argNames, const Arg* args,
@@ -95,12 +102,14 @@ Result Enter(const FunctionProfile* profile, const char* function, const char* a
     if (FaultArmed(function)) {
         // Journaled first, and nothing of the simulator's is alive in this frame when the
         // fault unwinds it, so a fault guard's jump out leaks nothing and leaves no lock held.
-        JournalFault(call, argNames, profile);
+        if (JournalOn()) {
+            JournalFault(call, argNames, profile);
+        }
         RaiseAccessFault();
         return kSuccess;
     }
     try {
-        if (TheState().fastMode) {
+        if (!JournalOn()) {
             return Answer(call, profile);
         }
         PendingEntry pending(call, argNames, profile);

@@ -10,6 +10,7 @@
 
 #include <bit>
 #include <cstddef>
+#include <deque>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -151,7 +152,11 @@ struct Injection {
 
 struct State {
     Model::Scenario scenario;
-    std::vector<JournalEntry> journal;
+    // The journal (sim/Journal.cpp): on while `journalLimit` is nonzero, keeping the newest
+    // `journalLimit` entries and counting the older ones it let go.
+    std::deque<JournalEntry> journal;
+    std::size_t journalLimit = 0;
+    std::uint64_t journalDropped = 0;
     std::map<std::string, Injection, std::less<>> results;
     std::map<std::string, Injection, std::less<>> faults;
     std::vector<std::uintptr_t> contexts; // API handles of the open contexts

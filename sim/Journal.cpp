@@ -1,8 +1,13 @@
 #include "sim/Journal.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/Platform.h"
 #include "sim/Bytes.h"
 
 namespace VorkalSim {
@@ -157,19 +162,81 @@ PendingEntry::PendingEntry(const Call& call, const char* argNames, const Functio
     entry_ = StartEntry(call, argNames, profile, regions_);
 }
 
-void PendingEntry::Finish(Result result) {
+JournalEntry PendingEntry::Take(Result result) {
     entry_.result = result;
     for (std::size_t i = 0; i < regions_.size(); ++i) {
         entry_.records[i].answered = Copy(regions_[i].address, regions_[i].length);
     }
-    TheState().journal.push_back(std::move(entry_));
+    return std::move(entry_);
+}
+
+void PendingEntry::Finish(Result result) {
+    Append(Take(result));
+}
+
+bool JournalOn() {
+    const State& state = TheState();
+    return state.journalLimit != 0 && !state.fastMode;
+}
+
+void Append(JournalEntry entry) {
+    State& state = TheState();
+    if (state.journalLimit == 0) {
+        return;
+    }
+    while (state.journal.size() >= state.journalLimit) {
+        state.journal.pop_front();
+        ++state.journalDropped;
+    }
+    state.journal.push_back(std::move(entry));
+}
+
+void JournalFromEnvironment(State& state) {
+    const std::optional<std::u16string> file = Platform::GetEnvironmentValue(VKLSIM_JOURNAL_VARIABLE);
+    state.journalLimit = 0;
+    if (!file || file->empty()) {
+        return;
+    }
+    state.journalLimit = VKLSIM_JOURNAL_DEFAULT_LIMIT;
+    if (const auto limit = Platform::GetEnvironmentValue(VKLSIM_JOURNAL_LIMIT_VARIABLE)) {
+        const std::string text = Platform::Utf16ToUtf8(*limit);
+        std::size_t value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error == std::errc() && end == text.data() + text.size() && value != 0) {
+            state.journalLimit = value;
+        }
+    }
+}
+
+JournalFileAtExit::~JournalFileAtExit() {
+    const std::optional<std::u16string> path = Platform::GetEnvironmentValue(VKLSIM_JOURNAL_VARIABLE);
+    const State& state = TheState();
+    if (!path || path->empty() || (state.journal.empty() && state.journalDropped == 0)) {
+        return;
+    }
+    try {
+        std::ofstream file(std::filesystem::path(*path), std::ios::binary | std::ios::app);
+        if (state.journalDropped != 0) {
+            file << nlohmann::json{{"dropped", state.journalDropped}}.dump() << '\n';
+        }
+        for (const JournalEntry& entry : state.journal) {
+            file << ToJson(entry) << '\n';
+        }
+        file.flush();
+        if (!file) {
+            std::fprintf(stderr, "simulated VorkalLib: cannot write the journal to %s\n",
+                         Platform::Utf16ToUtf8(*path).c_str());
+        }
+    } catch (const std::exception&) {
+        // Out of memory at exit: the journal is lost, the process still ends normally.
+    }
 }
 
 void JournalFault(const Call& call, const char* argNames, const FunctionProfile* profile) {
     std::vector<Region> regions;
     JournalEntry entry = StartEntry(call, argNames, profile, regions);
     entry.fault = true;
-    TheState().journal.push_back(std::move(entry));
+    Append(std::move(entry));
 }
 
 std::string ToJson(const JournalEntry& entry) {

@@ -24,15 +24,34 @@ struct Region {
     std::size_t length;
 };
 
-// Copies the received records when made; Finish copies the answers and appends the entry.
+// Copies the received records when made; Take copies the answers and hands the entry over,
+// Finish appends it to the journal.
 class PendingEntry {
 public:
     PendingEntry(const Call& call, const char* argNames, const FunctionProfile* profile);
+    JournalEntry Take(Result result);
     void Finish(Result result);
 
 private:
     JournalEntry entry_;
     std::vector<Region> regions_;
+};
+
+// True while the journal is on (State::journalLimit nonzero) and fast mode is off.
+bool JournalOn();
+// Appends an entry, letting the oldest go past the limit.
+void Append(JournalEntry entry);
+// Switches the journal on when VORKAL_SIM_JOURNAL names a file (VORKAL_SIM_JOURNAL_LIMIT
+// bounds it), off otherwise: what a freshly loaded module and a reset start from.
+void JournalFromEnvironment(State& state);
+
+// Appends the journal to the VORKAL_SIM_JOURNAL file when destroyed, that is when the module
+// is unloaded or the process ends. Made right after the state, so it goes first.
+struct JournalFileAtExit {
+    JournalFileAtExit() = default;
+    JournalFileAtExit(const JournalFileAtExit&) = delete;
+    JournalFileAtExit& operator=(const JournalFileAtExit&) = delete;
+    ~JournalFileAtExit();
 };
 
 // Appends the entry of a call that is about to fault: received copies only, marked as a fault.

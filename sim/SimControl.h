@@ -32,8 +32,8 @@ extern "C" {
 #define VKLSIM_SCENARIO_VARIABLE "VORKAL_SIM_SCENARIO"
 
 /* Back to the state of a freshly loaded module: the empty scenario (no adapters, every
- * function answering success), no open context, an empty journal, no injected failure or
- * fault, no last error. */
+ * function answering success), no open context, an empty journal (off, unless
+ * VORKAL_SIM_JOURNAL is set), no injected failure or fault, no last error. */
 typedef void (*vklsim_reset_fn)(void);
 #define VKLSIM_RESET "vklsim_reset"
 
@@ -69,7 +69,23 @@ typedef void (*vklsim_clear_injections_fn)(void);
 
 /* The journal: one entry per call of any of the 105 entry points, oldest first. An entry is a
  * JSON object {"function", "args", "result", "fault", "records"} (docs/Simulator.md); null
- * for an index at or past the count. */
+ * for an index at or past the count.
+ *
+ * It is off unless asked for: vklsim_set_journal with a nonzero `limit` switches it on,
+ * keeping the newest `limit` entries (the older ones are dropped and counted by
+ * vklsim_journal_dropped); 0 switches it off, keeping what it holds. A host process gets it
+ * with the environment variable VORKAL_SIM_JOURNAL naming a file: the journal is then on from
+ * the module's load (and after each reset), bounded by VORKAL_SIM_JOURNAL_LIMIT (default
+ * VKLSIM_JOURNAL_DEFAULT_LIMIT entries), and appended to that file, one entry a line, when the
+ * module is unloaded or the process ends; a line {"dropped": N} goes first when entries were
+ * dropped. vklsim_reset goes back to that starting point. */
+#define VKLSIM_JOURNAL_VARIABLE "VORKAL_SIM_JOURNAL"
+#define VKLSIM_JOURNAL_LIMIT_VARIABLE "VORKAL_SIM_JOURNAL_LIMIT"
+#define VKLSIM_JOURNAL_DEFAULT_LIMIT 100000u
+typedef void (*vklsim_set_journal_fn)(size_t limit);
+#define VKLSIM_SET_JOURNAL "vklsim_set_journal"
+typedef uint64_t (*vklsim_journal_dropped_fn)(void);
+#define VKLSIM_JOURNAL_DROPPED "vklsim_journal_dropped"
 typedef size_t (*vklsim_journal_count_fn)(void);
 #define VKLSIM_JOURNAL_COUNT "vklsim_journal_count"
 typedef const char* (*vklsim_journal_entry_fn)(size_t index);
@@ -129,6 +145,8 @@ VKLSIM_EXPORT void vklsim_clear_injections(void);
 VKLSIM_EXPORT size_t vklsim_journal_count(void);
 VKLSIM_EXPORT const char* vklsim_journal_entry(size_t index);
 VKLSIM_EXPORT void vklsim_journal_clear(void);
+VKLSIM_EXPORT void vklsim_set_journal(size_t limit);
+VKLSIM_EXPORT uint64_t vklsim_journal_dropped(void);
 VKLSIM_EXPORT uintptr_t vklsim_adapter_handle(uint32_t adapter);
 VKLSIM_EXPORT uintptr_t vklsim_display_handle(uint32_t adapter, uint32_t display);
 VKLSIM_EXPORT size_t vklsim_open_contexts(uintptr_t* handles, size_t capacity);

@@ -129,6 +129,7 @@ TEST(FastMode, AScenarioLoadedInFastModeIsIndexedAnewAndAResetEndsIt) {
     EXPECT_TRUE(sim.Journal().empty());
 
     ResetSimulator();
+    sim.SetJournal(VKLSIM_JOURNAL_DEFAULT_LIMIT);
     sim.Load(TwoAdapters(7));
     api = sim.Init();
     Read(api);

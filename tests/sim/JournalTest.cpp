@@ -120,4 +120,38 @@ TEST_F(Journal, UnknownRecordsAreJournaledByAddressOnly) {
     EXPECT_TRUE(call.records.empty());
 }
 
+// The journal's switch and bound: a reset leaves it off (as a host starts), a limit keeps the
+// newest entries and counts the others, and 0 stops it keeping what it holds.
+TEST(JournalBound, OffAfterAResetAndKeepsTheNewestEntriesUpToItsLimit) {
+    SimEnvironment sim;
+    sim.Reset();
+    sim.Load(Scenario{}.add_adapter(Adapter{}));
+    sim.Init();
+    const auto adapter = reinterpret_cast<_vkl_device_adapter_handle_t*>(sim.AdapterHandle(0));
+    _vkl_device_adapter_properties_t properties{};
+    properties.Size = sizeof properties;
+    const auto call = [&](std::uint32_t version) {
+        properties.Version = static_cast<std::uint8_t>(version);
+        vklGetDeviceProperties(adapter, &properties);
+    };
+    call(0);
+    EXPECT_TRUE(sim.Journal().empty()) << "off after a reset";
+
+    sim.SetJournal(3);
+    for (std::uint32_t version = 1; version <= 5; ++version) {
+        call(version);
+    }
+    const auto journal = sim.Journal();
+    ASSERT_EQ(journal.size(), 3u);
+    EXPECT_EQ(journal[0].Record("pProperties").received[4], 3u) << "the oldest kept is the third call";
+    EXPECT_EQ(journal[2].Record("pProperties").received[4], 5u);
+    EXPECT_EQ(sim.JournalDropped(), 2u);
+
+    sim.SetJournal(0);
+    call(6);
+    ASSERT_EQ(sim.Journal().size(), 3u) << "off keeps what it holds";
+    sim.ClearJournal();
+    EXPECT_EQ(sim.JournalDropped(), 0u);
+}
+
 } // namespace

@@ -130,6 +130,7 @@ SimEnvironment::SimEnvironment(SimOptions options) {
     if (auto reset = Entry<vklsim_reset_fn>(VKLSIM_RESET)) {
         reset();
     }
+    SetJournal(VKLSIM_JOURNAL_DEFAULT_LIMIT);
     if (options.setRuntimePath) {
         EXPECT_EQ(SetRuntimePath(path_), VKL_RESULT_SUCCESS);
     }
@@ -199,6 +200,23 @@ _vkl_result_t SimEnvironment::SetRuntimePath(std::u16string path) {
     runtimePath_.Size = sizeof runtimePath_;
     runtimePath_.RuntimePath = path_.c_str();
     return vklSetRuntimePath(&runtimePath_);
+}
+
+void SimEnvironment::Reset() {
+    if (const auto reset = Entry<vklsim_reset_fn>(VKLSIM_RESET)) {
+        reset();
+    }
+}
+
+void SimEnvironment::SetJournal(std::size_t limit) {
+    if (const auto set = Entry<vklsim_set_journal_fn>(VKLSIM_SET_JOURNAL)) {
+        set(limit);
+    }
+}
+
+std::uint64_t SimEnvironment::JournalDropped() const {
+    const auto dropped = Entry<vklsim_journal_dropped_fn>(VKLSIM_JOURNAL_DROPPED);
+    return dropped != nullptr ? dropped() : 0;
 }
 
 std::vector<JournalEntry> SimEnvironment::Journal() const {

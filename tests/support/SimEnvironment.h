@@ -1,5 +1,6 @@
 // The test fixture around the simulated VorkalLib: loads the simulator module (so its state
-// lives as long as the fixture, whatever our library loads and unloads), resets it, points our
+// lives as long as the fixture, whatever our library loads and unloads), resets it, switches
+// its journal on, points our
 // library at it through our exported vklSetRuntimePath, and in its destructor closes every
 // context still open through our exported vklClose.
 //
@@ -92,7 +93,12 @@ public:
     _vkl_result_t SetRuntimePath(std::u16string path);
     const _vkl_runtime_path_args_t& RuntimePathArgs() const { return runtimePath_; }
 
-    // ---- Journal ----
+    // vklsim_reset: the simulator as freshly loaded, its journal off.
+    void Reset();
+
+    // ---- Journal (on from the fixture's start, at the simulator's default limit) ----
+    void SetJournal(std::size_t limit); // 0: off; n: keep the newest n entries
+    std::uint64_t JournalDropped() const;
     std::vector<JournalEntry> Journal() const;
     std::vector<JournalEntry> Calls(std::string_view function) const; // entries of one function
     void ClearJournal();

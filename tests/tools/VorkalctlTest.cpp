@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -219,5 +220,39 @@ TEST(VorkalctlTest, ServiceLogsToTheServiceFile) {
     EXPECT_TRUE(Contains(TestSupport::ReadFileBytes(files[0]), "Failed to get display adapter handle"));
 }
 #endif
+
+// The journal is off in a host unless VORKAL_SIM_JOURNAL names a file, which gets the vendor
+// calls one JSON entry a line when the process ends, the newest VORKAL_SIM_JOURNAL_LIMIT of them.
+TEST(VorkalctlTest, VorkalSimJournalWritesTheVendorCallsAtExit) {
+    TempFolder folder;
+    const auto journalLines = [&](const std::string& name, const std::string& limit) {
+        const std::string file = (folder / name).string();
+        std::vector<std::pair<std::string, std::string>> environment = {{"VORKAL_SIM_JOURNAL", file}};
+        if (!limit.empty()) {
+            environment.emplace_back("VORKAL_SIM_JOURNAL_LIMIT", limit);
+        }
+        const ToolRun run = RunVorkalctl(folder, {"--sim", ExampleScenario(), "adapters"}, environment);
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::vector<nlohmann::json> lines;
+        std::istringstream text(TestSupport::ReadFileBytes(file));
+        for (std::string line; std::getline(text, line);) {
+            lines.push_back(nlohmann::json::parse(line));
+        }
+        return lines;
+    };
+    const std::vector<nlohmann::json> whole = journalLines("whole.jsonl", "");
+    ASSERT_GT(whole.size(), 3u);
+    EXPECT_EQ(whole.front().at("function"), "vklSetRuntimePath");
+    EXPECT_EQ(whole[1].at("function"), "vklInit");
+    EXPECT_EQ(whole.back().at("function"), "vklClose");
+    EXPECT_EQ(whole[2].at("function"), "vklEnumerateDevices");
+    EXPECT_EQ(whole[2].at("records").at(0).at("path"), "pCount");
+
+    const std::vector<nlohmann::json> bounded = journalLines("bounded.jsonl", "2");
+    ASSERT_EQ(bounded.size(), 3u);
+    EXPECT_EQ(bounded[0], (nlohmann::json{{"dropped", whole.size() - 2}}));
+    EXPECT_EQ(bounded[1].at("function"), whole[whole.size() - 2].at("function"));
+    EXPECT_EQ(bounded[2].at("function"), "vklClose");
+}
 
 } // namespace
