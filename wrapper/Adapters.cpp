@@ -4,6 +4,7 @@
 #include "platform/Platform.h"
 #include "shared/FailureMessage.h"
 #include "wrapper/DeviceProperties.h"
+#include "wrapper/ScratchMemory.h"
 #include "wrapper/Wrapper.h"
 
 namespace VorkalApi {
@@ -68,7 +69,7 @@ std::vector<GfxAdapter> Wrapper::GetAdaptersInfo() {
         Shared::LogFailure(kAdaptersInfo, handlesResult, u"Failed to get display adapter handle");
         return adapters;
     }
-    adapters.reserve(adapterHandles_.size());
+    ReserveIfPossible(adapters, adapterHandles_.size());
     for (std::uint32_t i = 0; i < adapterHandles_.size(); ++i) {
         _vkl_device_adapter_handle_t* const adapter = adapterHandles_[i];
         if (adapter == nullptr) {

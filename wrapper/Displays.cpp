@@ -6,6 +6,7 @@
 #include "wrapper/DeviceProperties.h"
 #include "wrapper/DisplayDetails.h"
 #include "wrapper/Records.h"
+#include "wrapper/ScratchMemory.h"
 #include "wrapper/Wrapper.h"
 
 namespace VorkalApi {
@@ -53,9 +54,20 @@ std::vector<GfxDisplay> Wrapper::GetDisplaysInfo() {
             continue;
         }
         // The row keeps the first count, whatever the second call writes back into it. A row
-        // from an earlier inventory is refilled with nulls in its own storage.
+        // from an earlier inventory is refilled with nulls in its own storage when it has room;
+        // a count that cannot be allocated leaves the adapter's row as it was.
         std::optional<DisplayRow>& slot = displayHandles_[i];
-        DisplayRow& row = slot.has_value() ? *slot : slot.emplace();
+        if (!slot.has_value() || slot->capacity() < count) {
+            try {
+                DisplayRow fresh(count, nullptr);
+                slot = std::move(fresh);
+            } catch (const std::bad_alloc&) {
+                Shared::LogFailure(kDisplaysInfo, VKL_RESULT_ERROR_OUT_OF_MEMORY,
+                                   u"Failed to allocate hDisplayOutput for " + Shared::ToDecimal(count) + u" displays");
+                continue;
+            }
+        }
+        DisplayRow& row = *slot;
         row.assign(count, nullptr);
         std::uint32_t written = count;
         result = vklEnumerateDisplayOutputs(adapter, &written, row.data());
@@ -77,7 +89,8 @@ std::vector<GfxDisplay> Wrapper::GetDisplaysInfo() {
             // Room for as many displays on each adapter still to come, so that a machine of
             // alike adapters fills one block; at least doubled, so others copy the list rarely.
             const std::size_t adaptersLeft = adapterHandles_.size() - i;
-            displays.reserve(std::max(2 * displays.capacity(), displays.size() + attached.size() * adaptersLeft));
+            ReserveIfPossible(displays,
+                              std::max(2 * displays.capacity(), displays.size() + attached.size() * adaptersLeft));
         }
         for (const auto& [displayIndex, displayProperties] : attached) {
             displays.push_back(MakeDisplay(i, adapterId, displayProperties));
@@ -94,7 +107,7 @@ Wrapper::AttachedDisplayMap Wrapper::GetAttachedDisplaysProperties(std::uint32_t
         return attached;
     }
     const DisplayRow& row = *displayHandles_[adapterIndex];
-    attached.reserve(row.size());
+    ReserveIfPossible(attached, row.size());
     for (std::uint32_t j = 0; j < row.size(); ++j) {
         // A handle the vendor never wrote is skipped without asking it.
         if (row[j] == nullptr) {

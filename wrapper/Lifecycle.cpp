@@ -1,6 +1,7 @@
 // Wrapper's construction, the opening and closing of the vendor context, and the adapter
 // enumeration that builds the handle tables.
 #include <exception>
+#include <new>
 
 #include "platform/Platform.h"
 #include "shared/FailureMessage.h"
@@ -130,8 +131,20 @@ _vkl_result_t Wrapper::GetAdaptersHandles() {
         Shared::LogNotice(kAdaptersHandles, u"No Adapters found");
         return VKL_RESULT_ERROR_NO_ADAPTER;
     }
-    adapterHandles_.assign(count, nullptr);
-    displayHandles_.assign(count, std::nullopt);
+    // Both tables are made before either is replaced, so a count too large to allocate leaves
+    // the earlier ones in place, as a failed count query does.
+    std::vector<_vkl_device_adapter_handle_t*> adapterHandles;
+    std::vector<std::optional<DisplayRow>> displayHandles;
+    try {
+        adapterHandles.resize(count, nullptr);
+        displayHandles.resize(count);
+    } catch (const std::bad_alloc&) {
+        Shared::LogFailure(kAdaptersHandles, VKL_RESULT_ERROR_OUT_OF_MEMORY,
+                           u"Failed to allocate the handle tables for " + Shared::ToDecimal(count) + u" adapters");
+        return VKL_RESULT_ERROR_OUT_OF_MEMORY;
+    }
+    adapterHandles_.swap(adapterHandles);
+    displayHandles_.swap(displayHandles);
     // The tables keep the first count, whatever the second call writes back into it.
     std::uint32_t written = count;
     result = vklEnumerateDevices(apiHandle_, &written, adapterHandles_.data());

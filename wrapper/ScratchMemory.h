@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory_resource>
+#include <new>
 
 namespace VorkalApi {
 
@@ -23,5 +24,16 @@ private:
     // The heap beyond the block is always operator new, whatever default resource a host sets.
     std::pmr::monotonic_buffer_resource resource_{buffer_, sizeof buffer_, std::pmr::new_delete_resource()};
 };
+
+// Reserves room for `count` elements when the memory can be had; otherwise leaves `list` as it
+// is, to grow as elements come. A reservation sized by a vendor count is a guess, never a need,
+// and a guess too large to allocate is no failure of the operation.
+template <class List>
+void ReserveIfPossible(List& list, std::size_t count) noexcept {
+    try {
+        list.reserve(count);
+    } catch (const std::bad_alloc&) {
+    }
+}
 
 } // namespace VorkalApi

@@ -1,6 +1,7 @@
 #include "ExpectedLog.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -185,6 +186,19 @@ public:
     void Read(const Sim::JournalEntry& entry) {
         const std::string_view function = entry.function;
         const bool failed = entry.result != 0;
+        if (pending_.has_value()) {
+            if (function == pending_->function && entry.args.at(2).value != 0) {
+                pending_.reset(); // the table or row was had: the handles are asked for
+            } else {
+                Flush();
+            }
+        }
+        const bool enumeration = function == "vklEnumerateDevices" || function == "vklEnumerateDisplayOutputs";
+        if (enumeration && !failed && entry.args.at(2).value == 0) {
+            if (const std::uint32_t count = Sim::ReadU32(entry.Record("pCount").answered, 0); count != 0) {
+                pending_ = Enumeration{std::string(function), count};
+            }
+        }
         if (function == "vklGetDisplayProperties" && !failed) {
             targetIds_[entry.args.at(0).value] = Sim::ReadU32(entry.records.at(0).answered, 8);
         }
@@ -222,13 +236,38 @@ public:
     // What follows the calls: the refusal of an invalid power setting, once the details walk
     // found a display to try it on.
     void Finish() {
+        Flush();
         if (step_.invalidPowerSetting && anyDetails_) {
             lines_.push_back(FailureLine("GetSetPowerOptimizationSetting", 0x48010000,
                                          "Invalid setting in request: " + std::to_string(step_.powerSetting)));
         }
     }
 
+    // A count query answered with a count whose table or row could not be allocated: no
+    // handle query follows it, and the allocation failure is logged in its place.
+    void Flush() {
+        if (!pending_.has_value()) {
+            return;
+        }
+        const std::string count = std::to_string(pending_->count);
+        if (pending_->function == "vklEnumerateDevices") {
+            lines_.push_back(FailureLine("GetAdaptersHandles", kOutOfMemory,
+                                         "Failed to allocate the handle tables for " + count + " adapters"));
+            lines_.push_back(FailureLine("GetAdaptersInfo", kOutOfMemory, "Failed to get display adapter handle"));
+        } else {
+            lines_.push_back(FailureLine("GetDisplaysInfo", kOutOfMemory,
+                                         "Failed to allocate hDisplayOutput for " + count + " displays"));
+        }
+        pending_.reset();
+    }
+
 private:
+    struct Enumeration {
+        std::string function;
+        std::uint32_t count;
+    };
+    static constexpr std::uint32_t kOutOfMemory = 0x40000005;
+
     void Failure(const Sim::JournalEntry& entry) {
         for (const Rule& rule : kRules) {
             if (entry.function != rule.function || (rule.within != nullptr && step_.operation != rule.within) ||
@@ -264,6 +303,7 @@ private:
     std::map<std::uint64_t, std::uint32_t> targetIds_;
     int bkltReads_ = 0;
     bool anyDetails_ = false;
+    std::optional<Enumeration> pending_;
 };
 
 bool IsCountCall(const Sim::JournalEntry& entry) {
@@ -293,9 +333,7 @@ std::vector<LogLine> ExpectedLines(const Step& step, const std::vector<Sim::Jour
     // Adapter by adapter: a null entry is a notice; every other one begins with its count call.
     std::size_t next = 0;
     for (std::size_t i = 0; i < adapterTable.size(); ++i) {
-        if (step.outcome == Outcome::BadAlloc && next >= journal.size()) {
-            break; // the allocation failed in the last adapter asked
-        }
+        reader.Flush();
         if (adapterTable[i] == 0) {
             lines.push_back(NoticeLine("GetDisplaysInfo", "Adapter at index: " + std::to_string(i) + " is null."));
             continue;
@@ -308,6 +346,7 @@ std::vector<LogLine> ExpectedLines(const Step& step, const std::vector<Sim::Jour
             reader.Read(journal[next++]);
         } while (next < journal.size() && !IsCountCall(journal[next]));
     }
+    reader.Flush();
     return lines;
 }
 

@@ -172,7 +172,7 @@ struct Operations {
 
     static Step Adapters(HostSession& s) {
         Step step{"GetAdaptersInfo"};
-        Run(step, {false, true}, [&] {
+        Run(step, {}, [&] {
             const std::vector<GfxAdapter> adapters = s.wrapper_.GetAdaptersInfo();
             s.adapterCount_ = adapters.empty() ? 0 : adapters.back().AdapterIndex + 1;
             return true;
@@ -183,7 +183,7 @@ struct Operations {
 
     static Step Displays(HostSession& s) {
         Step step{"GetDisplaysInfo"};
-        Run(step, {false, true}, [&] {
+        Run(step, {}, [&] {
             s.targetIds_.clear();
             for (const GfxDisplay& display : s.wrapper_.GetDisplaysInfo()) {
                 s.targetIds_.push_back(display.TargetId);

@@ -1,0 +1,133 @@
+// A handle table or row that cannot be allocated for the vendor's count is a logged result of
+// the inventory, never an exception: the test binary replaces the global allocation functions,
+// which our library then uses too, and fails the one allocation of a chosen size. The counts
+// are picked so that no other allocation of the operation has that size. POSIX only: a
+// Windows DLL keeps the allocator of the runtime it was linked with.
+#if !defined(_WIN32)
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "support/ReplacedAllocation.h"
+#include "support/WrapperFixture.h"
+#include "support/WrapperTestAccess.h"
+
+namespace {
+
+// The next allocation of exactly `failSize` bytes fails (0: none); `failed` tells it happened.
+std::size_t failSize = 0;
+bool failed = false;
+
+} // namespace
+
+void* ReplacedAllocate(std::size_t size) noexcept {
+    if (failSize != 0 && size == failSize) {
+        failSize = 0;
+        failed = true;
+        return nullptr;
+    }
+    return std::malloc(size);
+}
+
+namespace WrapperTests {
+namespace {
+
+using Sim::Adapter;
+using Sim::Display;
+using Sim::Scenario;
+using TestSupport::FailureLine;
+using VorkalApi::WrapperTestAccess;
+
+constexpr std::uint32_t kAdapters = 37;
+constexpr std::uint32_t kDisplays = 41;
+using DisplayTableEntry = std::optional<std::vector<_vkl_display_output_handle_t*>>;
+
+// Adapter 0 has kDisplays displays, adapter 1 one, the others none.
+Scenario ManyAdapters() {
+    Scenario scenario;
+    for (std::uint32_t i = 0; i < kAdapters; ++i) {
+        Adapter adapter;
+        const std::uint32_t displays = i == 0 ? kDisplays : i == 1 ? 1 : 0;
+        for (std::uint32_t j = 0; j < displays; ++j) {
+            adapter.add_display(Display{}.set_target_id(100 * i + j));
+        }
+        scenario.add_adapter(adapter);
+    }
+    return scenario;
+}
+
+class AllocationFailure : public TestSupport::WrapperFixture {
+protected:
+    void SetUp() override { Open(ManyAdapters()); }
+    void TearDown() override {
+        failSize = 0;
+        TestSupport::WrapperFixture::TearDown();
+    }
+    // Runs `call` with the next allocation of `size` bytes failing, and expects that it failed.
+    template <class Call>
+    auto Failing(std::size_t size, Call&& call) {
+        failed = false;
+        failSize = size;
+        auto result = call();
+        failSize = 0;
+        EXPECT_TRUE(failed) << "no allocation of " << size << " bytes was made";
+        return result;
+    }
+};
+
+TEST_F(AllocationFailure, EitherHandleTableLeavesBothTablesAsTheyWere) {
+    struct Row {
+        const char* name;
+        std::size_t size;
+    };
+    const Row rows[] = {
+        {"the adapter handle table", kAdapters * sizeof(_vkl_device_adapter_handle_t*)},
+        {"the display handle table", kAdapters * sizeof(DisplayTableEntry)},
+    };
+    ASSERT_EQ(wrapper.GetAdaptersInfo().size(), kAdapters);
+    ASSERT_FALSE(wrapper.GetDisplaysInfo().empty());
+    const auto adapterTable = WrapperTestAccess::AdapterHandles(wrapper);
+    const auto row = *WrapperTestAccess::DisplayRow(wrapper, 0);
+    for (const Row& case_ : rows) {
+        SCOPED_TRACE(case_.name);
+        MarkLog();
+        sim.ClearJournal();
+        std::vector<VorkalApi::GfxAdapter> adapters;
+        EXPECT_NO_THROW(adapters = Failing(case_.size, [&] { return wrapper.GetAdaptersInfo(); }));
+        EXPECT_TRUE(adapters.empty());
+        EXPECT_EQ(NewLines(), (std::vector<TestSupport::LogLine>{
+                                  FailureLine("GetAdaptersHandles", 0x40000005,
+                                              "Failed to allocate the handle tables for 37 adapters"),
+                                  FailureLine("GetAdaptersInfo", 0x40000005, "Failed to get display adapter handle")}));
+        EXPECT_EQ(sim.Calls("vklEnumerateDevices").size(), 1u); // the handles are never asked for
+        EXPECT_EQ(WrapperTestAccess::AdapterHandles(wrapper), adapterTable);
+        ASSERT_NE(WrapperTestAccess::DisplayRow(wrapper, 0), nullptr);
+        EXPECT_EQ(*WrapperTestAccess::DisplayRow(wrapper, 0), row);
+        EXPECT_EQ(WrapperTestAccess::DisplayTableSize(wrapper), kAdapters);
+    }
+}
+
+TEST_F(AllocationFailure, ADisplayRowSkipsItsAdapterAndLeavesItsRowAsItWas) {
+    ASSERT_EQ(wrapper.GetAdaptersInfo().size(), kAdapters);
+    MarkLog();
+    std::vector<VorkalApi::GfxDisplay> displays;
+    EXPECT_NO_THROW(displays = Failing(kDisplays * sizeof(_vkl_display_output_handle_t*),
+                                       [&] { return wrapper.GetDisplaysInfo(); }));
+    ASSERT_EQ(displays.size(), 1u); // the next adapter is still listed
+    EXPECT_EQ(displays[0].TargetId, 100u);
+    const auto lines = NewLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0],
+              FailureLine("GetDisplaysInfo", 0x40000005, "Failed to allocate hDisplayOutput for 41 displays"));
+    EXPECT_EQ(WrapperTestAccess::DisplayRow(wrapper, 0), nullptr); // still absent
+    ASSERT_NE(WrapperTestAccess::DisplayRow(wrapper, 1), nullptr);
+
+    // Nothing stands in the way of the next inventory.
+    EXPECT_EQ(wrapper.GetDisplaysInfo().size(), kDisplays + 1);
+}
+
+} // namespace
+} // namespace WrapperTests
+
+#endif
