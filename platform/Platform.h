@@ -53,6 +53,10 @@ void FreeLibrary(ModuleHandle module);
 // True when `module` is the module this code was linked into (our own library).
 bool IsOwnModule(ModuleHandle module);
 
+// True when `address` lies inside the mapped image of the module this code was linked into.
+// The image's range is found on the first call and kept, so a call costs two comparisons.
+bool IsInOwnModule(const void* address);
+
 // The full path of the file the system loaded for `module`, as the system reports it; empty
 // when it cannot tell.
 std::u16string ModuleFilePath(ModuleHandle module);

@@ -10,7 +10,9 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -122,6 +124,51 @@ bool IsOwnModule(ModuleHandle module) {
     }
     dlclose(own);
     return own == module;
+}
+
+namespace {
+
+struct AddressRange {
+    std::uintptr_t begin = 0;
+    std::uintptr_t end = 0; // one past the last byte
+};
+
+// The span of the loaded segments of the object whose segments hold `address`.
+int FindObjectHolding(struct dl_phdr_info* info, std::size_t, void* data) {
+    auto* range = static_cast<AddressRange*>(data);
+    const std::uintptr_t address = range->begin;
+    AddressRange object{UINTPTR_MAX, 0};
+    bool holds = false;
+    for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+        if (segment.p_type != PT_LOAD) {
+            continue;
+        }
+        const std::uintptr_t begin = info->dlpi_addr + segment.p_vaddr;
+        const std::uintptr_t end = begin + segment.p_memsz;
+        holds = holds || (address >= begin && address < end);
+        object.begin = std::min(object.begin, begin);
+        object.end = std::max(object.end, end);
+    }
+    if (!holds) {
+        return 0;
+    }
+    *range = object;
+    return 1;
+}
+
+} // namespace
+
+bool IsInOwnModule(const void* address) {
+    static const AddressRange own = [] {
+        AddressRange range{reinterpret_cast<std::uintptr_t>(&FindObjectHolding), 0};
+        if (dl_iterate_phdr(&FindObjectHolding, &range) == 0) {
+            range = {};
+        }
+        return range;
+    }();
+    const auto value = reinterpret_cast<std::uintptr_t>(address);
+    return value >= own.begin && value < own.end;
 }
 
 std::u16string ModuleFilePath(ModuleHandle module) {

@@ -20,6 +20,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows text is UTF-16 in 16-bit units");
 
@@ -166,6 +167,23 @@ bool IsOwnModule(ModuleHandle module) {
         return false;
     }
     return own == static_cast<HMODULE>(module);
+}
+
+bool IsInOwnModule(const void* address) {
+    static const std::pair<ULONG_PTR, ULONG_PTR> own = [] {
+        HMODULE module = nullptr;
+        if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                reinterpret_cast<LPCWSTR>(&IsInOwnModule), &module)) {
+            return std::pair<ULONG_PTR, ULONG_PTR>{0, 0};
+        }
+        // The image is mapped whole from its base: the headers give its size.
+        const auto base = reinterpret_cast<ULONG_PTR>(module);
+        const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+        const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + static_cast<ULONG_PTR>(dos->e_lfanew));
+        return std::pair<ULONG_PTR, ULONG_PTR>{base, base + nt->OptionalHeader.SizeOfImage};
+    }();
+    const auto value = reinterpret_cast<ULONG_PTR>(address);
+    return value >= own.first && value < own.second;
 }
 
 namespace {

@@ -61,7 +61,10 @@ namespace Vendor {
 
 Platform::EntryPoint LookUpLoaded(const char* name) {
     const Platform::ModuleHandle module = hinstLib;
-    return module != nullptr ? Platform::LookUp(module, name) : nullptr;
+    const Platform::EntryPoint entry = module != nullptr ? Platform::LookUp(module, name) : nullptr;
+    // A library that lacks the entry but depends on ours (or forwards to ours) would answer
+    // with our own export, which calls itself forever: that is no vendor entry.
+    return entry != nullptr && !Platform::IsInOwnModule(reinterpret_cast<const void*>(entry)) ? entry : nullptr;
 }
 
 Platform::ModuleHandle GetLoaderHandle() {
@@ -87,6 +90,9 @@ _vkl_result_t GetVorkalAPIDLLPath(_vkl_init_args_t* pInitArgs, char16_t* pwcDLLP
         std::memcpy(pwcDLLPath, path, length * sizeof(char16_t));
         pwcDLLPath[length] = 0;
         return VKL_RESULT_SUCCESS;
+    }
+    if (pInitArgs == nullptr) {
+        return VKL_RESULT_ERROR_NOT_LOADED; // no record, so no version to check: nothing is loaded
     }
     if (CallerMajorVersion(pInitArgs) > 1) {
         return VKL_RESULT_ERROR_UNSUPPORTED_VERSION;
@@ -150,7 +156,8 @@ extern "C" VKL_API _vkl_result_t vklSetRuntimePath(_vkl_runtime_path_args_t* pAr
         const auto entry = Vendor::LookUpEntry<SetRuntimePathFunction>("vklSetRuntimePath");
         return entry != nullptr ? entry(pArgs) : VKL_RESULT_ERROR_NOT_LOADED;
     }
-    if (pArgs->RuntimePath == nullptr) {
+    // A missing record is answered as a record without a path: nothing is stored.
+    if (pArgs == nullptr || pArgs->RuntimePath == nullptr) {
         return VKL_RESULT_ERROR_NOT_LOADED;
     }
     pRuntimeArgs = pArgs;

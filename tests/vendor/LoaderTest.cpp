@@ -249,6 +249,53 @@ TEST(Loader, MissingSetRuntimePathEntryAnswersNotLoadedWhileLoaded) {
     EXPECT_EQ(vklSetRuntimePath(&other), VKL_RESULT_ERROR_NOT_LOADED);
 }
 
+// A library that answers the look-up of every vendor entry with our own export (it depends on
+// ours, or forwards to ours) has no vendor entry: calling ours would call itself forever.
+TEST(Loader, EntriesThatResolveToOurOwnExportsAreMissing) {
+    SimEnvironment sim(SimOptions{.setRuntimePath = false});
+    ASSERT_EQ(sim.SetRuntimePath(ToUtf16(VORKAL_FOREIGN_LIBRARY_PATH)), VKL_RESULT_SUCCESS);
+    _vkl_api_handle_t* handle = nullptr;
+    EXPECT_EQ(sim.TryInit(&handle), VKL_RESULT_ERROR_NOT_LOADED);
+    EXPECT_EQ(AnyForwardedCall(), VKL_RESULT_ERROR_NOT_LOADED);
+    _vkl_runtime_path_args_t other{};
+    other.Size = sizeof other;
+    EXPECT_EQ(vklSetRuntimePath(&other), VKL_RESULT_ERROR_NOT_LOADED);
+    EXPECT_EQ(vklClose(nullptr), VKL_RESULT_ERROR_NOT_LOADED); // and the library stays loaded
+    EXPECT_TRUE(sim.Journal().empty());
+}
+
+// Missing records are answered, never read: a null runtime-path record stores nothing, and an
+// init without a record or a pending path has no version to check, so nothing is loaded.
+TEST(Loader, NullRecordsWhileNotLoadedAreAnsweredWithoutLoading) {
+    SimEnvironment sim(SimOptions{.setRuntimePath = false});
+    EXPECT_EQ(vklSetRuntimePath(nullptr), VKL_RESULT_ERROR_NOT_LOADED);
+    _vkl_api_handle_t* handle = nullptr;
+    EXPECT_EQ(vklInit(nullptr, &handle), VKL_RESULT_ERROR_NOT_LOADED);
+    EXPECT_EQ(AnyForwardedCall(), VKL_RESULT_ERROR_NOT_LOADED);
+    EXPECT_TRUE(sim.Journal().empty());
+
+    // A pending path is kept through a null record, and the next init loads from it.
+    ASSERT_EQ(sim.SetRuntimePath(ToUtf16(VORKAL_SIM_PATH)), VKL_RESULT_SUCCESS);
+    EXPECT_EQ(vklSetRuntimePath(nullptr), VKL_RESULT_ERROR_NOT_LOADED);
+    sim.Init();
+    EXPECT_EQ(sim.Calls("vklSetRuntimePath").size(), 1u);
+}
+
+TEST(Loader, NullRecordsOnceLoadedOrWithAPendingPathReachTheLibraryUnchanged) {
+    SimEnvironment sim; // a runtime path is pending: no version is read, the record goes on as given
+    _vkl_api_handle_t* handle = nullptr;
+    vklInit(nullptr, &handle);
+    ASSERT_EQ(sim.Calls("vklInit").size(), 1u);
+    EXPECT_EQ(sim.Calls("vklInit")[0].Arg("pInitDesc").value, 0u);
+    vklInit(nullptr, &handle);
+    EXPECT_EQ(sim.Calls("vklInit").size(), 2u);
+    sim.ClearJournal();
+    vklSetRuntimePath(nullptr);
+    const auto calls = sim.Calls("vklSetRuntimePath");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].Arg("pArgs").value, 0u);
+}
+
 #if !defined(__SANITIZE_ADDRESS__)
 // Makes the next array allocation of the path buffer's size fail.
 bool failPathBuffer = false;
