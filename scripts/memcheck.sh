@@ -29,10 +29,11 @@ left_out=(
     # and the fault guard's own cases.
     '*Fault*'
     'RunGuarded*'
-    # Cases that make an allocation fail and expect std::bad_alloc: by a replaced operator new,
-    # which valgrind's own allocator displaces, or by a count near 2^32-1 (the soak's draws),
-    # where valgrind aborts rather than throw.
+    # Cases that make an allocation fail: by a replaced operator new, which valgrind's own
+    # allocator displaces, or by a count near 2^32-1 (the soak's draws), where valgrind aborts
+    # rather than throw.
     'LaceAllocation.*'
+    'AllocationFailure.*'
     'Loader.PathBufferAllocationFailureIsReported'
     'Seeds/SoakChunk.*'
 )
