@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "sim/Core.h"
+#include "sim/Timeline.h"
 #include "sim/Topology.h"
 
 namespace VorkalSim {
@@ -109,6 +110,18 @@ size_t vklsim_open_contexts(uintptr_t* handles, size_t capacity) {
         handles[i] = contexts[i];
     }
     return contexts.size();
+}
+
+int vklsim_load_timeline(const char* json, const char* origin) {
+    if (json == nullptr) {
+        TheState().lastError = "vklsim_load_timeline: expected a JSON text, got a null address";
+        return -1;
+    }
+    return LoadTimeline(json, origin != nullptr ? origin : "<string>") ? 0 : -1;
+}
+
+uint32_t vklsim_enumeration_count(void) {
+    return TheState().scenario.enumerations;
 }
 
 void vklsim_set_fast_mode(int on) {

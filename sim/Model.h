@@ -157,6 +157,22 @@ struct Adapter {
     AdapterVideo video;
 };
 
+// ---- Timeline (sim/Timeline.cpp) ----------------------------------------------------------
+
+// One change of the machine, made just before the adapter enumeration numbered `at` is
+// answered. Adapters are named by their position at the time of the step, displays by their
+// adapter and target id.
+struct TimelineStep {
+    enum class Kind { AttachDisplay, RemoveDisplay, UpdateDisplay, AddAdapter, RemoveAdapter, UpdateAdapter };
+    std::uint32_t at = 0;
+    Kind kind = Kind::AttachDisplay;
+    std::uint32_t adapter = 0;
+    std::uint32_t target = 0;
+    std::optional<Display> display;       // AttachDisplay, UpdateDisplay
+    std::optional<Adapter> adapterObject; // AddAdapter, UpdateAdapter
+    bool keepDisplays = false;            // UpdateAdapter: the object names no displays
+};
+
 // ---- Core ---------------------------------------------------------------------------------
 
 inline constexpr std::uintptr_t kDefaultApiHandle = 0x0A910000;
@@ -168,6 +184,9 @@ struct Scenario {
     std::uint32_t deviceCountResult = 0;
     std::uint32_t deviceHandlesResult = 0;
     std::vector<Adapter> adapters;
+    std::vector<TimelineStep> timeline; // in the order given; steps of one count apply in that order
+    std::uint32_t enumerations = 0;     // adapter enumerations answered since the scenario was loaded
+    std::uint32_t handlesIssued = 0;    // handles the timeline has picked so far
 };
 
 } // namespace VorkalSim::Model

@@ -106,6 +106,18 @@ typedef uintptr_t (*vklsim_display_handle_fn)(uint32_t adapter, uint32_t display
 typedef size_t (*vklsim_open_contexts_fn)(uintptr_t* handles, size_t capacity);
 #define VKLSIM_OPEN_CONTEXTS "vklsim_open_contexts"
 
+/* The machine changing under its host (docs/Simulator.md, "Timeline"): replaces the running
+ * scenario's timeline with `json`, an array of steps, each made just before the adapter
+ * enumeration numbered by its "at" is answered, counted from now (1 = the next one). Returns 0,
+ * or -1 with the message in vklsim_last_error (the timeline then stays as it was). */
+typedef int (*vklsim_load_timeline_fn)(const char* json, const char* origin);
+#define VKLSIM_LOAD_TIMELINE "vklsim_load_timeline"
+
+/* The adapter enumerations (count queries of vklEnumerateDevices) answered since the scenario
+ * was loaded. */
+typedef uint32_t (*vklsim_enumeration_count_fn)(void);
+#define VKLSIM_ENUMERATION_COUNT "vklsim_enumeration_count"
+
 /* Fast mode, for benchmarks: with `on` nonzero no call is journaled (the journal keeps what it
  * already holds) and a handle is found through an index of the scenario's adapters and
  * displays, built now and at every scenario load, instead of a walk over them. The answers are
@@ -150,6 +162,8 @@ VKLSIM_EXPORT uint64_t vklsim_journal_dropped(void);
 VKLSIM_EXPORT uintptr_t vklsim_adapter_handle(uint32_t adapter);
 VKLSIM_EXPORT uintptr_t vklsim_display_handle(uint32_t adapter, uint32_t display);
 VKLSIM_EXPORT size_t vklsim_open_contexts(uintptr_t* handles, size_t capacity);
+VKLSIM_EXPORT int vklsim_load_timeline(const char* json, const char* origin);
+VKLSIM_EXPORT uint32_t vklsim_enumeration_count(void);
 VKLSIM_EXPORT void vklsim_set_fast_mode(int on);
 VKLSIM_EXPORT void vklsim_set_chaos(uint64_t seed, uint32_t flags);
 VKLSIM_EXPORT void vklsim_set_chaos_bytes(const uint8_t* bytes, size_t size, uint32_t flags);

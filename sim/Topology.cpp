@@ -18,6 +18,7 @@
 #include "sim/Chaos.h"
 #include "sim/Core.h"
 #include "sim/ScenarioReader.h"
+#include "sim/Timeline.h"
 
 namespace VorkalSim {
 namespace {
@@ -72,6 +73,9 @@ Result EnumerateDevices(const Call& call) {
     if (std::find(state.contexts.begin(), state.contexts.end(), call.Value(0)) == state.contexts.end()) {
         return kInvalidHandle;
     }
+    if (call.Address(2) == nullptr && call.Address(1) != nullptr) {
+        CountAdapterEnumeration(); // the machine may change before it is counted
+    }
     const auto& adapters = state.scenario.adapters;
     return Enumerate(
         call, adapters.size(), [&adapters](std::size_t i) { return adapters[i].handle; },
@@ -120,7 +124,9 @@ Result GetDeviceProperties(const Call& call) {
     Store(record, 64, adapter->pciVendorId);
     Store(record, 68, adapter->pciDeviceId);
     Store(record, 72, adapter->pciRevisionId);
-    std::memcpy(record + kAdapterNameOffset, adapter->name.data(), adapter->name.size());
+    if (!adapter->name.empty()) {
+        std::memcpy(record + kAdapterNameOffset, adapter->name.data(), adapter->name.size());
+    }
     // The adapter id in the platform's layout (low part, then high part), cut to the buffer.
     auto* idBuffer = reinterpret_cast<std::uint8_t*>(Load<std::uintptr_t>(record, 8));
     if (idBuffer != nullptr) {

@@ -171,6 +171,21 @@ std::string SimEnvironment::TryLoad(std::string_view json, std::string_view orig
     return load(text.c_str(), name.c_str()) == 0 ? std::string() : LastError();
 }
 
+std::string SimEnvironment::TryLoadTimeline(std::string_view json, std::string_view origin) {
+    const auto load = Entry<vklsim_load_timeline_fn>(VKLSIM_LOAD_TIMELINE);
+    if (load == nullptr) {
+        return "no simulator";
+    }
+    const std::string text(json);
+    const std::string name(origin);
+    return load(text.c_str(), name.c_str()) == 0 ? std::string() : LastError();
+}
+
+std::uint32_t SimEnvironment::EnumerationCount() const {
+    const auto count = Entry<vklsim_enumeration_count_fn>(VKLSIM_ENUMERATION_COUNT);
+    return count != nullptr ? count() : 0;
+}
+
 _vkl_result_t SimEnvironment::TryInit(_vkl_api_handle_t** handle) {
     _vkl_init_args_t args{};
     args.Size = sizeof args;

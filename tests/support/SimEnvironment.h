@@ -82,6 +82,12 @@ public:
     // Returns the simulator's message, empty when the document was accepted.
     std::string TryLoad(std::string_view json, std::string_view origin = "<test>");
 
+    // The machine's changes from now on: a JSON array of timeline steps, counted from the next
+    // adapter enumeration (docs/Simulator.md); returns the simulator's message, empty when
+    // accepted. EnumerationCount: the adapter enumerations answered since the scenario load.
+    std::string TryLoadTimeline(std::string_view json, std::string_view origin = "<test>");
+    std::uint32_t EnumerationCount() const;
+
     // ---- Our library ----
     // Our vklInit with the init-args record the library sends (Size 36, version 1.1);
     // expects success and returns the API handle.
