@@ -1,0 +1,79 @@
+// TopologyWatch: each change of a timeline reported once, in order, by the poll after it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/WrapperFixture.h"
+#include "wrapper/TopologyWatch.h"
+
+namespace {
+
+using VorkalApi::TopologyChange;
+using VorkalApi::TopologyWatch;
+
+using TopologyWatchTest = TestSupport::WrapperFixture;
+
+std::string Describe(const TopologyChange& change) {
+    static const char* const kKinds[] = {"adapter added", "adapter removed", "display attached", "display removed",
+                                         "display changed"};
+    std::string text = std::string(kKinds[static_cast<int>(change.ChangeKind)]) + " " +
+                       std::to_string(change.Adapter.AdapterId.LowPart);
+    if (change.ChangeKind >= TopologyChange::Kind::DisplayAttached) {
+        text += "/" + std::to_string(change.Display.TargetId) + (change.Display.IsDisplayActive ? " active" : "");
+    }
+    if (change.ChangeKind == TopologyChange::Kind::DisplayChanged) {
+        text += change.Previous.IsDisplayActive ? " (was active)" : " (was inactive)";
+    }
+    return text;
+}
+
+std::vector<std::string> Polled(TopologyWatch& watch) {
+    std::vector<std::string> described;
+    const auto changes = watch.Poll();
+    EXPECT_TRUE(changes.has_value());
+    for (const TopologyChange& change : changes.value_or(std::vector<TopologyChange>{})) {
+        described.push_back(Describe(change));
+    }
+    return described;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST_F(TopologyWatchTest, EachChangeOfTheTimelineIsReportedOnceInOrder) {
+    Open(Sim::Scenario{});
+    ASSERT_EQ(sim.TryLoad(R"({"adapters": [
+        {"properties": {"AdapterIdLowPart": 1}, "displays": [{"properties": {"DisplayTargetId": 7}}]}],
+      "timeline": [
+        {"at": 2, "attach": {"adapter": 0, "display": {"properties": {"DisplayTargetId": 8}}}},
+        {"at": 3, "update": {"adapter": 0, "target": 7, "with": {"properties": {"DisplayTargetId": 7,
+                                                                                 "DisplayStateFlags": 2}}}},
+        {"at": 4, "add_adapter": {"properties": {"AdapterIdLowPart": 2},
+                                  "displays": [{"properties": {"DisplayTargetId": 7}}]}},
+        {"at": 5, "remove": {"adapter": 0, "target": 8}},
+        {"at": 6, "remove_adapter": {"adapter": 0}},
+        {"at": 7, "remove_adapter": {"adapter": 0}}]})"),
+              "");
+    TopologyWatch watch(wrapper);
+    EXPECT_EQ(Polled(watch), (Lines{"adapter added 1", "display attached 1/7 active"}));
+    EXPECT_EQ(Polled(watch), (Lines{"display attached 1/8 active"}));
+    EXPECT_EQ(Polled(watch), (Lines{"display changed 1/7 (was active)"}));
+    // The same target id on the new adapter is another display.
+    EXPECT_EQ(Polled(watch), (Lines{"adapter added 2", "display attached 2/7 active"}));
+    EXPECT_EQ(Polled(watch), (Lines{"display removed 1/8 active"}));
+    // The remaining adapter moves to index 0: its display is neither removed nor changed.
+    EXPECT_EQ(Polled(watch), (Lines{"display removed 1/7", "adapter removed 1"}));
+    EXPECT_EQ(Polled(watch), (Lines{"display removed 2/7 active", "adapter removed 2"}));
+    EXPECT_EQ(Polled(watch), Lines{});
+}
+
+TEST_F(TopologyWatchTest, AFailedInventoryReportsNothingAndTheNextPollComparesWithTheLastGoodOne) {
+    Open(Sim::Scenario{}.add_adapter(Sim::Adapter{}.set_luid_low(1).add_display(Sim::Display{}.set_target_id(7))));
+    TopologyWatch watch(wrapper);
+    ASSERT_EQ(Polled(watch).size(), 2u);
+    sim.FailCall("vklEnumerateDevices", 0x40000010, 1);
+    EXPECT_FALSE(watch.Poll().has_value());
+    EXPECT_EQ(Polled(watch), Lines{});
+}
+
+} // namespace
