@@ -133,6 +133,11 @@ void Logger::SetLogFilePath(const std::u16string& path) {
     logFilePath_ = path;
 }
 
+void Logger::SetLineObserver(LineObserver observer, void* context) {
+    lineObserver_ = observer;
+    lineObserverContext_ = context;
+}
+
 void Logger::Write(std::u16string_view message, std::u16string_view logType) {
     if (IsBlank(message) || IsBlank(logType)) {
         return;
@@ -162,6 +167,9 @@ void Logger::Write(std::u16string_view message, std::u16string_view logType) {
         Platform::Utf16ToUtf8(message, out, messageLength);
         Platform::WriteStandardOutputLine(line);
         WriteToLogFile(line);
+        if (lineObserver_ != nullptr) {
+            lineObserver_(lineObserverContext_, line);
+        }
     } catch (...) {
         // Only allocation can fail here; the logger never fails towards its caller.
     }

@@ -50,6 +50,12 @@ public:
     // used so far is left as it is.
     void SetLogFilePath(const std::u16string& path);
 
+    // Receives each line written, whole and in UTF-8 without a line end, on the thread that
+    // logged it, after standard output and the file; for hosts that show the log themselves.
+    // One observer for the process (null: none); set it while no other thread logs.
+    using LineObserver = void (*)(void* context, std::string_view line);
+    void SetLineObserver(LineObserver observer, void* context);
+
 private:
     friend class LoggerTestAccess;
 
@@ -69,6 +75,8 @@ private:
     static void SetUpClass();
 
     std::u16string logFilePath_;
+    LineObserver lineObserver_ = nullptr;
+    void* lineObserverContext_ = nullptr;
     static int defaultConsoleForegroundColor_;
     static Logger* instance_;
 

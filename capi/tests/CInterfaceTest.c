@@ -1,0 +1,682 @@
+/* The C interface from a C11 program, against the simulated VorkalLib.
+ *
+ *   c_interface_test report <simulator>   prints one JSON array of checks: each names the
+ *       vorkalctl command that reads or changes the same thing and holds what the C interface
+ *       answered (compare_with_vorkalctl.py runs both on the same scenario and compares)
+ *   c_interface_test faults <simulator>   the failure paths, checked here: a range error,
+ *       an allocation failure, texts and lists without room, invalid arguments, the thread's
+ *       last error, the log callback and the diagnostics
+ *
+ * The scenario comes from VORKAL_SIM_SCENARIO, as for any host of the simulator. */
+#include "vorkal.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
+#include <sys/resource.h>
+#define LIMIT_ADDRESS_SPACE 1
+#endif
+
+static int failures = 0;
+
+static void check(int condition, const char* what, int line) {
+    if (!condition) {
+        fprintf(stderr, "c_interface_test:%d: check failed: %s\n", line, what);
+        ++failures;
+    }
+}
+#define CHECK(condition) check((condition) != 0, #condition, __LINE__)
+/* A record all zero but its size. */
+#define FRESH(record) (memset(&(record), 0, sizeof(record)), VORKAL_INIT(record))
+#define CHECK_RESULT(call, expected) check((call) == (expected), #call " == " #expected, __LINE__)
+
+/* ---- JSON output ------------------------------------------------------------------------- */
+
+static int firstItem = 1;
+
+static void separator(void) {
+    if (!firstItem) {
+        fputs(", ", stdout);
+    }
+    firstItem = 0;
+}
+static void key(const char* name) {
+    separator();
+    printf("\"%s\": ", name);
+}
+static void open_object(const char* name) {
+    if (name != NULL) {
+        key(name);
+    } else {
+        separator();
+    }
+    fputs("{", stdout);
+    firstItem = 1;
+}
+static void close_object(void) {
+    fputs("}", stdout);
+    firstItem = 0;
+}
+static void open_array(const char* name) {
+    key(name);
+    fputs("[", stdout);
+    firstItem = 1;
+}
+static void close_array(void) {
+    fputs("]", stdout);
+    firstItem = 0;
+}
+static void number(const char* name, long long value) {
+    key(name);
+    printf("%lld", value);
+}
+static void flag(const char* name, int32_t value) {
+    key(name);
+    fputs(value ? "true" : "false", stdout);
+}
+static void real(const char* name, float value) {
+    key(name);
+    printf("%.9g", (double)value);
+}
+static void text(const char* name, const char* value) {
+    key(name);
+    if (value == NULL) {
+        fputs("null", stdout);
+        return;
+    }
+    putchar('"');
+    for (; *value != '\0'; ++value) {
+        if (*value == '"' || *value == '\\') {
+            putchar('\\');
+        }
+        putchar(*value);
+    }
+    putchar('"');
+}
+
+/* One check: the vorkalctl command's words, then its result object is opened. */
+static void begin_check(const char* command, ...) {
+    va_list words;
+    const char* word;
+    open_object(NULL);
+    open_array("command");
+    va_start(words, command);
+    for (word = command; word != NULL; word = va_arg(words, const char*)) {
+        separator();
+        printf("\"%s\"", word);
+    }
+    va_end(words);
+    close_array();
+    open_object("result");
+}
+static void end_check(void) {
+    close_object();
+    close_object();
+}
+
+/* ---- The session ------------------------------------------------------------------------- */
+
+static vorkal_wrapper* open_session(const char* simulator) {
+    vorkal_wrapper* wrapper = NULL;
+    CHECK_RESULT(vorkal_set_runtime_path(simulator), VORKAL_OK);
+    CHECK_RESULT(vorkal_wrapper_create(0, &wrapper), VORKAL_OK);
+    CHECK_RESULT(vorkal_wrapper_open(wrapper), VORKAL_OK);
+    return wrapper;
+}
+
+static void close_session(vorkal_wrapper* wrapper) {
+    CHECK_RESULT(vorkal_wrapper_close(wrapper), VORKAL_OK);
+    vorkal_wrapper_destroy(wrapper);
+}
+
+enum { kMaxItems = 16, kTextRoom = 256 };
+
+static uint32_t list_adapters(vorkal_wrapper* wrapper, vorkal_adapter* adapters) {
+    uint32_t count = 0;
+    adapters[0].size = sizeof adapters[0];
+    CHECK_RESULT(vorkal_get_adapters_info(wrapper, adapters, kMaxItems, &count), VORKAL_OK);
+    return count;
+}
+
+static uint32_t list_displays(vorkal_wrapper* wrapper, vorkal_display* displays) {
+    uint32_t count = 0;
+    displays[0].size = sizeof displays[0];
+    CHECK_RESULT(vorkal_get_displays_info(wrapper, displays, kMaxItems, &count), VORKAL_OK);
+    return count;
+}
+
+static void adapter_text(vorkal_wrapper* wrapper, uint32_t position, int32_t present, const char* name,
+                         vorkal_result (*read)(vorkal_wrapper*, uint32_t, char*, uint32_t, uint32_t*)) {
+    char buffer[kTextRoom];
+    uint32_t needed = 0;
+    CHECK_RESULT(read(wrapper, position, buffer, sizeof buffer, &needed), VORKAL_OK);
+    text(name, present ? buffer : NULL);
+}
+
+static void print_luid(const vorkal_luid* luid) {
+    open_object("adapter_id");
+    number("low_part", luid->low_part);
+    number("high_part", luid->high_part);
+    close_object();
+}
+
+static void print_adapters(vorkal_wrapper* wrapper, const vorkal_adapter* adapters, uint32_t count) {
+    uint32_t i;
+    begin_check("adapters", NULL);
+    open_array("adapters");
+    for (i = 0; i < count; ++i) {
+        const vorkal_adapter* a = &adapters[i];
+        open_object(NULL);
+        number("adapter_index", a->adapter_index);
+        adapter_text(wrapper, i, a->has_name, "name", vorkal_adapter_name);
+        number("vendor_id", a->vendor_id);
+        number("device_id", a->device_id);
+        number("revision_id", a->revision_id);
+        adapter_text(wrapper, i, a->has_driver_version, "driver_version", vorkal_adapter_driver_version);
+        print_luid(&a->adapter_id);
+        flag("is_graphics_device", a->is_graphics_device);
+        number("supported_subfunction_flags", a->supported_subfunction_flags);
+        close_object();
+    }
+    close_array();
+    end_check();
+}
+
+static void print_displays(const vorkal_display* displays, uint32_t count) {
+    uint32_t i;
+    begin_check("displays", NULL);
+    open_array("displays");
+    for (i = 0; i < count; ++i) {
+        const vorkal_display* d = &displays[i];
+        open_object(NULL);
+        number("adapter_index", d->adapter_index);
+        number("target_id", d->target_id);
+        number("display_output_type", d->display_output_type);
+        number("protocol_converter_output", d->protocol_converter_output);
+        number("protocol_converter_type", d->protocol_converter_type);
+        number("attached_display_mux_type", d->attached_display_mux_type);
+        flag("is_display_active", d->is_display_active);
+        flag("is_display_attached", d->is_display_attached);
+        print_luid(&d->adapter_id);
+        close_object();
+    }
+    close_array();
+    end_check();
+}
+
+static void print_power_setting(const vorkal_power_settings_request* r) {
+    number("setting", r->setting);
+    number("power_source", r->power_source);
+    number("power_plan", r->power_plan);
+    flag("enable", r->enable);
+}
+
+static void print_dpst(const vorkal_dpst_setting_request* r) {
+    number("power_source", r->power_source);
+    number("power_plan", r->power_plan);
+    flag("dpst_enable", r->dpst_enable);
+    number("level", r->dpst_info.level);
+    number("min_level", r->dpst_info.min_level);
+    number("max_level", r->dpst_info.max_level);
+    flag("epsm_supported", r->dpst_info.epsm_supported);
+    flag("epsm_enable", r->dpst_info.epsm_enable);
+    flag("opst_supported", r->dpst_info.opst_supported);
+}
+
+static void print_scaling(const vorkal_display_scaling_values* s, int all) {
+    number("scaling_type", s->scaling_type);
+    if (all) {
+        flag("enable", s->enable);
+        number("custom_scaling_x", s->custom_scaling_x);
+        number("custom_scaling_y", s->custom_scaling_y);
+    }
+}
+
+static void print_format(const vorkal_override_output_format_values* f) {
+    number("output_bpc", f->output_bpc);
+    number("output_encoding", f->output_encoding);
+    number("supported_bpc", f->supported_bpc);
+    number("supported_encoding", f->supported_encoding);
+}
+
+/* The features of a video record, each an object under its own name; `only` one or -1 all. */
+static void print_video(const vorkal_video_settings_request* v, int only) {
+    if (only < 0 || only == VORKAL_VIDEO_FILM_MODE_DETECTION) {
+        open_object("film_mode_detection");
+        flag("enable", v->film_mode_detection.enable);
+        close_object();
+    }
+    if (only < 0 || only == VORKAL_VIDEO_NOISE_REDUCTION) {
+        open_object("noise_reduction");
+        flag("enable", v->noise_reduction.enable);
+        flag("auto_detect", v->noise_reduction.auto_detect);
+        number("level", v->noise_reduction.level);
+        close_object();
+    }
+    if (only < 0 || only == VORKAL_VIDEO_SHARPNESS) {
+        open_object("sharpness");
+        flag("enable", v->sharpness.enable);
+        number("value", v->sharpness.value);
+        close_object();
+    }
+    if (only < 0 || only == VORKAL_VIDEO_ADAPTIVE_CONTRAST_ENHANCEMENT) {
+        open_object("adaptive_contrast_enhancement");
+        flag("enable", v->adaptive_contrast_enhancement.enable);
+        flag("coexistence", v->adaptive_contrast_enhancement.coexistence);
+        number("value", v->adaptive_contrast_enhancement.value);
+        close_object();
+    }
+    if (only < 0 || only == VORKAL_VIDEO_STANDARD_COLOR_CORRECTION) {
+        open_object("standard_color_correction");
+        flag("enable", v->standard_color_correction.enable);
+        real("brightness", v->standard_color_correction.brightness);
+        real("contrast", v->standard_color_correction.contrast);
+        real("hue", v->standard_color_correction.hue);
+        real("saturation", v->standard_color_correction.saturation);
+        close_object();
+    }
+    if (only < 0 || only == VORKAL_VIDEO_TOTAL_COLOR_CORRECTION) {
+        const vorkal_total_color_correction_values* t = &v->total_color_correction;
+        open_object("total_color_correction");
+        flag("enable", t->enable);
+        number("red", t->red);
+        number("green", t->green);
+        number("blue", t->blue);
+        number("cyan", t->cyan);
+        number("magenta", t->magenta);
+        number("yellow", t->yellow);
+        close_object();
+    }
+    if (only < 0 || only == VORKAL_VIDEO_SKIN_TONE_ENHANCEMENT) {
+        open_object("skin_tone_enhancement");
+        flag("enable", v->skin_tone_enhancement.enable);
+        number("value", v->skin_tone_enhancement.value);
+        close_object();
+    }
+}
+
+/* Every operation on the first adapter and its first two displays; reads first, then one
+ * change of each feature (each feature changed once, so every check matches a fresh run of
+ * vorkalctl's command). */
+static int report(const char* simulator) {
+    vorkal_adapter adapters[kMaxItems];
+    vorkal_display displays[kMaxItems];
+    vorkal_wrapper* wrapper = open_session(simulator);
+    const uint32_t adapterCount = list_adapters(wrapper, adapters);
+    const uint32_t displayCount = list_displays(wrapper, displays);
+    uint32_t first;
+    uint32_t second;
+    char adapter[16];
+    char display[16];
+    char other[16];
+    static const struct {
+        uint32_t setting;
+        const char* name;
+    } powerFeatures[] = {{VORKAL_POWER_FBC, "fbc"}, {VORKAL_POWER_PSR, "psr"}, {VORKAL_POWER_LRR, "lrr"}};
+    size_t i;
+
+    CHECK(adapterCount > 0 && displayCount > 1);
+    if (adapterCount == 0 || displayCount < 2) {
+        return 1;
+    }
+    first = displays[0].target_id;
+    second = displays[1].target_id;
+    snprintf(adapter, sizeof adapter, "%u", (unsigned)adapters[0].adapter_index);
+    snprintf(display, sizeof display, "%u", (unsigned)first);
+    snprintf(other, sizeof other, "%u", (unsigned)second);
+
+    fputs("[", stdout);
+    print_adapters(wrapper, adapters, adapterCount);
+    print_displays(displays, displayCount);
+    {
+        vorkal_power_optimization_settings caps;
+        VORKAL_INIT(caps);
+        CHECK_RESULT(vorkal_get_power_optimization_caps(wrapper, 0, &caps), VORKAL_OK);
+        begin_check("power", "caps", "--adapter", adapter, NULL);
+        flag("fbc", caps.fbc);
+        flag("psr", caps.psr);
+        flag("dpst", caps.dpst);
+        flag("lrr", caps.lrr);
+        flag("drrs", caps.drrs);
+        flag("lace", caps.lace);
+        end_check();
+    }
+    for (i = 0; i < sizeof powerFeatures / sizeof powerFeatures[0]; ++i) {
+        vorkal_power_settings_request request;
+        FRESH(request);
+        request.setting = powerFeatures[i].setting;
+        if (vorkal_get_set_power_optimization_setting(wrapper, 0, &request) == VORKAL_OK) {
+            begin_check("power", "get", "--adapter", adapter, "--feature", powerFeatures[i].name, NULL);
+            print_power_setting(&request);
+            end_check();
+        }
+    }
+    {
+        vorkal_dpst_setting_request request;
+        FRESH(request);
+        CHECK_RESULT(vorkal_get_set_dpst(wrapper, 0, &request), VORKAL_OK);
+        begin_check("dpst", "get", "--adapter", adapter, NULL);
+        print_dpst(&request);
+        end_check();
+    }
+    {
+        vorkal_lace_setting_request request;
+        FRESH(request);
+        CHECK_RESULT(vorkal_get_set_lace(wrapper, 0, &request), VORKAL_OK);
+        begin_check("lace", "get", "--adapter", adapter, NULL);
+        flag("enable", request.enable);
+        end_check();
+    }
+    for (i = 0; i < 2; ++i) {
+        const char* target = i == 0 ? display : other;
+        const uint32_t id = i == 0 ? first : second;
+        vorkal_display_scaling_values scaling;
+        vorkal_override_output_format_values format;
+        FRESH(scaling);
+        CHECK_RESULT(vorkal_get_supported_scaling_capability(wrapper, 0, id, &scaling), VORKAL_OK);
+        begin_check("scaling", "caps", "--adapter", adapter, "--display", target, NULL);
+        print_scaling(&scaling, 0);
+        end_check();
+        FRESH(scaling);
+        CHECK_RESULT(vorkal_get_current_scaling(wrapper, 0, id, &scaling), VORKAL_OK);
+        begin_check("scaling", "get", "--adapter", adapter, "--display", target, NULL);
+        print_scaling(&scaling, 1);
+        end_check();
+        FRESH(format);
+        CHECK_RESULT(vorkal_get_override_output_format(wrapper, 0, id, &format), VORKAL_OK);
+        begin_check("output-format", "get", "--adapter", adapter, "--display", target, NULL);
+        print_format(&format);
+        end_check();
+    }
+    {
+        vorkal_video_settings_request video;
+        FRESH(video);
+        CHECK_RESULT(vorkal_get_set_all_video_settings(wrapper, 0, &video), VORKAL_OK);
+        begin_check("video", "get", "--adapter", adapter, NULL);
+        print_video(&video, -1);
+        end_check();
+        FRESH(video);
+        video.setting = VORKAL_VIDEO_NOISE_REDUCTION;
+        CHECK_RESULT(vorkal_get_set_video_setting(wrapper, 0, &video), VORKAL_OK);
+        begin_check("video", "get", "--adapter", adapter, "--feature", "noise-reduction", NULL);
+        print_video(&video, VORKAL_VIDEO_NOISE_REDUCTION);
+        end_check();
+    }
+
+    /* Changes, each read back as vorkalctl's change commands show it. */
+    {
+        vorkal_power_settings_request request;
+        FRESH(request);
+        request.is_set = 1;
+        request.setting = VORKAL_POWER_PSR;
+        request.enable = 1;
+        CHECK_RESULT(vorkal_get_set_power_optimization_setting(wrapper, 0, &request), VORKAL_OK);
+        request.is_set = 0;
+        request.enable = 0;
+        CHECK_RESULT(vorkal_get_set_power_optimization_setting(wrapper, 0, &request), VORKAL_OK);
+        begin_check("power", "set", "--adapter", adapter, "--feature", "psr", "--enable", "on", NULL);
+        print_power_setting(&request);
+        end_check();
+    }
+    {
+        vorkal_dpst_setting_request request;
+        FRESH(request);
+        request.request_type = VORKAL_DPST_SET_LEVEL;
+        request.dpst_info.level = 5;
+        CHECK_RESULT(vorkal_get_set_dpst(wrapper, 0, &request), VORKAL_OK);
+        FRESH(request);
+        CHECK_RESULT(vorkal_get_set_dpst(wrapper, 0, &request), VORKAL_OK);
+        begin_check("dpst", "set", "--adapter", adapter, "--level", "5", NULL);
+        print_dpst(&request);
+        end_check();
+    }
+    {
+        vorkal_lace_setting_request request;
+        FRESH(request);
+        request.is_set = 1;
+        request.enable = 0;
+        CHECK_RESULT(vorkal_get_set_lace(wrapper, 0, &request), VORKAL_OK);
+        request.is_set = 0;
+        CHECK_RESULT(vorkal_get_set_lace(wrapper, 0, &request), VORKAL_OK);
+        begin_check("lace", "set", "--adapter", adapter, "--enable", "off", NULL);
+        flag("enable", request.enable);
+        end_check();
+    }
+    {
+        vorkal_display_scaling_values scaling;
+        FRESH(scaling);
+        scaling.scaling_type = VORKAL_SCALING_CENTERED;
+        CHECK_RESULT(vorkal_set_current_scaling(wrapper, 0, first, &scaling), VORKAL_OK);
+        FRESH(scaling);
+        CHECK_RESULT(vorkal_get_current_scaling(wrapper, 0, first, &scaling), VORKAL_OK);
+        begin_check("scaling", "set", "--adapter", adapter, "--display", display, "--type", "centered", NULL);
+        print_scaling(&scaling, 1);
+        end_check();
+    }
+    {
+        vorkal_override_output_format_values format;
+        FRESH(format);
+        format.output_bpc = VORKAL_OUTPUT_BPC_COLOR_DEPTH_FLAG1;
+        CHECK_RESULT(vorkal_set_override_output_format(wrapper, 0, second, &format), VORKAL_OK);
+        FRESH(format);
+        CHECK_RESULT(vorkal_get_override_output_format(wrapper, 0, second, &format), VORKAL_OK);
+        begin_check("output-format", "set", "--adapter", adapter, "--display", other, "--bpc", "color-depth-flag1",
+                    NULL);
+        print_format(&format);
+        end_check();
+        CHECK_RESULT(vorkal_reset_override_output_format(wrapper, 0, first), VORKAL_OK);
+        FRESH(format);
+        CHECK_RESULT(vorkal_get_override_output_format(wrapper, 0, first, &format), VORKAL_OK);
+        begin_check("output-format", "reset", "--adapter", adapter, "--display", display, NULL);
+        print_format(&format);
+        end_check();
+    }
+    {
+        vorkal_video_settings_request video;
+        FRESH(video);
+        video.setting = VORKAL_VIDEO_SHARPNESS;
+        CHECK_RESULT(vorkal_get_set_video_setting(wrapper, 0, &video), VORKAL_OK);
+        video.is_set = 1;
+        video.sharpness.value = 7;
+        CHECK_RESULT(vorkal_get_set_video_setting(wrapper, 0, &video), VORKAL_OK);
+        FRESH(video);
+        video.setting = VORKAL_VIDEO_SHARPNESS;
+        CHECK_RESULT(vorkal_get_set_video_setting(wrapper, 0, &video), VORKAL_OK);
+        begin_check("video", "set", "--adapter", adapter, "--feature", "sharpness", "Value=7", NULL);
+        print_video(&video, VORKAL_VIDEO_SHARPNESS);
+        end_check();
+    }
+    fputs("]\n", stdout);
+    close_session(wrapper);
+    return failures == 0 ? 0 : 1;
+}
+
+/* ---- Failure paths ------------------------------------------------------------------------ */
+
+typedef struct {
+    int lines;
+    int errors;
+    char last[512];
+} log_lines;
+
+static void on_log_line(void* context, const char* line) {
+    log_lines* seen = (log_lines*)context;
+    ++seen->lines;
+    seen->errors += strstr(line, "|Error|") != NULL;
+    snprintf(seen->last, sizeof seen->last, "%s", line);
+}
+
+static void expect_last_error(vorkal_result result, uint32_t code, int32_t feature, const char* operation,
+                              const char* message) {
+    vorkal_error error;
+    char buffer[kTextRoom];
+    uint32_t needed = 0;
+    VORKAL_INIT(error);
+    CHECK_RESULT(vorkal_last_error(&error), VORKAL_OK);
+    CHECK(error.result == result);
+    CHECK(error.code == code);
+    CHECK(error.feature == feature);
+    CHECK_RESULT(vorkal_last_error_operation(buffer, sizeof buffer, &needed), VORKAL_OK);
+    CHECK(strcmp(buffer, operation) == 0);
+    CHECK_RESULT(vorkal_last_error_message(buffer, sizeof buffer, &needed), VORKAL_OK);
+    CHECK(strstr(buffer, message) != NULL);
+}
+
+/* The scenario (capi/tests/faults.json): adapter 0 with an inverted total colour correction
+ * range and a LACE display whose map would need more memory than a process gets; adapter 1
+ * with a display whose DPST read fails with 0x40000001. */
+static int faults(const char* simulator) {
+    log_lines seen;
+    vorkal_adapter adapters[kMaxItems];
+    vorkal_display displays[kMaxItems];
+    vorkal_wrapper* wrapper;
+    char buffer[kTextRoom];
+    uint32_t needed = 0;
+    uint32_t count = 0;
+    int32_t source = -1;
+
+    memset(&seen, 0, sizeof seen);
+    CHECK(strcmp(vorkal_version(), VORKAL_C_VERSION) == 0);
+    CHECK_RESULT(vorkal_set_log_callback(on_log_line, &seen), VORKAL_OK);
+    CHECK_RESULT(vorkal_vendor_library_source(&source), VORKAL_OK);
+    CHECK(source == VORKAL_VENDOR_LIBRARY_NOT_LOADED);
+    CHECK_RESULT(vorkal_missing_entries(NULL, 0, &needed), VORKAL_ERROR_NO_ROOM);
+    CHECK(needed > 1000); /* every entry's name while none is loaded */
+
+    wrapper = open_session(simulator);
+    CHECK_RESULT(vorkal_vendor_library_source(&source), VORKAL_OK);
+    CHECK(source == VORKAL_VENDOR_LIBRARY_RUNTIME_PATH);
+    CHECK_RESULT(vorkal_vendor_library_requested_path(buffer, sizeof buffer, &needed), VORKAL_OK);
+    CHECK(strcmp(buffer, simulator) == 0);
+    CHECK_RESULT(vorkal_missing_entries(buffer, sizeof buffer, &needed), VORKAL_OK);
+    CHECK(needed == 1 && buffer[0] == '\0');
+    CHECK_RESULT(vorkal_library_version(buffer, sizeof buffer, &needed), VORKAL_OK);
+    CHECK(strlen(buffer) + 1 == needed && needed > 1);
+    CHECK_RESULT(vorkal_platform_name(buffer, sizeof buffer, &needed), VORKAL_OK);
+    CHECK(needed > 1);
+
+    /* A list asked for without room keeps its enumeration, and the call with room copies it
+     * without enumerating again: an enumeration of the adapters would empty the display rows
+     * that the displays' enumeration filled in between, and the adapter would show no power
+     * feature. */
+    CHECK_RESULT(vorkal_get_adapters_info(wrapper, NULL, 0, &count), VORKAL_ERROR_NO_ROOM);
+    CHECK(count == 2);
+    adapters[0].size = sizeof adapters[0];
+    CHECK_RESULT(vorkal_get_adapters_info(wrapper, adapters, 1, &count), VORKAL_ERROR_NO_ROOM);
+    CHECK(count == 2);
+    displays[0].size = sizeof displays[0];
+    CHECK_RESULT(vorkal_get_displays_info(wrapper, displays, kMaxItems, &count), VORKAL_OK);
+    CHECK(count == 2);
+    CHECK_RESULT(vorkal_get_adapters_info(wrapper, adapters, kMaxItems, &count), VORKAL_OK);
+    CHECK(count == 2 && adapters[1].adapter_index == 1 && adapters[1].size == sizeof adapters[0]);
+    {
+        vorkal_power_optimization_settings caps;
+        VORKAL_INIT(caps);
+        CHECK_RESULT(vorkal_get_power_optimization_caps(wrapper, 0, &caps), VORKAL_OK);
+        CHECK(caps.lace && !caps.dpst);
+    }
+    /* A text without room is left alone and says what it needs. */
+    strcpy(buffer, "untouched");
+    CHECK_RESULT(vorkal_adapter_name(wrapper, 0, buffer, 4, &needed), VORKAL_ERROR_NO_ROOM);
+    CHECK(needed == sizeof "Faulty Graphics" && strcmp(buffer, "untouched") == 0);
+    CHECK_RESULT(vorkal_adapter_name(wrapper, 0, buffer, needed, &needed), VORKAL_OK);
+    CHECK(strcmp(buffer, "Faulty Graphics") == 0);
+    CHECK_RESULT(vorkal_adapter_name(wrapper, 2, buffer, sizeof buffer, &needed), VORKAL_ERROR_INVALID_ARGUMENT);
+
+    /* Invalid arguments. */
+    {
+        vorkal_lace_setting_request small;
+        memset(&small, 0, sizeof small);
+        small.size = sizeof small - 1;
+        CHECK_RESULT(vorkal_get_set_lace(wrapper, 0, &small), VORKAL_ERROR_INVALID_ARGUMENT);
+        CHECK_RESULT(vorkal_get_set_lace(NULL, 0, &small), VORKAL_ERROR_INVALID_ARGUMENT);
+        CHECK_RESULT(vorkal_get_set_lace(wrapper, 0, NULL), VORKAL_ERROR_INVALID_ARGUMENT);
+        CHECK_RESULT(vorkal_wrapper_create(0, NULL), VORKAL_ERROR_INVALID_ARGUMENT);
+        CHECK_RESULT(vorkal_set_runtime_path(NULL), VORKAL_ERROR_INVALID_ARGUMENT);
+        CHECK_RESULT(vorkal_log_info(NULL), VORKAL_ERROR_INVALID_ARGUMENT);
+    }
+
+    /* A range error: the feature asked for and the exception's message, no log line. */
+    {
+        vorkal_video_settings_request video;
+        const int linesBefore = seen.lines;
+        FRESH(video);
+        video.is_set = 1;
+        video.setting = VORKAL_VIDEO_TOTAL_COLOR_CORRECTION;
+        video.total_color_correction.magenta = 300;
+        CHECK_RESULT(vorkal_get_set_video_setting(wrapper, 0, &video), VORKAL_ERROR_RANGE);
+        CHECK(video.total_color_correction.magenta == 300); /* untouched after the exception */
+        expect_last_error(VORKAL_ERROR_RANGE, 0, VORKAL_VIDEO_TOTAL_COLOR_CORRECTION, "GetSetVideoSetting",
+                          "Max value is smaller than Min value");
+        CHECK(seen.lines == linesBefore);
+        CHECK_RESULT(vorkal_get_set_all_video_settings(wrapper, 0, &video), VORKAL_ERROR_RANGE);
+        expect_last_error(VORKAL_ERROR_RANGE, 0, -1, "GetSetAllVideoSettings", "Max value is smaller than Min value");
+        /* The next call forgets the range error. */
+        video.is_set = 0;
+        CHECK_RESULT(vorkal_get_set_video_setting(wrapper, 0, &video), VORKAL_OK);
+        vorkal_clear_last_error();
+        expect_last_error(VORKAL_OK, 0, -1, "", "");
+    }
+
+    /* A logged failure: its operation, code and message, through the log callback too. */
+    {
+        vorkal_dpst_setting_request dpst;
+        FRESH(dpst);
+        dpst.dpst_info.level = 77;
+        CHECK_RESULT(vorkal_get_set_dpst(wrapper, 1, &dpst), VORKAL_ERROR_FAILED);
+        CHECK(dpst.dpst_info.level == 77); /* a failed read leaves the record as it was */
+        expect_last_error(VORKAL_ERROR_FAILED, 0x40000001u, -1, "IsBkltOrOpstSupported", "Failed to Get DPST Info");
+        CHECK(seen.errors > 0 &&
+              strstr(seen.last, "|Error| IsBkltOrOpstSupported. Failed with error code: 0x40000001") != NULL);
+    }
+
+    /* The log in UTF-8, to the callback as written. */
+    CHECK_RESULT(vorkal_log_info("C interface: gr\xc3\xbc\xc3\x9f"
+                                 "e"),
+                 VORKAL_OK);
+    CHECK(strstr(seen.last, "|Info| C interface: gr\xc3\xbc\xc3\x9f"
+                            "e") != NULL);
+    CHECK_RESULT(vorkal_log_error("C interface error"), VORKAL_OK);
+    CHECK(strstr(seen.last, "|Error| C interface error") != NULL);
+
+#if defined(LIMIT_ADDRESS_SPACE)
+    /* The LACE map cannot be allocated: out of memory, the library unharmed. The address
+     * space is bounded so that the allocation fails on any machine, however much it has. */
+    {
+        vorkal_lace_setting_request lace;
+        struct rlimit limit;
+        struct rlimit saved;
+        CHECK(getrlimit(RLIMIT_AS, &saved) == 0);
+        limit = saved;
+        limit.rlim_cur = (rlim_t)8 << 30;
+        CHECK(setrlimit(RLIMIT_AS, &limit) == 0);
+        FRESH(lace);
+        CHECK_RESULT(vorkal_get_set_lace(wrapper, 0, &lace), VORKAL_ERROR_OUT_OF_MEMORY);
+        CHECK(setrlimit(RLIMIT_AS, &saved) == 0);
+        CHECK(vorkal_log_info("after the allocation failure") == VORKAL_OK);
+    }
+#endif
+
+    CHECK_RESULT(vorkal_set_log_callback(NULL, NULL), VORKAL_OK);
+    close_session(wrapper);
+    CHECK_RESULT(vorkal_vendor_library_source(&source), VORKAL_OK);
+    CHECK(source == VORKAL_VENDOR_LIBRARY_NOT_LOADED);
+    if (failures == 0) {
+        puts("c_interface_test: every check passed");
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+    if (argc == 3 && strcmp(argv[1], "report") == 0) {
+        return report(argv[2]);
+    }
+    if (argc == 3 && strcmp(argv[1], "faults") == 0) {
+        return faults(argv[2]);
+    }
+    fprintf(stderr, "usage: c_interface_test report|faults SIMULATOR\n");
+    return 2;
+}

@@ -1,0 +1,98 @@
+"""Runs the C test's report and, for each of its checks, the vorkalctl command it names, both on
+the same scenario of the simulated VorkalLib, and compares the two answers.
+
+    compare_with_vorkalctl.py --c-test PROGRAM --vorkalctl PROGRAM --simulator LIBRARY
+                              --scenario FILE [--run-with WORD ...]
+
+vorkalctl names its fields after the C++ records (AdapterIndex), the C test after the C records
+(adapter_index); KEY_ALIASES holds the few names that differ otherwise. Every field vorkalctl
+shows must be in the C answer with the same value; fields only the C answer has are allowed.
+"""
+import argparse
+import json
+import math
+import os
+import subprocess
+import sys
+
+# vorkalctl's key (normalized) -> the C test's key (normalized), where the two differ.
+KEY_ALIASES = {}
+
+
+def normalize(key):
+    key = key.replace("_", "").lower()
+    return KEY_ALIASES.get(key, key)
+
+
+def flatten(value, prefix=""):
+    """{"a": {"b": 1}} -> {"a.b": 1}, lists by index, keys normalized."""
+    if isinstance(value, dict):
+        out = {}
+        for key, item in value.items():
+            out.update(flatten(item, prefix + normalize(key) + "."))
+        return out
+    if isinstance(value, list):
+        out = {prefix + "#": len(value)}
+        for index, item in enumerate(value):
+            out.update(flatten(item, prefix + str(index) + "."))
+        return out
+    return {prefix.rstrip("."): value}
+
+
+def unwrap(document):
+    """A document of one section holding an object or a list: that section's content."""
+    if isinstance(document, dict) and len(document) == 1:
+        content = next(iter(document.values()))
+        if isinstance(content, (dict, list)):
+            return content
+    return document
+
+
+def same(a, b):
+    if isinstance(a, bool) or isinstance(b, bool):
+        return a is b
+    if isinstance(a, float) or isinstance(b, float):
+        return math.isclose(a, b, rel_tol=1e-6, abs_tol=1e-6)
+    return a == b
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--c-test", required=True)
+    parser.add_argument("--vorkalctl", required=True)
+    parser.add_argument("--simulator", required=True)
+    parser.add_argument("--scenario", required=True)
+    parser.add_argument("--run-with", nargs="*", default=[], help="a program that runs the two (an emulator)")
+    options = parser.parse_args()
+
+    environment = dict(os.environ, VORKAL_SIM_SCENARIO=options.scenario, VORKAL_SIM_LIBRARY=options.simulator)
+    report = subprocess.run(options.run_with + [options.c_test, "report", options.simulator],
+                            env=environment, capture_output=True, text=True)
+    if report.returncode != 0:
+        sys.exit("the C test failed (%d):\n%s%s" % (report.returncode, report.stdout, report.stderr))
+    checks = json.loads(report.stdout[report.stdout.index("["):])
+    problems = []
+    for check in checks:
+        command = check["command"]
+        run = subprocess.run(options.run_with + [options.vorkalctl, "--sim", options.scenario, "--json"] + command,
+                             env=environment, capture_output=True, text=True)
+        if run.returncode != 0:
+            problems.append("vorkalctl %s: exit status %d: %s" % (" ".join(command), run.returncode, run.stderr))
+            continue
+        expected = flatten(unwrap(json.loads(run.stdout)))
+        answered = flatten(unwrap(check["result"]))
+        for key, value in expected.items():
+            if key not in answered:
+                problems.append("%s: %s missing from the C answer" % (" ".join(command), key))
+            elif not same(value, answered[key]):
+                problems.append("%s: %s is %r in vorkalctl, %r in C" % (" ".join(command), key, value, answered[key]))
+        print("%-70s %d fields compared" % (" ".join(command), len(expected)))
+    if len(checks) < 10:
+        problems.append("only %d checks in the C test's report" % len(checks))
+    if problems:
+        sys.exit("\n".join(problems))
+    print("%d checks agree" % len(checks))
+
+
+if __name__ == "__main__":
+    main()

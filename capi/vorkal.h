@@ -1,0 +1,404 @@
+/* vorkal.h: the C interface of the Vorkal display settings library, for hosts built with any
+ * compiler or written in another language (the Python and C# bindings sit on it).
+ *
+ * Valid C99 and C++. Every function is exported by the library VorkalC (libVorkalC.so,
+ * VorkalC.dll) under the prefix vorkal_; no C++ exception ever leaves one.
+ *
+ * Rules (docs/C.md says more):
+ * - Results: every operation returns a vorkal_result (VORKAL_OK or a VORKAL_ERROR_*). A failed
+ *   operation leaves the caller's record as it was; vorkal_last_error tells the thread's last
+ *   failure.
+ * - Records: plain structs of 32-bit fields. A record passed by address starts with its byte
+ *   size, which the caller sets (sizeof the struct, or VORKAL_INIT(record)); a later version
+ *   may grow a record at its end and still accepts the smaller sizes of earlier ones.
+ * - Lists: one enumeration per call. The list is kept in the vorkal_wrapper; a call returns its
+ *   length in *count and copies it when `capacity` records fit, else answers
+ *   VORKAL_ERROR_NO_ROOM; the next call with room copies the kept list without enumerating
+ *   again. The records of a list buffer are laid out at the stride records[0].size.
+ * - Texts: UTF-8, zero-terminated, into a buffer of the caller: *needed gets the bytes the text
+ *   takes with its terminating zero; a buffer of fewer bytes is left untouched and the call
+ *   answers VORKAL_ERROR_NO_ROOM. `buffer` may be null when `capacity` is 0.
+ * - Threads: one vorkal_wrapper is used by one thread at a time. vorkal_last_error is per
+ *   thread. The vendor library is loaded once per process and shared by every wrapper.
+ */
+#ifndef VORKAL_H
+#define VORKAL_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(_WIN32)
+#if defined(VORKAL_C_BUILDING)
+#define VORKAL_C_API __declspec(dllexport)
+#else
+#define VORKAL_C_API __declspec(dllimport)
+#endif
+#else
+#define VORKAL_C_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Version ------------------------------------------------------------------------------ */
+
+#define VORKAL_C_VERSION_MAJOR 0
+#define VORKAL_C_VERSION_MINOR 1
+#define VORKAL_C_VERSION_PATCH 0
+#define VORKAL_C_VERSION "0.1.0"
+
+/* The version of the loaded C library, as VORKAL_C_VERSION spells it; static text. */
+VORKAL_C_API const char* vorkal_version(void);
+
+/* ---- Results ------------------------------------------------------------------------------ */
+
+typedef int32_t vorkal_result;
+enum vorkal_result_code {
+    VORKAL_OK = 0,
+    VORKAL_ERROR_FAILED = 1,          /* the operation failed; the library logged why */
+    VORKAL_ERROR_RANGE = 2,           /* a video range whose maximum is below its minimum */
+    VORKAL_ERROR_NO_ROOM = 3,         /* the list or text did not fit; *count or *needed says */
+    VORKAL_ERROR_OUT_OF_MEMORY = 4,   /* an allocation failed; nothing was kept */
+    VORKAL_ERROR_INVALID_ARGUMENT = 5 /* a null address, or a record size below the smallest */
+};
+
+/* Sets a record's size field: VORKAL_INIT(request) for a struct variable `request`. */
+#define VORKAL_INIT(record) ((record).size = (uint32_t)sizeof(record))
+
+/* The calling thread's last failure: the range error of its last call when that call ended in
+ * one, else the last failure the library logged on this thread. */
+typedef struct vorkal_error {
+    uint32_t size;
+    vorkal_result result; /* VORKAL_ERROR_RANGE or VORKAL_ERROR_FAILED; VORKAL_OK: none */
+    uint32_t code;        /* the vendor result code of a logged failure; 0 for a range error */
+    int32_t feature;      /* a range error of vorkal_get_set_video_setting: the feature asked
+                             for (vorkal_video_feature); -1 otherwise */
+} vorkal_error;
+
+/* Fills *error; VORKAL_OK also when there is no failure (error->result is VORKAL_OK then). */
+VORKAL_C_API vorkal_result vorkal_last_error(vorkal_error* error);
+/* The failure's operation ("GetSetDpst") and message, as texts (see Texts above). */
+VORKAL_C_API vorkal_result vorkal_last_error_operation(char* buffer, uint32_t capacity, uint32_t* needed);
+VORKAL_C_API vorkal_result vorkal_last_error_message(char* buffer, uint32_t capacity, uint32_t* needed);
+/* Forgets the calling thread's last failure. */
+VORKAL_C_API void vorkal_clear_last_error(void);
+
+/* ---- Lifecycle ---------------------------------------------------------------------------- */
+
+typedef struct vorkal_wrapper vorkal_wrapper;
+
+/* A new wrapper into *wrapper. `run_in_service` nonzero: the host is the background service,
+ * and the process's log file moves to the all-users folder. */
+VORKAL_C_API vorkal_result vorkal_wrapper_create(int32_t run_in_service, vorkal_wrapper** wrapper);
+/* Loads the vendor library on first use and opens a vendor context. */
+VORKAL_C_API vorkal_result vorkal_wrapper_open(vorkal_wrapper* wrapper);
+/* Closes the context; afterwards none is held, whatever happened. */
+VORKAL_C_API vorkal_result vorkal_wrapper_close(vorkal_wrapper* wrapper);
+/* Frees the wrapper (closing first is the host's business); null is ignored. */
+VORKAL_C_API void vorkal_wrapper_destroy(vorkal_wrapper* wrapper);
+
+/* The full path of the vendor library file the next load takes, in UTF-8. The C library keeps
+ * the loader's record and its text alive for as long as the loader may read them. */
+VORKAL_C_API vorkal_result vorkal_set_runtime_path(const char* path);
+
+/* ---- Inventory ---------------------------------------------------------------------------- */
+
+typedef struct vorkal_luid {
+    uint32_t low_part;
+    uint32_t high_part;
+} vorkal_luid;
+
+/* Bits of vorkal_adapter.supported_subfunction_flags. */
+enum vorkal_supported_functions_flag {
+    VORKAL_SUPPORTED_FUNCTIONS_DISPLAY = 1,
+    VORKAL_SUPPORTED_FUNCTIONS_3D = 2,
+    VORKAL_SUPPORTED_FUNCTIONS_MEDIA = 4
+};
+
+/* One graphics adapter. Its texts come from vorkal_adapter_name and
+ * vorkal_adapter_driver_version, by its position in the kept list. */
+typedef struct vorkal_adapter {
+    uint32_t size;
+    uint32_t adapter_index;
+    vorkal_luid adapter_id;
+    uint32_t device_id;
+    uint32_t vendor_id;
+    uint32_t revision_id;
+    int32_t has_driver_version;
+    int32_t has_name;
+    int32_t is_graphics_device;
+    uint32_t supported_subfunction_flags;
+} vorkal_adapter;
+
+/* The graphics adapters (see Lists above); an empty list is VORKAL_ERROR_FAILED. Rebuilds the
+ * adapter table, so vorkal_get_displays_info must follow. */
+VORKAL_C_API vorkal_result vorkal_get_adapters_info(vorkal_wrapper* wrapper, vorkal_adapter* adapters,
+                                                    uint32_t capacity, uint32_t* count);
+/* The texts of the adapter at `position` of the kept list ("" when absent). */
+VORKAL_C_API vorkal_result vorkal_adapter_name(vorkal_wrapper* wrapper, uint32_t position, char* buffer,
+                                               uint32_t capacity, uint32_t* needed);
+VORKAL_C_API vorkal_result vorkal_adapter_driver_version(vorkal_wrapper* wrapper, uint32_t position, char* buffer,
+                                                         uint32_t capacity, uint32_t* needed);
+
+typedef struct vorkal_display {
+    uint32_t size;
+    uint32_t adapter_index;
+    vorkal_luid adapter_id;
+    uint32_t target_id; /* the id by which every per-display operation names the display */
+    uint32_t display_output_type;
+    uint32_t protocol_converter_output;
+    uint32_t protocol_converter_type;
+    uint32_t attached_display_mux_type;
+    int32_t is_display_active;
+    int32_t is_display_attached;
+} vorkal_display;
+
+/* The attached displays of every adapter (see Lists above); an empty list is VORKAL_OK. */
+VORKAL_C_API vorkal_result vorkal_get_displays_info(vorkal_wrapper* wrapper, vorkal_display* displays,
+                                                    uint32_t capacity, uint32_t* count);
+
+/* ---- Power features ----------------------------------------------------------------------- */
+
+enum vorkal_power_feature {
+    VORKAL_POWER_FBC = 1,
+    VORKAL_POWER_PSR = 2,
+    VORKAL_POWER_DPST = 4,
+    VORKAL_POWER_LRR = 8,
+    VORKAL_POWER_LACE = 16
+};
+enum vorkal_power_source { VORKAL_POWER_SOURCE_AC = 0, VORKAL_POWER_SOURCE_DC = 1 };
+enum vorkal_power_plan {
+    VORKAL_POWER_PLAN_BALANCED = 0,
+    VORKAL_POWER_PLAN_HIGH_PERFORMANCE = 1,
+    VORKAL_POWER_PLAN_POWER_SAVER = 2
+};
+
+typedef struct vorkal_power_optimization_settings {
+    uint32_t size;
+    int32_t fbc;
+    int32_t psr;
+    int32_t dpst;
+    int32_t lrr;
+    int32_t drrs;
+    int32_t lace;
+} vorkal_power_optimization_settings;
+
+typedef struct vorkal_power_settings_request {
+    uint32_t size;
+    int32_t is_set;
+    uint32_t setting; /* VORKAL_POWER_FBC, _PSR or _LRR */
+    int32_t power_source;
+    int32_t power_plan;
+    int32_t enable; /* in for a change; a read ORs into it */
+} vorkal_power_settings_request;
+
+enum vorkal_dpst_request_type {
+    VORKAL_DPST_GET_ALL = 0,
+    VORKAL_DPST_SET_DPST = 1,
+    VORKAL_DPST_SET_EPSM = 2,
+    VORKAL_DPST_SET_LEVEL = 3
+};
+
+typedef struct vorkal_dpst_info {
+    uint32_t min_level;
+    uint32_t max_level;
+    uint32_t level;
+    int32_t epsm_supported;
+    int32_t epsm_enable;
+    int32_t opst_supported;
+} vorkal_dpst_info;
+
+typedef struct vorkal_dpst_setting_request {
+    uint32_t size;
+    int32_t request_type; /* vorkal_dpst_request_type */
+    int32_t power_source;
+    int32_t power_plan;
+    int32_t dpst_enable;
+    vorkal_dpst_info dpst_info;
+} vorkal_dpst_setting_request;
+
+typedef struct vorkal_lace_setting_request {
+    uint32_t size;
+    int32_t is_set;
+    int32_t enable; /* in for a change; a read ORs into it */
+} vorkal_lace_setting_request;
+
+/* Always VORKAL_OK for a valid record: all zero for an adapter without such displays. */
+VORKAL_C_API vorkal_result vorkal_get_power_optimization_caps(vorkal_wrapper* wrapper, uint32_t adapter_index,
+                                                              vorkal_power_optimization_settings* caps);
+VORKAL_C_API vorkal_result vorkal_get_set_power_optimization_setting(vorkal_wrapper* wrapper, uint32_t adapter_index,
+                                                                     vorkal_power_settings_request* request);
+VORKAL_C_API vorkal_result vorkal_get_set_dpst(vorkal_wrapper* wrapper, uint32_t adapter_index,
+                                               vorkal_dpst_setting_request* request);
+/* VORKAL_ERROR_OUT_OF_MEMORY when the display's map buffer cannot be allocated. */
+VORKAL_C_API vorkal_result vorkal_get_set_lace(vorkal_wrapper* wrapper, uint32_t adapter_index,
+                                               vorkal_lace_setting_request* request);
+
+/* ---- Scaling and output format ------------------------------------------------------------ */
+
+enum vorkal_scaling_type {
+    VORKAL_SCALING_IDENTITY = 1,
+    VORKAL_SCALING_CENTERED = 2,
+    VORKAL_SCALING_STRETCHED = 4,
+    VORKAL_SCALING_ASPECT_RATIO_CENTERED_MAX = 8,
+    VORKAL_SCALING_CUSTOM = 16
+};
+
+typedef struct vorkal_display_scaling_values {
+    uint32_t size;
+    uint32_t scaling_type; /* a set of vorkal_scaling_type bits (capability), or one */
+    int32_t enable;
+    uint32_t custom_scaling_x;
+    uint32_t custom_scaling_y;
+    int32_t hardware_mode_set;
+} vorkal_display_scaling_values;
+
+/* Bits per colour and colour encoding, as flags; a "supported" field holds several. */
+enum vorkal_output_bpc {
+    VORKAL_OUTPUT_BPC_NONE = 0,
+    VORKAL_OUTPUT_BPC_COLOR_DEPTH_FLAG1 = 2,
+    VORKAL_OUTPUT_BPC_COLOR_DEPTH_FLAG2 = 4,
+    VORKAL_OUTPUT_BPC_COLOR_DEPTH_FLAG4 = 8,
+    VORKAL_OUTPUT_BPC_COLOR_DEPTH_FLAG8 = 16
+};
+enum vorkal_output_encoding {
+    VORKAL_OUTPUT_ENCODING_NONE = 0,
+    VORKAL_OUTPUT_ENCODING_COLOR_MODEL0 = 2,
+    VORKAL_OUTPUT_ENCODING_COLOR_MODEL1 = 4,
+    VORKAL_OUTPUT_ENCODING_COLOR_MODEL2 = 8,
+    VORKAL_OUTPUT_ENCODING_COLOR_MODEL3 = 16
+};
+
+typedef struct vorkal_override_output_format_values {
+    uint32_t size;
+    int32_t supported_bpc;
+    int32_t supported_encoding;
+    int32_t output_bpc;
+    int32_t output_encoding;
+} vorkal_override_output_format_values;
+
+VORKAL_C_API vorkal_result vorkal_get_supported_scaling_capability(vorkal_wrapper* wrapper, uint32_t adapter_index,
+                                                                   uint32_t display_id,
+                                                                   vorkal_display_scaling_values* scaling);
+VORKAL_C_API vorkal_result vorkal_get_current_scaling(vorkal_wrapper* wrapper, uint32_t adapter_index,
+                                                      uint32_t display_id, vorkal_display_scaling_values* scaling);
+VORKAL_C_API vorkal_result vorkal_set_current_scaling(vorkal_wrapper* wrapper, uint32_t adapter_index,
+                                                      uint32_t display_id, vorkal_display_scaling_values* scaling);
+VORKAL_C_API vorkal_result vorkal_get_override_output_format(vorkal_wrapper* wrapper, uint32_t adapter_index,
+                                                             uint32_t display_id,
+                                                             vorkal_override_output_format_values* format);
+VORKAL_C_API vorkal_result vorkal_set_override_output_format(vorkal_wrapper* wrapper, uint32_t adapter_index,
+                                                             uint32_t display_id,
+                                                             vorkal_override_output_format_values* format);
+VORKAL_C_API vorkal_result vorkal_reset_override_output_format(vorkal_wrapper* wrapper, uint32_t adapter_index,
+                                                               uint32_t display_id);
+
+/* ---- Video processing --------------------------------------------------------------------- */
+
+enum vorkal_video_feature {
+    VORKAL_VIDEO_FILM_MODE_DETECTION = 0,
+    VORKAL_VIDEO_NOISE_REDUCTION = 1,
+    VORKAL_VIDEO_SHARPNESS = 2,
+    VORKAL_VIDEO_ADAPTIVE_CONTRAST_ENHANCEMENT = 3,
+    VORKAL_VIDEO_SUPER_RESOLUTION = 4,
+    VORKAL_VIDEO_STANDARD_COLOR_CORRECTION = 5,
+    VORKAL_VIDEO_TOTAL_COLOR_CORRECTION = 6,
+    VORKAL_VIDEO_SKIN_TONE_ENHANCEMENT = 7
+};
+
+typedef struct vorkal_film_mode_detection_values {
+    int32_t enable;
+} vorkal_film_mode_detection_values;
+typedef struct vorkal_noise_reduction_values {
+    int32_t enable;
+    int32_t auto_detect;
+    uint32_t level;
+} vorkal_noise_reduction_values;
+typedef struct vorkal_sharpness_values {
+    int32_t enable;
+    uint32_t value;
+} vorkal_sharpness_values;
+typedef struct vorkal_adaptive_contrast_enhancement_values {
+    int32_t enable;
+    int32_t coexistence;
+    uint32_t value;
+} vorkal_adaptive_contrast_enhancement_values;
+typedef struct vorkal_standard_color_correction_values {
+    int32_t enable;
+    float brightness;
+    float contrast;
+    float hue;
+    float saturation;
+} vorkal_standard_color_correction_values;
+typedef struct vorkal_total_color_correction_values {
+    int32_t enable;
+    uint32_t red;
+    uint32_t green;
+    uint32_t blue;
+    uint32_t cyan;
+    uint32_t magenta;
+    uint32_t yellow;
+} vorkal_total_color_correction_values;
+typedef struct vorkal_skin_tone_enhancement_values {
+    int32_t enable;
+    uint32_t value;
+} vorkal_skin_tone_enhancement_values;
+
+typedef struct vorkal_video_settings_request {
+    uint32_t size;
+    int32_t is_set;
+    int32_t setting; /* vorkal_video_feature; vorkal_get_set_video_setting only */
+    vorkal_film_mode_detection_values film_mode_detection;
+    vorkal_noise_reduction_values noise_reduction;
+    vorkal_sharpness_values sharpness;
+    vorkal_adaptive_contrast_enhancement_values adaptive_contrast_enhancement;
+    vorkal_standard_color_correction_values standard_color_correction;
+    vorkal_total_color_correction_values total_color_correction;
+    vorkal_skin_tone_enhancement_values skin_tone_enhancement;
+} vorkal_video_settings_request;
+
+/* VORKAL_ERROR_RANGE: a set met a range whose maximum is below its minimum (see
+ * vorkal_last_error); the record then holds what the library had changed in it. */
+VORKAL_C_API vorkal_result vorkal_get_set_video_setting(vorkal_wrapper* wrapper, uint32_t adapter_index,
+                                                        vorkal_video_settings_request* request);
+VORKAL_C_API vorkal_result vorkal_get_set_all_video_settings(vorkal_wrapper* wrapper, uint32_t adapter_index,
+                                                             vorkal_video_settings_request* request);
+
+/* ---- Log ---------------------------------------------------------------------------------- */
+
+/* Each line the library logs, whole ("yyyy-MM-dd HH:mm:ss |Kind| message"), in UTF-8 without a
+ * line end, on the thread that logged it, after standard output and the file got it. */
+typedef void (*vorkal_log_callback)(void* context, const char* line);
+
+VORKAL_C_API vorkal_result vorkal_log_info(const char* message);
+VORKAL_C_API vorkal_result vorkal_log_error(const char* message);
+VORKAL_C_API vorkal_result vorkal_set_log_file_path(const char* path);
+/* One callback for the process; null removes it. Set it while no other thread logs. */
+VORKAL_C_API vorkal_result vorkal_set_log_callback(vorkal_log_callback callback, void* context);
+
+/* ---- Diagnostics -------------------------------------------------------------------------- */
+
+enum vorkal_vendor_library_source {
+    VORKAL_VENDOR_LIBRARY_NOT_LOADED = 0,
+    VORKAL_VENDOR_LIBRARY_DEFAULT_NAME = 1, /* the default file, found by the system loader */
+    VORKAL_VENDOR_LIBRARY_RUNTIME_PATH = 2  /* the path vorkal_set_runtime_path gave */
+};
+
+/* The library's version ("0.1.0") and the system it was built for ("Linux x86-64"). */
+VORKAL_C_API vorkal_result vorkal_library_version(char* buffer, uint32_t capacity, uint32_t* needed);
+VORKAL_C_API vorkal_result vorkal_platform_name(char* buffer, uint32_t capacity, uint32_t* needed);
+/* How the vendor library now loaded was found (vorkal_vendor_library_source). */
+VORKAL_C_API vorkal_result vorkal_vendor_library_source(int32_t* source);
+/* The file name or path handed to the system loader, and the file the system loaded. */
+VORKAL_C_API vorkal_result vorkal_vendor_library_requested_path(char* buffer, uint32_t capacity, uint32_t* needed);
+VORKAL_C_API vorkal_result vorkal_vendor_library_loaded_file(char* buffer, uint32_t capacity, uint32_t* needed);
+/* The vendor entries the loaded library lacks, one name per line ("\n" between names; "" when
+ * it lacks none; every entry while none is loaded). */
+VORKAL_C_API vorkal_result vorkal_missing_entries(char* buffer, uint32_t capacity, uint32_t* needed);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VORKAL_H */
