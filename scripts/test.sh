@@ -96,7 +96,13 @@ windows_example_host() {
     # The prefix's server outlives the last test by a few seconds; let it end before we do.
     WINEPREFIX="$PWD/build-windows/wine-prefix" /usr/lib/wine/wineserver64 -w
 }
-export -f run_suite native benchmark_smoke memcheck sanitizers fuzz windows windows_example_host
+# The C interface and its bindings on the native build: the C test (gcc and clang) and the
+# libc++ host again, the Python package installed offline into a venv and its suite.
+bindings() {
+    ctest --test-dir build -R '^capi\.' --output-on-failure
+    bash python/run-tests.sh build
+}
+export -f run_suite native benchmark_smoke memcheck sanitizers fuzz windows windows_example_host bindings
 
 # Budgets: one and a half times or more each stage's time in a from-scratch run on 2 cores
 # (taskset -c 0,1: native 242 s, example host 10, benchmark smoke 2, memcheck 240, sanitizers
@@ -104,6 +110,7 @@ export -f run_suite native benchmark_smoke memcheck sanitizers fuzz windows wind
 stage native 450 native
 stage example-host 60 bash scripts/example-host.sh build
 stage benchmark-smoke 30 benchmark_smoke
+stage bindings 300 bindings
 stage memcheck 390 memcheck
 stage sanitizers 600 sanitizers
 stage fuzz 210 fuzz

@@ -1,0 +1,287 @@
+"""Display and video settings of graphics adapters, over the Vorkal C library.
+
+    import vorkal
+    with vorkal.Wrapper() as wrapper:          # opens the vendor context, closes it at the end
+        adapters = wrapper.get_adapters_info()
+        displays = wrapper.get_displays_info()
+        caps = wrapper.get_power_optimization_caps(adapters[0].adapter_index)
+
+Every failure raises a VorkalError (a subclass per result) carrying the result, and the
+thread's last failure: the operation, the vendor result code and the message. A Wrapper is
+used by one thread at a time.
+"""
+import ctypes
+import dataclasses
+
+from . import _native
+from ._records import (  # noqa: F401  (the public records and enumerations)
+    AdaptiveContrastEnhancementValues, Adapter, DisplayScalingValues, Display, DpstInfo, DpstRequestType,
+    DpstSettingRequest, FilmModeDetectionValues, LaceSettingRequest, Luid, NoiseReductionValues, OutputBpc,
+    OutputEncoding, OverrideOutputFormatValues, PowerFeature, PowerOptimizationSettings, PowerPlan,
+    PowerSettingsRequest, PowerSource, Result, ScalingType, SharpnessValues, SkinToneEnhancementValues,
+    StandardColorCorrectionValues, SupportedFunctions, TotalColorCorrectionValues, VendorLibrary,
+    VendorLibrarySource, VideoFeature, VideoSettingsRequest)
+from . import _records
+
+__version__ = "0.1.0"
+
+_lib = _native.declare(_native.load())
+
+
+class VorkalError(Exception):
+    """A call of the C library that did not succeed."""
+
+    def __init__(self, result, operation="", code=0, message="", feature=None):
+        self.result = Result(result)
+        self.operation = operation
+        self.code = code
+        self.message = message
+        self.feature = feature  # the video feature asked for, for a range error of one feature
+        text = "%s failed (%s)" % (operation or "the call", self.result.name)
+        if code:
+            text += ", code 0x%08X" % code
+        if message:
+            text += ": " + message
+        super().__init__(text)
+
+
+class OperationFailed(VorkalError):
+    pass
+
+
+class RangeError(VorkalError):
+    pass
+
+
+class NoRoom(VorkalError):
+    pass
+
+
+class OutOfMemory(VorkalError):
+    pass
+
+
+class InvalidArgument(VorkalError):
+    pass
+
+
+_ERRORS = {Result.FAILED: OperationFailed, Result.RANGE: RangeError, Result.NO_ROOM: NoRoom,
+           Result.OUT_OF_MEMORY: OutOfMemory, Result.INVALID_ARGUMENT: InvalidArgument}
+
+
+def _text(read, *arguments):
+    """A text of the C library: asked for its size, then read."""
+    needed = ctypes.c_uint32(0)
+    while True:
+        buffer = ctypes.create_string_buffer(max(needed.value, 1))
+        result = read(*arguments, buffer, len(buffer), ctypes.byref(needed))
+        if result == Result.OK:
+            return buffer.value.decode("utf-8")
+        if result != Result.NO_ROOM:
+            _raise(result)
+
+
+def last_error():
+    """The calling thread's last failure as a VorkalError, or None when there is none."""
+    error = _records.LastError._c(size=ctypes.sizeof(_records.LastError._c))
+    if _lib.vorkal_last_error(ctypes.byref(error)) != Result.OK or error.result == Result.OK:
+        return None
+    return _ERRORS.get(error.result, VorkalError)(
+        error.result, _text(_lib.vorkal_last_error_operation), error.code, _text(_lib.vorkal_last_error_message),
+        VideoFeature(error.feature) if error.feature >= 0 else None)
+
+
+def clear_last_error():
+    _lib.vorkal_clear_last_error()
+
+
+def _raise(result, operation=""):
+    error = last_error() if result in (Result.FAILED, Result.RANGE) else None
+    if error is None or error.result != result:
+        error = _ERRORS.get(result, VorkalError)(result, operation)
+    raise error
+
+
+def _check(result, operation=""):
+    if result != Result.OK:
+        _raise(result, operation)
+
+
+def version():
+    """The version of the loaded C library."""
+    return _lib.vorkal_version().decode("ascii")
+
+
+def set_runtime_path(path):
+    """The full path of the vendor library file the next load takes."""
+    _check(_lib.vorkal_set_runtime_path(str(path).encode("utf-8")), "vklSetRuntimePath")
+
+
+# ---- Log ----------------------------------------------------------------------------------
+
+def log_info(message):
+    _check(_lib.vorkal_log_info(message.encode("utf-8")))
+
+
+def log_error(message):
+    _check(_lib.vorkal_log_error(message.encode("utf-8")))
+
+
+def set_log_file_path(path):
+    _check(_lib.vorkal_set_log_file_path(str(path).encode("utf-8")))
+
+
+_log_callback = None  # kept alive while the C library holds it
+
+
+def set_log_callback(callback):
+    """callback(line: str) receives each line the library logs; None removes it. An exception
+    it raises is printed by ctypes and does not reach the library."""
+    global _log_callback
+    if callback is None:
+        _check(_lib.vorkal_set_log_callback(_native.LOG_CALLBACK(), None))
+        _log_callback = None
+        return
+    keeper = _native.LOG_CALLBACK(lambda context, line: callback(line.decode("utf-8", "replace")))
+    _check(_lib.vorkal_set_log_callback(keeper, None))
+    _log_callback = keeper
+
+
+# ---- Diagnostics --------------------------------------------------------------------------
+
+def library_version():
+    return _text(_lib.vorkal_library_version)
+
+
+def platform_name():
+    return _text(_lib.vorkal_platform_name)
+
+
+def vendor_library():
+    """How the vendor library now loaded was found."""
+    source = ctypes.c_int32(0)
+    _check(_lib.vorkal_vendor_library_source(ctypes.byref(source)))
+    return VendorLibrary(VendorLibrarySource(source.value), _text(_lib.vorkal_vendor_library_requested_path),
+                         _text(_lib.vorkal_vendor_library_loaded_file))
+
+
+def missing_entries():
+    """The vendor entries the loaded library lacks (every one while none is loaded)."""
+    text = _text(_lib.vorkal_missing_entries)
+    return text.split("\n") if text else []
+
+
+# ---- The wrapper --------------------------------------------------------------------------
+
+class Wrapper:
+    """One session of the library. As a context manager it opens the vendor context on entry
+    and closes it on exit; the C object is freed by close_and_destroy or the garbage collector."""
+
+    def __init__(self, run_in_service=False):
+        handle = ctypes.c_void_p()
+        _check(_lib.vorkal_wrapper_create(1 if run_in_service else 0, ctypes.byref(handle)), "Wrapper")
+        self._handle = handle
+
+    def __enter__(self):
+        self.initialize_vorkal_library_handle()
+        return self
+
+    def __exit__(self, *exc):
+        self.close_vorkal_library_handle()
+        return False
+
+    def __del__(self):
+        handle = getattr(self, "_handle", None)
+        if handle is not None and handle.value is not None:
+            _lib.vorkal_wrapper_destroy(handle)
+            self._handle = None
+
+    # ---- Lifecycle
+
+    def initialize_vorkal_library_handle(self):
+        _check(_lib.vorkal_wrapper_open(self._handle), "InitializeVorkalLibraryHandle")
+
+    def close_vorkal_library_handle(self):
+        _check(_lib.vorkal_wrapper_close(self._handle), "CloseVorkalLibraryHandle")
+
+    # ---- Inventory
+
+    def _list(self, function, cls, operation, empty_fails):
+        count = ctypes.c_uint32(0)
+        result = function(self._handle, None, 0, ctypes.byref(count))
+        if result == Result.OK or (result == Result.FAILED and not empty_fails):
+            return []
+        if result != Result.NO_ROOM:
+            _raise(result, operation)
+        items = (cls._c * count.value)()
+        items[0].size = ctypes.sizeof(cls._c)
+        _check(function(self._handle, items, count.value, ctypes.byref(count)), operation)
+        return [_records.from_c(cls, item) for item in items[:count.value]]
+
+    def get_adapters_info(self):
+        """The graphics adapters; raises OperationFailed when there is none."""
+        records = self._list(_lib.vorkal_get_adapters_info, _records._AdapterRecord, "GetAdaptersInfo", True)
+        adapters = []
+        for position, item in enumerate(records):
+            fields = {f.name: getattr(item, f.name) for f in dataclasses.fields(Adapter)
+                      if hasattr(item, f.name)}
+            fields["name"] = (_text(_lib.vorkal_adapter_name, self._handle, position) if item.has_name else None)
+            fields["driver_version"] = (_text(_lib.vorkal_adapter_driver_version, self._handle, position)
+                                        if item.has_driver_version else None)
+            adapters.append(Adapter(**fields))
+        return adapters
+
+    def get_displays_info(self):
+        return self._list(_lib.vorkal_get_displays_info, Display, "GetDisplaysInfo", False)
+
+    # ---- Operations on records: each returns the record as the library left it
+
+    def _exchange(self, function, operation, record, *arguments):
+        struct = _records.to_c(record)
+        _check(function(self._handle, *arguments, ctypes.byref(struct)), operation)
+        return _records.from_c(type(record), struct)
+
+    def get_power_optimization_caps(self, adapter_index):
+        return self._exchange(_lib.vorkal_get_power_optimization_caps, "GetPowerOptimizationCaps",
+                              PowerOptimizationSettings(), adapter_index)
+
+    def get_set_power_optimization_setting(self, adapter_index, request):
+        return self._exchange(_lib.vorkal_get_set_power_optimization_setting, "GetSetPowerOptimizationSetting",
+                              request, adapter_index)
+
+    def get_set_dpst(self, adapter_index, request):
+        return self._exchange(_lib.vorkal_get_set_dpst, "GetSetDpst", request, adapter_index)
+
+    def get_set_lace(self, adapter_index, request):
+        return self._exchange(_lib.vorkal_get_set_lace, "GetSetLace", request, adapter_index)
+
+    def get_supported_scaling_capability(self, adapter_index, display_id):
+        return self._exchange(_lib.vorkal_get_supported_scaling_capability, "GetSupportedScalingCapability",
+                              DisplayScalingValues(), adapter_index, display_id)
+
+    def get_current_scaling(self, adapter_index, display_id):
+        return self._exchange(_lib.vorkal_get_current_scaling, "GetCurrentScaling", DisplayScalingValues(),
+                              adapter_index, display_id)
+
+    def set_current_scaling(self, adapter_index, display_id, scaling):
+        return self._exchange(_lib.vorkal_set_current_scaling, "SetCurrentScaling", scaling, adapter_index,
+                              display_id)
+
+    def get_override_output_format(self, adapter_index, display_id):
+        return self._exchange(_lib.vorkal_get_override_output_format, "GetOverrideOutputFormat",
+                              OverrideOutputFormatValues(), adapter_index, display_id)
+
+    def set_override_output_format(self, adapter_index, display_id, values):
+        return self._exchange(_lib.vorkal_set_override_output_format, "SetOverrideOutputFormat", values,
+                              adapter_index, display_id)
+
+    def reset_override_output_format(self, adapter_index, display_id):
+        _check(_lib.vorkal_reset_override_output_format(self._handle, adapter_index, display_id),
+               "ResetOverrideOutputFormat")
+
+    def get_set_video_setting(self, adapter_index, request):
+        return self._exchange(_lib.vorkal_get_set_video_setting, "GetSetVideoSetting", request, adapter_index)
+
+    def get_set_all_video_settings(self, adapter_index, request):
+        return self._exchange(_lib.vorkal_get_set_all_video_settings, "GetSetAllVideoSettings", request,
+                              adapter_index)
