@@ -97,16 +97,19 @@ windows_example_host() {
     WINEPREFIX="$PWD/build-windows/wine-prefix" /usr/lib/wine/wineserver64 -w
 }
 # The C interface and its bindings on the native build: the C test (gcc and clang) and the
-# libc++ host again, the Python package installed offline into a venv and its suite.
+# libc++ host again, the Python package installed offline into a venv and its suite, the C#
+# binding built with Mono and its example run.
 bindings() {
     ctest --test-dir build -R '^capi\.' --output-on-failure
     bash python/run-tests.sh build
+    bash dotnet/run-tests.sh build
 }
 export -f run_suite native benchmark_smoke memcheck sanitizers fuzz windows windows_example_host bindings
 
 # Budgets: one and a half times or more each stage's time in a from-scratch run on 2 cores
 # (taskset -c 0,1: native 242 s, example host 10, benchmark smoke 2, memcheck 240, sanitizers
 # 360, fuzz 109, Windows 267, Windows example host 16; 1246 s in all), 38 minutes together.
+# The bindings stage, added later: 10 s on 2 cores, and the budget the C interface was given.
 stage native 450 native
 stage example-host 60 bash scripts/example-host.sh build
 stage benchmark-smoke 30 benchmark_smoke

@@ -1,0 +1,82 @@
+// Lists the adapters and displays, and reads and changes one feature of each kind, on the
+// simulated VorkalLib:  mono VorkalExample.exe SIMULATOR   (VORKAL_SIM_SCENARIO names the
+// scenario: examples/scenarios/every-feature.json). Exit status 0 when every check holds.
+using System;
+using Vorkal;
+
+static class Program
+{
+    static int failures;
+
+    static void Check(bool condition, string what)
+    {
+        if (!condition) { Console.Error.WriteLine("check failed: " + what); ++failures; }
+    }
+
+    static int Main(string[] args)
+    {
+        if (args.Length != 1) { Console.Error.WriteLine("usage: VorkalExample.exe SIMULATOR"); return 2; }
+        var lines = new System.Collections.Generic.List<string>();
+        Library.SetLogHandler(lines.Add);
+        Library.SetRuntimePath(args[0]);
+        using (var wrapper = new Wrapper())
+        {
+            Check(Library.VendorLibrarySource == VendorLibrarySource.RuntimePath, "the simulator is loaded by its path");
+            Check(Library.MissingEntries.Length == 0, "the simulator lacks no entry");
+            var adapters = wrapper.Adapters;
+            foreach (var adapter in adapters)
+                Console.WriteLine("adapter {0}: {1}, vendor 0x{2:X4} device 0x{3:X4}, driver {4}", adapter.AdapterIndex,
+                                  adapter.Name, adapter.VendorId, adapter.DeviceId, adapter.DriverVersion);
+            var displays = wrapper.Displays;
+            foreach (var display in displays)
+                Console.WriteLine("display {0} on adapter {1}, output type {2}", display.TargetId, display.AdapterIndex, display.DisplayOutputType);
+            Check(adapters.Count == 2 && adapters[0].Name == "Simulated Integrated Graphics", "two adapters, named");
+            Check(displays.Count >= 2, "two displays or more");
+            uint a = adapters[0].AdapterIndex, d = displays[0].TargetId, other = displays[1].TargetId;
+
+            var caps = wrapper.GetPowerOptimizationCaps(a);
+            Console.WriteLine("power features: {0}", caps);
+            Check((caps & PowerFeature.Psr) != 0, "PSR supported");
+            wrapper.PowerSetting(a, PowerFeature.Psr, true);
+            Check(wrapper.PowerSetting(a, PowerFeature.Psr), "PSR on after the change");
+
+            wrapper.Dpst(a, DpstRequestType.SetLevel, 5);
+            Check(wrapper.Dpst(a).DpstInfo.Level == 5, "DPST level 5 after the change");
+
+            bool lace = wrapper.Lace(a);
+            wrapper.Lace(a, !lace);
+            Check(wrapper.Lace(a) == !lace, "LACE switched");
+
+            Check((wrapper.SupportedScaling(a, d) & ScalingType.Centered) != 0, "centred scaling supported");
+            wrapper.SetCurrentScaling(a, d, ScalingType.Centered);
+            Check(wrapper.CurrentScaling(a, d).ScalingType == (uint)ScalingType.Centered, "centred scaling current");
+
+            wrapper.SetOutputFormat(a, other, OutputBpc.ColorDepthFlag1);
+            Check(wrapper.OutputFormat(a, other).OutputBpc == (int)OutputBpc.ColorDepthFlag1, "depth flag 1 current");
+            wrapper.ResetOutputFormat(a, other);
+
+            var video = new Vorkal.Native.VideoSettingsRequest { Setting = (int)VideoFeature.Sharpness };
+            video = wrapper.Video(a, video);
+            video.IsSet = 1;
+            video.Sharpness.Value = 7;
+            wrapper.Video(a, video);
+            Check(wrapper.Video(a, new Vorkal.Native.VideoSettingsRequest { Setting = (int)VideoFeature.Sharpness }).Sharpness.Value == 7,
+                  "sharpness 7 after the change");
+
+            try
+            {
+                wrapper.Dpst(7);
+                Check(false, "an adapter index out of range fails");
+            }
+            catch (VorkalException e)
+            {
+                Check(e.Result == Result.Failed, "a failed operation is Result.Failed");
+            }
+        }
+        Library.LogInfo("from C#");
+        Library.SetLogHandler(null);
+        Check(lines.Count > 0 && lines[lines.Count - 1].EndsWith("|Info| from C#"), "the log handler saw the line");
+        Console.WriteLine(failures == 0 ? "every check passed" : failures + " checks failed");
+        return failures == 0 ? 0 : 1;
+    }
+}

@@ -1,0 +1,152 @@
+// The C interface (vorkal.h) as P/Invoke declarations: one struct per C record, laid out
+// sequentially with the same 32-bit fields, and one extern per C function. The same source
+// serves Mono on Linux (libVorkalC.so) and .NET on Windows (VorkalC.dll).
+using System;
+using System.Runtime.InteropServices;
+
+namespace Vorkal.Native
+{
+    [StructLayout(LayoutKind.Sequential)]
+    public struct Luid { public uint LowPart; public uint HighPart; }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct AdapterRecord
+    {
+        public uint Size, AdapterIndex;
+        public Luid AdapterId;
+        public uint DeviceId, VendorId, RevisionId;
+        public int HasDriverVersion, HasName, IsGraphicsDevice;
+        public uint SupportedSubfunctionFlags;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct DisplayRecord
+    {
+        public uint Size, AdapterIndex;
+        public Luid AdapterId;
+        public uint TargetId, DisplayOutputType, ProtocolConverterOutput, ProtocolConverterType, AttachedDisplayMuxType;
+        public int IsDisplayActive, IsDisplayAttached;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct PowerOptimizationSettings { public uint Size; public int Fbc, Psr, Dpst, Lrr, Drrs, Lace; }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct PowerSettingsRequest
+    {
+        public uint Size; public int IsSet; public uint Setting; public int PowerSource, PowerPlan, Enable;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct DpstInfo
+    {
+        public uint MinLevel, MaxLevel, Level; public int EpsmSupported, EpsmEnable, OpstSupported;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct DpstSettingRequest
+    {
+        public uint Size; public int RequestType, PowerSource, PowerPlan, DpstEnable; public DpstInfo DpstInfo;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct LaceSettingRequest { public uint Size; public int IsSet, Enable; }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct DisplayScalingValues
+    {
+        public uint Size, ScalingType; public int Enable; public uint CustomScalingX, CustomScalingY;
+        public int HardwareModeSet;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct OverrideOutputFormatValues
+    {
+        public uint Size; public int SupportedBpc, SupportedEncoding, OutputBpc, OutputEncoding;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct FilmModeDetectionValues { public int Enable; }
+    [StructLayout(LayoutKind.Sequential)]
+    public struct NoiseReductionValues { public int Enable, AutoDetect; public uint Level; }
+    [StructLayout(LayoutKind.Sequential)]
+    public struct SharpnessValues { public int Enable; public uint Value; }
+    [StructLayout(LayoutKind.Sequential)]
+    public struct AdaptiveContrastEnhancementValues { public int Enable, Coexistence; public uint Value; }
+    [StructLayout(LayoutKind.Sequential)]
+    public struct StandardColorCorrectionValues { public int Enable; public float Brightness, Contrast, Hue, Saturation; }
+    [StructLayout(LayoutKind.Sequential)]
+    public struct TotalColorCorrectionValues { public int Enable; public uint Red, Green, Blue, Cyan, Magenta, Yellow; }
+    [StructLayout(LayoutKind.Sequential)]
+    public struct SkinToneEnhancementValues { public int Enable; public uint Value; }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct VideoSettingsRequest
+    {
+        public uint Size; public int IsSet, Setting;
+        public FilmModeDetectionValues FilmModeDetection;
+        public NoiseReductionValues NoiseReduction;
+        public SharpnessValues Sharpness;
+        public AdaptiveContrastEnhancementValues AdaptiveContrastEnhancement;
+        public StandardColorCorrectionValues StandardColorCorrection;
+        public TotalColorCorrectionValues TotalColorCorrection;
+        public SkinToneEnhancementValues SkinToneEnhancement;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct ErrorRecord { public uint Size; public int Result; public uint Code; public int Feature; }
+
+    [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
+    public delegate void LogCallback(IntPtr context, IntPtr line);
+
+    // Texts: (buffer, capacity, needed), as vorkal.h describes.
+    public static class Api
+    {
+        const string Library = "VorkalC";
+        const CallingConvention C = CallingConvention.Cdecl;
+
+        [DllImport(Library, CallingConvention = C)] public static extern IntPtr vorkal_version();
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_last_error(ref ErrorRecord error);
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_last_error_operation(byte[] buffer, uint capacity, out uint needed);
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_last_error_message(byte[] buffer, uint capacity, out uint needed);
+        [DllImport(Library, CallingConvention = C)] public static extern void vorkal_clear_last_error();
+
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_wrapper_create(int runInService, out IntPtr wrapper);
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_wrapper_open(IntPtr wrapper);
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_wrapper_close(IntPtr wrapper);
+        [DllImport(Library, CallingConvention = C)] public static extern void vorkal_wrapper_destroy(IntPtr wrapper);
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_set_runtime_path(byte[] utf8Path);
+
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_get_adapters_info(IntPtr wrapper, [In, Out] AdapterRecord[] adapters, uint capacity, out uint count);
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_adapter_name(IntPtr wrapper, uint position, byte[] buffer, uint capacity, out uint needed);
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_adapter_driver_version(IntPtr wrapper, uint position, byte[] buffer, uint capacity, out uint needed);
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_get_displays_info(IntPtr wrapper, [In, Out] DisplayRecord[] displays, uint capacity, out uint count);
+
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_get_power_optimization_caps(IntPtr wrapper, uint adapterIndex, ref PowerOptimizationSettings caps);
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_get_set_power_optimization_setting(IntPtr wrapper, uint adapterIndex, ref PowerSettingsRequest request);
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_get_set_dpst(IntPtr wrapper, uint adapterIndex, ref DpstSettingRequest request);
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_get_set_lace(IntPtr wrapper, uint adapterIndex, ref LaceSettingRequest request);
+
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_get_supported_scaling_capability(IntPtr wrapper, uint adapterIndex, uint displayId, ref DisplayScalingValues scaling);
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_get_current_scaling(IntPtr wrapper, uint adapterIndex, uint displayId, ref DisplayScalingValues scaling);
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_set_current_scaling(IntPtr wrapper, uint adapterIndex, uint displayId, ref DisplayScalingValues scaling);
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_get_override_output_format(IntPtr wrapper, uint adapterIndex, uint displayId, ref OverrideOutputFormatValues format);
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_set_override_output_format(IntPtr wrapper, uint adapterIndex, uint displayId, ref OverrideOutputFormatValues format);
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_reset_override_output_format(IntPtr wrapper, uint adapterIndex, uint displayId);
+
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_get_set_video_setting(IntPtr wrapper, uint adapterIndex, ref VideoSettingsRequest request);
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_get_set_all_video_settings(IntPtr wrapper, uint adapterIndex, ref VideoSettingsRequest request);
+
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_log_info(byte[] utf8Message);
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_log_error(byte[] utf8Message);
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_set_log_file_path(byte[] utf8Path);
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_set_log_callback(LogCallback callback, IntPtr context);
+
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_library_version(byte[] buffer, uint capacity, out uint needed);
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_platform_name(byte[] buffer, uint capacity, out uint needed);
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_vendor_library_source(out int source);
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_vendor_library_requested_path(byte[] buffer, uint capacity, out uint needed);
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_vendor_library_loaded_file(byte[] buffer, uint capacity, out uint needed);
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_missing_entries(byte[] buffer, uint capacity, out uint needed);
+    }
+}

@@ -1,0 +1,326 @@
+// The idiomatic layer over the C interface: enumerations, classes with properties, a Wrapper
+// that is IDisposable, and a VorkalException for every result but success.
+using System;
+using System.Collections.Generic;
+using System.Runtime.InteropServices;
+using System.Text;
+using Vorkal.Native;
+
+namespace Vorkal
+{
+    public enum Result { Ok = 0, Failed = 1, Range = 2, NoRoom = 3, OutOfMemory = 4, InvalidArgument = 5 }
+
+    [Flags] public enum PowerFeature : uint { None = 0, Fbc = 1, Psr = 2, Dpst = 4, Lrr = 8, Lace = 16 }
+    public enum PowerSource { Ac = 0, Dc = 1 }
+    public enum PowerPlan { Balanced = 0, HighPerformance = 1, PowerSaver = 2 }
+    public enum DpstRequestType { GetAll = 0, SetDpst = 1, SetEpsm = 2, SetLevel = 3 }
+    [Flags] public enum ScalingType : uint { None = 0, Identity = 1, Centered = 2, Stretched = 4, AspectRatioCenteredMax = 8, Custom = 16 }
+    [Flags] public enum OutputBpc { None = 0, ColorDepthFlag1 = 2, ColorDepthFlag2 = 4, ColorDepthFlag4 = 8, ColorDepthFlag8 = 16 }
+    [Flags] public enum OutputEncoding { None = 0, ColorModel0 = 2, ColorModel1 = 4, ColorModel2 = 8, ColorModel3 = 16 }
+    public enum VideoFeature
+    {
+        FilmModeDetection = 0, NoiseReduction = 1, Sharpness = 2, AdaptiveContrastEnhancement = 3, SuperResolution = 4,
+        StandardColorCorrection = 5, TotalColorCorrection = 6, SkinToneEnhancement = 7,
+    }
+    public enum VendorLibrarySource { NotLoaded = 0, DefaultName = 1, RuntimePath = 2 }
+
+    // A call that did not succeed, with the thread's last failure when the library has one.
+    public class VorkalException : Exception
+    {
+        public VorkalException(Result result, string operation, uint code, string detail, VideoFeature? feature)
+            : base(string.Format("{0} failed ({1}){2}{3}", operation, result, code != 0 ? string.Format(", code 0x{0:X8}", code) : "",
+                                 string.IsNullOrEmpty(detail) ? "" : ": " + detail))
+        {
+            Result = result;
+            Operation = operation;
+            Code = code;
+            Detail = detail;
+            Feature = feature;
+        }
+        public Result Result { get; private set; }
+        public string Operation { get; private set; }
+        public uint Code { get; private set; }
+        public string Detail { get; private set; }
+        public VideoFeature? Feature { get; private set; } // a range error of one feature: the feature asked for
+    }
+
+    public sealed class Adapter
+    {
+        public uint AdapterIndex { get; internal set; }
+        public ulong AdapterId { get; internal set; } // high part << 32 | low part
+        public uint DeviceId { get; internal set; }
+        public uint VendorId { get; internal set; }
+        public uint RevisionId { get; internal set; }
+        public string DriverVersion { get; internal set; } // null when the adapter reports none
+        public string Name { get; internal set; }
+        public bool IsGraphicsDevice { get; internal set; }
+        public uint SupportedSubfunctionFlags { get; internal set; }
+    }
+
+    public sealed class Display
+    {
+        public uint AdapterIndex { get; internal set; }
+        public ulong AdapterId { get; internal set; }
+        public uint TargetId { get; internal set; }
+        public uint DisplayOutputType { get; internal set; }
+        public bool IsDisplayActive { get; internal set; }
+        public bool IsDisplayAttached { get; internal set; }
+    }
+
+    public static class Library
+    {
+        internal static void Check(int result, string operation)
+        {
+            if (result == (int)Result.Ok) return;
+            var error = new ErrorRecord { Size = (uint)Marshal.SizeOf(typeof(ErrorRecord)) };
+            if ((result == (int)Result.Failed || result == (int)Result.Range) && Api.vorkal_last_error(ref error) == 0 &&
+                error.Result == result)
+            {
+                throw new VorkalException((Result)result, Text(Api.vorkal_last_error_operation), error.Code,
+                                          Text(Api.vorkal_last_error_message),
+                                          error.Feature >= 0 ? (VideoFeature?)error.Feature : null);
+            }
+            throw new VorkalException((Result)result, operation, 0, null, null);
+        }
+
+        internal delegate int TextReader(byte[] buffer, uint capacity, out uint needed);
+
+        // Asks for the size, then reads.
+        internal static string Text(TextReader read)
+        {
+            uint needed = 0;
+            byte[] buffer = new byte[1];
+            while (true)
+            {
+                int result = read(buffer, (uint)buffer.Length, out needed);
+                if (result == (int)Result.Ok) return Encoding.UTF8.GetString(buffer, 0, (int)needed - 1);
+                if (result != (int)Result.NoRoom) Check(result, "text");
+                buffer = new byte[needed];
+            }
+        }
+
+        internal static byte[] Utf8(string text) { return Encoding.UTF8.GetBytes(text + "\0"); }
+
+        public static string Version { get { return Marshal.PtrToStringAnsi(Api.vorkal_version()); } }
+        public static string LibraryVersion { get { return Text(Api.vorkal_library_version); } }
+        public static string PlatformName { get { return Text(Api.vorkal_platform_name); } }
+        public static VendorLibrarySource VendorLibrarySource
+        {
+            get { int source; Check(Api.vorkal_vendor_library_source(out source), "VendorLibrary"); return (VendorLibrarySource)source; }
+        }
+        public static string VendorLibraryRequestedPath { get { return Text(Api.vorkal_vendor_library_requested_path); } }
+        public static string[] MissingEntries
+        {
+            get { string text = Text(Api.vorkal_missing_entries); return text.Length == 0 ? new string[0] : text.Split('\n'); }
+        }
+
+        public static void SetRuntimePath(string path) { Check(Api.vorkal_set_runtime_path(Utf8(path)), "vklSetRuntimePath"); }
+        public static void LogInfo(string message) { Check(Api.vorkal_log_info(Utf8(message)), "LogInfo"); }
+        public static void LogError(string message) { Check(Api.vorkal_log_error(Utf8(message)), "LogError"); }
+        public static void SetLogFilePath(string path) { Check(Api.vorkal_set_log_file_path(Utf8(path)), "SetLogFilePath"); }
+
+        internal static LogCallback logCallback; // kept alive while the library holds it
+
+        // Each line the library logs; null removes the handler.
+        public static void SetLogHandler(Action<string> handler)
+        {
+            if (handler == null)
+            {
+                Check(Api.vorkal_set_log_callback(null, IntPtr.Zero), "SetLogCallback");
+                logCallback = null;
+                return;
+            }
+            LogCallback callback = (context, line) =>
+            {
+                int length = 0;
+                while (Marshal.ReadByte(line, length) != 0) ++length;
+                byte[] bytes = new byte[length];
+                Marshal.Copy(line, bytes, 0, length);
+                handler(Encoding.UTF8.GetString(bytes));
+            };
+            Check(Api.vorkal_set_log_callback(callback, IntPtr.Zero), "SetLogCallback");
+            logCallback = callback;
+        }
+    }
+
+    // One session: the constructor opens the vendor context, Dispose closes it and frees the
+    // C object. Used by one thread at a time.
+    public sealed class Wrapper : IDisposable
+    {
+        IntPtr handle;
+
+        public Wrapper(bool runInService = false)
+        {
+            Library.Check(Api.vorkal_wrapper_create(runInService ? 1 : 0, out handle), "Wrapper");
+            try
+            {
+                Library.Check(Api.vorkal_wrapper_open(handle), "InitializeVorkalLibraryHandle");
+            }
+            catch
+            {
+                Api.vorkal_wrapper_destroy(handle);
+                handle = IntPtr.Zero;
+                throw;
+            }
+        }
+
+        public void Dispose()
+        {
+            if (handle == IntPtr.Zero) return;
+            Api.vorkal_wrapper_close(handle);
+            Api.vorkal_wrapper_destroy(handle);
+            handle = IntPtr.Zero;
+        }
+
+        IntPtr Handle
+        {
+            get { if (handle == IntPtr.Zero) throw new ObjectDisposedException("Wrapper"); return handle; }
+        }
+
+        static ulong Id(Luid luid) { return (ulong)luid.HighPart << 32 | luid.LowPart; }
+
+        // The adapters; a new list empties the display rows, so Displays must be read after it.
+        public IList<Adapter> Adapters
+        {
+            get
+            {
+                uint count;
+                int result = Api.vorkal_get_adapters_info(Handle, null, 0, out count);
+                if (result != (int)Result.NoRoom) Library.Check(result, "GetAdaptersInfo");
+                var records = new AdapterRecord[count];
+                records[0].Size = (uint)Marshal.SizeOf(typeof(AdapterRecord));
+                Library.Check(Api.vorkal_get_adapters_info(Handle, records, count, out count), "GetAdaptersInfo");
+                var adapters = new List<Adapter>();
+                for (uint i = 0; i < count; ++i)
+                {
+                    AdapterRecord r = records[i];
+                    uint position = i;
+                    adapters.Add(new Adapter
+                    {
+                        AdapterIndex = r.AdapterIndex, AdapterId = Id(r.AdapterId), DeviceId = r.DeviceId, VendorId = r.VendorId,
+                        RevisionId = r.RevisionId, IsGraphicsDevice = r.IsGraphicsDevice != 0,
+                        SupportedSubfunctionFlags = r.SupportedSubfunctionFlags,
+                        Name = r.HasName != 0 ? Library.Text((byte[] b, uint c, out uint n) => Api.vorkal_adapter_name(Handle, position, b, c, out n)) : null,
+                        DriverVersion = r.HasDriverVersion != 0 ? Library.Text((byte[] b, uint c, out uint n) => Api.vorkal_adapter_driver_version(Handle, position, b, c, out n)) : null,
+                    });
+                }
+                return adapters;
+            }
+        }
+
+        public IList<Display> Displays
+        {
+            get
+            {
+                uint count;
+                int result = Api.vorkal_get_displays_info(Handle, null, 0, out count);
+                var displays = new List<Display>();
+                if (result == (int)Result.Ok) return displays; // none
+                if (result != (int)Result.NoRoom) Library.Check(result, "GetDisplaysInfo");
+                var records = new DisplayRecord[count];
+                records[0].Size = (uint)Marshal.SizeOf(typeof(DisplayRecord));
+                Library.Check(Api.vorkal_get_displays_info(Handle, records, count, out count), "GetDisplaysInfo");
+                for (uint i = 0; i < count; ++i)
+                {
+                    DisplayRecord r = records[i];
+                    displays.Add(new Display
+                    {
+                        AdapterIndex = r.AdapterIndex, AdapterId = Id(r.AdapterId), TargetId = r.TargetId,
+                        DisplayOutputType = r.DisplayOutputType, IsDisplayActive = r.IsDisplayActive != 0,
+                        IsDisplayAttached = r.IsDisplayAttached != 0,
+                    });
+                }
+                return displays;
+            }
+        }
+
+        static uint SizeOf<T>() { return (uint)Marshal.SizeOf(typeof(T)); }
+
+        public PowerFeature GetPowerOptimizationCaps(uint adapterIndex)
+        {
+            var caps = new PowerOptimizationSettings { Size = SizeOf<PowerOptimizationSettings>() };
+            Library.Check(Api.vorkal_get_power_optimization_caps(Handle, adapterIndex, ref caps), "GetPowerOptimizationCaps");
+            return (caps.Fbc != 0 ? PowerFeature.Fbc : 0) | (caps.Psr != 0 ? PowerFeature.Psr : 0) |
+                   (caps.Dpst != 0 ? PowerFeature.Dpst : 0) | (caps.Lrr != 0 ? PowerFeature.Lrr : 0) |
+                   (caps.Lace != 0 ? PowerFeature.Lace : 0);
+        }
+
+        // FBC, PSR or LRR: null reads, a value switches; returns the state read or sent.
+        public bool PowerSetting(uint adapterIndex, PowerFeature feature, bool? enable = null,
+                                 PowerSource source = PowerSource.Ac, PowerPlan plan = PowerPlan.Balanced)
+        {
+            var request = new PowerSettingsRequest
+            {
+                Size = SizeOf<PowerSettingsRequest>(), IsSet = enable.HasValue ? 1 : 0, Setting = (uint)feature,
+                PowerSource = (int)source, PowerPlan = (int)plan, Enable = enable == true ? 1 : 0,
+            };
+            Library.Check(Api.vorkal_get_set_power_optimization_setting(Handle, adapterIndex, ref request), "GetSetPowerOptimizationSetting");
+            return request.Enable != 0;
+        }
+
+        public DpstSettingRequest Dpst(uint adapterIndex, DpstRequestType type = DpstRequestType.GetAll, uint level = 0, bool enable = false)
+        {
+            var request = new DpstSettingRequest { Size = SizeOf<DpstSettingRequest>(), RequestType = (int)type, DpstEnable = enable ? 1 : 0 };
+            request.DpstInfo.Level = level;
+            request.DpstInfo.EpsmEnable = enable ? 1 : 0;
+            Library.Check(Api.vorkal_get_set_dpst(Handle, adapterIndex, ref request), "GetSetDpst");
+            return request;
+        }
+
+        public bool Lace(uint adapterIndex, bool? enable = null)
+        {
+            var request = new LaceSettingRequest { Size = SizeOf<LaceSettingRequest>(), IsSet = enable.HasValue ? 1 : 0, Enable = enable == true ? 1 : 0 };
+            Library.Check(Api.vorkal_get_set_lace(Handle, adapterIndex, ref request), "GetSetLace");
+            return request.Enable != 0;
+        }
+
+        public ScalingType SupportedScaling(uint adapterIndex, uint displayId)
+        {
+            var scaling = new DisplayScalingValues { Size = SizeOf<DisplayScalingValues>() };
+            Library.Check(Api.vorkal_get_supported_scaling_capability(Handle, adapterIndex, displayId, ref scaling), "GetSupportedScalingCapability");
+            return (ScalingType)scaling.ScalingType;
+        }
+
+        public DisplayScalingValues CurrentScaling(uint adapterIndex, uint displayId)
+        {
+            var scaling = new DisplayScalingValues { Size = SizeOf<DisplayScalingValues>() };
+            Library.Check(Api.vorkal_get_current_scaling(Handle, adapterIndex, displayId, ref scaling), "GetCurrentScaling");
+            return scaling;
+        }
+
+        public void SetCurrentScaling(uint adapterIndex, uint displayId, ScalingType type, uint customX = 0, uint customY = 0)
+        {
+            var scaling = new DisplayScalingValues { Size = SizeOf<DisplayScalingValues>(), ScalingType = (uint)type, CustomScalingX = customX, CustomScalingY = customY };
+            Library.Check(Api.vorkal_set_current_scaling(Handle, adapterIndex, displayId, ref scaling), "SetCurrentScaling");
+        }
+
+        public OverrideOutputFormatValues OutputFormat(uint adapterIndex, uint displayId)
+        {
+            var format = new OverrideOutputFormatValues { Size = SizeOf<OverrideOutputFormatValues>() };
+            Library.Check(Api.vorkal_get_override_output_format(Handle, adapterIndex, displayId, ref format), "GetOverrideOutputFormat");
+            return format;
+        }
+
+        public void SetOutputFormat(uint adapterIndex, uint displayId, OutputBpc bpc, OutputEncoding encoding = OutputEncoding.None)
+        {
+            var format = new OverrideOutputFormatValues { Size = SizeOf<OverrideOutputFormatValues>(), OutputBpc = (int)bpc, OutputEncoding = (int)encoding };
+            Library.Check(Api.vorkal_set_override_output_format(Handle, adapterIndex, displayId, ref format), "SetOverrideOutputFormat");
+        }
+
+        public void ResetOutputFormat(uint adapterIndex, uint displayId)
+        {
+            Library.Check(Api.vorkal_reset_override_output_format(Handle, adapterIndex, displayId), "ResetOverrideOutputFormat");
+        }
+
+        // One feature (request.Setting), or all seven; the record comes back as the library left it.
+        public VideoSettingsRequest Video(uint adapterIndex, VideoSettingsRequest request, bool allFeatures = false)
+        {
+            request.Size = SizeOf<VideoSettingsRequest>();
+            if (allFeatures)
+                Library.Check(Api.vorkal_get_set_all_video_settings(Handle, adapterIndex, ref request), "GetSetAllVideoSettings");
+            else
+                Library.Check(Api.vorkal_get_set_video_setting(Handle, adapterIndex, ref request), "GetSetVideoSetting");
+            return request;
+        }
+    }
+}
