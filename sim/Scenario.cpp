@@ -17,12 +17,71 @@
 namespace VorkalSim {
 namespace {
 
+// A key as a segment of a JSON pointer.
+std::string EscapePointer(std::string_view key) {
+    std::string escaped;
+    for (const char c : key) {
+        escaped += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
+    }
+    return escaped;
+}
+
+constexpr std::size_t kExtract = 60; // the most of a bad value a message quotes
+
+// A member inside an extract: a scalar as written, a nested array or object as [...] or {...}.
+std::string Flat(const nlohmann::json& value) {
+    if (value.is_structured()) {
+        return value.empty() ? (value.is_array() ? "[]" : "{}") : (value.is_array() ? "[...]" : "{...}");
+    }
+    return value.dump();
+}
+
+// A short extract of a bad value, never a walk of its depth: the value itself, or the first
+// members of an array or object with whatever is nested inside them elided.
 std::string Describe(const nlohmann::json& value) {
-    std::string text = value.dump();
-    if (text.size() > 60) {
-        text = text.substr(0, 57) + "...";
+    std::string text;
+    if (!value.is_structured()) {
+        text = value.dump();
+    } else {
+        text = value.is_array() ? "[" : "{";
+        bool first = true;
+        for (auto member = value.begin(); member != value.end() && text.size() <= kExtract; ++member) {
+            text += first ? "" : ", ";
+            first = false;
+            if (value.is_object()) {
+                text += nlohmann::json(member.key()).dump() + ": ";
+            }
+            text += Flat(*member);
+        }
+        text += value.is_array() ? "]" : "}";
+    }
+    if (text.size() > kExtract) {
+        text = text.substr(0, kExtract - 3) + "...";
     }
     return text;
+}
+
+// The first value nested deeper than kMaxScenarioNesting levels (the document is level 1), with
+// its JSON pointer in `pointer`; null when there is none. The walk stops at the limit, so its
+// own depth stays bounded whatever the document holds.
+const nlohmann::json* TooDeep(const nlohmann::json& value, std::size_t level, std::string& pointer) {
+    if (level > kMaxScenarioNesting) {
+        return &value;
+    }
+    if (!value.is_structured()) {
+        return nullptr;
+    }
+    const std::size_t length = pointer.size();
+    std::size_t index = 0;
+    for (auto member = value.begin(); member != value.end(); ++member, ++index) {
+        pointer += "/";
+        pointer += value.is_object() ? EscapePointer(member.key()) : std::to_string(index);
+        if (const nlohmann::json* found = TooDeep(*member, level + 1, pointer)) {
+            return found;
+        }
+        pointer.resize(length);
+    }
+    return nullptr;
 }
 
 // Parses a decimal or 0x-prefixed hexadecimal text; false when it is neither.
@@ -119,11 +178,7 @@ void Node::Fail(const std::string& expectation) const {
 }
 
 Node Node::operator[](const char* key) const {
-    std::string escaped;
-    for (const char* c = key; *c != 0; ++c) {
-        escaped += *c == '~' ? "~0" : *c == '/' ? "~1" : std::string(1, *c);
-    }
-    return Node(value_.at(key), pointer_ + "/" + escaped, origin_);
+    return Node(value_.at(key), pointer_ + "/" + EscapePointer(key), origin_);
 }
 
 std::vector<Node> Node::Elements() const {
@@ -230,8 +285,17 @@ bool LoadScenario(std::string_view json, const std::string& origin) {
             const std::size_t reason = place == std::string::npos ? place : what.find(": ", place);
             const std::string where =
                 reason == std::string::npos ? "byte " + std::to_string(e.byte) : what.substr(place, reason - place);
-            throw ScenarioError(origin + ": " + where + ": expected a JSON document (" +
-                                (reason == std::string::npos ? what : what.substr(reason + 2)) + ")");
+            // The reason quotes the token last read, which may be a whole unterminated text.
+            std::string because = reason == std::string::npos ? what : what.substr(reason + 2);
+            if (because.size() > 2 * kExtract) {
+                because = because.substr(0, 2 * kExtract - 3) + "...";
+            }
+            throw ScenarioError(origin + ": " + where + ": expected a JSON document (" + because + ")");
+        }
+        std::string pointer;
+        if (const nlohmann::json* deep = TooDeep(document, 1, pointer)) {
+            Node(*deep, pointer, origin)
+                .Fail("at most " + std::to_string(kMaxScenarioNesting) + " levels of nesting in a scenario");
         }
         Model::Scenario scenario;
         Keys<Model::Scenario>::Read(Node(document, "", origin), scenario);

@@ -16,6 +16,10 @@
 
 namespace VorkalSim {
 
+// A document nested deeper is refused before any key is read; the schema's deepest values sit
+// at level 9.
+inline constexpr std::size_t kMaxScenarioNesting = 64;
+
 class ScenarioError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -95,6 +96,60 @@ TEST(Scenario, NamesTooLongForTheirTerminatorAreRefused) {
         << error;
     const std::vector<std::uint8_t> whole(232, 'x');
     EXPECT_EQ(sim.TryLoad(Scenario{}.add_adapter(Adapter{}.set_name_bytes(whole)).ToJson()), "");
+}
+
+// A value nested past 64 levels, however deep, is refused by its place before anything reads
+// it, and no message quotes more than a short, flat extract of the value it refuses.
+TEST(Scenario, DeepOrHugeValuesAreRefusedWithAShortFlatExtract) {
+    const auto nested = [](std::size_t levels) { // `levels` arrays, the innermost empty
+        return std::string(levels, '[') + std::string(levels, ']');
+    };
+    std::string pointer64; // of the value at level 65
+    for (int i = 0; i < 64; ++i) {
+        pointer64 += "/0";
+    }
+    const std::string huge(100000, 'x');
+    const struct {
+        std::string json;
+        std::string place;
+        std::string expected;
+    } cases[] = {
+        // The document is level 1: 64 levels pass the nesting check and meet the schema.
+        {nested(64), "(document)", "expected an object with the keys"},
+        {nested(65), pointer64, "expected at most 64 levels of nesting in a scenario, got []"},
+        {nested(50000), pointer64, "expected at most 64 levels of nesting in a scenario, got [[...]]"},
+        {R"({"adapters": [{"properties": {"AdapterName": ")" + huge + R"("}}]})", "/adapters/0/properties/AdapterName",
+         "expected a name of at most 231 bytes"},
+        {R"({"adapters": [{"displays": {")" + huge + R"(": [[[1]]], "b": 2}}]})", "/adapters/0/displays",
+         "expected an array, got {\"b\": 2, \"xxxx"},
+        {R"({"results": [)" + nested(60) + R"(, 1, 2]})", "/results", "got [[...], 1, 2]"},
+        {R"({"api_handle": ")" + huge, "line 1, column 100017", "expected a JSON document (syntax error"},
+    };
+    SimEnvironment sim;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.json.substr(0, 80));
+        const std::string error = sim.TryLoad(test.json, "machine.json");
+        EXPECT_EQ(error.rfind("machine.json: " + test.place + ": ", 0), 0u) << error;
+        EXPECT_NE(error.find(test.expected), std::string::npos) << error;
+        EXPECT_LT(error.size(), 400u) << error;
+    }
+}
+
+// An empty name is written as no bytes at all: the name area stays as the caller sent it.
+TEST(Scenario, AnEmptyAdapterNameBytesWritesNoName) {
+    SimEnvironment sim;
+    ASSERT_EQ(sim.TryLoad(R"({"adapters": [{"properties": {"AdapterNameBytes": []}}]})"), "");
+    sim.Init();
+    _vkl_device_adapter_properties_t properties{};
+    properties.Size = sizeof properties;
+    properties.Version = 2;
+    std::memset(properties.AdapterName, 'k', sizeof properties.AdapterName);
+    ASSERT_EQ(
+        vklGetDeviceProperties(reinterpret_cast<_vkl_device_adapter_handle_t*>(sim.AdapterHandle(0)), &properties),
+        VKL_RESULT_SUCCESS);
+    EXPECT_EQ(properties.PciVendorId, 0x7E57u);
+    EXPECT_EQ(std::string(properties.AdapterName, sizeof properties.AdapterName),
+              std::string(sizeof properties.AdapterName, 'k'));
 }
 
 TEST(Scenario, ARefusedDocumentLeavesTheRunningScenario) {
