@@ -37,7 +37,8 @@ std::string Flat(const nlohmann::json& value) {
 }
 
 // A short extract of a bad value, never a walk of its depth: the value itself, or the first
-// members of an array or object with whatever is nested inside them elided.
+// members of an array or object with whatever is nested inside them elided; spelt as the
+// value's compact dump would start.
 std::string Describe(const nlohmann::json& value) {
     std::string text;
     if (!value.is_structured()) {
@@ -46,10 +47,10 @@ std::string Describe(const nlohmann::json& value) {
         text = value.is_array() ? "[" : "{";
         bool first = true;
         for (auto member = value.begin(); member != value.end() && text.size() <= kExtract; ++member) {
-            text += first ? "" : ", ";
+            text += first ? "" : ",";
             first = false;
             if (value.is_object()) {
-                text += nlohmann::json(member.key()).dump() + ": ";
+                text += nlohmann::json(member.key()).dump() + ":";
             }
             text += Flat(*member);
         }

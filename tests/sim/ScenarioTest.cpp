@@ -121,8 +121,8 @@ TEST(Scenario, DeepOrHugeValuesAreRefusedWithAShortFlatExtract) {
         {R"({"adapters": [{"properties": {"AdapterName": ")" + huge + R"("}}]})", "/adapters/0/properties/AdapterName",
          "expected a name of at most 231 bytes"},
         {R"({"adapters": [{"displays": {")" + huge + R"(": [[[1]]], "b": 2}}]})", "/adapters/0/displays",
-         "expected an array, got {\"b\": 2, \"xxxx"},
-        {R"({"results": [)" + nested(60) + R"(, 1, 2]})", "/results", "got [[...], 1, 2]"},
+         "expected an array, got {\"b\":2,\"xxxx"},
+        {R"({"results": [)" + nested(60) + R"(, 1, 2]})", "/results", "got [[...],1,2]"},
         {R"({"api_handle": ")" + huge, "line 1, column 100017", "expected a JSON document (syntax error"},
     };
     SimEnvironment sim;
