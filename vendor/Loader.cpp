@@ -2,9 +2,12 @@
 // process, and unloads it when a vklClose succeeds. Logs nothing; results go to the caller.
 #include "vendor/Loader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -16,6 +19,10 @@ _vkl_runtime_path_args_t* pRuntimeArgs = nullptr;
 // copy costs nothing at unload or process end.
 char16_t loadedPath[Vendor::kPathBufferLength] = {};
 bool loadedFromRuntimePath = false;
+// The last failed attempt's path and reason, in buffers of their own for the same reason.
+char16_t failedPath[Vendor::kPathBufferLength] = {};
+char failureReason[512] = {};
+bool loadFailed = false;
 
 // Confines the search for a bare file name to the system folder (and the DLL's own
 // dependencies with it); a full path names the file itself.
@@ -55,6 +62,18 @@ void FormatLibraryFileName(char16_t* out, std::size_t capacityBytes) {
     out[written] = 0;
 }
 
+// Keeps what the failed attempt was given and why it failed; a reason too long is cut.
+void KeepLoadFailure(const char16_t* path, std::string_view reason) {
+    failedPath[0] = 0;
+    if (path != nullptr) {
+        std::memcpy(failedPath, path, sizeof failedPath);
+    }
+    const std::size_t length = std::min(reason.size(), sizeof failureReason - 1);
+    std::memcpy(failureReason, reason.data(), length);
+    failureReason[length] = 0;
+    loadFailed = true;
+}
+
 } // namespace
 
 namespace Vendor {
@@ -73,6 +92,10 @@ Platform::ModuleHandle GetLoaderHandle() {
 
 LoadedLibrary GetLoadedLibrary() {
     return hinstLib != nullptr ? LoadedLibrary{loadedPath, loadedFromRuntimePath} : LoadedLibrary{};
+}
+
+LoadFailure GetLastLoadFailure() {
+    return loadFailed ? LoadFailure{failedPath, failureReason} : LoadFailure{};
 }
 
 _vkl_result_t GetVorkalAPIDLLPath(_vkl_init_args_t* pInitArgs, char16_t* pwcDLLPath) {
@@ -107,22 +130,30 @@ extern "C" VKL_API _vkl_result_t vklInit(_vkl_init_args_t* pInitDesc, _vkl_api_h
     if (hinstLib == nullptr) {
         std::unique_ptr<char16_t[]> path(new (std::nothrow) char16_t[Vendor::kPathBufferLength]());
         if (path == nullptr) {
+            KeepLoadFailure(nullptr, "out of memory");
             return VKL_RESULT_ERROR_OUT_OF_MEMORY;
         }
         const _vkl_result_t pathResult = Vendor::GetVorkalAPIDLLPath(pInitDesc, path.get());
         if (pathResult != VKL_RESULT_SUCCESS) {
+            KeepLoadFailure(nullptr, pathResult == VKL_RESULT_ERROR_UNSUPPORTED_VERSION
+                                         ? "no runtime path given, and the caller's major version is above 1"
+                                         : "the runtime path is longer than 511 characters");
             return pathResult;
         }
-        hinstLib = Platform::LoadLibrary(path.get(), kLoadLibrarySearchSystem32);
+        std::string systemReason;
+        hinstLib = Platform::LoadLibrary(path.get(), kLoadLibrarySearchSystem32, &systemReason);
         if (hinstLib == nullptr) {
+            KeepLoadFailure(path.get(), systemReason);
             return VKL_RESULT_ERROR_LOAD_FAILED;
         }
         // A path naming this very library would make every entry call itself forever.
         if (Platform::IsOwnModule(hinstLib)) {
             Platform::FreeLibrary(hinstLib);
             hinstLib = nullptr;
+            KeepLoadFailure(path.get(), "the file is this library itself, not the vendor library");
             return VKL_RESULT_ERROR_LOAD_FAILED;
         }
+        loadFailed = false;
         std::memcpy(loadedPath, path.get(), sizeof loadedPath);
         loadedFromRuntimePath = pRuntimeArgs != nullptr && pRuntimeArgs->RuntimePath != nullptr;
         if (pRuntimeArgs != nullptr) {

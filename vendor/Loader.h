@@ -35,4 +35,14 @@ struct LoadedLibrary {
 };
 LoadedLibrary GetLoadedLibrary();
 
+// Why the last attempt to load failed, for diagnostics: the file name or path handed to the
+// system loader (empty when the attempt stopped before it) and the reason, the system loader's
+// own text where it gave one. Both null when the last attempt succeeded or none was made; kept
+// until the next attempt.
+struct LoadFailure {
+    const char16_t* path = nullptr; // zero-terminated
+    const char* reason = nullptr;   // UTF-8, zero-terminated
+};
+LoadFailure GetLastLoadFailure();
+
 } // namespace Vendor

@@ -112,6 +112,14 @@ VendorLibraryInfo Diagnostics::VendorLibrary() {
     return info;
 }
 
+std::optional<VendorLoadFailure> Diagnostics::LastLoadFailure() {
+    const Vendor::LoadFailure failure = Vendor::GetLastLoadFailure();
+    if (failure.reason == nullptr) {
+        return std::nullopt;
+    }
+    return VendorLoadFailure{failure.path, Platform::Utf8ToUtf16(failure.reason)};
+}
+
 std::vector<std::u16string> Diagnostics::ForwardedEntries() {
     std::vector<std::u16string> names;
     names.reserve(kForwardedEntries.size());

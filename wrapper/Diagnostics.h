@@ -32,6 +32,12 @@ struct VendorLibraryInfo {
     std::u16string LoadedFile;    // the file the system loaded, as it reports it; may be empty
 };
 
+// Why the loader's last attempt to load the vendor library failed.
+struct VendorLoadFailure {
+    std::u16string TriedPath; // the file name or path handed to the system loader; empty when none was
+    std::u16string Reason;    // the system loader's own text (dlerror's, or the Windows message), or the loader's
+};
+
 // One failure line of the log: "Operation. Failed with error code: 0xCODE. ErrorMessage: Description".
 struct LoggedFailure {
     std::u16string Operation;
@@ -75,6 +81,9 @@ public:
 
     // The vendor library the loader holds now.
     static VendorLibraryInfo VendorLibrary();
+
+    // The last failed load, until the next attempt; empty when it succeeded or none was made.
+    static std::optional<VendorLoadFailure> LastLoadFailure();
 
     // The 102 forwarded entries, in the order of the function table.
     static std::vector<std::u16string> ForwardedEntries();

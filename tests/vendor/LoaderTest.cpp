@@ -12,6 +12,7 @@
 #include "support/SimEnvironment.h"
 #include "support/SystemFolder.h"
 #include "vendor/VorkalLib.h"
+#include "wrapper/Diagnostics.h"
 
 namespace {
 
@@ -223,6 +224,51 @@ TEST(Loader, ARenamedCopyOfOurLibraryRefusesToLoadItself) {
     EXPECT_EQ(sim.Calls("vklInit").size(), 1u);
     EXPECT_EQ(sim.Close(), VKL_RESULT_SUCCESS);
     std::filesystem::remove_all(folder);
+}
+
+// The loader keeps why its last load failed, with the system loader's own words, until an
+// attempt succeeds.
+TEST(Loader, LastLoadFailureKeepsThePathTriedAndTheReason) {
+    SimEnvironment sim(SimOptions{.setRuntimePath = false});
+    const std::string absent = (std::filesystem::temp_directory_path() / "vorkal-absent" / "NoSuchLib.so").string();
+#if defined(_WIN32)
+    const std::string systemWords = "error 126";
+#else
+    const std::string systemWords = "No such file or directory";
+#endif
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string reason; // part of the reason
+    };
+    const Case cases[] = {
+        {"no such file", absent, systemWords},
+        {"our own library", VORKAL_WRAPPER_PATH, "the file is this library itself"},
+    };
+    EXPECT_FALSE(VorkalApi::Diagnostics::LastLoadFailure().has_value());
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(sim.SetRuntimePath(ToUtf16(row.path)), VKL_RESULT_SUCCESS);
+        _vkl_api_handle_t* handle = nullptr;
+        EXPECT_EQ(sim.TryInit(&handle), VKL_RESULT_ERROR_LOAD_FAILED);
+        const std::optional<VorkalApi::VendorLoadFailure> failure = VorkalApi::Diagnostics::LastLoadFailure();
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->TriedPath, ToUtf16(row.path));
+        EXPECT_NE(Platform::Utf16ToUtf8(failure->Reason).find(row.reason), std::string::npos)
+            << Platform::Utf16ToUtf8(failure->Reason);
+    }
+    // A path refused before the system loader is asked names none.
+    ASSERT_EQ(sim.SetRuntimePath(ToUtf16(PathOfLength(VORKAL_SIM_PATH, 600))), VKL_RESULT_SUCCESS);
+    _vkl_api_handle_t* handle = nullptr;
+    EXPECT_EQ(sim.TryInit(&handle), VKL_RESULT_ERROR_LOAD_FAILED);
+    ASSERT_TRUE(VorkalApi::Diagnostics::LastLoadFailure().has_value());
+    EXPECT_EQ(VorkalApi::Diagnostics::LastLoadFailure()->TriedPath, u"");
+    EXPECT_NE(Platform::Utf16ToUtf8(VorkalApi::Diagnostics::LastLoadFailure()->Reason).find("longer than 511"),
+              std::string::npos);
+
+    ASSERT_EQ(sim.SetRuntimePath(ToUtf16(VORKAL_SIM_PATH)), VKL_RESULT_SUCCESS);
+    sim.Init();
+    EXPECT_FALSE(VorkalApi::Diagnostics::LastLoadFailure().has_value());
 }
 
 TEST(Loader, MissingInitEntryAnswersNotLoadedButStaysLoaded) {
