@@ -1,6 +1,7 @@
 // Registration of subcommands and the options shared by the command files.
 #include "tools/Commands.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -42,8 +43,28 @@ CLI::App* Commands::Add(const std::string& name, const std::string& description,
     const Action* stored = &actions_.emplace_back(std::move(action));
     // Runs when parsing has finished with this command chosen; the action itself runs later,
     // once main has opened the session.
-    command->callback([this, stored] { chosen_ = stored; });
+    command->callback([this, stored, command] {
+        chosen_ = stored;
+        chosenCommand_ = command;
+    });
     return command;
+}
+
+Subject Commands::ChosenSubject() const {
+    Subject subject;
+    if (chosenCommand_ == nullptr) {
+        return subject;
+    }
+    const auto given = [this](const char* name) -> std::optional<std::uint32_t> {
+        const CLI::Option* option = chosenCommand_->get_option_no_throw(name);
+        if (option == nullptr || option->count() == 0) {
+            return std::nullopt;
+        }
+        return option->as<std::uint32_t>();
+    };
+    subject.adapter = given("--adapter");
+    subject.display = given("--display");
+    return subject;
 }
 
 CLI::App* Commands::AddGroup(const std::string& name, const std::string& description, CLI::App* parent) {
@@ -62,6 +83,46 @@ void AddDisplayTargetOptions(CLI::App* command, DisplayTarget& target) {
     AddAdapterOption(command, target.adapterIndex);
     command->add_option("--display", target.targetId, "TargetId of the display, as `vorkalctl displays` lists it")
         ->required();
+}
+
+namespace {
+
+// "adapter 0", "adapters 0 and 1", "adapters 0, 1 and 2".
+std::string AdapterList(const std::vector<VorkalApi::GfxAdapter>& adapters) {
+    std::string text = adapters.size() == 1 ? "adapter " : "adapters ";
+    for (std::size_t i = 0; i < adapters.size(); ++i) {
+        if (i > 0) {
+            text += i + 1 == adapters.size() ? " and " : ", ";
+        }
+        text += std::to_string(adapters[i].AdapterIndex);
+    }
+    return text;
+}
+
+} // namespace
+
+void CheckSubject(const Session& session) {
+    const Subject& subject = session.subject;
+    if (!subject.adapter) {
+        return;
+    }
+    const std::uint32_t adapterIndex = *subject.adapter;
+    const bool adapterKnown = std::any_of(
+        session.adapters.begin(), session.adapters.end(),
+        [adapterIndex](const VorkalApi::GfxAdapter& adapter) { return adapter.AdapterIndex == adapterIndex; });
+    if (!adapterKnown) {
+        throw UsageError("adapter " + std::to_string(adapterIndex) + " is out of range: the machine has " +
+                             AdapterList(session.adapters),
+                         subject);
+    }
+    if (subject.display &&
+        std::none_of(session.displays.begin(), session.displays.end(), [&](const VorkalApi::GfxDisplay& display) {
+            return display.AdapterIndex == adapterIndex && display.TargetId == *subject.display;
+        })) {
+        throw UsageError("adapter " + std::to_string(adapterIndex) + " has no attached display " +
+                             std::to_string(*subject.display) + " (see vorkalctl displays)",
+                         subject);
+    }
 }
 
 Registrar::Registrar(RegisterFunction registerCommands) {

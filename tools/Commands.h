@@ -6,7 +6,11 @@
 //       auto target = std::make_shared<Vorkalctl::DisplayTarget>();
 //       CLI::App* get = commands.Add("scaling", "Show a display's current scaling",
 //           [target](Vorkalctl::Session& session, Vorkalctl::Document& document) {
-//               ... call session.wrapper ...; document.Add("scaling", record);
+//               VorkalApi::DisplayScalingValues scaling;
+//               session.Require("GetCurrentScaling", [&] {
+//                   return session.wrapper.GetCurrentScaling(target->adapterIndex, target->targetId, scaling);
+//               });
+//               document.Add("scaling", record);
 //               return Vorkalctl::kExitSuccess;
 //           });
 //       Vorkalctl::AddDisplayTargetOptions(get, *target);
@@ -19,7 +23,10 @@
 // the command line chose, closes the session and prints the Document the action filled: as
 // aligned columns, or with --json as one JSON document. An action writes nothing to standard
 // output itself; the library's own log lines are the only other output there (or, with --json,
-// on standard error).
+// on standard error). An action that cannot do what was asked throws: through Session::Require
+// around each operation of the library, or a CommandError or UsageError of its own; main then
+// tells the Failure on standard error (and as {"Error": ...} with --json) and exits with its
+// status. Every status is one of the table kExitStatusTable.
 //
 // Threads: everything runs on the main thread, one action per process.
 #pragma once
@@ -38,6 +45,7 @@
 #include <variant>
 #include <vector>
 
+#include "wrapper/Diagnostics.h"
 #include "wrapper/Wrapper.h"
 
 namespace Vorkalctl {
@@ -46,27 +54,86 @@ namespace Vorkalctl {
 
 enum ExitCode : int {
     kExitSuccess = 0,
-    kExitLibraryFailure = 1, // the library reported a failure; its log line says which
+    kExitLibraryFailure = 1, // the library or the vendor library reported a failure
     kExitUsage = 2,          // the command line asks for something that cannot be done
 };
 
-// Thrown by an action for a request that turns out impossible once the session is open (a
-// display that is not there, a value the command cannot send): exit status 2 with the message.
-class UsageError : public std::runtime_error {
+// The exit-status table, as `vorkalctl --help` prints it.
+extern const char kExitStatusTable[];
+
+// ---- Failures -------------------------------------------------------------------------------
+
+// What a command works on, named in its failures: the adapter and display of the command line,
+// and the feature the command reads or changes ("LRR", "sharpness"), when it has them.
+struct Subject {
+    std::optional<std::uint32_t> adapter;
+    std::optional<std::uint32_t> display;
+    std::string feature;
+
+    // "adapter 0, display 4352, feature LRR"; empty when nothing is named.
+    std::string Text() const;
+};
+
+// A failure as the tool reports it: "vorkalctl: <text>" on standard error, and with --json the
+// document {"Error": {...}} with the same facts on standard output.
+struct Failure {
+    int status = kExitLibraryFailure;
+    std::string text;
+    Subject subject;
+    std::optional<VorkalApi::LoggedFailure> logged; // what the library reported, when it logged it
+
+    // The failure the library logged, introduced by the subject: "adapter 0, feature LRR:
+    // GetSetPowerOptimizationSetting failed with 0x40000001 (VKL_RESULT_ERROR_NOT_LOADED): ...".
+    static Failure Logged(const Subject& subject, VorkalApi::LoggedFailure logged);
+    // The member "Error" of the JSON document.
+    nlohmann::ordered_json ToJson() const;
+};
+
+// Ends a command with its failure; main reports it.
+class CommandError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit CommandError(Failure failure);
+    const Failure& failure() const { return failure_; }
+
+private:
+    Failure failure_;
+};
+
+// A request that turns out impossible once the session is open (a display that is not there, a
+// value the command cannot send): exit status 2 with the message.
+class UsageError : public CommandError {
+public:
+    explicit UsageError(const std::string& message, Subject subject = {});
 };
 
 // ---- Session --------------------------------------------------------------------------------
 
 // The opened library, as every action receives it: the vendor context is open, the adapter
 // handle table is built and every adapter's display row is filled. An action may call any
-// operation of `wrapper` but never closes it. `adapters` is never empty.
+// operation of `wrapper` but never closes it. `adapters` is never empty, and the adapter (and
+// display) of `subject` are among them: main checks the command line's --adapter and
+// --display before the action runs.
 struct Session {
     VorkalApi::Wrapper& wrapper;
     std::vector<VorkalApi::GfxAdapter> adapters; // as GetAdaptersInfo returned them
     std::vector<VorkalApi::GfxDisplay> displays; // as GetDisplaysInfo returned them
     std::u16string logFile;                      // what --log-file set with SetLogFilePath; empty: the default file
+    Subject subject;                             // what the command line named; an action adds the feature
+    // The last failure the library logged while listing the adapters, or the displays.
+    std::optional<VorkalApi::LoggedFailure> adaptersFailure;
+    std::optional<VorkalApi::LoggedFailure> displaysFailure;
+
+    // Whether the display listing has an attached display of that adapter.
+    bool HasAttachedDisplay(std::uint32_t adapterIndex) const;
+
+    // Runs one operation of the library on `subject` and throws a CommandError (exit status 1)
+    // when `call` returns false or when the library logged a failure meanwhile (a set that failed
+    // on one of its displays, a read whose vendor call failed). The failure is the one the
+    // library logged last on this thread; when it logged none, the reason the tool sees: an
+    // adapter without attached displays, else `silentReason()` when given and not empty, else
+    // that `operation` failed without a reason logged.
+    void Require(std::string_view operation, const std::function<bool()>& call,
+                 const std::function<std::string()>& silentReason = {});
 };
 
 // ---- Output ---------------------------------------------------------------------------------
@@ -169,11 +236,14 @@ public:
 
     // The action the parsed command line chose, or null when none was.
     const Action* Chosen() const { return chosen_; }
+    // What the chosen command's --adapter and --display name; empty when none was chosen.
+    Subject ChosenSubject() const;
 
 private:
     CLI::App& app_;
     std::list<Action> actions_; // a list: the chosen pointer must survive later additions
     const Action* chosen_ = nullptr;
+    const CLI::App* chosenCommand_ = nullptr;
 };
 
 // The options that name an adapter or a display, spelled alike by every command.
@@ -181,10 +251,29 @@ struct DisplayTarget {
     std::uint32_t adapterIndex = 0;
     std::uint32_t targetId = 0;
 };
+// The shared checks of what the command line names, once the session is open: the adapter of
+// `session.subject` is one the machine has, and its display one of that adapter's. Throws
+// UsageError ("adapter 5 is out of range: the machine has adapters 0 and 1").
+void CheckSubject(const Session& session);
 // --adapter INDEX (required): the AdapterIndex that `vorkalctl adapters` lists.
 CLI::Option* AddAdapterOption(CLI::App* command, std::uint32_t& adapterIndex);
 // --adapter INDEX and --display TARGET (both required): TargetId as `vorkalctl displays` lists it.
 void AddDisplayTargetOptions(CLI::App* command, DisplayTarget& target);
+
+// ---- Files ----------------------------------------------------------------------------------
+
+// The checks of an -o file before the command runs, so that a command is not run for nothing:
+// "-" is standard output; a folder, a file in a folder that does not exist, and the file
+// `logFile` names too (the same file by identity) are refused with a UsageError.
+void CheckOutputFile(const std::string& path, const std::string& logFile);
+
+// Writes `text` as the whole content of the file at `path` ("-": standard output). A regular
+// file, or a path that does not exist yet, is written to a temporary file beside it and renamed
+// over it once every byte is written and flushed (a link is followed, its target replaced and
+// its mode kept): on any failure the file is as it was and the temporary file is gone. Anything
+// else that exists (/dev/null, a pipe) is written directly. Throws UsageError on failure, with
+// the system's reason.
+void WriteOutputFile(const std::string& path, std::string_view text);
 
 // ---- Modules the tool loads ------------------------------------------------------------------
 

@@ -69,18 +69,6 @@ CLI::Transformer NamesOrNumber(const FlagName (&names)[N], bool withNone) {
     return CLI::Transformer(map, CLI::ignore_case);
 }
 
-// The operations answer false with nothing logged for a display they cannot find; saying so is
-// left to the tool.
-void RequireDisplay(const Session& session, const DisplayTarget& target) {
-    for (const VorkalApi::GfxDisplay& display : session.displays) {
-        if (display.AdapterIndex == target.adapterIndex && display.TargetId == target.targetId) {
-            return;
-        }
-    }
-    throw Vorkalctl::UsageError("adapter " + std::to_string(target.adapterIndex) + " has no attached display " +
-                                std::to_string(target.targetId) + " (see vorkalctl displays)");
-}
-
 std::uint32_t Bits(auto value) {
     return static_cast<std::uint32_t>(value);
 }
@@ -96,9 +84,8 @@ struct ScalingRequest {
 
 int ShowCurrentScaling(Session& session, const DisplayTarget& target, Document& document) {
     VorkalApi::DisplayScalingValues scaling;
-    if (!session.wrapper.GetCurrentScaling(target.adapterIndex, target.targetId, scaling)) {
-        return Vorkalctl::kExitLibraryFailure;
-    }
+    session.Require("GetCurrentScaling",
+                    [&] { return session.wrapper.GetCurrentScaling(target.adapterIndex, target.targetId, scaling); });
     document.Add("scaling", Record{}
                                 .Add({"Type", "ScalingType"}, FlagsCell(Bits(scaling.ScalingType), kScalingTypes))
                                 .Add({"Enabled", "Enable"}, Cell::Flag(scaling.Enable))
@@ -114,12 +101,11 @@ void RegisterScaling(Vorkalctl::Commands& commands) {
     CLI::App* caps = commands.Add(
         "caps", "Show the scaling types a display supports (GetSupportedScalingCapability)",
         [capsTarget](Session& session, Document& document) -> int {
-            RequireDisplay(session, *capsTarget);
             VorkalApi::DisplayScalingValues scaling;
-            if (!session.wrapper.GetSupportedScalingCapability(capsTarget->adapterIndex, capsTarget->targetId,
-                                                               scaling)) {
-                return Vorkalctl::kExitLibraryFailure;
-            }
+            session.Require("GetSupportedScalingCapability", [&] {
+                return session.wrapper.GetSupportedScalingCapability(capsTarget->adapterIndex, capsTarget->targetId,
+                                                                     scaling);
+            });
             document.Add("scaling_caps", Record{}.Add({"Supported", "ScalingType"},
                                                       FlagsCell(Bits(scaling.ScalingType), kScalingTypes)));
             return Vorkalctl::kExitSuccess;
@@ -131,7 +117,6 @@ void RegisterScaling(Vorkalctl::Commands& commands) {
     CLI::App* get = commands.Add(
         "get", "Show a display's current scaling (GetCurrentScaling)",
         [getTarget](Session& session, Document& document) -> int {
-            RequireDisplay(session, *getTarget);
             return ShowCurrentScaling(session, *getTarget, document);
         },
         group);
@@ -141,14 +126,14 @@ void RegisterScaling(Vorkalctl::Commands& commands) {
     CLI::App* set = commands.Add(
         "set", "Set a display's scaling, then show it (SetCurrentScaling)",
         [request](Session& session, Document& document) -> int {
-            RequireDisplay(session, request->target);
             VorkalApi::DisplayScalingValues scaling;
             scaling.ScalingType = static_cast<VorkalApi::ScalingRequestType>(request->type);
             scaling.CustomScalingX = request->customX;
             scaling.CustomScalingY = request->customY;
-            if (!session.wrapper.SetCurrentScaling(request->target.adapterIndex, request->target.targetId, scaling)) {
-                return Vorkalctl::kExitLibraryFailure;
-            }
+            session.Require("SetCurrentScaling", [&] {
+                return session.wrapper.SetCurrentScaling(request->target.adapterIndex, request->target.targetId,
+                                                         scaling);
+            });
             return ShowCurrentScaling(session, request->target, document);
         },
         group);
@@ -171,9 +156,9 @@ struct OutputFormatRequest {
 
 int ShowOutputFormat(Session& session, const DisplayTarget& target, Document& document) {
     VorkalApi::OverrideOutputFormatValues format;
-    if (!session.wrapper.GetOverrideOutputFormat(target.adapterIndex, target.targetId, format)) {
-        return Vorkalctl::kExitLibraryFailure;
-    }
+    session.Require("GetOverrideOutputFormat", [&] {
+        return session.wrapper.GetOverrideOutputFormat(target.adapterIndex, target.targetId, format);
+    });
     document.Add("output_format",
                  Record{}
                      .Add({"BPC", "OutputBPC"}, FlagsCell(Bits(format.OutputBPC), kBpcFlags))
@@ -191,7 +176,6 @@ void RegisterOutputFormat(Vorkalctl::Commands& commands) {
     CLI::App* get = commands.Add(
         "get", "Show a display's output format and the supported ones (GetOverrideOutputFormat)",
         [getTarget](Session& session, Document& document) -> int {
-            RequireDisplay(session, *getTarget);
             return ShowOutputFormat(session, *getTarget, document);
         },
         group);
@@ -201,14 +185,13 @@ void RegisterOutputFormat(Vorkalctl::Commands& commands) {
     CLI::App* set = commands.Add(
         "set", "Override the colour depth, or else the encoding, then show the format (SetOverrideOutputFormat)",
         [request](Session& session, Document& document) -> int {
-            RequireDisplay(session, request->target);
             VorkalApi::OverrideOutputFormatValues format;
             format.OutputBPC = static_cast<VorkalApi::OverrideOutputBPCValues>(request->bpc);
             format.OutputEncoding = static_cast<VorkalApi::OverrideOutputEncodingValues>(request->encoding);
-            if (!session.wrapper.SetOverrideOutputFormat(request->target.adapterIndex, request->target.targetId,
-                                                         format)) {
-                return Vorkalctl::kExitLibraryFailure;
-            }
+            session.Require("SetOverrideOutputFormat", [&] {
+                return session.wrapper.SetOverrideOutputFormat(request->target.adapterIndex, request->target.targetId,
+                                                               format);
+            });
             return ShowOutputFormat(session, request->target, document);
         },
         group);
@@ -230,10 +213,9 @@ void RegisterOutputFormat(Vorkalctl::Commands& commands) {
     CLI::App* reset = commands.Add(
         "reset", "Restore a display's default output format, then show it (ResetOverrideOutputFormat)",
         [resetTarget](Session& session, Document& document) -> int {
-            RequireDisplay(session, *resetTarget);
-            if (!session.wrapper.ResetOverrideOutputFormat(resetTarget->adapterIndex, resetTarget->targetId)) {
-                return Vorkalctl::kExitLibraryFailure;
-            }
+            session.Require("ResetOverrideOutputFormat", [&] {
+                return session.wrapper.ResetOverrideOutputFormat(resetTarget->adapterIndex, resetTarget->targetId);
+            });
             return ShowOutputFormat(session, *resetTarget, document);
         },
         group);

@@ -1,7 +1,9 @@
 // vorkalctl power, dpst, lace: the power features of an adapter's attached displays, read and
 // changed through GetPowerOptimizationCaps, GetSetPowerOptimizationSetting, GetSetDpst and
-// GetSetLace. A read or change the library refuses prints nothing and exits 1; the library's
-// log line says why.
+// GetSetLace. A read or change the library refuses, or that fails on one of the displays it
+// tries, exits 1 with the failure.
+#include <cctype>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -54,8 +56,44 @@ void AddSourceAndPlan(CLI::App* command, Request& request) {
               "Power plan: balanced, high-performance or power-saver (default balanced)");
 }
 
+// For an operation that failed without logging why: no attached display of the adapter has
+// the feature `supported` tells of.
+std::function<std::string()> NoDisplaySupports(Vorkalctl::Session& session,
+                                               bool VorkalApi::PowerOptimizationSettings::*supported) {
+    return [&session, supported]() -> std::string {
+        const std::uint32_t adapterIndex = session.subject.adapter.value_or(0);
+        if (session.wrapper.GetPowerOptimizationCaps(adapterIndex).*supported) {
+            return {};
+        }
+        return "no attached display of adapter " + std::to_string(adapterIndex) + " supports " +
+               session.subject.feature;
+    };
+}
+
+bool VorkalApi::PowerOptimizationSettings::*CapOf(VorkalApi::vkl_power_optimization_flag_t feature) {
+    switch (feature) {
+        case VorkalApi::VKL_POWER_OPTIMIZATION_FLAG_FBC:
+            return &VorkalApi::PowerOptimizationSettings::Fbc;
+        case VorkalApi::VKL_POWER_OPTIMIZATION_FLAG_PSR:
+            return &VorkalApi::PowerOptimizationSettings::Psr;
+        default:
+            return &VorkalApi::PowerOptimizationSettings::Lrr;
+    }
+}
+
+std::string UpperCase(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
 int ShowCaps(Vorkalctl::Session& session, Vorkalctl::Document& document, std::uint32_t adapterIndex) {
-    const VorkalApi::PowerOptimizationSettings caps = session.wrapper.GetPowerOptimizationCaps(adapterIndex);
+    VorkalApi::PowerOptimizationSettings caps;
+    session.Require("GetPowerOptimizationCaps", [&] {
+        caps = session.wrapper.GetPowerOptimizationCaps(adapterIndex);
+        return true;
+    });
     Record record;
     record.Add({"FBC", "Fbc"}, Cell::Flag(caps.Fbc))
         .Add({"PSR", "Psr"}, Cell::Flag(caps.Psr))
@@ -78,9 +116,11 @@ int RunPowerSetting(Vorkalctl::Session& session, Vorkalctl::Document& document, 
     if (!request.IsSet) {
         request.Enable = false;
     }
-    if (!session.wrapper.GetSetPowerOptimizationSetting(options.adapterIndex, request)) {
-        return Vorkalctl::kExitLibraryFailure;
-    }
+    session.subject.feature = UpperCase(Named(kFeatures, request.Setting).text());
+    session.Require(
+        "GetSetPowerOptimizationSetting",
+        [&] { return session.wrapper.GetSetPowerOptimizationSetting(options.adapterIndex, request); },
+        NoDisplaySupports(session, CapOf(request.Setting)));
     Record record;
     record.Add({"Feature", "Setting"}, Named(kFeatures, request.Setting))
         .Add({"Source", "PowerSource"}, Named(kSources, request.PowerSource))
@@ -159,17 +199,19 @@ int RunDpst(Vorkalctl::Session& session, Vorkalctl::Document& document, DpstOpti
         request.RequestType = VorkalApi::SetLevel;
         request.DpstInfo.Level = *options.level;
     }
-    if (!session.wrapper.GetSetDpst(options.adapterIndex, request)) {
-        return Vorkalctl::kExitLibraryFailure;
-    }
+    session.subject.feature = "DPST";
+    const auto exchange = [&session, &options](VorkalApi::DpstSettingRequest& sent) {
+        session.Require(
+            "GetSetDpst", [&] { return session.wrapper.GetSetDpst(options.adapterIndex, sent); },
+            NoDisplaySupports(session, &VorkalApi::PowerOptimizationSettings::Dpst));
+    };
+    exchange(request);
     if (request.RequestType != VorkalApi::GetAll) {
         // Show the display's state after the change, level clamped as the display took it.
         VorkalApi::DpstSettingRequest read;
         read.PowerSource = request.PowerSource;
         read.PowerPlan = request.PowerPlan;
-        if (!session.wrapper.GetSetDpst(options.adapterIndex, read)) {
-            return Vorkalctl::kExitLibraryFailure;
-        }
+        exchange(read);
         request = read;
     }
     AddDpstRecord(document, request);
@@ -205,9 +247,10 @@ void RegisterDpst(Vorkalctl::Commands& commands) {
 
 int RunLace(Vorkalctl::Session& session, Vorkalctl::Document& document, std::uint32_t adapterIndex,
             VorkalApi::LaceSettingRequest request) {
-    if (!session.wrapper.GetSetLace(adapterIndex, request)) {
-        return Vorkalctl::kExitLibraryFailure;
-    }
+    session.subject.feature = "LACE";
+    session.Require(
+        "GetSetLace", [&] { return session.wrapper.GetSetLace(adapterIndex, request); },
+        NoDisplaySupports(session, &VorkalApi::PowerOptimizationSettings::Lace));
     Record record;
     record.Add({"Enabled", "Enable"}, Cell::Flag(request.Enable));
     document.Add("lace", std::move(record));

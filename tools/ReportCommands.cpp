@@ -8,7 +8,9 @@
 // lines go to standard output only.
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <random>
 
 #include "platform/Platform.h"
@@ -22,24 +24,40 @@ using Vorkalctl::Cell;
 
 constexpr char kRecorderLibraryVariable[] = "VORKAL_RECORDER_LIBRARY";
 
+// A file of the temporary folder, named afresh, removed with this object.
+class TemporaryFile {
+public:
+    TemporaryFile(const std::string& purpose, const std::string& extension) {
+        std::random_device random;
+        path_ = std::filesystem::temp_directory_path() /
+                ("vorkalctl-" + purpose + "-" + std::to_string(random()) + extension);
+    }
+    ~TemporaryFile() {
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
 // The log file the walk reads its failure codes from.
 class WalkLog {
 public:
     explicit WalkLog(const std::u16string& logFile) : path_(logFile) {
         if (path_.empty()) {
-            std::random_device random;
-            const std::filesystem::path file =
-                std::filesystem::temp_directory_path() / ("vorkalctl-report-" + std::to_string(random()) + ".log");
-            path_ = file.u16string();
-            temporary_ = true;
+            temporary_.emplace("report", ".log");
+            path_ = temporary_->path().u16string();
             Shared::Logger::Instance().SetLogFilePath(path_);
         }
     }
     ~WalkLog() {
         if (temporary_) {
             Shared::Logger::Instance().SetLogFilePath(u"");
-            std::error_code ignored;
-            std::filesystem::remove(std::filesystem::path(path_), ignored);
         }
     }
     WalkLog(const WalkLog&) = delete;
@@ -49,7 +67,7 @@ public:
 
 private:
     std::u16string path_;
-    bool temporary_ = false;
+    std::optional<TemporaryFile> temporary_;
 };
 
 int RunReport(Vorkalctl::Session& session, Vorkalctl::Document& document) {
@@ -88,10 +106,14 @@ int RunRecord(Vorkalctl::Session& session, Vorkalctl::Document& document, const 
         throw Vorkalctl::UsageError("the recording VorkalLib is not at " + Platform::Utf16ToUtf8(recorder) + " (set " +
                                     kRecorderLibraryVariable + ")");
     }
+    if (options.output == "-") {
+        throw Vorkalctl::UsageError("record -o -: the recording needs a file (the report goes to standard output)");
+    }
+    Vorkalctl::CheckOutputFile(options.output, Platform::Utf16ToUtf8(session.logFile));
     const std::filesystem::path output =
         std::filesystem::absolute(std::filesystem::path(Platform::Utf8ToUtf16(options.output)));
-    std::error_code ignored;
-    std::filesystem::remove(output, ignored);
+    // The recorder writes a file of its own, which then replaces the output whole.
+    const TemporaryFile recording("record", ".json");
 
     // Closing unloads the vendor library, so that the next open loads the recorder instead.
     session.wrapper.CloseVorkalLibraryHandle();
@@ -99,7 +121,7 @@ int RunRecord(Vorkalctl::Session& session, Vorkalctl::Document& document, const 
         throw std::runtime_error("the vendor library stayed loaded after its context was closed");
     }
     SetVariable(VKLREC_VENDOR_LIBRARY_VARIABLE, realPath);
-    SetVariable(VKLREC_OUTPUT_VARIABLE, output.u16string());
+    SetVariable(VKLREC_OUTPUT_VARIABLE, recording.path().u16string());
     SetVariable(VKLREC_REDACT_VARIABLE, options.redact ? u"1" : u"0");
     // The loader keeps the record and its text until the library is loaded.
     static std::u16string runtimePath;
@@ -119,15 +141,16 @@ int RunRecord(Vorkalctl::Session& session, Vorkalctl::Document& document, const 
     // afterwards finds nothing open.
     session.wrapper.CloseVorkalLibraryHandle();
 
-    std::ifstream written(output, std::ios::binary);
-    if (!written || !nlohmann::json::accept(written)) {
-        throw std::runtime_error("the recording VorkalLib wrote no recording to " +
-                                 Platform::Utf16ToUtf8(output.u16string()));
+    std::ifstream in(recording.path(), std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in || !nlohmann::json::accept(written)) {
+        throw std::runtime_error("the recording VorkalLib wrote no recording");
     }
-    Vorkalctl::Record recording;
-    recording.Add({"File", "File"}, Cell::Text(Platform::Utf16ToUtf8(output.u16string())))
+    Vorkalctl::WriteOutputFile(options.output, written);
+    Vorkalctl::Record record;
+    record.Add({"File", "File"}, Cell::Text(Platform::Utf16ToUtf8(output.u16string())))
         .Add({"Redacted", "Redacted"}, Cell::Flag(options.redact));
-    document.Add("recording", std::move(recording));
+    document.Add("recording", std::move(record));
     return Vorkalctl::kExitSuccess;
 }
 

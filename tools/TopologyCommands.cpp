@@ -1,4 +1,5 @@
-// vorkalctl adapters, vorkalctl displays: the inventories the session has already taken.
+// vorkalctl adapters, vorkalctl displays: the inventories the session has already taken. A
+// listing during which the library logged a failure is shown as far as it got, and exits 1.
 #include "tools/Commands.h"
 
 #include <cstdio>
@@ -43,6 +44,13 @@ Cell SubfunctionsCell(std::uint32_t flags) {
     return Cell::Json(flags, text.empty() ? "-" : text);
 }
 
+// A listing that skipped what it could not read is shown, and fails with the last failure.
+void FailIfLogged(const std::optional<VorkalApi::LoggedFailure>& failure) {
+    if (failure) {
+        throw Vorkalctl::CommandError(Vorkalctl::Failure::Logged({}, *failure));
+    }
+}
+
 int ListAdapters(Vorkalctl::Session& session, Vorkalctl::Document& document) {
     Vorkalctl::Table table({
         {"Index", "AdapterIndex"},
@@ -69,6 +77,7 @@ int ListAdapters(Vorkalctl::Session& session, Vorkalctl::Document& document) {
         });
     }
     document.Add("adapters", std::move(table));
+    FailIfLogged(session.adaptersFailure);
     return Vorkalctl::kExitSuccess;
 }
 
@@ -98,6 +107,7 @@ int ListDisplays(Vorkalctl::Session& session, Vorkalctl::Document& document) {
         });
     }
     document.Add("displays", std::move(table));
+    FailIfLogged(session.displaysFailure);
     return Vorkalctl::kExitSuccess;
 }
 

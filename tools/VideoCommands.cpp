@@ -196,31 +196,31 @@ struct VideoOptions {
     bool isSet = false;
 };
 
-bool Exchange(Vorkalctl::Session& session, const VideoOptions& options, VideoSettingsRequest& request, bool isSet) {
+void Exchange(Vorkalctl::Session& session, const VideoOptions& options, VideoSettingsRequest& request, bool isSet) {
     request.IsSet = isSet;
     if (!options.feature) {
-        return session.wrapper.GetSetAllVideoSettings(options.adapterIndex, request);
+        session.Require("GetSetAllVideoSettings",
+                        [&] { return session.wrapper.GetSetAllVideoSettings(options.adapterIndex, request); });
+        return;
     }
     request.Setting = *options.feature;
-    return session.wrapper.GetSetVideoSetting(options.adapterIndex, request);
+    session.Require("GetSetVideoSetting",
+                    [&] { return session.wrapper.GetSetVideoSetting(options.adapterIndex, request); });
 }
 
 int RunVideo(Vorkalctl::Session& session, Vorkalctl::Document& document, const VideoOptions& options) {
-    VideoSettingsRequest request;
-    if (!Exchange(session, options, request, false)) {
-        return Vorkalctl::kExitLibraryFailure;
+    if (options.feature) {
+        session.subject.feature = FeatureOf(*options.feature).option;
     }
+    VideoSettingsRequest request;
+    Exchange(session, options, request, false);
     if (options.isSet) {
         for (const std::string& assignment : options.assignments) {
             Apply(request, assignment, options.feature);
         }
-        if (!Exchange(session, options, request, true)) {
-            return Vorkalctl::kExitLibraryFailure;
-        }
+        Exchange(session, options, request, true);
         request = VideoSettingsRequest{};
-        if (!Exchange(session, options, request, false)) {
-            return Vorkalctl::kExitLibraryFailure;
-        }
+        Exchange(session, options, request, false);
     }
     if (options.feature) {
         AddFeature(document, request, *options.feature);

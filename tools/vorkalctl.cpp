@@ -4,6 +4,7 @@
 // its own console and environment.
 #include "platform/Platform.h"
 #include "shared/Logger.h"
+#include "sim/SimControl.h"
 #include "tools/Commands.h"
 #include "vendor/VorkalLib.h"
 #include "wrapper/Wrapper.h"
@@ -12,7 +13,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -23,13 +23,7 @@ namespace {
 constexpr char kSimulatorScenarioVariable[] = "VORKAL_SIM_SCENARIO";
 constexpr char kSimulatorLibraryVariable[] = "VORKAL_SIM_LIBRARY";
 
-constexpr char kFooter[] = R"(Exit status:
-  0  success
-  1  the library reported a failure: the vendor library could not be loaded or opened, it
-     listed no adapter, or the command's operation failed; the library's log line (on
-     standard output, or on standard error with --json) says which
-  2  usage error: an unknown command or option, a missing or malformed value, a file that
-     cannot be read or written
+constexpr char kSimulatorNote[] = R"(
 
 --sim loads the simulated VorkalLib installed (or built) with this tool; set VORKAL_SIM_LIBRARY
 to the path of another build of it.)";
@@ -43,8 +37,11 @@ struct GlobalOptions {
     std::string logFile;
 };
 
-void Complain(const std::string& message) {
-    std::fprintf(stderr, "vorkalctl: %s\n", message.c_str());
+Vorkalctl::Failure UsageFailure(const std::string& text) {
+    Vorkalctl::Failure failure;
+    failure.status = Vorkalctl::kExitUsage;
+    failure.text = text;
+    return failure;
 }
 
 // The record and its text stay alive until the session is over: the loader keeps the caller's
@@ -68,28 +65,72 @@ std::u16string SimulatorLibraryPath() {
     return Vorkalctl::ModuleForTool(kSimulatorLibraryVariable, VORKALCTL_INSTALLED_SIM_LIBRARY, VORKALCTL_SIM_LIBRARY);
 }
 
+[[noreturn]] void FailWith(int status, std::string text) {
+    Vorkalctl::Failure failure;
+    failure.status = status;
+    failure.text = std::move(text);
+    throw Vorkalctl::CommandError(std::move(failure));
+}
+
 // Points the loader at the vendor library the options name; the system's own otherwise.
-bool ChooseVendorLibrary(const GlobalOptions& options, RuntimePath& runtimePath) {
+void ChooseVendorLibrary(const GlobalOptions& options, RuntimePath& runtimePath) {
     if (!options.simScenario.empty()) {
         const std::u16string simulator = SimulatorLibraryPath();
         if (!std::filesystem::is_regular_file(std::filesystem::path(simulator))) {
-            Complain("the simulated VorkalLib is not at " + Platform::Utf16ToUtf8(simulator) + " (set " +
-                     kSimulatorLibraryVariable + ")");
-            return false;
+            throw Vorkalctl::UsageError("the simulated VorkalLib is not at " + Platform::Utf16ToUtf8(simulator) +
+                                        " (set " + kSimulatorLibraryVariable + ")");
         }
         if (!Platform::SetEnvironmentValue(kSimulatorScenarioVariable, Platform::Utf8ToUtf16(options.simScenario))) {
-            Complain(std::string("cannot set ") + kSimulatorScenarioVariable);
-            return false;
+            FailWith(Vorkalctl::kExitLibraryFailure, std::string("cannot set ") + kSimulatorScenarioVariable);
         }
         if (!runtimePath.Set(simulator)) {
-            Complain("vklSetRuntimePath refused " + Platform::Utf16ToUtf8(simulator));
-            return false;
+            FailWith(Vorkalctl::kExitLibraryFailure, "vklSetRuntimePath refused " + Platform::Utf16ToUtf8(simulator));
         }
     } else if (!options.vendorLib.empty() && !runtimePath.Set(Platform::Utf8ToUtf16(options.vendorLib))) {
-        Complain("vklSetRuntimePath refused " + options.vendorLib);
-        return false;
+        FailWith(Vorkalctl::kExitLibraryFailure, "vklSetRuntimePath refused " + options.vendorLib);
     }
-    return true;
+}
+
+// The simulator's own account of a scenario its vklInit refused (docs/Simulator.md); empty when
+// the library loaded is not the simulator or it refused nothing.
+std::string SimulatorRefusal() {
+    const VorkalApi::VendorLibraryInfo loaded = VorkalApi::Diagnostics::VendorLibrary();
+    if (loaded.Source == VorkalApi::VendorLibrarySource::NotLoaded) {
+        return {};
+    }
+    // One more reference to the module the loader holds, so that it stays loaded meanwhile.
+    const Platform::ModuleHandle module = Platform::LoadLibrary(loaded.RequestedPath.c_str(), 0);
+    if (module == nullptr) {
+        return {};
+    }
+    std::string refusal;
+    if (const auto lastError = reinterpret_cast<vklsim_last_error_fn>(Platform::LookUp(module, VKLSIM_LAST_ERROR))) {
+        const char* text = lastError();
+        refusal = text != nullptr ? text : "";
+    }
+    Platform::FreeLibrary(module);
+    return refusal;
+}
+
+// Why InitializeVorkalLibraryHandle failed: the system loader's reason when the file did not
+// load, and the failure the library logged.
+Vorkalctl::Failure OpenFailure() {
+    Vorkalctl::Failure failure;
+    failure.text = "the vendor library could not be loaded or opened";
+    if (const std::optional<VorkalApi::VendorLoadFailure> load = VorkalApi::Diagnostics::LastLoadFailure()) {
+        failure.text += ": " +
+                        (load->TriedPath.empty() ? std::string() : Platform::Utf16ToUtf8(load->TriedPath) + ": ") +
+                        Platform::Utf16ToUtf8(load->Reason);
+    } else if (VorkalApi::Diagnostics::VendorLibrary().Source != VorkalApi::VendorLibrarySource::NotLoaded &&
+               !VorkalApi::Diagnostics::HasEntry(u"vklInit")) {
+        failure.text += ": " + Platform::Utf16ToUtf8(VorkalApi::Diagnostics::VendorLibrary().RequestedPath) +
+                        " loaded but has no entry vklInit";
+    }
+    if (std::optional<VorkalApi::LoggedFailure> logged = VorkalApi::Diagnostics::LastFailure()) {
+        failure.text += "; " + Vorkalctl::Failure::Logged({}, *logged).text;
+        failure.logged = std::move(logged);
+    }
+    return failure;
 }
 
 // While the library runs with --json, its log lines go to standard error, so that standard
@@ -97,51 +138,55 @@ bool ChooseVendorLibrary(const GlobalOptions& options, RuntimePath& runtimePath)
 class StandardOutputAside {
 public:
     explicit StandardOutputAside(bool active) : saved_(active ? Platform::RedirectStandardOutputToError() : -1) {}
-    ~StandardOutputAside() { Restore(); }
+    ~StandardOutputAside() { Platform::RestoreStandardOutput(saved_); }
     StandardOutputAside(const StandardOutputAside&) = delete;
     StandardOutputAside& operator=(const StandardOutputAside&) = delete;
 
     bool active() const { return saved_ >= 0; }
-    void Restore() {
-        Platform::RestoreStandardOutput(saved_);
-        saved_ = -1;
-    }
 
 private:
     int saved_;
 };
 
-// Opens the vendor context, takes both inventories, runs the action and closes the context on
-// every path. The document stays empty when the action never ran.
-int RunSession(const GlobalOptions& options, const Vorkalctl::Action& action, Vorkalctl::Document& document) {
+// Opens the vendor context, takes both inventories, checks what the command line names, runs
+// the action and closes the context on every path.
+int RunSession(const GlobalOptions& options, const Vorkalctl::Action& action, const Vorkalctl::Subject& subject,
+               Vorkalctl::Document& document) {
     VorkalApi::Wrapper wrapper(options.service);
     if (!options.logFile.empty()) {
         Shared::Logger::Instance().SetLogFilePath(Platform::Utf8ToUtf16(options.logFile));
     }
+    VorkalApi::Diagnostics::ClearLastFailure();
     if (!wrapper.InitializeVorkalLibraryHandle()) {
-        Complain("the vendor library could not be loaded or opened");
-        return Vorkalctl::kExitLibraryFailure;
+        if (!options.simScenario.empty()) {
+            if (const std::string refusal = SimulatorRefusal(); !refusal.empty()) {
+                throw Vorkalctl::UsageError("the simulated VorkalLib refused the scenario: " + refusal);
+            }
+        }
+        throw Vorkalctl::CommandError(OpenFailure());
     }
     struct Closer {
         VorkalApi::Wrapper& wrapper;
         ~Closer() { wrapper.CloseVorkalLibraryHandle(); }
     } closer{wrapper};
-    Vorkalctl::Session session{wrapper, wrapper.GetAdaptersInfo(), {}, Platform::Utf8ToUtf16(options.logFile)};
+    Vorkalctl::Session session{wrapper, {}, {}, Platform::Utf8ToUtf16(options.logFile), subject, {}, {}};
+    VorkalApi::Diagnostics::ClearLastFailure();
+    session.adapters = wrapper.GetAdaptersInfo();
+    session.adaptersFailure = VorkalApi::Diagnostics::LastFailure();
     if (session.adapters.empty()) {
-        Complain("the library listed no adapter");
-        return Vorkalctl::kExitLibraryFailure;
+        Vorkalctl::Failure failure;
+        failure.text = "the library listed no adapter";
+        if (session.adaptersFailure) {
+            failure.text += ": " + Vorkalctl::Failure::Logged({}, *session.adaptersFailure).text;
+            failure.logged = session.adaptersFailure;
+        }
+        throw Vorkalctl::CommandError(std::move(failure));
     }
+    VorkalApi::Diagnostics::ClearLastFailure();
     session.displays = wrapper.GetDisplaysInfo();
+    session.displaysFailure = VorkalApi::Diagnostics::LastFailure();
+    Vorkalctl::CheckSubject(session);
     return action(session, document);
-}
-
-bool WriteDocument(const std::string& text, std::ofstream* file) {
-    if (file != nullptr) {
-        *file << text;
-        file->flush();
-        return static_cast<bool>(*file);
-    }
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
 }
 
 // A file that exists, named in UTF-8: opened by a wide path where the system has them, which
@@ -155,10 +200,38 @@ const CLI::Validator kExistingFile(
     },
     "FILE");
 
+bool Write(std::FILE* stream, const std::string& text) {
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0;
+}
+
+// Tells the failure: its line on standard error and, with --json, the document with its
+// "Error" member on standard output. What the command read before failing is shown too, on
+// standard output (never into the -o file, which stays as it was).
+int Report(const Vorkalctl::Failure& failure, bool json, const Vorkalctl::Document& partial, bool partialToOutput) {
+    Write(stderr, "vorkalctl: " + failure.text + "\n");
+    if (json) {
+        nlohmann::ordered_json document =
+            partialToOutput ? partial.ToJson() : nlohmann::ordered_json(nlohmann::ordered_json::object());
+        document["Error"] = failure.ToJson();
+        Write(stdout, document.dump(2) + "\n");
+    } else if (partialToOutput && !partial.empty()) {
+        Write(stdout, partial.ToText());
+    }
+    return failure.status;
+}
+
+bool JsonRequested(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--json") {
+            return true;
+        }
+    }
+    return false;
+}
+
 int Run(int argc, const char* const* argv) {
     CLI::App app{"vorkalctl: list graphics adapters and displays and read or change their settings through "
                  "VorkalLib"};
-    app.footer(kFooter);
     app.set_version_flag("--version", VORKALCTL_VERSION);
     // No require_subcommand: CLI11 would report a mistyped command as a missing one.
     app.fallthrough(); // global options may follow the command
@@ -172,7 +245,9 @@ int Run(int argc, const char* const* argv) {
         ->check(kExistingFile)
         ->excludes(vendorLib);
     app.add_flag("--json", options.json, "Print one JSON document; the library's log lines go to standard error");
-    app.add_option("-o,--output", options.outputFile, "Write the document to this file (created or emptied first)");
+    app.add_option("-o,--output", options.outputFile,
+                   "Write the document to this file, replaced whole once the command has succeeded (-: standard "
+                   "output)");
     app.add_flag("--service", options.service,
                  "Run as the background service does: log to the all-users service log file");
     app.add_option("--log-file", options.logFile, "Append the library's log lines to this file");
@@ -181,59 +256,53 @@ int Run(int argc, const char* const* argv) {
     for (Vorkalctl::RegisterFunction registerCommands : Vorkalctl::RegisteredCommandFiles()) {
         registerCommands(commands);
     }
+    // Set after the commands, which would otherwise each repeat it under their own help.
+    app.footer(std::string(Vorkalctl::kExitStatusTable) + kSimulatorNote);
 
+    const Vorkalctl::Document none;
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e) == 0 ? Vorkalctl::kExitSuccess : Vorkalctl::kExitUsage;
-    }
-    const Vorkalctl::Action* action = commands.Chosen();
-    if (action == nullptr) {
-        Complain("no command given; see --help");
-        return Vorkalctl::kExitUsage;
-    }
-
-    std::optional<std::ofstream> file;
-    if (!options.outputFile.empty()) {
-        file.emplace(std::filesystem::path(Platform::Utf8ToUtf16(options.outputFile)),
-                     std::ios::binary | std::ios::trunc);
-        if (!*file) {
-            Complain("cannot write " + options.outputFile);
-            return Vorkalctl::kExitUsage;
+        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
+            return app.exit(e);
         }
+        return Report(UsageFailure(std::string(e.what()) + " (see vorkalctl --help)"), JsonRequested(argc, argv), none,
+                      false);
     }
 
-    RuntimePath runtimePath;
-    if (!ChooseVendorLibrary(options, runtimePath)) {
-        return Vorkalctl::kExitLibraryFailure;
-    }
-
+    const bool toOutput = options.outputFile.empty() || options.outputFile == "-";
     Vorkalctl::Document document;
     int status = Vorkalctl::kExitSuccess;
-    {
-        StandardOutputAside aside(options.json && !file);
-        if (options.json && !file && !aside.active()) {
-            Complain("cannot send standard output to standard error");
-            return Vorkalctl::kExitLibraryFailure;
+    try {
+        const Vorkalctl::Action* action = commands.Chosen();
+        if (action == nullptr) {
+            throw Vorkalctl::UsageError("no command given (see vorkalctl --help)");
         }
-        try {
-            status = RunSession(options, *action, document);
-        } catch (const Vorkalctl::UsageError& e) {
-            aside.Restore();
-            Complain(e.what());
-            return Vorkalctl::kExitUsage;
-        } catch (const std::exception& e) {
-            aside.Restore();
-            Complain(e.what());
-            return Vorkalctl::kExitLibraryFailure;
+        if (!options.outputFile.empty()) {
+            Vorkalctl::CheckOutputFile(options.outputFile, options.logFile);
         }
+        RuntimePath runtimePath;
+        ChooseVendorLibrary(options, runtimePath);
+        // With --json standard output carries only a JSON document, even with -o: the error's.
+        StandardOutputAside aside(options.json);
+        if (options.json && !aside.active()) {
+            FailWith(Vorkalctl::kExitLibraryFailure, "cannot send standard output to standard error");
+        }
+        status = RunSession(options, *action, commands.ChosenSubject(), document);
+    } catch (const Vorkalctl::CommandError& e) {
+        return Report(e.failure(), options.json, document, toOutput);
+    } catch (const std::exception& e) {
+        Vorkalctl::Failure failure;
+        failure.text = e.what();
+        return Report(failure, options.json, document, toOutput);
     }
 
     if (!document.empty()) {
         const std::string text = options.json ? document.ToJson().dump(2) + "\n" : document.ToText();
-        if (!WriteDocument(text, file ? &*file : nullptr)) {
-            Complain("cannot write the document" + (file ? " to " + options.outputFile : std::string()));
-            return Vorkalctl::kExitLibraryFailure;
+        try {
+            Vorkalctl::WriteOutputFile(toOutput ? "-" : options.outputFile, text);
+        } catch (const Vorkalctl::CommandError& e) {
+            return Report(e.failure(), options.json, none, false);
         }
     }
     return status;

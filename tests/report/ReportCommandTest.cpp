@@ -189,7 +189,7 @@ TEST(ReportCommandTest, TruncatedRecordingIsRefusedWithTheFileAndThePlace) {
     const std::string text = ReportTest::ReadText(recording);
     const std::string truncated = TestSupport::WriteFile(folder, "truncated.json", text.substr(0, text.size() - 40));
     const ToolRun run = RunVorkalctl(folder, {"--sim", truncated, "report"});
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("scenario refused: " + truncated + ": line "), std::string::npos) << run.err;
 }
 

@@ -122,22 +122,24 @@ TEST(DisplayCommandsTest, MissingDisplaysFailuresAndIncompleteRequests) {
     const struct {
         std::vector<std::string> command;
         int status;
-        const char* said; // on standard output (a log line) for status 1, on standard error for 2
+        const char* said; // on standard error
     } runs[] = {
         {{"scaling", "get", "--adapter", "0", "--display", "8"}, 2, "adapter 0 has no attached display 8"},
-        {{"output-format", "reset", "--adapter", "1", "--display", "7"}, 2, "adapter 1 has no attached display 7"},
+        {{"output-format", "reset", "--adapter", "1", "--display", "7"},
+         2,
+         "adapter 1 is out of range: the machine has adapter 0"},
         {{"scaling", "caps", "--adapter", "0", "--display", "9"},
          1,
-         "|Error| GetSupportedScalingCapability. Failed with error code: 0x40000010. ErrorMessage: Failed to get "
-         "Scaling Capabilities for display: 9"},
+         "vorkalctl: adapter 0, display 9: GetSupportedScalingCapability failed with 0x40000010: Failed to get "
+         "Scaling Capabilities for display: 9\n"},
         {{"scaling", "get", "--adapter", "0", "--display", "9"},
          1,
-         "|Error| GetCurrentScaling. Failed with error code: 0x40000011. ErrorMessage: Failed to get Current Scaling "
-         "for display: 9"},
+         "vorkalctl: adapter 0, display 9: GetCurrentScaling failed with 0x40000011: Failed to get Current Scaling "
+         "for display: 9\n"},
         {{"output-format", "set", "--adapter", "0", "--display", "9", "--bpc", "color-depth-flag2"},
          1,
-         "|Error| SetOverrideOutputFormat. Failed with error code: 0x40000012. ErrorMessage: Failed: "
-         "SetOverrideOutputFormat: vklGetSetWireFormat: Get9"},
+         "vorkalctl: adapter 0, display 9: SetOverrideOutputFormat failed with 0x40000012: Failed: "
+         "SetOverrideOutputFormat: vklGetSetWireFormat: Get9\n"},
         {{"output-format", "set", "--adapter", "0", "--display", "7"}, 2, "Exactly 1 option from [--bpc,--encoding]"},
         {{"output-format", "set", "--adapter", "0", "--display", "7", "--bpc", "2", "--encoding", "4"},
          2,
@@ -150,8 +152,7 @@ TEST(DisplayCommandsTest, MissingDisplaysFailuresAndIncompleteRequests) {
         SCOPED_TRACE(run.said);
         const ToolRun result = RunVorkalctl(folder, Arguments(scenario, run.command));
         EXPECT_EQ(result.status, run.status);
-        const std::string& where = run.status == 1 ? result.out : result.err;
-        EXPECT_NE(where.find(run.said), std::string::npos) << where;
+        EXPECT_NE(result.err.find(run.said), std::string::npos) << result.err;
         EXPECT_TRUE(NonLogLines(result.out).empty()) << result.out;
     }
 }

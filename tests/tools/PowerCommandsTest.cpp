@@ -1,5 +1,6 @@
 // vorkalctl power, dpst and lace on a machine of one adapter with a panel that has every power
-// feature: what each command shows, in JSON and as a table, and its exit status.
+// feature (and a second adapter without displays): what each command shows, in JSON and as a
+// table, and what it says when it fails.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -17,20 +18,22 @@ using TestSupport::ToolRun;
 
 // FBC on for DC / power saver; DPST 20..80 at 40 with EPSM supported and on; LACE on.
 Sim::Scenario Machine() {
-    return Sim::Scenario{}.add_adapter(Sim::Adapter{}.add_display(
-        Sim::Display{}
-            .set_target_id(7)
-            .set_supported_features(1 | 2 | 4 | 16)
-            .add_power_setting(PowerSetting{}.set_feature(1).set_plan(2).set_source(1).set_enable(true))
-            .add_power_setting(PowerSetting{}
-                                   .set_feature(4)
-                                   .set_enable(true)
-                                   .set_dpst_min_level(20)
-                                   .set_dpst_max_level(80)
-                                   .set_dpst_level(40)
-                                   .set_dpst_supported_features(16 | 1)
-                                   .set_dpst_enabled_features(16))
-            .set_lace(Sim::Lace{}.set_enabled(true).set_max_map_entries(1).add_entry({300, 2}))));
+    return Sim::Scenario{}
+        .add_adapter(Sim::Adapter{}.add_display(
+            Sim::Display{}
+                .set_target_id(7)
+                .set_supported_features(1 | 2 | 4 | 16)
+                .add_power_setting(PowerSetting{}.set_feature(1).set_plan(2).set_source(1).set_enable(true))
+                .add_power_setting(PowerSetting{}
+                                       .set_feature(4)
+                                       .set_enable(true)
+                                       .set_dpst_min_level(20)
+                                       .set_dpst_max_level(80)
+                                       .set_dpst_level(40)
+                                       .set_dpst_supported_features(16 | 1)
+                                       .set_dpst_enabled_features(16))
+                .set_lace(Sim::Lace{}.set_enabled(true).set_max_map_entries(1).add_entry({300, 2}))))
+        .add_adapter(Sim::Adapter{}); // without displays
 }
 
 class PowerCommandsTest : public TestSupport::ToolOnMachine {
@@ -82,18 +85,68 @@ TEST_F(PowerCommandsTest, TableNamesTheChoices) {
               (std::vector<std::string>{"Feature  fbc", "Source   dc", "Plan     power-saver", "Enabled  yes"}));
 }
 
-TEST_F(PowerCommandsTest, ARefusedRequestPrintsNothingAndExitsOne) {
-    const std::vector<std::vector<std::string>> refused = {
-        {"power", "get", "--adapter", "0", "--feature", "lrr"}, // no display supports it
-        {"power", "set", "--adapter", "1", "--feature", "fbc", "--enable", "on"},
-        {"dpst", "get", "--adapter", "1"},
-        {"lace", "set", "--adapter", "1", "--enable", "on"},
+// The library logs nothing for these: the tool says what it sees, on standard error and in the
+// JSON document's "Error".
+TEST_F(PowerCommandsTest, ARefusedRequestSaysWhyAndExitsOne) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string said;
+        nlohmann::json adapter;
+        nlohmann::json feature;
+    } refused[] = {
+        {{"power", "get", "--adapter", "0", "--feature", "lrr"},
+         "no attached display of adapter 0 supports LRR",
+         0,
+         "LRR"},
+        {{"power", "set", "--adapter", "1", "--feature", "fbc", "--enable", "on"},
+         "adapter 1 has no attached display",
+         1,
+         "FBC"},
+        {{"dpst", "get", "--adapter", "1"}, "adapter 1 has no attached display", 1, "DPST"},
+        {{"dpst", "set", "--adapter", "1", "--enable", "on"}, "adapter 1 has no attached display", 1, "DPST"},
+        {{"lace", "get", "--adapter", "1"}, "adapter 1 has no attached display", 1, "LACE"},
+        {{"lace", "set", "--adapter", "1", "--enable", "on"}, "adapter 1 has no attached display", 1, "LACE"},
     };
-    for (const auto& arguments : refused) {
-        SCOPED_TRACE(arguments[0] + " " + arguments[1]);
-        const ToolRun run = Run(arguments);
+    for (const auto& row : refused) {
+        SCOPED_TRACE(row.said);
+        const ToolRun run = Run(row.arguments);
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("vorkalctl: " + row.said + "\n"), std::string::npos) << run.err;
+        ASSERT_TRUE(nlohmann::json::accept(run.out)) << run.out;
+        const nlohmann::json error = nlohmann::json::parse(run.out).at("Error");
+        EXPECT_EQ(error.at("Text"), row.said);
+        EXPECT_EQ(error.at("Adapter"), row.adapter);
+        EXPECT_EQ(error.at("Feature"), row.feature);
+        EXPECT_EQ(error.at("ResultCode"), nullptr);
+    }
+}
+
+// A vendor call that fails for one display of several fails the command, which names it.
+TEST(PowerCommandsFailures, AFailedVendorCallOnAnyDisplayFailsTheCommand) {
+    const Sim::Scenario machine = Sim::Scenario{}.add_adapter(
+        Sim::Adapter{}
+            .add_display(Sim::Display{}.set_target_id(7).set_supported_features(1).set_power_caps_result(0x40000001))
+            .add_display(Sim::Display{}.set_target_id(8).set_supported_features(1)));
+    TestSupport::TempFolder folder;
+    const std::string scenario = TestSupport::WriteScenario(folder, machine);
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"power", "caps", "--adapter", "0"},
+          std::vector<std::string>{"power", "get", "--adapter", "0", "--feature", "fbc"}}) {
+        SCOPED_TRACE(command[1]);
+        std::vector<std::string> arguments = {"--json", "--sim", scenario};
+        arguments.insert(arguments.end(), command.begin(), command.end());
+        const ToolRun run = RunVorkalctl(folder, arguments);
+        EXPECT_EQ(run.status, 1) << run.out;
+        EXPECT_NE(run.err.find("vorkalctl: adapter 0"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("failed with 0x40000001 (VKL_RESULT_ERROR_NOT_LOADED): Failed to Get Power "
+                               "Optimization Caps for Display: 7"),
+                  std::string::npos)
+            << run.err;
+        ASSERT_TRUE(nlohmann::json::accept(run.out)) << run.out;
+        const nlohmann::json error = nlohmann::json::parse(run.out).at("Error");
+        EXPECT_EQ(error.at("ResultCode"), 0x40000001);
+        EXPECT_EQ(error.at("ResultName"), "VKL_RESULT_ERROR_NOT_LOADED");
+        EXPECT_EQ(error.at("Message"), "Failed to Get Power Optimization Caps for Display: 7");
     }
 }
 

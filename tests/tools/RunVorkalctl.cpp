@@ -65,6 +65,10 @@ ToolRun RunVorkalctl(const TempFolder& folder, const std::vector<std::string>& a
 #endif
     run.out = ReadFileBytes(outPath);
     run.err = ReadFileBytes(errPath);
+    // The tool's own lines end as text lines do on the system; compared here as "\n".
+    for (std::size_t at = run.err.find("\r\n"); at != std::string::npos; at = run.err.find("\r\n", at)) {
+        run.err.erase(at, 1);
+    }
     return run;
 }
 

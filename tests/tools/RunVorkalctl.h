@@ -24,7 +24,7 @@ namespace TestSupport {
 struct ToolRun {
     int status = -1; // the tool's exit status
     std::string out; // standard output
-    std::string err; // standard error
+    std::string err; // standard error, its line ends as "\n" on every system
 };
 
 // `environment`: variables set for the child only.

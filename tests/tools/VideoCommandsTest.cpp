@@ -17,27 +17,29 @@ using TestSupport::RunVorkalctl;
 using TestSupport::ToolRun;
 
 Sim::Scenario Machine() {
-    return Sim::Scenario{}.add_adapter(
-        Sim::Adapter{}
-            .add_video_feature(
-                VideoFeature{}.set_key("sharpness").set_value("InlineEnable", 1).set_value("InlineValue", 40))
-            .add_video_feature(VideoFeature{}
-                                   .set_key("noise_reduction")
-                                   .set_range("LevelRange", 0, 64, 16)
-                                   .set_value("NoiseReductionEnable", 1)
-                                   .set_value("NoiseReductionLevel", 12))
-            .add_video_feature(VideoFeature{}
-                                   .set_key("standard_color_correction")
-                                   .set_float_range("HueRange", -180.0f, 180.0f, 0.0f)
-                                   .set_float_value("HueValue", 12.5f))
-            .add_video_feature(VideoFeature{}
-                                   .set_key("total_color_correction")
-                                   .set_range("RedRange", 0, 255, 128)
-                                   .set_range("GreenRange", 0, 255, 128)
-                                   .set_range("BlueRange", 0, 255, 128)
-                                   .set_range("YellowRange", 0, 255, 128)
-                                   .set_range("CyanRange", 0, 255, 128)
-                                   .set_range("MagentaRange", 9, 1, 128)));
+    return Sim::Scenario{}
+        .add_adapter(
+            Sim::Adapter{}
+                .add_video_feature(
+                    VideoFeature{}.set_key("sharpness").set_value("InlineEnable", 1).set_value("InlineValue", 40))
+                .add_video_feature(VideoFeature{}
+                                       .set_key("noise_reduction")
+                                       .set_range("LevelRange", 0, 64, 16)
+                                       .set_value("NoiseReductionEnable", 1)
+                                       .set_value("NoiseReductionLevel", 12))
+                .add_video_feature(VideoFeature{}
+                                       .set_key("standard_color_correction")
+                                       .set_float_range("HueRange", -180.0f, 180.0f, 0.0f)
+                                       .set_float_value("HueValue", 12.5f))
+                .add_video_feature(VideoFeature{}
+                                       .set_key("total_color_correction")
+                                       .set_range("RedRange", 0, 255, 128)
+                                       .set_range("GreenRange", 0, 255, 128)
+                                       .set_range("BlueRange", 0, 255, 128)
+                                       .set_range("YellowRange", 0, 255, 128)
+                                       .set_range("CyanRange", 0, 255, 128)
+                                       .set_range("MagentaRange", 9, 1, 128)))
+        .add_adapter(Sim::Adapter{}.set_video_caps_result(0x40000001));
 }
 
 class VideoCommandsTest : public TestSupport::ToolOnMachine {
@@ -87,8 +89,11 @@ TEST_F(VideoCommandsTest, WithoutAFeatureAllSevenAreShownAndSet) {
     // all features ends in the library's range exception.
     const ToolRun run = Run({"video", "set", "--adapter", "0", "Sharpness.Value=7"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("Max value is smaller than Min value"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("vorkalctl: adapter 0: GetSetAllVideoSettings: Max value is smaller than Min value\n"),
+              std::string::npos)
+        << run.err;
+    ASSERT_TRUE(nlohmann::json::accept(run.out)) << run.out;
+    EXPECT_EQ(nlohmann::json::parse(run.out).at("Error").at("Adapter"), 0);
 }
 
 TEST_F(VideoCommandsTest, TableShowsOneLinePerField) {
@@ -97,16 +102,25 @@ TEST_F(VideoCommandsTest, TableShowsOneLinePerField) {
     EXPECT_EQ(NonLogLines(run.out), (std::vector<std::string>{"Enable      yes", "AutoDetect  no", "Level       12"}));
 }
 
-TEST_F(VideoCommandsTest, ARefusedRequestPrintsNothingAndExitsOne) {
-    const std::vector<std::vector<std::string>> refused = {
-        {"video", "get", "--adapter", "1"},
-        {"video", "set", "--adapter", "1", "--feature", "sharpness", "Value=3"},
+TEST_F(VideoCommandsTest, ARefusedRequestSaysWhatTheLibraryLogged) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* said;
+    } refused[] = {
+        {{"video", "get", "--adapter", "1"},
+         "vorkalctl: adapter 1: GetSetVideoSettings failed with 0x40000001 (VKL_RESULT_ERROR_NOT_LOADED): Error when "
+         "getting video caps\n"},
+        {{"video", "set", "--adapter", "1", "--feature", "sharpness", "Value=3"},
+         "vorkalctl: adapter 1, feature sharpness: GetSetVideoSettings failed with 0x40000001 "
+         "(VKL_RESULT_ERROR_NOT_LOADED): Error when getting video caps\n"},
     };
-    for (const auto& arguments : refused) {
-        SCOPED_TRACE(arguments[1]);
-        const ToolRun run = Run(arguments);
+    for (const auto& row : refused) {
+        SCOPED_TRACE(row.arguments[1]);
+        const ToolRun run = Run(row.arguments);
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find(row.said), std::string::npos) << run.err;
+        ASSERT_TRUE(nlohmann::json::accept(run.out)) << run.out;
+        EXPECT_EQ(nlohmann::json::parse(run.out).at("Error").at("Operation"), "GetSetVideoSettings");
     }
 }
 

@@ -1,0 +1,214 @@
+// The exit-status table of `vorkalctl --help`, row by row, for every command: each run is made
+// with --json and must also say "vorkalctl: ..." on standard error and give the document
+// {"Error": {...}} with the same status.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "RunVorkalctl.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using TestSupport::RunVorkalctl;
+using TestSupport::TempFolder;
+using TestSupport::ToolRun;
+
+using Arguments = std::vector<std::string>;
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+struct Command {
+    const char* name;
+    Arguments arguments;         // succeeds on every-feature.json; "OUT" stands for a file of the run's folder
+    const char* failingFunction; // the vendor function whose failure fails the command; null: none does
+};
+
+const Command kCommands[] = {
+    {"adapters", {"adapters"}, "vklGetDeviceProperties"},
+    {"displays", {"displays"}, "vklEnumerateDisplayOutputs"},
+    {"power caps", {"power", "caps", "--adapter", "0"}, "vklGetPowerOptimizationCaps"},
+    {"power get", {"power", "get", "--adapter", "0", "--feature", "fbc"}, "vklGetPowerOptimizationSetting"},
+    {"power set",
+     {"power", "set", "--adapter", "0", "--feature", "fbc", "--enable", "on"},
+     "vklSetPowerOptimizationSetting"},
+    {"dpst get", {"dpst", "get", "--adapter", "0"}, "vklGetPowerOptimizationSetting"},
+    {"dpst set", {"dpst", "set", "--adapter", "0", "--level", "2"}, "vklSetPowerOptimizationSetting"},
+    {"lace get", {"lace", "get", "--adapter", "0"}, "vklGetLACEConfig"},
+    {"lace set", {"lace", "set", "--adapter", "0", "--enable", "off"}, "vklSetLACEConfig"},
+    {"scaling caps", {"scaling", "caps", "--adapter", "0", "--display", "4352"}, "vklGetSupportedScalingCapability"},
+    {"scaling get", {"scaling", "get", "--adapter", "0", "--display", "4352"}, "vklGetCurrentScaling"},
+    {"scaling set",
+     {"scaling", "set", "--adapter", "0", "--display", "4352", "--type", "centered"},
+     "vklSetCurrentScaling"},
+    {"output-format get", {"output-format", "get", "--adapter", "0", "--display", "4352"}, "vklGetSetWireFormat"},
+    {"output-format set",
+     {"output-format", "set", "--adapter", "0", "--display", "4352", "--bpc", "color-depth-flag2"},
+     "vklGetSetWireFormat"},
+    {"output-format reset", {"output-format", "reset", "--adapter", "0", "--display", "4352"}, "vklGetSetWireFormat"},
+    {"video get", {"video", "get", "--adapter", "0"}, "vklGetSupportedVideoProcessingCapabilities"},
+    {"video set",
+     {"video", "set", "--adapter", "0", "--feature", "sharpness", "Value=3"},
+     "vklGetSetVideoProcessingFeature"},
+    // The report tells failed reads in its document; only a vendor library that cannot be
+    // loaded fails it.
+    {"report", {"report"}, nullptr},
+    {"record", {"record", "-o", "OUT"}, nullptr},
+};
+
+std::string Example(const std::string& name) {
+    return VORKAL_EXAMPLE_SCENARIOS "/" + name;
+}
+
+// The every-feature machine with `function` answering 0x40000001.
+std::string FailingMachine(const TempFolder& folder, const std::string& function) {
+    nlohmann::json scenario = nlohmann::json::parse(TestSupport::ReadFileBytes(Example("every-feature.json")));
+    scenario["results"][function] = "0x40000001";
+    return TestSupport::WriteFile(folder, "failing.json", scenario.dump());
+}
+
+// The option's value replaced, or nothing when the command has no such option.
+bool Replace(Arguments& arguments, const std::string& option, const std::string& value) {
+    for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] == option) {
+            arguments[i + 1] = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+class ExitStatusTest : public testing::TestWithParam<Command> {};
+
+TEST_P(ExitStatusTest, EveryRowOfTheTable) {
+    const Command& command = GetParam();
+    TempFolder folder;
+    Arguments plain = command.arguments;
+    Replace(plain, "-o", (folder / "recording.json").string());
+    const std::string machine = Example("every-feature.json");
+    const std::string malformed = TestSupport::WriteFile(folder, "malformed.json", "{\"adapters\": [");
+    const std::string notALibrary = TestSupport::WriteFile(folder, "NotALibrary.dll", "not a library");
+    const std::string missingFolder = (folder / "no-folder" / "out.json").string();
+
+    struct Row {
+        std::string name;
+        int status;
+        Arguments global; // before the command
+        Arguments command;
+        Environment environment;
+    };
+    std::vector<Row> rows = {
+        {"success", 0, {"--sim", machine}, plain, {}},
+        {"vendor library that cannot be loaded", 1, {"--vendor-lib", notALibrary}, plain, {}},
+        {"unknown option", 2, {"--sim", machine}, plain, {}},
+        {"missing scenario", 2, {"--sim", (folder / "absent.json").string()}, plain, {}},
+        {"invalid scenario", 2, {"--sim", malformed}, plain, {}},
+        {"simulator missing", 2, {"--sim", machine}, plain, {{"VORKAL_SIM_LIBRARY", (folder / "absent").string()}}},
+    };
+    rows[2].command.push_back("--bogus");
+    if (command.failingFunction != nullptr) {
+        rows.push_back({"vendor failure", 1, {"--sim", FailingMachine(folder, command.failingFunction)}, plain, {}});
+    }
+    Arguments outOfRange = plain;
+    if (Replace(outOfRange, "--adapter", "9")) {
+        rows.push_back({"adapter out of range", 2, {"--sim", machine}, outOfRange, {}});
+        Arguments malformedIndex = plain;
+        Replace(malformedIndex, "--adapter", "first");
+        rows.push_back({"malformed adapter", 2, {"--sim", machine}, malformedIndex, {}});
+    }
+    Arguments unwritable = plain;
+    if (Replace(unwritable, "-o", missingFolder)) {
+        rows.push_back({"output file that cannot be written", 2, {"--sim", machine}, unwritable, {}});
+        rows.push_back({"recorder missing",
+                        2,
+                        {"--sim", machine},
+                        plain,
+                        {{"VORKAL_RECORDER_LIBRARY", (folder / "absent").string()}}});
+    } else {
+        rows.push_back({"output file that cannot be written", 2, {"--sim", machine, "-o", missingFolder}, plain, {}});
+    }
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Arguments arguments = {"--json"};
+        arguments.insert(arguments.end(), row.global.begin(), row.global.end());
+        arguments.insert(arguments.end(), row.command.begin(), row.command.end());
+        const ToolRun run = RunVorkalctl(folder, arguments, row.environment);
+        EXPECT_EQ(run.status, row.status) << run.err;
+        ASSERT_TRUE(nlohmann::json::accept(run.out)) << run.out;
+        const nlohmann::json document = nlohmann::json::parse(run.out);
+        if (row.status == 0) {
+            EXPECT_FALSE(document.contains("Error")) << run.out;
+            continue;
+        }
+        EXPECT_EQ(run.err.rfind("vorkalctl: ", 0) == 0 || run.err.find("\nvorkalctl: ") != std::string::npos, true)
+            << run.err;
+        EXPECT_EQ(document["Error"]["ExitStatus"], row.status) << run.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCommand, ExitStatusTest, testing::ValuesIn(kCommands),
+                         [](const testing::TestParamInfo<Command>& info) {
+                             std::string name;
+                             for (const char c : std::string(info.param.name)) {
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             }
+                             return name;
+                         });
+
+// The rows that do not depend on the command.
+TEST(ExitStatusTest, RowsOfNoCommandInParticular) {
+    TempFolder folder;
+    const std::string noAdapter =
+        TestSupport::WriteScenario(folder, Sim::Scenario{}.set_device_count_result(0x40000001), "no-adapter.json");
+    const struct {
+        const char* name;
+        Arguments arguments;
+        Environment environment;
+        int status;
+        std::string err; // part of standard error
+    } rows[] = {
+        {"help", {"--help"}, {}, 0, ""},
+        {"no adapter listed",
+         {"--sim", noAdapter, "adapters"},
+         {},
+         1,
+         "vorkalctl: the library listed no adapter: GetAdaptersInfo failed with 0x40000001 "
+         "(VKL_RESULT_ERROR_NOT_LOADED): Failed to get display adapter handle"},
+        // Without a scenario the simulator is an empty machine, which shows it was the one loaded.
+        {"vendor library by path", {"--vendor-lib", VORKAL_SIM_PATH, "adapters"}, {}, 1, "listed no adapter"},
+        {"simulator from the environment",
+         {"--sim", Example("laptop-and-monitor.json"), "adapters"},
+         {{"VORKAL_SIM_LIBRARY", VORKAL_SIM_WITHOUT_VKLGETDEVICEPROPERTIES_PATH}},
+         1,
+         "Failed to Get Device Properties for Adapter"},
+        {"no command", {"--sim", Example("laptop-and-monitor.json")}, {}, 2, "vorkalctl: no command given"},
+        {"unknown command",
+         {"--sim", Example("laptop-and-monitor.json"), "monitors"},
+         {},
+         2,
+         "vorkalctl: The following argument was not expected: monitors"},
+        {"--sim with --vendor-lib",
+         {"--sim", Example("laptop-and-monitor.json"), "--vendor-lib", VORKAL_SIM_PATH, "adapters"},
+         {},
+         2,
+         "excludes"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ToolRun run = RunVorkalctl(folder, row.arguments, row.environment);
+        EXPECT_EQ(run.status, row.status) << run.out << run.err;
+        EXPECT_NE(run.err.find(row.err), std::string::npos) << run.err;
+        if (row.status != 0) {
+            EXPECT_TRUE(TestSupport::NonLogLines(run.out).empty()) << "no document after a failure: " << run.out;
+        }
+    }
+    // The table is written once, in the tool's help, and not under every command.
+    EXPECT_NE(RunVorkalctl(folder, {"--help"}).out.find("Exit status:"), std::string::npos);
+    EXPECT_EQ(RunVorkalctl(folder, {"power", "get", "--help"}).out.find("Exit status:"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+// How the tool reports a failure, and the one exit-status table.
+#include "tools/Commands.h"
+
+#include "platform/Platform.h"
+#include "vendor/ResultNames.h"
+
+namespace Vorkalctl {
+
+const char kExitStatusTable[] = R"(Exit status:
+  0  success
+  1  the library or the vendor library reported a failure, including a set that failed on
+     any display it tried, or the machine cannot do what was asked (an adapter without
+     attached displays, a feature no attached display supports)
+  2  usage: an unknown command or option; a malformed or unsupported value, an adapter or a
+     display that is not there among them; a scenario or recording that is missing,
+     unreadable or invalid; an output file that cannot be written; a simulated or recording
+     VorkalLib that cannot be found
+A failure is told on standard error as "vorkalctl: ..."; with --json standard output carries
+{"Error": {...}} with the same facts.)";
+
+std::string Subject::Text() const {
+    std::string text;
+    const auto add = [&text](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
+    if (adapter) {
+        add("adapter " + std::to_string(*adapter));
+    }
+    if (display) {
+        add("display " + std::to_string(*display));
+    }
+    if (!feature.empty()) {
+        add("feature " + feature);
+    }
+    return text;
+}
+
+Failure Failure::Logged(const Subject& subject, VorkalApi::LoggedFailure logged) {
+    Failure failure;
+    const std::string introduction = subject.Text();
+    failure.text = (introduction.empty() ? "" : introduction + ": ") + Platform::Utf16ToUtf8(logged.Operation) +
+                   " failed with " + VorkalApi::DescribeResult(logged.Code) + ": " +
+                   Platform::Utf16ToUtf8(logged.Description);
+    failure.subject = subject;
+    failure.logged = std::move(logged);
+    return failure;
+}
+
+nlohmann::ordered_json Failure::ToJson() const {
+    using Json = nlohmann::ordered_json;
+    const auto optional = [](const auto& value) { return value ? Json(*value) : Json(nullptr); };
+    Json error = Json::object();
+    error["ExitStatus"] = status;
+    error["Text"] = text;
+    if (logged) {
+        const char* name = VorkalApi::ResultCodeName(logged->Code);
+        error["ResultCode"] = logged->Code;
+        error["ResultName"] = name != nullptr ? Json(name) : Json(nullptr);
+        error["Operation"] = Platform::Utf16ToUtf8(logged->Operation);
+        error["Message"] = Platform::Utf16ToUtf8(logged->Description);
+    } else {
+        for (const char* key : {"ResultCode", "ResultName", "Operation", "Message"}) {
+            error[key] = nullptr;
+        }
+    }
+    error["Adapter"] = optional(subject.adapter);
+    error["Display"] = optional(subject.display);
+    error["Feature"] = subject.feature.empty() ? Json(nullptr) : Json(subject.feature);
+    return error;
+}
+
+CommandError::CommandError(Failure failure) : std::runtime_error(failure.text), failure_(std::move(failure)) {}
+
+namespace {
+
+Failure UsageFailure(const std::string& message, Subject subject) {
+    Failure failure;
+    failure.status = kExitUsage;
+    failure.text = message;
+    failure.subject = std::move(subject);
+    return failure;
+}
+
+} // namespace
+
+UsageError::UsageError(const std::string& message, Subject subject)
+    : CommandError(UsageFailure(message, std::move(subject))) {}
+
+bool Session::HasAttachedDisplay(std::uint32_t adapterIndex) const {
+    for (const VorkalApi::GfxDisplay& display : displays) {
+        if (display.AdapterIndex == adapterIndex && display.IsDisplayAttached) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Session::Require(std::string_view operation, const std::function<bool()>& call,
+                      const std::function<std::string()>& silentReason) {
+    VorkalApi::Diagnostics::ClearLastFailure();
+    bool succeeded = false;
+    try {
+        succeeded = call();
+    } catch (const std::exception& e) {
+        // An operation's own exception (an inverted vendor range) ends the command as its failure.
+        const std::string introduction = subject.Text();
+        Failure failure;
+        failure.subject = subject;
+        failure.text = (introduction.empty() ? "" : introduction + ": ") + std::string(operation) + ": " + e.what();
+        throw CommandError(std::move(failure));
+    }
+    std::optional<VorkalApi::LoggedFailure> logged = VorkalApi::Diagnostics::LastFailure();
+    if (logged) {
+        throw CommandError(Failure::Logged(subject, std::move(*logged)));
+    }
+    if (succeeded) {
+        return;
+    }
+    Failure failure;
+    failure.subject = subject;
+    if (subject.adapter && !HasAttachedDisplay(*subject.adapter)) {
+        failure.text = "adapter " + std::to_string(*subject.adapter) + " has no attached display";
+    } else if (silentReason) {
+        failure.text = silentReason();
+    }
+    if (failure.text.empty()) {
+        const std::string introduction = subject.Text();
+        failure.text = (introduction.empty() ? "" : introduction + ": ") + std::string(operation) +
+                       " failed without a reason logged";
+    }
+    throw CommandError(std::move(failure));
+}
+
+} // namespace Vorkalctl
