@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "capi/vorkal.h"
+#include "wrapper/Diagnostics.h"
 #include "wrapper/Wrapper.h"
 
 struct vorkal_wrapper {
@@ -38,11 +39,13 @@ RangeError& ThreadRangeError();
 // Runs `call` (returning a vorkal_result) with every exception turned into a result: a video
 // range error into VORKAL_ERROR_RANGE, recorded for the thread under `operation` and
 // `feature`; an allocation failure into VORKAL_ERROR_OUT_OF_MEMORY; anything else into
-// VORKAL_ERROR_FAILED. The thread's earlier range error is forgotten first.
+// VORKAL_ERROR_FAILED. The thread's earlier failure is forgotten first, so that
+// vorkal_last_error tells what this call met.
 template <class Call>
 vorkal_result Guard(const char* operation, std::int32_t feature, Call&& call) noexcept {
     RangeError& range = ThreadRangeError();
     range.active = false;
+    VorkalApi::Diagnostics::ClearLastFailure();
     try {
         return call();
     } catch (const VorkalApi::VideoRangeException& e) {

@@ -5,9 +5,11 @@
  * VorkalC.dll) under the prefix vorkal_; no C++ exception ever leaves one.
  *
  * Rules (docs/C.md says more):
- * - Results: every operation returns a vorkal_result (VORKAL_OK or a VORKAL_ERROR_*). A failed
- *   operation leaves the caller's record as it was; vorkal_last_error tells the thread's last
- *   failure.
+ * - Results: every operation returns a vorkal_result (VORKAL_OK or a VORKAL_ERROR_*). The
+ *   caller's record holds what the operation left in it (a failed one leaves it as it was, but
+ *   for the all-features video call); after a range error or out of memory it is untouched.
+ *   Every function but the log, version and last-error ones first forgets the thread's last
+ *   failure, so vorkal_last_error tells what the thread's last call met.
  * - Records: plain structs of 32-bit fields. A record passed by address starts with its byte
  *   size, which the caller sets (sizeof the struct, or VORKAL_INIT(record)); a later version
  *   may grow a record at its end and still accepts the smaller sizes of earlier ones.
@@ -67,7 +69,8 @@ enum vorkal_result_code {
 #define VORKAL_INIT(record) ((record).size = (uint32_t)sizeof(record))
 
 /* The calling thread's last failure: the range error of its last call when that call ended in
- * one, else the last failure the library logged on this thread. */
+ * one, else the last failure the library logged on this thread during its last call (the
+ * library's own step that failed, e.g. "IsBkltOrOpstSupported" inside a DPST read). */
 typedef struct vorkal_error {
     uint32_t size;
     vorkal_result result; /* VORKAL_ERROR_RANGE or VORKAL_ERROR_FAILED; VORKAL_OK: none */
@@ -359,7 +362,7 @@ typedef struct vorkal_video_settings_request {
 } vorkal_video_settings_request;
 
 /* VORKAL_ERROR_RANGE: a set met a range whose maximum is below its minimum (see
- * vorkal_last_error); the record then holds what the library had changed in it. */
+ * vorkal_last_error); the record is then left as it was. */
 VORKAL_C_API vorkal_result vorkal_get_set_video_setting(vorkal_wrapper* wrapper, uint32_t adapter_index,
                                                         vorkal_video_settings_request* request);
 VORKAL_C_API vorkal_result vorkal_get_set_all_video_settings(vorkal_wrapper* wrapper, uint32_t adapter_index,

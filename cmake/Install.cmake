@@ -7,6 +7,7 @@
 #   <libdir>/cmake/Vorkal/           find_package(Vorkal): the target Vorkal::VorkalWrapper
 #   <libdir>/pkgconfig/vorkal.pc
 #   <libdir>/vorkal-sim/             the simulated VorkalLib and scenarios/ (Windows: sim/)
+#   the C interface (VorkalC, vorkal.h, vorkal-c.pc)   see capi/Install.cmake
 #   <docdir>/                        Guide.md and Simulator.md
 #
 # The public headers include each other as "folder/File.h", so they keep their folders under
@@ -110,3 +111,6 @@ string(REGEX REPLACE "/$" "" VORKAL_PC_TO_PREFIX "${VORKAL_PC_TO_PREFIX}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/vorkal.pc.in ${PROJECT_BINARY_DIR}/vorkal.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/vorkal.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
     COMPONENT development)
+
+# ---- The C interface ---------------------------------------------------------------------------
+include(${PROJECT_SOURCE_DIR}/capi/Install.cmake)

@@ -135,4 +135,21 @@ if ! $windows; then
     LD_LIBRARY_PATH=$(dirname "$(find "$prefix" -name 'libVorkalWrapper.so')") run_host "$work/host-pkgconfig" \
         | grep -vE "$log_line" | diff -u "$work/printed.txt" - || fail "the pkg-config build prints something else"
 fi
+# The C interface's example, a C host found with find_package (Vorkal::VorkalC) and natively
+# also built from vorkal-c.pc's flags.
+cmake -S capi/example -B "$work/c-host" -G Ninja "${host_options[@]}" \
+    -DVorkal_DIR="$(dirname "$(find "$prefix" -name VorkalConfig.cmake)")" > "$work/c-configure.log" \
+    || { cat "$work/c-configure.log"; fail "configuring capi/example against $prefix failed"; }
+cmake --build "$work/c-host" > "$work/c-build.log" || { cat "$work/c-build.log"; fail "building capi/example failed"; }
+run_host "$work/c-host/vorkal-c-example$exe" > "$work/c-output.txt" || { cat "$work/c-output.txt"; fail "the C example failed"; }
+grep -q '^adapter 0: Simulated Integrated Graphics' "$work/c-output.txt" && grep -q '^display .* scaling type' "$work/c-output.txt" \
+    || { cat "$work/c-output.txt"; fail "the C example printed no adapter or display"; }
+if ! $windows; then
+    pc_dir=$(dirname "$(find "$prefix" -name vorkal-c.pc)")
+    read -r -a pc_flags <<< "$(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags --libs vorkal-c)"
+    gcc -std=c99 -Wall -Wextra -Wpedantic -Werror capi/example/main.c "${pc_flags[@]}" -o "$work/c-host-pkgconfig" \
+        || fail "building capi/example with pkg-config flags failed"
+    LD_LIBRARY_PATH=$(dirname "$(find "$prefix" -name 'libVorkalC.so')") run_host "$work/c-host-pkgconfig" \
+        | grep -vE "$log_line" | diff -u <(grep -vE "$log_line" "$work/c-output.txt") - || fail "the pkg-config build of capi/example prints something else"
+fi
 echo "example-host: the example host built and ran against the installed tree ($($windows && echo Windows, under Wine || echo native))"

@@ -631,6 +631,9 @@ static int faults(const char* simulator) {
         expect_last_error(VORKAL_ERROR_FAILED, 0x40000001u, -1, "IsBkltOrOpstSupported", "Failed to Get DPST Info");
         CHECK(seen.errors > 0 &&
               strstr(seen.last, "|Error| IsBkltOrOpstSupported. Failed with error code: 0x40000001") != NULL);
+        /* A failure the library does not log leaves no last failure, not the earlier one. */
+        CHECK_RESULT(vorkal_get_set_dpst(wrapper, 7, &dpst), VORKAL_ERROR_FAILED);
+        expect_last_error(VORKAL_OK, 0, -1, "", "");
     }
 
     /* The log in UTF-8, to the callback as written. */
