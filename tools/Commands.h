@@ -134,6 +134,11 @@ struct Session {
     // that `operation` failed without a reason logged.
     void Require(std::string_view operation, const std::function<bool()>& call,
                  const std::function<std::string()>& silentReason = {});
+    // Writes one line of the command's own output at once (standard output, or the -o file),
+    // for a command that reports as it goes (watch) rather than through its document; false
+    // when it cannot be written.
+    std::function<bool(std::string_view line)> emit;
+    bool json = false; // --json: such lines are JSON Lines
 };
 
 // ---- Output ---------------------------------------------------------------------------------

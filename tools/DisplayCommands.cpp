@@ -1,6 +1,7 @@
 // vorkalctl scaling caps|get|set, vorkalctl output-format get|set|reset: a display's scaling and
 // its output format override. A set or a reset shows the display's values read back after it.
 #include "tools/Commands.h"
+#include "tools/Names.h"
 
 #include <cstdio>
 #include <map>
@@ -15,26 +16,10 @@ using Vorkalctl::Document;
 using Vorkalctl::Record;
 using Vorkalctl::Session;
 
-struct FlagName {
-    std::uint32_t bit;
-    const char* name;
-};
-
-constexpr FlagName kScalingTypes[] = {
-    {1, "identity"}, {2, "centered"}, {4, "stretched"}, {8, "aspect-ratio-centered-max"}, {16, "custom"},
-};
-constexpr FlagName kBpcFlags[] = {
-    {2, "color-depth-flag1"},
-    {4, "color-depth-flag2"},
-    {8, "color-depth-flag4"},
-    {16, "color-depth-flag8"},
-};
-constexpr FlagName kEncodingFlags[] = {
-    {2, "color-model0"},
-    {4, "color-model1"},
-    {8, "color-model2"},
-    {16, "color-model3"},
-};
+using Vorkalctl::Names::FlagName;
+using Vorkalctl::Names::kBpcFlags;
+using Vorkalctl::Names::kEncodingFlags;
+using Vorkalctl::Names::kScalingTypes;
 
 // The set bits by name ("identity,centered"), bits without a name in hexadecimal, "-" for none;
 // JSON the number.

@@ -9,27 +9,17 @@
 #include <string>
 
 #include "tools/Commands.h"
+#include "tools/Names.h"
 
 namespace {
 
 using Vorkalctl::Cell;
 using Vorkalctl::Record;
 
-const std::map<std::string, VorkalApi::vkl_power_optimization_flag_t> kFeatures = {
-    {"fbc", VorkalApi::VKL_POWER_OPTIMIZATION_FLAG_FBC},
-    {"psr", VorkalApi::VKL_POWER_OPTIMIZATION_FLAG_PSR},
-    {"lrr", VorkalApi::VKL_POWER_OPTIMIZATION_FLAG_LRR},
-};
-const std::map<std::string, VorkalApi::vkl_power_source_t> kSources = {
-    {"ac", VorkalApi::VKL_POWER_SOURCE_AC},
-    {"dc", VorkalApi::VKL_POWER_SOURCE_DC},
-};
-const std::map<std::string, VorkalApi::vkl_power_optimization_plan_t> kPlans = {
-    {"balanced", VorkalApi::VKL_POWER_OPTIMIZATION_PLAN_BALANCED},
-    {"high-performance", VorkalApi::VKL_POWER_OPTIMIZATION_PLAN_HIGH_PERFORMANCE},
-    {"power-saver", VorkalApi::VKL_POWER_OPTIMIZATION_PLAN_POWER_SAVER},
-};
-const std::map<std::string, bool> kOnOff = {{"on", true}, {"off", false}};
+const auto& kFeatures = Vorkalctl::Names::kPowerFeatures;
+const auto& kSources = Vorkalctl::Names::kPowerSources;
+const auto& kPlans = Vorkalctl::Names::kPowerPlans;
+const auto& kOnOff = Vorkalctl::Names::kOnOff;
 
 // The name a value has on the command line, for the table; JSON shows the number.
 template <class Value>

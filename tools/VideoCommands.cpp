@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tools/Commands.h"
+#include "tools/Names.h"
 
 namespace {
 
@@ -23,74 +24,14 @@ using VorkalApi::VideoSettingsRequest;
 using Vorkalctl::Cell;
 using Vorkalctl::Record;
 
-struct Feature {
-    const char* option; // --feature value
-    const char* key;    // the request's field, and the document's section
-    VorkalApi::vkl_video_processing_feature_t setting;
-};
-
-constexpr Feature kFeatures[] = {
-    {"film-mode-detection", "FilmModeDetection", VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_FILM_MODE_DETECTION},
-    {"noise-reduction", "NoiseReduction", VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_NOISE_REDUCTION},
-    {"sharpness", "Sharpness", VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_SHARPNESS},
-    {"adaptive-contrast-enhancement", "AdaptiveContrastEnhancement",
-     VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_ADAPTIVE_CONTRAST_ENHANCEMENT},
-    {"standard-color-correction", "StandardColorCorrection",
-     VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_STANDARD_COLOR_CORRECTION},
-    {"total-color-correction", "TotalColorCorrection", VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_TOTAL_COLOR_CORRECTION},
-    {"skin-tone-enhancement", "SkinToneEnhancement", VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_SKIN_TONE_ENHANCEMENT},
-};
-
-// One public field of a value record, reached in a request.
-using FieldRef = std::variant<bool*, std::uint32_t*, float*>;
-struct Field {
-    VorkalApi::vkl_video_processing_feature_t feature;
-    const char* name;
-    FieldRef (*in)(VideoSettingsRequest& request);
-};
-
-#define VIDEO_FIELD(feature, record, field)                                                                            \
-    {                                                                                                                  \
-        VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_##feature, #field,                                                     \
-            [](VideoSettingsRequest& request) { return FieldRef{&request.record.field}; }                              \
-    }
-
-// In each record's declaration order, so the document reads like the record.
-const Field kFields[] = {
-    VIDEO_FIELD(FILM_MODE_DETECTION, FilmModeDetection, Enable),
-    VIDEO_FIELD(NOISE_REDUCTION, NoiseReduction, Enable),
-    VIDEO_FIELD(NOISE_REDUCTION, NoiseReduction, AutoDetect),
-    VIDEO_FIELD(NOISE_REDUCTION, NoiseReduction, Level),
-    VIDEO_FIELD(SHARPNESS, Sharpness, Enable),
-    VIDEO_FIELD(SHARPNESS, Sharpness, Value),
-    VIDEO_FIELD(ADAPTIVE_CONTRAST_ENHANCEMENT, AdaptiveContrastEnhancement, Enable),
-    VIDEO_FIELD(ADAPTIVE_CONTRAST_ENHANCEMENT, AdaptiveContrastEnhancement, Coexistence),
-    VIDEO_FIELD(ADAPTIVE_CONTRAST_ENHANCEMENT, AdaptiveContrastEnhancement, Value),
-    VIDEO_FIELD(STANDARD_COLOR_CORRECTION, StandardColorCorrection, Enable),
-    VIDEO_FIELD(STANDARD_COLOR_CORRECTION, StandardColorCorrection, Brightness),
-    VIDEO_FIELD(STANDARD_COLOR_CORRECTION, StandardColorCorrection, Contrast),
-    VIDEO_FIELD(STANDARD_COLOR_CORRECTION, StandardColorCorrection, Hue),
-    VIDEO_FIELD(STANDARD_COLOR_CORRECTION, StandardColorCorrection, Saturation),
-    VIDEO_FIELD(TOTAL_COLOR_CORRECTION, TotalColorCorrection, Enable),
-    VIDEO_FIELD(TOTAL_COLOR_CORRECTION, TotalColorCorrection, Red),
-    VIDEO_FIELD(TOTAL_COLOR_CORRECTION, TotalColorCorrection, Green),
-    VIDEO_FIELD(TOTAL_COLOR_CORRECTION, TotalColorCorrection, Blue),
-    VIDEO_FIELD(TOTAL_COLOR_CORRECTION, TotalColorCorrection, Cyan),
-    VIDEO_FIELD(TOTAL_COLOR_CORRECTION, TotalColorCorrection, Magenta),
-    VIDEO_FIELD(TOTAL_COLOR_CORRECTION, TotalColorCorrection, Yellow),
-    VIDEO_FIELD(SKIN_TONE_ENHANCEMENT, SkinToneEnhancement, Enable),
-    VIDEO_FIELD(SKIN_TONE_ENHANCEMENT, SkinToneEnhancement, Value),
-};
-
-#undef VIDEO_FIELD
+using Feature = Vorkalctl::Names::VideoFeature;
+using Field = Vorkalctl::Names::VideoField;
+using Vorkalctl::Names::FieldRef;
+const auto& kFeatures = Vorkalctl::Names::kVideoFeatures;
+const auto& kFields = Vorkalctl::Names::kVideoFields;
 
 const Feature& FeatureOf(VorkalApi::vkl_video_processing_feature_t setting) {
-    for (const Feature& feature : kFeatures) {
-        if (feature.setting == setting) {
-            return feature;
-        }
-    }
-    throw std::logic_error("a video feature without a row");
+    return Vorkalctl::Names::VideoFeatureOf(setting);
 }
 
 Cell FieldCell(const FieldRef& field) {

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -143,15 +144,25 @@ public:
     StandardOutputAside& operator=(const StandardOutputAside&) = delete;
 
     bool active() const { return saved_ >= 0; }
+    // Writes to the standard output set aside, then sets it aside again.
+    bool WriteAside(std::string_view text) {
+        const bool wasActive = active();
+        Platform::RestoreStandardOutput(saved_);
+        const bool written =
+            std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+        saved_ = wasActive ? Platform::RedirectStandardOutputToError() : -1;
+        return written;
+    }
 
 private:
     int saved_;
 };
 
 // Opens the vendor context, takes both inventories, checks what the command line names, runs
-// the action and closes the context on every path.
+// the action and closes the context on every path. `emit` writes a line of a command that
+// reports as it goes.
 int RunSession(const GlobalOptions& options, const Vorkalctl::Action& action, const Vorkalctl::Subject& subject,
-               Vorkalctl::Document& document) {
+               Vorkalctl::Document& document, std::function<bool(std::string_view)> emit) {
     VorkalApi::Wrapper wrapper(options.service);
     if (!options.logFile.empty()) {
         Shared::Logger::Instance().SetLogFilePath(Platform::Utf8ToUtf16(options.logFile));
@@ -169,7 +180,8 @@ int RunSession(const GlobalOptions& options, const Vorkalctl::Action& action, co
         VorkalApi::Wrapper& wrapper;
         ~Closer() { wrapper.CloseVorkalLibraryHandle(); }
     } closer{wrapper};
-    Vorkalctl::Session session{wrapper, {}, {}, Platform::Utf8ToUtf16(options.logFile), subject, {}, {}};
+    Vorkalctl::Session session{
+        wrapper, {}, {}, Platform::Utf8ToUtf16(options.logFile), subject, {}, {}, std::move(emit), options.json};
     VorkalApi::Diagnostics::ClearLastFailure();
     session.adapters = wrapper.GetAdaptersInfo();
     session.adaptersFailure = VorkalApi::Diagnostics::LastFailure();
@@ -272,6 +284,7 @@ int Run(int argc, const char* const* argv) {
 
     const bool toOutput = options.outputFile.empty() || options.outputFile == "-";
     Vorkalctl::Document document;
+    std::string streamed;
     int status = Vorkalctl::kExitSuccess;
     try {
         const Vorkalctl::Action* action = commands.Chosen();
@@ -288,7 +301,17 @@ int Run(int argc, const char* const* argv) {
         if (options.json && !aside.active()) {
             FailWith(Vorkalctl::kExitLibraryFailure, "cannot send standard output to standard error");
         }
-        status = RunSession(options, *action, commands.ChosenSubject(), document);
+        // The lines of a command that reports as it goes: on standard output at once, or into
+        // the -o file with the document.
+        const auto emit = [&aside, &streamed, toOutput](std::string_view line) {
+            const std::string text = std::string(line) + "\n";
+            if (!toOutput) {
+                streamed += text;
+                return true;
+            }
+            return aside.WriteAside(text);
+        };
+        status = RunSession(options, *action, commands.ChosenSubject(), document, emit);
     } catch (const Vorkalctl::CommandError& e) {
         return Report(e.failure(), options.json, document, toOutput);
     } catch (const std::exception& e) {
@@ -297,8 +320,10 @@ int Run(int argc, const char* const* argv) {
         return Report(failure, options.json, document, toOutput);
     }
 
-    if (!document.empty()) {
-        const std::string text = options.json ? document.ToJson().dump(2) + "\n" : document.ToText();
+    if (!document.empty() || !streamed.empty()) {
+        const std::string text = streamed + (document.empty() ? std::string()
+                                             : options.json   ? document.ToJson().dump(2) + "\n"
+                                                              : document.ToText());
         try {
             Vorkalctl::WriteOutputFile(toOutput ? "-" : options.outputFile, text);
         } catch (const Vorkalctl::CommandError& e) {

@@ -1,5 +1,6 @@
 #include "SchemaCheck.h"
 
+#include <regex>
 #include <set>
 
 namespace ReportTest {
@@ -23,8 +24,9 @@ bool HasType(const nlohmann::json& value, const std::string& type) {
     return false;
 }
 
-const std::set<std::string> kKnown = {"$schema",  "title",      "description",          "type",  "enum",
-                                      "required", "properties", "additionalProperties", "items", "minimum"};
+const std::set<std::string> kKnown = {"$schema", "title",    "description",      "type",
+                                      "enum",    "required", "properties",       "additionalProperties",
+                                      "items",   "minimum",  "patternProperties"};
 
 } // namespace
 
@@ -59,12 +61,24 @@ std::string CheckSchema(const nlohmann::json& value, const nlohmann::json& schem
             }
         }
         const nlohmann::json properties = schema.value("properties", nlohmann::json::object());
+        const nlohmann::json patterns = schema.value("patternProperties", nlohmann::json::object());
         for (const auto& [key, member] : value.items()) {
             if (properties.contains(key)) {
                 if (std::string error = CheckSchema(member, properties[key], place + "/" + key); !error.empty()) {
                     return error;
                 }
-            } else if (schema.value("additionalProperties", true) == false) {
+                continue;
+            }
+            bool matched = false;
+            for (const auto& [pattern, memberSchema] : patterns.items()) {
+                if (std::regex_search(key, std::regex(pattern))) {
+                    matched = true;
+                    if (std::string error = CheckSchema(member, memberSchema, place + "/" + key); !error.empty()) {
+                        return error;
+                    }
+                }
+            }
+            if (!matched && schema.value("additionalProperties", true) == false) {
                 return at + ": no member " + key + " allowed";
             }
         }

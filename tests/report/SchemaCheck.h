@@ -1,5 +1,6 @@
 // A validator of the part of JSON Schema that docs/report.schema.json uses: type (a name or a
-// list of names), enum, required, properties, additionalProperties false, items, minimum.
+// list of names), enum, required, properties, patternProperties (ECMAScript regular
+// expressions), additionalProperties false, items, minimum.
 // Any other keyword in a schema is a failure, so the schema cannot grow past what is checked.
 #pragma once
 

@@ -1,0 +1,259 @@
+// vorkalctl save, diff, apply and watch: by their output and by the vendor calls the
+// simulator's journal (VORKAL_SIM_JOURNAL) records for each run.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "report/SchemaCheck.h"
+#include "tools/RunVorkalctl.h"
+
+namespace {
+
+using nlohmann::json;
+using TestSupport::RunVorkalctl;
+using TestSupport::TempFolder;
+using TestSupport::ToolRun;
+
+json ReadJson(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return json::parse(text.str());
+}
+
+std::uint32_t U32At(const std::string& hex, std::size_t offset) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        value |= static_cast<std::uint32_t>(std::stoul(hex.substr(2 * (offset + i), 2), nullptr, 16)) << (8 * i);
+    }
+    return value;
+}
+
+class ProfileCommands : public testing::Test {
+protected:
+    ProfileCommands() : saved_(ReadJson(TestSupport::ExampleScenario())) {}
+
+    // Runs the tool with --json on `scenario` (a file), the journal of the run kept.
+    ToolRun Run(const std::string& scenario, std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"--json", "--sim", scenario});
+        const std::string journal = (folder_ / ("journal" + std::to_string(++runs_) + ".jsonl")).string();
+        journal_ = journal;
+        return RunVorkalctl(folder_, arguments, {{"VORKAL_SIM_JOURNAL", journal}});
+    }
+
+    // The set calls of the last run, each by its function and what it sets.
+    std::vector<std::string> SetCalls() const {
+        std::vector<std::string> calls;
+        std::ifstream file(journal_, std::ios::binary);
+        for (std::string line; std::getline(file, line);) {
+            const json entry = json::parse(line);
+            if (!entry.contains("function")) {
+                continue; // the {"dropped": N} line
+            }
+            const std::string function = entry["function"];
+            const std::string record =
+                entry["records"].empty() ? std::string() : entry["records"][0]["received"].get<std::string>();
+            if (function == "vklGetSetWireFormat" && U32At(record, 8) == 1) {
+                calls.push_back(function + " model " + std::to_string(U32At(record, 84)) + " depth " +
+                                std::to_string(U32At(record, 88)));
+            } else if (function.rfind("vklSet", 0) == 0 && function != "vklSetRuntimePath") {
+                calls.push_back(function);
+            }
+        }
+        return calls;
+    }
+
+    // The shipped machine with other settings: FBC off and DPST level 6 on the panel, LACE off,
+    // the monitor stretched and in colour model 1.
+    std::string Changed(const std::string& extraScaling = "") {
+        json changed = saved_;
+        json& panel = changed["adapters"][0]["displays"][0];
+        panel["power_settings"][0]["OptimizationEnable"] = false;
+        panel["power_settings"][2]["DpstLevel"] = 6;
+        panel["lace"]["LaceEnabled"] = false;
+        json& monitor = changed["adapters"][0]["displays"][1];
+        monitor["scaling"]["current"]["ScalingTypeValue"] = 4;
+        if (!extraScaling.empty()) {
+            monitor["scaling"]["set_result"] = extraScaling;
+        }
+        monitor["wire_format"]["WireFormat"] = {{"ColorModel", 1}, {"ColorDepth", 2}};
+        return TestSupport::WriteFile(folder_, "changed" + std::to_string(++runs_) + ".json", changed.dump());
+    }
+
+    std::string Save() {
+        const std::string profile = (folder_ / "profile.json").string();
+        const ToolRun run = Run(TestSupport::ExampleScenario(), {"save", "-o", profile});
+        EXPECT_EQ(run.status, 0) << run.err;
+        return profile;
+    }
+
+    TempFolder folder_;
+    json saved_;
+    std::string journal_;
+    int runs_ = 0;
+};
+
+std::vector<std::string> Column(const json& rows, const std::string& key) {
+    std::vector<std::string> values;
+    for (const json& row : rows) {
+        values.push_back(row[key].is_string() ? row[key].get<std::string>() : row[key].dump());
+    }
+    return values;
+}
+
+const std::vector<std::string> kDifferingSettings = {"power/fbc/balanced/ac", "dpst/balanced/ac/level", "lace",
+                                                     "scaling", "output-format"};
+
+TEST_F(ProfileCommands, SaveWritesADocumentOfItsSchemaAndSetsNothing) {
+    const std::string profile = Save();
+    EXPECT_EQ(SetCalls(), std::vector<std::string>{});
+    const json document = ReadJson(profile);
+    EXPECT_EQ(ReportTest::CheckSchema(document, ReadJson(VORKAL_PROFILE_SCHEMA)), "");
+    EXPECT_EQ(document["version"], 1);
+    EXPECT_EQ(document["machine"]["adapters"][0]["Name"], "Simulated Integrated Graphics");
+    const json& panel = document["adapters"][0]["displays"][0];
+    EXPECT_EQ(panel["TargetId"], 4352);
+    EXPECT_EQ(panel["settings"]["scaling"], json({{"ScalingType", "stretched"}, {"Enable", true}}));
+    EXPECT_EQ(document["adapters"][0]["settings"]["dpst/balanced/dc/level"], 5);
+}
+
+TEST_F(ProfileCommands, ApplyShowsTheDifferencesSetsExactlyThoseAndReadsThemBack) {
+    const std::string profile = Save();
+    const std::string changed = Changed();
+
+    const ToolRun dryRun = Run(changed, {"apply", profile, "--dry-run"});
+    ASSERT_EQ(dryRun.status, 0) << dryRun.err;
+    EXPECT_EQ(Column(json::parse(dryRun.out)["differences"], "Setting"), kDifferingSettings);
+    EXPECT_FALSE(json::parse(dryRun.out).contains("results"));
+    EXPECT_EQ(SetCalls(), std::vector<std::string>{});
+
+    const ToolRun apply = Run(changed, {"apply", profile});
+    ASSERT_EQ(apply.status, 0) << apply.err;
+    const json output = json::parse(apply.out);
+    EXPECT_EQ(Column(output["differences"], "Setting"), kDifferingSettings);
+    EXPECT_EQ(Column(output["results"], "Result"), std::vector<std::string>(5, "applied"));
+    EXPECT_EQ(Column(output["results"], "Now"), Column(output["results"], "Wanted"));
+    EXPECT_EQ(SetCalls(), (std::vector<std::string>{
+                              "vklSetPowerOptimizationSetting", // FBC
+                              "vklSetPowerOptimizationSetting", // the DPST level
+                              "vklSetLACEConfig",
+                              "vklSetCurrentScaling",
+                              // The encoding, with the lowest depth of model 1's entry; then the depth.
+                              "vklGetSetWireFormat model 0 depth 1",
+                              "vklGetSetWireFormat model 0 depth 4",
+                          }));
+
+    // On the machine as saved nothing differs, and nothing is set.
+    const ToolRun again = Run(TestSupport::ExampleScenario(), {"apply", profile});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(json::parse(again.out)["differences"], json::array());
+    EXPECT_EQ(json::parse(again.out)["results"], json::array());
+    EXPECT_EQ(SetCalls(), std::vector<std::string>{});
+    const ToolRun diff = Run(TestSupport::ExampleScenario(), {"diff", profile});
+    EXPECT_EQ(json::parse(diff.out)["differences"], json::array());
+}
+
+TEST_F(ProfileCommands, AFailedSetExitsOneWithTheLibrarysFailure) {
+    const std::string profile = Save();
+    const ToolRun run = Run(Changed("0x40000010"), {"apply", profile});
+    EXPECT_EQ(run.status, 1) << run.err;
+    const json results = json::parse(run.out)["results"];
+    ASSERT_EQ(Column(results, "Setting"), kDifferingSettings);
+    EXPECT_EQ(results[3]["Result"], "failed");
+    EXPECT_EQ(results[3]["Failure"], json({{"Operation", "SetCurrentScaling"},
+                                           {"Code", 0x40000010},
+                                           {"Description", "Failed to Set Current Scaling for display: 4353"}}));
+    EXPECT_EQ(results[4]["Result"], "applied"); // the others still go through
+    EXPECT_EQ(json::parse(run.out)["Error"]["ExitStatus"], 1);
+    EXPECT_NE(run.err.find("vorkalctl: 1 of the profile's settings failed; the first, scaling of display 4353: "
+                           "SetCurrentScaling failed with 0x40000010"),
+              std::string::npos)
+        << run.err;
+}
+
+TEST_F(ProfileCommands, AProfileThatIsNoneIsAUsageErrorNamingThePlace) {
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {R"({"version": 2, "machine": {"adapters": []}, "adapters": []})", "/version: expected version 1, got 2"},
+        {R"({"version": 1, "machine": {"adapters": []}, "adapters": [{"adapter": 0, "settings": {}, "displays": []}]})",
+         "/adapters/0/adapter: expected the position of an adapter of /machine/adapters, got 0"},
+        {R"({"version": 1, "machine": {"adapters": [{"VendorId": 1, "DeviceId": 2, "RevisionId": 3, "Name": "A",
+             "Ordinal": 0}]}, "adapters": [{"adapter": 0, "settings": {"power/fbc/eco/ac": true}, "displays": []}]})",
+         "/adapters/0/settings/power/fbc/eco/ac: expected a setting name"},
+        {"{", "expected a JSON document"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.text);
+        const std::string profile = TestSupport::WriteFile(folder_, "bad.json", test.text);
+        const ToolRun run = Run(TestSupport::ExampleScenario(), {"diff", profile});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find(test.message), std::string::npos) << run.err;
+    }
+}
+
+// The display watched goes and comes back twice: the profile is applied when it first appears,
+// and not again when it returns with the settings it had.
+TEST_F(ProfileCommands, WatchReportsEachChangeOnceAndReappliesOnlyWhatDiffers) {
+    const std::string profile = Save();
+    json machine = ReadJson(Changed());
+    const json monitorAsSaved = saved_["adapters"][0]["displays"][1];
+    // Enumerations: 1 the session's, 2 the first poll, 3 the first application's capture, 4 and 5
+    // the next polls, 6 the second application's, 7 the last poll.
+    machine["timeline"] = {
+        {{"at", 4}, {"remove", {{"adapter", 0}, {"target", 4353}}}},
+        {{"at", 5}, {"attach", {{"adapter", 0}, {"display", monitorAsSaved}}}},
+        {{"at", 7}, {"update", {{"adapter", 0}, {"target", 4353}, {"with", monitorAsSaved}}}},
+    };
+    machine["timeline"][2]["update"]["with"]["properties"]["DisplayStateFlags"] = 2;
+    const std::string scenario = TestSupport::WriteFile(folder_, "timeline.json", machine.dump());
+
+    const ToolRun run = Run(scenario, {"watch", "--interval", "1", "--count", "4", "--apply", profile});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> lines;
+    std::istringstream out(run.out);
+    for (std::string line; std::getline(out, line);) {
+        const json entry = json::parse(line);
+        lines.push_back(entry["Change"].get<std::string>() + " " +
+                        (entry.contains("Display") ? entry["Display"]["TargetId"].dump()
+                         : entry.contains("Setting")
+                             ? entry["Setting"].get<std::string>() + " " + entry["Result"].get<std::string>()
+                             : entry["Adapter"].get<std::string>()));
+    }
+    std::vector<std::string> expected = {"adapter added Simulated Integrated Graphics",
+                                         "adapter added Simulated Discrete Graphics", "display attached 4352",
+                                         "display attached 4353"};
+    for (const std::string& setting : kDifferingSettings) {
+        expected.push_back("setting applied " + setting + " applied");
+    }
+    expected.insert(expected.end(), {"display removed 4353", "display attached 4353", "display changed 4353"});
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(SetCalls().size(), 6u); // the first application only
+}
+
+#if !defined(_WIN32)
+TEST_F(ProfileCommands, WatchStopsCleanlyOnInterrupt) {
+    // Started in the background and interrupted; the status is the tool's own.
+    const std::string out = (folder_ / "watch.txt").string();
+    const std::string command = "'" + std::string(VORKALCTL_PATH) + "' --sim '" + TestSupport::ExampleScenario() +
+                                "' watch --interval 20 >'" + out +
+                                "' 2>&1 & pid=$!; sleep 1; kill -INT $pid; wait $pid";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::ifstream file(out);
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_NE(text.str().find("display attached: adapter 0 (Simulated Integrated Graphics), display 4353"),
+              std::string::npos)
+        << text.str();
+}
+#endif
+
+} // namespace
