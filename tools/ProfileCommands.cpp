@@ -184,12 +184,7 @@ VorkalApi::Profile ReadProfile(const std::string& path) {
 }
 
 void WriteProfile(const std::string& path, const VorkalApi::Profile& profile) {
-    std::ofstream file(std::filesystem::path(Platform::Utf8ToUtf16(path)), std::ios::binary | std::ios::trunc);
-    file << ProfileDocument::ToJson(profile).dump(2) << "\n";
-    file.flush();
-    if (!file) {
-        throw UsageError("cannot write " + path);
-    }
+    WriteOutputFile(path, ProfileDocument::ToJson(profile).dump(2) + "\n");
 }
 
 } // namespace Vorkalctl

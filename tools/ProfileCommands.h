@@ -10,7 +10,7 @@ namespace Vorkalctl {
 // Throws UsageError for a file that cannot be read or is not a profile document, naming the file
 // and the place.
 VorkalApi::Profile ReadProfile(const std::string& path);
-// Throws UsageError when the file cannot be written.
+// Replaces the file whole, or leaves it as it was and throws UsageError (WriteOutputFile).
 void WriteProfile(const std::string& path, const VorkalApi::Profile& profile);
 
 } // namespace Vorkalctl
