@@ -60,6 +60,14 @@ done
 scenario_file=$(dirname "$sim")/scenarios/$scenario.json
 [ -f "$scenario_file" ] || fail "no $scenario_file"
 
+# Natively the tool comes with its bash and zsh completion and its man page.
+if ! $windows; then
+    for file in share/bash-completion/completions/vorkalctl share/zsh/vendor-completions/_vorkalctl \
+        share/man/man1/vorkalctl.1; do
+        [ -s "$prefix/$file" ] || fail "not installed: $file"
+    done
+fi
+
 # Vorkal_DIR, not CMAKE_PREFIX_PATH: the cross toolchain confines package searches to its sysroot.
 cmake -S examples/host -B "$work/host" -G Ninja "${host_options[@]}" \
     -DVorkal_DIR="$(dirname "$(find "$prefix" -name VorkalConfig.cmake)")" > "$work/configure.log" \

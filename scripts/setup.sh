@@ -8,7 +8,7 @@ packages=(cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmar
           g++-mingw-w64-x86-64-posix wine wine64
           clang-14 libfuzzer-14-dev libclang-rt-14-dev valgrind
           libc++-14-dev libc++abi-14-dev python3 python3-venv python3-pytest python3-setuptools
-          mono-mcs mono-runtime)
+          mono-mcs mono-runtime help2man zsh)
 packages+=("$@")
 
 missing=()

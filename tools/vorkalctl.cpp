@@ -6,6 +6,7 @@
 #include "shared/Logger.h"
 #include "sim/SimControl.h"
 #include "tools/Commands.h"
+#include "tools/Completion.h"
 #include "vendor/VorkalLib.h"
 #include "wrapper/Wrapper.h"
 
@@ -244,6 +245,7 @@ bool JsonRequested(int argc, const char* const* argv) {
 int Run(int argc, const char* const* argv) {
     CLI::App app{"vorkalctl: list graphics adapters and displays and read or change their settings through "
                  "VorkalLib"};
+    app.name("vorkalctl"); // the usage line and the man page name the tool, not the path it was run by
     app.set_version_flag("--version", VORKALCTL_VERSION);
     // No require_subcommand: CLI11 would report a mistyped command as a missing one.
     app.fallthrough(); // global options may follow the command
@@ -268,6 +270,12 @@ int Run(int argc, const char* const* argv) {
     for (Vorkalctl::RegisterFunction registerCommands : Vorkalctl::RegisteredCommandFiles()) {
         registerCommands(commands);
     }
+    // Hidden: the build writes the completion scripts it installs with it.
+    std::string completionShell;
+    app.add_option("--completion", completionShell, "Print the completion script for this shell")
+        ->check(CLI::IsMember(
+            std::vector<std::string>(std::begin(Vorkalctl::kCompletionShells), std::end(Vorkalctl::kCompletionShells))))
+        ->group("");
     // Set after the commands, which would otherwise each repeat it under their own help.
     app.footer(std::string(Vorkalctl::kExitStatusTable) + kSimulatorNote);
 
@@ -280,6 +288,11 @@ int Run(int argc, const char* const* argv) {
         }
         return Report(UsageFailure(std::string(e.what()) + " (see vorkalctl --help)"), JsonRequested(argc, argv), none,
                       false);
+    }
+
+    if (!completionShell.empty()) {
+        const std::string script = Vorkalctl::CompletionScript(app, completionShell);
+        return Write(stdout, script) ? Vorkalctl::kExitSuccess : Vorkalctl::kExitLibraryFailure;
     }
 
     const bool toOutput = options.outputFile.empty() || options.outputFile == "-";
