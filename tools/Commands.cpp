@@ -36,6 +36,20 @@ std::u16string ModuleForTool(const char* variable, std::string_view besideTool, 
     return Platform::Utf8ToUtf16(built);
 }
 
+std::string VendorLibraryProblem() {
+    if (const std::optional<VorkalApi::VendorLoadFailure> load = VorkalApi::Diagnostics::LastLoadFailure()) {
+        const std::string tried = Platform::Utf16ToUtf8(load->TriedPath);
+        const std::string reason = Platform::Utf16ToUtf8(load->Reason);
+        // dlerror's text names the file itself.
+        return tried.empty() || reason.find(tried) != std::string::npos ? reason : tried + ": " + reason;
+    }
+    const VorkalApi::VendorLibraryInfo loaded = VorkalApi::Diagnostics::VendorLibrary();
+    if (loaded.Source != VorkalApi::VendorLibrarySource::NotLoaded && !VorkalApi::Diagnostics::HasEntry(u"vklInit")) {
+        return Platform::Utf16ToUtf8(loaded.RequestedPath) + ": loaded, but it has no entry vklInit";
+    }
+    return {};
+}
+
 Commands::Commands(CLI::App& app) : app_(app) {}
 
 CLI::App* Commands::Add(const std::string& name, const std::string& description, Action action, CLI::App* parent) {
@@ -65,6 +79,14 @@ Subject Commands::ChosenSubject() const {
     subject.adapter = given("--adapter");
     subject.display = given("--display");
     return subject;
+}
+
+void Commands::RunsWithoutLibrary(CLI::App* command) {
+    withoutLibrary_.push_back(command);
+}
+
+bool Commands::ChosenRunsWithoutLibrary() const {
+    return std::find(withoutLibrary_.begin(), withoutLibrary_.end(), chosenCommand_) != withoutLibrary_.end();
 }
 
 CLI::App* Commands::AddGroup(const std::string& name, const std::string& description, CLI::App* parent) {

@@ -119,6 +119,10 @@ struct Session {
     std::vector<VorkalApi::GfxDisplay> displays; // as GetDisplaysInfo returned them
     std::u16string logFile;                      // what --log-file set with SetLogFilePath; empty: the default file
     Subject subject;                             // what the command line named; an action adds the feature
+    // False only for a command that runs without the library (Commands::RunsWithoutLibrary) when
+    // the vendor library could not be loaded or opened: `adapters` is then empty, and main
+    // fails with the reason once the action has filled the document.
+    bool opened = true;
     // The last failure the library logged while listing the adapters, or the displays.
     std::optional<VorkalApi::LoggedFailure> adaptersFailure;
     std::optional<VorkalApi::LoggedFailure> displaysFailure;
@@ -143,7 +147,12 @@ struct Session {
 
 // ---- Output ---------------------------------------------------------------------------------
 
+// `utf8` with every control character (C0, DEL and C1) written as an escape ("\x1B",
+// "\u009B"), so that no text from the vendor library or a file reaches a terminal raw.
+std::string EscapeControls(std::string_view utf8);
+
 // One value as both outputs show it: its text in the table, its JSON value in the document.
+// Text cells show their text through EscapeControls; JSON escapes as JSON does.
 class Cell {
 public:
     static Cell Number(std::uint64_t value);
@@ -236,6 +245,9 @@ public:
 
     // A subcommand (of `parent`, else of vorkalctl itself) that runs `action` when chosen.
     CLI::App* Add(const std::string& name, const std::string& description, Action action, CLI::App* parent = nullptr);
+    // Lets `command` run when the vendor library cannot be loaded or opened, to tell what it
+    // still can (the report): its action then gets a session that is not opened.
+    void RunsWithoutLibrary(CLI::App* command);
     // A subcommand that only groups others (e.g. "vorkalctl power ..."): one of them is required.
     CLI::App* AddGroup(const std::string& name, const std::string& description, CLI::App* parent = nullptr);
 
@@ -243,12 +255,14 @@ public:
     const Action* Chosen() const { return chosen_; }
     // What the chosen command's --adapter and --display name; empty when none was chosen.
     Subject ChosenSubject() const;
+    bool ChosenRunsWithoutLibrary() const;
 
 private:
     CLI::App& app_;
     std::list<Action> actions_; // a list: the chosen pointer must survive later additions
     const Action* chosen_ = nullptr;
     const CLI::App* chosenCommand_ = nullptr;
+    std::vector<const CLI::App*> withoutLibrary_;
 };
 
 // The options that name an adapter or a display, spelled alike by every command.
@@ -286,6 +300,10 @@ void WriteOutputFile(const std::string& path, std::string_view text);
 // installed with the tool, at `besideTool` relative to the tool's own folder, when it is there
 // (so an installed tool uses its own, wherever the prefix is moved); else the one built with it.
 std::u16string ModuleForTool(const char* variable, std::string_view besideTool, std::string_view built);
+
+// Why the vendor library is not open, as the loader tells it: the file or name it tried and the
+// system loader's reason, or that the file it loaded lacks vklInit; empty when it tells nothing.
+std::string VendorLibraryProblem();
 
 // ---- Registration ---------------------------------------------------------------------------
 

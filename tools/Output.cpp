@@ -74,6 +74,27 @@ void AppendRecord(std::string& out, const Record& record) {
 
 } // namespace
 
+std::string EscapeControls(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        char escape[8];
+        if (byte < 0x20 || byte == 0x7F) {
+            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+            out += escape;
+        } else if (byte == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) {
+            // U+0080 to U+009F, the C1 controls (a terminal takes U+009B as CSI).
+            std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned char>(utf8[++i]));
+            out += escape;
+        } else {
+            out += static_cast<char>(byte);
+        }
+    }
+    return out;
+}
+
 // ---- Cell -----------------------------------------------------------------------------------
 
 Cell::Cell(nlohmann::ordered_json json, std::string text, bool numeric)
@@ -102,7 +123,7 @@ Cell Cell::Text(std::u16string_view value) {
 }
 
 Cell Cell::Text(std::string_view utf8Value) {
-    return Cell(std::string(utf8Value), std::string(utf8Value), false);
+    return Cell(std::string(utf8Value), EscapeControls(utf8Value), false);
 }
 
 Cell Cell::Text(const std::optional<std::u16string>& value) {

@@ -3,9 +3,8 @@
 // through the recording VorkalLib, which writes what the vendor library answered into a
 // scenario file of the simulated VorkalLib, for a developer to replay.
 //
-// Both read the result codes of failed reads from the library's log file: the --log-file one,
-// or else a temporary file of their own for the rest of the run, after which the library's
-// lines go to standard output only.
+// Both still run when the vendor library cannot be loaded or opened: the report then tells the
+// library, the file or name the loader tried and why it failed, and the tool exits 1.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,7 +14,6 @@
 
 #include "platform/Platform.h"
 #include "recorder/RecorderVariables.h"
-#include "shared/Logger.h"
 #include "tools/ReportWalk.h"
 
 namespace {
@@ -45,35 +43,8 @@ private:
     std::filesystem::path path_;
 };
 
-// The log file the walk reads its failure codes from.
-class WalkLog {
-public:
-    explicit WalkLog(const std::u16string& logFile) : path_(logFile) {
-        if (path_.empty()) {
-            temporary_.emplace("report", ".log");
-            path_ = temporary_->path().u16string();
-            Shared::Logger::Instance().SetLogFilePath(path_);
-        }
-    }
-    ~WalkLog() {
-        if (temporary_) {
-            Shared::Logger::Instance().SetLogFilePath(u"");
-        }
-    }
-    WalkLog(const WalkLog&) = delete;
-    WalkLog& operator=(const WalkLog&) = delete;
-
-    const std::u16string& path() const { return path_; }
-
-private:
-    std::u16string path_;
-    std::optional<TemporaryFile> temporary_;
-};
-
 int RunReport(Vorkalctl::Session& session, Vorkalctl::Document& document) {
-    WalkLog log(session.logFile);
-    VorkalApi::Diagnostics diagnostics(log.path());
-    Vorkalctl::Report::Walk(session, diagnostics, Vorkalctl::Report::ReadLibraryFacts(), document);
+    Vorkalctl::Report::Walk(session, Vorkalctl::Report::ReadLibraryFacts(), document);
     return Vorkalctl::kExitSuccess;
 }
 
@@ -97,7 +68,9 @@ bool SetVariable(const char* name, const std::u16string& value) {
 // Reopens the session on the recording VorkalLib, pointed at the vendor library the session
 // had loaded, runs the walk through it and closes it, so that it writes the recording.
 int RunRecord(Vorkalctl::Session& session, Vorkalctl::Document& document, const RecordOptions& options) {
-    WalkLog log(session.logFile);
+    if (!session.opened) {
+        return RunReport(session, document); // nothing to record; the report tells why
+    }
     const Vorkalctl::Report::LibraryFacts facts = Vorkalctl::Report::ReadLibraryFacts();
     const VorkalApi::VendorLibraryInfo& real = facts.vendorLibrary;
     const std::u16string realPath = real.LoadedFile.empty() ? real.RequestedPath : real.LoadedFile;
@@ -135,8 +108,7 @@ int RunRecord(Vorkalctl::Session& session, Vorkalctl::Document& document, const 
     }
     session.adapters = session.wrapper.GetAdaptersInfo();
     session.displays = session.wrapper.GetDisplaysInfo();
-    VorkalApi::Diagnostics diagnostics(log.path());
-    Vorkalctl::Report::Walk(session, diagnostics, facts, document);
+    Vorkalctl::Report::Walk(session, facts, document);
     // The recorder writes its file when the last context closes; the session's own close
     // afterwards finds nothing open.
     session.wrapper.CloseVorkalLibraryHandle();
@@ -155,10 +127,12 @@ int RunRecord(Vorkalctl::Session& session, Vorkalctl::Document& document, const 
 }
 
 void RegisterReportCommands(Vorkalctl::Commands& commands) {
-    commands.Add("report",
-                 "Show the library, the vendor library it loaded and the entries that library lacks, every adapter "
-                 "and display, and whether each feature is supported, and why not; reads only",
-                 RunReport);
+    commands.RunsWithoutLibrary(
+        commands.Add("report",
+                     "Show the library, the vendor library it loaded (or why none could be) and the entries that "
+                     "library lacks, every adapter and display, and whether each feature is supported, and why not; "
+                     "reads only",
+                     RunReport));
 
     auto options = std::make_shared<RecordOptions>();
     CLI::App* record = commands.Add(
@@ -168,6 +142,7 @@ void RegisterReportCommands(Vorkalctl::Commands& commands) {
         [options](Vorkalctl::Session& session, Vorkalctl::Document& document) {
             return RunRecord(session, document, *options);
         });
+    commands.RunsWithoutLibrary(record);
     record->add_option("-o,--output", options->output, "The recording to write (a scenario file)")->required();
     record->add_flag("--redact", options->redact,
                      "Replace the adapters' names, and the folders of the vendor library's path");

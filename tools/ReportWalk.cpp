@@ -64,8 +64,7 @@ std::string OnOff(bool on) {
 
 class Walker {
 public:
-    Walker(Session& session, VorkalApi::Diagnostics& diagnostics, const LibraryFacts& facts)
-        : session_(session), wrapper_(session.wrapper), diagnostics_(diagnostics), facts_(facts) {}
+    Walker(Session& session, const LibraryFacts& facts) : session_(session), wrapper_(session.wrapper), facts_(facts) {}
 
     void Run(Document& document);
 
@@ -89,14 +88,17 @@ private:
         if (const std::optional<std::string> missing = Missing(entries)) {
             return {"not reachable", "", {{"Entry", *missing}}, *missing + " missing"};
         }
-        diagnostics_.NewFailures();
+        VorkalApi::Diagnostics::ClearLastFailure();
         std::optional<Outcome> outcome;
         try {
             outcome = read();
         } catch (const std::exception&) {
             outcome.reset();
         }
-        std::vector<VorkalApi::LoggedFailure> logged = diagnostics_.NewFailures();
+        std::vector<VorkalApi::LoggedFailure> logged;
+        if (std::optional<VorkalApi::LoggedFailure> last = VorkalApi::Diagnostics::LastFailure()) {
+            logged.push_back(std::move(*last));
+        }
         if (failures != nullptr) {
             *failures = logged;
         }
@@ -121,7 +123,6 @@ private:
 
     Session& session_;
     VorkalApi::Wrapper& wrapper_;
-    VorkalApi::Diagnostics& diagnostics_;
     const LibraryFacts& facts_;
     Table features_{{{"Adapter", "AdapterIndex"},
                      {"Display", "TargetId"},
@@ -317,7 +318,9 @@ void Walker::Run(Document& document) {
     vendor.Add({"Found by", "Source"}, Cell::Text(std::string_view(SourceText(facts_.vendorLibrary.Source))))
         .Add({"Requested", "RequestedPath"}, Cell::Text(std::u16string_view(facts_.vendorLibrary.RequestedPath)))
         .Add({"Loaded file", "LoadedFile"}, Cell::Text(std::u16string_view(facts_.vendorLibrary.LoadedFile)))
-        .Add({"Missing entries", "MissingEntries"}, Cell::Json(missing, missingText.empty() ? "none" : missingText));
+        .Add({"Missing entries", "MissingEntries"}, Cell::Json(missing, missingText.empty() ? "none" : missingText))
+        .Add({"Load error", "LoadError"},
+             facts_.loadError.empty() ? Cell::Json(nullptr, "-") : Cell::Text(std::string_view(facts_.loadError)));
     document.Add("vendor_library", std::move(vendor));
 
     Table adapters({{"Index", "AdapterIndex"},
@@ -359,11 +362,30 @@ void Walker::Run(Document& document) {
 } // namespace
 
 LibraryFacts ReadLibraryFacts() {
-    return {VorkalApi::Diagnostics::VendorLibrary(), VorkalApi::Diagnostics::MissingEntries()};
+    LibraryFacts facts{VorkalApi::Diagnostics::VendorLibrary(), {}, VendorLibraryProblem()};
+    // A file that loaded may lack the loader's own entries too. While none is loaded, nothing
+    // is listed: every entry is missing then, which tells nothing.
+    if (facts.vendorLibrary.Source != VorkalApi::VendorLibrarySource::NotLoaded) {
+        for (const char16_t* entry : {u"vklInit", u"vklClose", u"vklSetRuntimePath"}) {
+            if (!VorkalApi::Diagnostics::HasEntry(entry)) {
+                facts.missingEntries.emplace_back(entry);
+            }
+        }
+    }
+    if (facts.vendorLibrary.Source == VorkalApi::VendorLibrarySource::NotLoaded) {
+        if (const std::optional<VorkalApi::VendorLoadFailure> load = VorkalApi::Diagnostics::LastLoadFailure()) {
+            facts.vendorLibrary.RequestedPath = load->TriedPath; // the file or name it tried
+        }
+        return facts;
+    }
+    for (std::u16string& entry : VorkalApi::Diagnostics::MissingEntries()) {
+        facts.missingEntries.push_back(std::move(entry));
+    }
+    return facts;
 }
 
-void Walk(Session& session, VorkalApi::Diagnostics& diagnostics, const LibraryFacts& facts, Document& document) {
-    Walker(session, diagnostics, facts).Run(document);
+void Walk(Session& session, const LibraryFacts& facts, Document& document) {
+    Walker(session, facts).Run(document);
 }
 
 } // namespace Vorkalctl::Report

@@ -13,15 +13,19 @@
 
 namespace Vorkalctl::Report {
 
-// What the loader holds now: the vendor library and the forwarded entries it lacks.
+// What the loader holds now: the vendor library (or, while none is loaded, the file or name
+// its last load tried), the entries it lacks (the loader's own among them), and why it is not
+// open (VendorLibraryProblem).
 struct LibraryFacts {
     VorkalApi::VendorLibraryInfo vendorLibrary;
     std::vector<std::u16string> missingEntries;
+    std::string loadError;
 };
 LibraryFacts ReadLibraryFacts();
 
 // Adds the sections "library", "vendor_library", "adapters", "displays" and "features".
-// `facts` decides what is reachable; `diagnostics` reads the codes of the failures logged.
-void Walk(Session& session, VorkalApi::Diagnostics& diagnostics, const LibraryFacts& facts, Document& document);
+// `facts` decides what is reachable; a read that fails tells the failure the library logged
+// last during it (Diagnostics::LastFailure).
+void Walk(Session& session, const LibraryFacts& facts, Document& document);
 
 } // namespace Vorkalctl::Report

@@ -114,19 +114,13 @@ std::string SimulatorRefusal() {
     return refusal;
 }
 
-// Why InitializeVorkalLibraryHandle failed: the system loader's reason when the file did not
-// load, and the failure the library logged.
+// Why InitializeVorkalLibraryHandle failed: the loader's account, and the failure the library
+// logged.
 Vorkalctl::Failure OpenFailure() {
     Vorkalctl::Failure failure;
     failure.text = "the vendor library could not be loaded or opened";
-    if (const std::optional<VorkalApi::VendorLoadFailure> load = VorkalApi::Diagnostics::LastLoadFailure()) {
-        failure.text += ": " +
-                        (load->TriedPath.empty() ? std::string() : Platform::Utf16ToUtf8(load->TriedPath) + ": ") +
-                        Platform::Utf16ToUtf8(load->Reason);
-    } else if (VorkalApi::Diagnostics::VendorLibrary().Source != VorkalApi::VendorLibrarySource::NotLoaded &&
-               !VorkalApi::Diagnostics::HasEntry(u"vklInit")) {
-        failure.text += ": " + Platform::Utf16ToUtf8(VorkalApi::Diagnostics::VendorLibrary().RequestedPath) +
-                        " loaded but has no entry vklInit";
+    if (const std::string problem = Vorkalctl::VendorLibraryProblem(); !problem.empty()) {
+        failure.text += ": " + problem;
     }
     if (std::optional<VorkalApi::LoggedFailure> logged = VorkalApi::Diagnostics::LastFailure()) {
         failure.text += "; " + Vorkalctl::Failure::Logged({}, *logged).text;
@@ -162,8 +156,10 @@ private:
 // Opens the vendor context, takes both inventories, checks what the command line names, runs
 // the action and closes the context on every path. `emit` writes a line of a command that
 // reports as it goes.
-int RunSession(const GlobalOptions& options, const Vorkalctl::Action& action, const Vorkalctl::Subject& subject,
-               Vorkalctl::Document& document, std::function<bool(std::string_view)> emit) {
+int RunSession(const GlobalOptions& options, const Vorkalctl::Commands& commands, Vorkalctl::Document& document,
+               std::function<bool(std::string_view)> emit) {
+    const Vorkalctl::Action& action = *commands.Chosen();
+    const Vorkalctl::Subject subject = commands.ChosenSubject();
     VorkalApi::Wrapper wrapper(options.service);
     if (!options.logFile.empty()) {
         Shared::Logger::Instance().SetLogFilePath(Platform::Utf8ToUtf16(options.logFile));
@@ -175,14 +171,20 @@ int RunSession(const GlobalOptions& options, const Vorkalctl::Action& action, co
                 throw Vorkalctl::UsageError("the simulated VorkalLib refused the scenario: " + refusal);
             }
         }
-        throw Vorkalctl::CommandError(OpenFailure());
+        Vorkalctl::Failure failure = OpenFailure();
+        if (commands.ChosenRunsWithoutLibrary()) {
+            Vorkalctl::Session unopened{
+                wrapper, {}, {}, Platform::Utf8ToUtf16(options.logFile), subject, false, {}, {}, {}, options.json};
+            action(unopened, document);
+        }
+        throw Vorkalctl::CommandError(std::move(failure));
     }
     struct Closer {
         VorkalApi::Wrapper& wrapper;
         ~Closer() { wrapper.CloseVorkalLibraryHandle(); }
     } closer{wrapper};
     Vorkalctl::Session session{
-        wrapper, {}, {}, Platform::Utf8ToUtf16(options.logFile), subject, {}, {}, std::move(emit), options.json};
+        wrapper, {}, {}, Platform::Utf8ToUtf16(options.logFile), subject, true, {}, {}, std::move(emit), options.json};
     VorkalApi::Diagnostics::ClearLastFailure();
     session.adapters = wrapper.GetAdaptersInfo();
     session.adaptersFailure = VorkalApi::Diagnostics::LastFailure();
@@ -221,7 +223,7 @@ bool Write(std::FILE* stream, const std::string& text) {
 // "Error" member on standard output. What the command read before failing is shown too, on
 // standard output (never into the -o file, which stays as it was).
 int Report(const Vorkalctl::Failure& failure, bool json, const Vorkalctl::Document& partial, bool partialToOutput) {
-    Write(stderr, "vorkalctl: " + failure.text + "\n");
+    Write(stderr, "vorkalctl: " + Vorkalctl::EscapeControls(failure.text) + "\n");
     if (json) {
         nlohmann::ordered_json document =
             partialToOutput ? partial.ToJson() : nlohmann::ordered_json(nlohmann::ordered_json::object());
@@ -300,8 +302,7 @@ int Run(int argc, const char* const* argv) {
     std::string streamed;
     int status = Vorkalctl::kExitSuccess;
     try {
-        const Vorkalctl::Action* action = commands.Chosen();
-        if (action == nullptr) {
+        if (commands.Chosen() == nullptr) {
             throw Vorkalctl::UsageError("no command given (see vorkalctl --help)");
         }
         if (!options.outputFile.empty()) {
@@ -324,7 +325,7 @@ int Run(int argc, const char* const* argv) {
             }
             return aside.WriteAside(text);
         };
-        status = RunSession(options, *action, commands.ChosenSubject(), document, emit);
+        status = RunSession(options, commands, document, emit);
     } catch (const Vorkalctl::CommandError& e) {
         return Report(e.failure(), options.json, document, toOutput);
     } catch (const std::exception& e) {

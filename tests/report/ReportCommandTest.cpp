@@ -194,3 +194,72 @@ TEST(ReportCommandTest, TruncatedRecordingIsRefusedWithTheFileAndThePlace) {
 }
 
 } // namespace
+
+namespace {
+
+// When the vendor library cannot be loaded or opened, report and record still tell the library
+// and the file the loader tried with the system loader's reason, and exit 1.
+TEST(ReportCommandTest, WorksWhenTheVendorLibraryCannotBeLoaded) {
+    const nlohmann::json schema = nlohmann::json::parse(ReportTest::ReadText(VORKAL_REPORT_SCHEMA));
+    TempFolder folder;
+    const std::string notALibrary = TestSupport::WriteFile(folder, "NotALibrary.dll", "not a library");
+    const std::string recording = (folder / "machine.json").string();
+#if defined(_WIN32)
+    const std::string systemWords = "error 193"; // not a valid program
+#else
+    const std::string systemWords = "file too short"; // dlopen's own words
+#endif
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        nlohmann::json source;
+        std::string requested;
+        nlohmann::json missing;
+        std::string loadError; // part of it
+    };
+    const Case cases[] = {
+        {"not a library",
+         {"--vendor-lib", notALibrary, "report"},
+         "not loaded",
+         notALibrary,
+         nlohmann::json::array(),
+         systemWords},
+        {"record, not a library",
+         {"--vendor-lib", notALibrary, "record", "-o", recording},
+         "not loaded",
+         notALibrary,
+         nlohmann::json::array(),
+         systemWords},
+        {"a file without vklInit",
+         {"--vendor-lib", VORKAL_SIM_WITHOUT_VKLINIT_PATH, "report"},
+         "runtime path",
+         VORKAL_SIM_WITHOUT_VKLINIT_PATH,
+         nlohmann::json::array({"vklInit"}),
+         "has no entry vklInit"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> arguments = row.arguments;
+        arguments.insert(arguments.begin(), "--json");
+        const ToolRun run = RunVorkalctl(folder, arguments);
+        EXPECT_EQ(run.status, 1) << run.err;
+        ASSERT_TRUE(nlohmann::json::accept(run.out)) << run.out;
+        const nlohmann::json report = nlohmann::json::parse(run.out);
+        EXPECT_EQ(ReportTest::CheckSchema(report, schema), "");
+        EXPECT_FALSE(report.at("library").at("Version").get<std::string>().empty());
+        const nlohmann::json& vendor = report.at("vendor_library");
+        EXPECT_EQ(vendor.at("Source"), row.source);
+        EXPECT_EQ(vendor.at("RequestedPath"), row.requested);
+        EXPECT_EQ(vendor.at("MissingEntries"), row.missing);
+        ASSERT_TRUE(vendor.at("LoadError").is_string()) << run.out;
+        EXPECT_NE(vendor.at("LoadError").get<std::string>().find(row.loadError), std::string::npos) << run.out;
+        EXPECT_EQ(report.at("adapters"), nlohmann::json::array());
+        EXPECT_EQ(report.at("Error").at("ExitStatus"), 1);
+        EXPECT_NE(run.err.find("vorkalctl: the vendor library could not be loaded or opened: "), std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find(row.loadError), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(recording));
+}
+
+} // namespace

@@ -114,3 +114,33 @@ TEST(TopologyCommandsTest, AdapterOfAnotherVendorShowsAbsentTexts) {
 }
 
 } // namespace
+
+namespace {
+
+// A name with terminal control sequences: the table escapes them, JSON as JSON does.
+TEST(TopologyCommandsTest, ControlCharactersOfVendorTextAreEscaped) {
+    TestSupport::TempFolder folder;
+#if defined(_WIN32)
+    const std::string name = "Evil\x1B[2J\a"; // the ANSI code page's C0 controls are ASCII's
+    const std::string shown = "Evil\\x1B[2J\\x07";
+#else
+    const std::string name = "Evil\x1B[2J\a\xC2\x9B"
+                             "0m"; // U+009B, a one-character CSI
+    const std::string shown = "Evil\\x1B[2J\\x07\\u009B0m";
+#endif
+    const std::string scenario =
+        TestSupport::WriteScenario(folder, Sim::Scenario{}.add_adapter(Sim::Adapter{}.set_name(name)));
+    const TestSupport::ToolRun table = RunVorkalctl(folder, {"--sim", scenario, "adapters"});
+    EXPECT_EQ(table.status, 0) << table.err;
+    const std::vector<std::string> lines = NonLogLines(table.out);
+    ASSERT_EQ(lines.size(), 2u) << table.out;
+    EXPECT_NE(lines[1].find("  " + shown + "  "), std::string::npos) << lines[1];
+    EXPECT_EQ(table.out.find('\x1B'), std::string::npos);
+
+    const TestSupport::ToolRun json = RunVorkalctl(folder, {"--json", "--sim", scenario, "adapters"});
+    ASSERT_TRUE(nlohmann::json::accept(json.out)) << json.out;
+    EXPECT_NE(json.out.find("Evil\\u001b[2J\\u0007"), std::string::npos) << json.out;
+    EXPECT_EQ(nlohmann::json::parse(json.out)["adapters"][0]["Name"], name);
+}
+
+} // namespace
