@@ -107,11 +107,13 @@ using namespace VorkalSim;
 extern "C" {
 
 void vklsim_set_chaos(uint64_t seed, uint32_t flags) {
+    const std::lock_guard lock(SimLock());
     TheState().chaos.Seed(seed);
     Chaos::SwitchOn(flags);
 }
 
 void vklsim_set_chaos_bytes(const uint8_t* bytes, size_t size, uint32_t flags) {
+    const std::lock_guard lock(SimLock());
     TheState().chaos.UseBytes(bytes, bytes != nullptr ? size : 0);
     Chaos::SwitchOn(flags);
 }

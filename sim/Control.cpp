@@ -32,10 +32,12 @@ using namespace VorkalSim;
 extern "C" {
 
 void vklsim_reset(void) {
+    const std::lock_guard lock(SimLock());
     ResetState();
 }
 
 int vklsim_load_scenario(const char* json, const char* origin) {
+    const std::lock_guard lock(SimLock());
     if (json == nullptr) {
         TheState().lastError = "vklsim_load_scenario: expected a JSON text, got a null address";
         return -1;
@@ -44,10 +46,12 @@ int vklsim_load_scenario(const char* json, const char* origin) {
 }
 
 const char* vklsim_last_error(void) {
+    const std::lock_guard lock(SimLock());
     return TheState().lastError.c_str();
 }
 
 int vklsim_set_result(const char* function, uint32_t result, uint32_t nth) {
+    const std::lock_guard lock(SimLock());
     if (function == nullptr || !IsVendorFunction(function)) {
         return -1;
     }
@@ -55,6 +59,7 @@ int vklsim_set_result(const char* function, uint32_t result, uint32_t nth) {
 }
 
 int vklsim_set_fault(const char* function, uint32_t nth) {
+    const std::lock_guard lock(SimLock());
     if (function == nullptr || (std::strcmp(function, "vklInit") != 0 && std::strcmp(function, "vklClose") != 0)) {
         return -1;
     }
@@ -62,21 +67,25 @@ int vklsim_set_fault(const char* function, uint32_t nth) {
 }
 
 void vklsim_clear_injections(void) {
+    const std::lock_guard lock(SimLock());
     TheState().results.clear();
     TheState().faults.clear();
     TheState().chaosFlags = 0;
 }
 
 size_t vklsim_journal_count(void) {
+    const std::lock_guard lock(SimLock());
     return TheState().journal.size();
 }
 
 const char* vklsim_journal_entry(size_t index) {
+    const std::lock_guard lock(SimLock());
     const auto& journal = TheState().journal;
     return index < journal.size() ? Keep(ToJson(journal[index])) : nullptr;
 }
 
 void vklsim_journal_clear(void) {
+    const std::lock_guard lock(SimLock());
     TheState().journal.clear();
     TheState().journalDropped = 0;
 }
@@ -95,16 +104,19 @@ uint64_t vklsim_journal_dropped(void) {
 }
 
 uintptr_t vklsim_adapter_handle(uint32_t adapter) {
+    const std::lock_guard lock(SimLock());
     const Model::Adapter* found = AdapterAt(adapter);
     return found != nullptr ? found->handle : 0;
 }
 
 uintptr_t vklsim_display_handle(uint32_t adapter, uint32_t display) {
+    const std::lock_guard lock(SimLock());
     const Model::Adapter* found = AdapterAt(adapter);
     return found != nullptr && display < found->displays.size() ? found->displays[display].handle : 0;
 }
 
 size_t vklsim_open_contexts(uintptr_t* handles, size_t capacity) {
+    const std::lock_guard lock(SimLock());
     const auto& contexts = TheState().contexts;
     for (size_t i = 0; i < contexts.size() && i < capacity && handles != nullptr; ++i) {
         handles[i] = contexts[i];
@@ -125,8 +137,21 @@ uint32_t vklsim_enumeration_count(void) {
 }
 
 void vklsim_set_fast_mode(int on) {
+    const std::lock_guard lock(SimLock());
     TheState().fastMode = on != 0;
     IndexScenario();
+}
+
+int vklsim_hold(const char* function) {
+    if (function != nullptr && !IsVendorFunction(function)) {
+        return -1;
+    }
+    Hold(function != nullptr ? function : "");
+    return 0;
+}
+
+size_t vklsim_held_calls(void) {
+    return HeldCalls();
 }
 
 } // extern "C"

@@ -4,6 +4,8 @@
 #include "sim/Core.h"
 
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <exception>
 
 #include "sim/Chaos.h"
@@ -39,6 +41,36 @@ bool FaultArmed(std::string_view function) {
     auto& faults = TheState().faults;
     const auto found = faults.find(function);
     return found != faults.end() && found->second.Fires();
+}
+
+// Calls held on purpose (vklsim_hold): they wait here, before the simulator's lock, so that the
+// other threads' calls go on meanwhile.
+struct Holds {
+    std::atomic<bool> any{false}; // read on every call without taking the mutex
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::string function;
+    std::size_t waiting = 0;
+};
+
+Holds& TheHolds() {
+    static Holds holds;
+    return holds;
+}
+
+void WaitWhileHeld(std::string_view function) {
+    Holds& holds = TheHolds();
+    if (!holds.any.load(std::memory_order_acquire)) {
+        return;
+    }
+    std::unique_lock lock(holds.mutex);
+    if (holds.function != function) {
+        return;
+    }
+    ++holds.waiting;
+    holds.changed.notify_all();
+    holds.changed.wait(lock, [&] { return holds.function != function; });
+    --holds.waiting;
 }
 
 Result Answer(const Call& call, const FunctionProfile* profile) {
@@ -96,15 +128,23 @@ void ResetState() {
     JournalFromEnvironment(state);
 }
 
+std::mutex& SimLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 Result Enter(const FunctionProfile* profile, const char* function, const char* argNames, const Arg* args,
              std::size_t count) {
     const Call call{function, args, count};
+    WaitWhileHeld(function);
+    std::unique_lock lock(SimLock());
     if (FaultArmed(function)) {
         // Journaled first, and nothing of the simulator's is alive in this frame when the
         // fault unwinds it, so a fault guard's jump out leaks nothing and leaves no lock held.
         if (JournalOn()) {
             JournalFault(call, argNames, profile);
         }
+        lock.unlock();
         RaiseAccessFault();
         return kSuccess;
     }
@@ -120,6 +160,20 @@ Result Enter(const FunctionProfile* profile, const char* function, const char* a
         // Only memory exhaustion can get here; the caller sees a failure, never an exception.
         return kInvalidArgument;
     }
+}
+
+void Hold(std::string_view function) {
+    Holds& holds = TheHolds();
+    const std::lock_guard lock(holds.mutex);
+    holds.function = function;
+    holds.any.store(!function.empty(), std::memory_order_release);
+    holds.changed.notify_all();
+}
+
+std::size_t HeldCalls() {
+    Holds& holds = TheHolds();
+    const std::lock_guard lock(holds.mutex);
+    return holds.waiting;
 }
 
 } // namespace VorkalSim

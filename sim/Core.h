@@ -13,6 +13,7 @@
 #include <deque>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -176,6 +177,15 @@ struct State {
 };
 State& TheState();
 void ResetState();
+
+// The simulator's one lock: every entry point and every control function runs under it, so
+// callers on any number of threads see one call at a time.
+std::mutex& SimLock();
+
+// Holds every call of `function` from now on, before the lock, until another function (or
+// none: an empty name) is held; HeldCalls is how many wait now.
+void Hold(std::string_view function);
+std::size_t HeldCalls();
 
 // ---- Calls --------------------------------------------------------------------------------
 

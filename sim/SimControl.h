@@ -6,8 +6,8 @@
  * entry to) and, for the simulator's own sources, as the function itself. The names are also
  * given as strings so a test spells each one once.
  *
- * Threads: like the vendor interface, the simulator is used by one thread at a time; the
- * control functions share its state without locks.
+ * Threads: any thread may call any function at any time; the entry points and the control
+ * functions run one at a time under the simulator's one lock (a held call waits outside it).
  *
  * Text returned as const char* belongs to the simulator and stays valid until the next call
  * of any vklsim_ function.
@@ -142,6 +142,16 @@ typedef void (*vklsim_set_chaos_fn)(uint64_t seed, uint32_t flags);
 typedef void (*vklsim_set_chaos_bytes_fn)(const uint8_t* bytes, size_t size, uint32_t flags);
 #define VKLSIM_SET_CHAOS_BYTES "vklsim_set_chaos_bytes"
 
+/* Holds every call of `function` (one of the 105 vendor names) from now on: it waits inside the
+ * simulator, before taking the simulator's lock, until vklsim_hold is called again with another
+ * name or with null, which lets every held call go on. Returns 0, or -1 for a name the vendor
+ * interface does not have (nothing is held then). */
+typedef int (*vklsim_hold_fn)(const char* function);
+#define VKLSIM_HOLD "vklsim_hold"
+/* How many calls are being held now. */
+typedef size_t (*vklsim_held_calls_fn)(void);
+#define VKLSIM_HELD_CALLS "vklsim_held_calls"
+
 #ifdef VORKAL_SIM_BUILDING
 #if defined(_WIN32)
 #define VKLSIM_EXPORT __declspec(dllexport)
@@ -167,6 +177,8 @@ VKLSIM_EXPORT uint32_t vklsim_enumeration_count(void);
 VKLSIM_EXPORT void vklsim_set_fast_mode(int on);
 VKLSIM_EXPORT void vklsim_set_chaos(uint64_t seed, uint32_t flags);
 VKLSIM_EXPORT void vklsim_set_chaos_bytes(const uint8_t* bytes, size_t size, uint32_t flags);
+VKLSIM_EXPORT int vklsim_hold(const char* function);
+VKLSIM_EXPORT size_t vklsim_held_calls(void);
 #endif
 
 #ifdef __cplusplus

@@ -3,13 +3,20 @@
 // Each one looks the function of its own name up in the loaded vendor library, on every call
 // (nothing is cached, so a reloaded library is always the one called), and calls it with the
 // arguments unchanged. When the library is not loaded, or lacks that entry, the caller gets
-// VKL_RESULT_ERROR_NOT_LOADED and its arguments are not touched. Nothing is logged.
+// VKL_RESULT_ERROR_NOT_LOADED and its arguments are not touched. Nothing is logged. Each call holds
+// the load it calls into until it returns (see Loader.h), without a lock.
 #include "vendor/Loader.h"
 
 #define VKL_FUNCTION(name, params, args)                                                                               \
     extern "C" VKL_API _vkl_result_t name params {                                                                     \
-        const auto entry = Vendor::LookUpEntry<_vkl_result_t(*) params>(#name);                                        \
-        return entry != nullptr ? entry args : VKL_RESULT_ERROR_NOT_LOADED;                                            \
+        Vendor::Load* const load = Vendor::HoldCurrent();                                                              \
+        if (load == nullptr) {                                                                                         \
+            return VKL_RESULT_ERROR_NOT_LOADED;                                                                        \
+        }                                                                                                              \
+        const auto entry = Vendor::EntryOf<_vkl_result_t(*) params>(load, #name);                                      \
+        const _vkl_result_t result = entry != nullptr ? entry args : VKL_RESULT_ERROR_NOT_LOADED;                      \
+        Vendor::Release(load);                                                                                         \
+        return result;                                                                                                 \
     }
 #include "vendor/Functions.inc"
 #undef VKL_FUNCTION

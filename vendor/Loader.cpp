@@ -1,28 +1,104 @@
 // The loader: finds and loads the vendor library on the first vklInit, keeps it loaded for the
 // process, and unloads it when a vklClose succeeds. Logs nothing; results go to the caller.
+//
+// Each load has a record: the module, the load's number and a count of holds. While the load
+// is current, its publication in `current` is one hold; every call into the library is one
+// more for its length. Whoever drops the last hold releases the module, so an unload never
+// pulls the library from under a call still inside it. Records are never freed: a record whose
+// holds have run out is reused by a later load, which is what lets a call read `current` and
+// then take a hold without any lock (it takes one only while the count is above zero, then
+// checks that the record is still the current one).
 #include "vendor/Loader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <string_view>
 
+// The forwarding path reads the thread's load scope on every call: in the initial-exec model
+// that is one instruction rather than a call into the dynamic linker.
+#if defined(__ELF__)
+#define VORKAL_FAST_TLS [[gnu::tls_model("initial-exec")]]
+#else
+#define VORKAL_FAST_TLS
+#endif
+
+namespace Vendor {
+
+struct Load {
+    std::atomic<std::uint64_t> holds{0}; // 0: the record is free for a later load
+    // Written only while the record is free, read only under a hold.
+    Platform::ModuleHandle module = nullptr;
+    std::uint64_t number = 0;
+    char16_t path[kPathBufferLength] = {}; // what the load was given, for diagnostics
+    bool fromRuntimePath = false;
+    Load* next = nullptr; // every record made, under loaderLock
+};
+
+} // namespace Vendor
+
 namespace {
 
-// Process-wide, both null at start (see Loader.h for the threading contract).
-Platform::ModuleHandle hinstLib = nullptr;
-// The caller's own record from the last vklSetRuntimePath accepted while not loaded.
-_vkl_runtime_path_args_t* pRuntimeArgs = nullptr;
-// What the last successful load was given, kept for diagnostics only; no allocation, so the
-// copy costs nothing at unload or process end.
-char16_t loadedPath[Vendor::kPathBufferLength] = {};
-bool loadedFromRuntimePath = false;
-// The last failed attempt's path and reason, in buffers of their own for the same reason.
+using Vendor::Load;
+
+std::atomic<Load*> current{nullptr};
+std::atomic<std::uint64_t> latestLoad{0};
+
+// The loader's lock: taken by vklInit to load, and by the calls that read or change the
+// pending runtime path. Never taken on the forwarding path, and never held across the
+// library's own vklInit or vklClose.
+std::mutex loaderLock;
+Load* records = nullptr;                          // under loaderLock
+std::uint64_t loadsMade = 0;                      // under loaderLock
+_vkl_runtime_path_args_t* pRuntimeArgs = nullptr; // under loaderLock; the caller's own record
+// The last failed attempt's path and reason, under loaderLock; buffers of their own, so that
+// keeping them allocates nothing.
 char16_t failedPath[Vendor::kPathBufferLength] = {};
 char failureReason[512] = {};
 bool loadFailed = false;
+
+VORKAL_FAST_TLS thread_local std::uint64_t scopeLoad = 0;
+// What this thread's loader call holds while it is inside the vendor library, so that a fault
+// guard's jump out of it can give them back (RecoverFromFault). Plain values, no destructors:
+// nothing in these frames needs unwinding.
+thread_local Load* heldByCall = nullptr;
+thread_local bool lockedByCall = false;
+
+void Lock() {
+    loaderLock.lock();
+    lockedByCall = true;
+}
+
+void Unlock() {
+    lockedByCall = false;
+    loaderLock.unlock();
+}
+
+// Holds the current load, whatever the thread's scope; null while not loaded.
+Load* HoldLoad() {
+    for (;;) {
+        Load* const load = current.load(std::memory_order_acquire);
+        if (load == nullptr) {
+            return nullptr;
+        }
+        std::uint64_t holds = load->holds.load(std::memory_order_relaxed);
+        while (holds != 0) {
+            if (load->holds.compare_exchange_weak(holds, holds + 1, std::memory_order_acquire,
+                                                  std::memory_order_relaxed)) {
+                if (current.load(std::memory_order_acquire) == load) {
+                    return load;
+                }
+                // Unloaded, or unloaded and loaded again, while we took the hold.
+                Vendor::Release(load);
+                break;
+            }
+        }
+    }
+}
 
 // Confines the search for a bare file name to the system folder (and the DLL's own
 // dependencies with it); a full path names the file itself.
@@ -62,7 +138,8 @@ void FormatLibraryFileName(char16_t* out, std::size_t capacityBytes) {
     out[written] = 0;
 }
 
-// Keeps what the failed attempt was given and why it failed; a reason too long is cut.
+// Keeps what the failed attempt was given and why it failed; a reason too long is cut. Under
+// loaderLock.
 void KeepLoadFailure(const char16_t* path, std::string_view reason) {
     failedPath[0] = 0;
     if (path != nullptr) {
@@ -74,31 +151,179 @@ void KeepLoadFailure(const char16_t* path, std::string_view reason) {
     loadFailed = true;
 }
 
+// A free record for a new load, or a new one; null when memory is short. Under loaderLock.
+Load* FreeRecord() {
+    for (Load* record = records; record != nullptr; record = record->next) {
+        if (record->holds.load(std::memory_order_acquire) == 0) {
+            return record;
+        }
+    }
+    Load* const record = new (std::nothrow) Load();
+    if (record != nullptr) {
+        record->next = records;
+        records = record;
+    }
+    return record;
+}
+
+// Loads the library and makes it the current load, held once more for the caller. Under
+// loaderLock, while not loaded.
+_vkl_result_t LoadLibraryFile(_vkl_init_args_t* pInitDesc, Load*& held) {
+    std::unique_ptr<char16_t[]> path(new (std::nothrow) char16_t[Vendor::kPathBufferLength]());
+    if (path == nullptr) {
+        KeepLoadFailure(nullptr, "out of memory");
+        return VKL_RESULT_ERROR_OUT_OF_MEMORY;
+    }
+    const _vkl_result_t pathResult = Vendor::GetVorkalAPIDLLPath(pInitDesc, path.get());
+    if (pathResult != VKL_RESULT_SUCCESS) {
+        KeepLoadFailure(nullptr, pathResult == VKL_RESULT_ERROR_UNSUPPORTED_VERSION
+                                     ? "no runtime path given, and the caller's major version is above 1"
+                                     : "the runtime path is longer than 511 characters");
+        return pathResult;
+    }
+    std::string systemReason;
+    const Platform::ModuleHandle module = Platform::LoadLibrary(path.get(), kLoadLibrarySearchSystem32, &systemReason);
+    if (module == nullptr) {
+        KeepLoadFailure(path.get(), systemReason);
+        return VKL_RESULT_ERROR_LOAD_FAILED;
+    }
+    // A path naming this very library would make every entry call itself forever.
+    if (Platform::IsOwnModule(module)) {
+        Platform::FreeLibrary(module);
+        KeepLoadFailure(path.get(), "the file is this library itself, not the vendor library");
+        return VKL_RESULT_ERROR_LOAD_FAILED;
+    }
+    Load* const load = FreeRecord();
+    if (load == nullptr) {
+        Platform::FreeLibrary(module);
+        KeepLoadFailure(nullptr, "out of memory");
+        return VKL_RESULT_ERROR_OUT_OF_MEMORY;
+    }
+    loadFailed = false;
+    load->module = module;
+    load->number = ++loadsMade;
+    std::memcpy(load->path, path.get(), sizeof load->path);
+    load->fromRuntimePath = pRuntimeArgs != nullptr && pRuntimeArgs->RuntimePath != nullptr;
+    path.reset();
+    // Held by this call only while the pending record is passed on, before any other call can
+    // reach the library; then published, which is the second hold.
+    load->holds.store(1, std::memory_order_release);
+    if (pRuntimeArgs != nullptr) {
+        if (const auto entry = Vendor::EntryOf<SetRuntimePathFunction>(load, "vklSetRuntimePath")) {
+            heldByCall = load;
+            static_cast<void>(entry(pRuntimeArgs)); // its result is not ours
+            heldByCall = nullptr;
+        }
+    }
+    load->holds.fetch_add(1, std::memory_order_relaxed);
+    latestLoad.store(load->number, std::memory_order_release);
+    current.store(load, std::memory_order_release);
+    held = load;
+    return VKL_RESULT_SUCCESS;
+}
+
 } // namespace
 
 namespace Vendor {
 
-Platform::EntryPoint LookUpLoaded(const char* name) {
-    const Platform::ModuleHandle module = hinstLib;
-    const Platform::EntryPoint entry = module != nullptr ? Platform::LookUp(module, name) : nullptr;
-    // A library that lacks the entry but depends on ours (or forwards to ours) would answer
-    // with our own export, which calls itself forever: that is no vendor entry.
+Load* HoldCurrent() {
+    Load* const load = HoldLoad();
+    const std::uint64_t scope = scopeLoad;
+    if (load != nullptr && scope != 0 && load->number != scope) {
+        Release(load); // a later load: the scope's own is gone
+        return nullptr;
+    }
+    return load;
+}
+
+void Release(Load* load) {
+    // Read while still held: once the count reaches zero a later load may reuse the record.
+    const Platform::ModuleHandle module = load->module;
+    if (load->holds.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        Platform::FreeLibrary(module);
+    }
+}
+
+Platform::EntryPoint LookUpIn(const Load* load, const char* name) {
+    const Platform::EntryPoint entry = Platform::LookUp(load->module, name);
     return entry != nullptr && !Platform::IsInOwnModule(reinterpret_cast<const void*>(entry)) ? entry : nullptr;
 }
 
-Platform::ModuleHandle GetLoaderHandle() {
-    return hinstLib;
+bool HasLoadedEntry(const char* name) {
+    Load* const load = HoldLoad();
+    if (load == nullptr) {
+        return false;
+    }
+    const bool found = LookUpIn(load, name) != nullptr;
+    Release(load);
+    return found;
 }
 
-LoadedLibrary GetLoadedLibrary() {
-    return hinstLib != nullptr ? LoadedLibrary{loadedPath, loadedFromRuntimePath} : LoadedLibrary{};
+std::uint64_t LatestLoad() {
+    return latestLoad.load(std::memory_order_acquire);
+}
+
+LoadScope::LoadScope(std::uint64_t load) : outer_(scopeLoad) {
+    scopeLoad = load;
+}
+
+LoadScope::~LoadScope() {
+    scopeLoad = outer_;
+}
+
+void RecoverFromFault() {
+    if (Load* const load = heldByCall) {
+        heldByCall = nullptr;
+        Release(load);
+    }
+    if (lockedByCall) {
+        Unlock();
+    }
+}
+
+Platform::ModuleHandle GetLoaderHandle() {
+    Load* const load = HoldLoad();
+    if (load == nullptr) {
+        return nullptr;
+    }
+    const Platform::ModuleHandle module = load->module;
+    Release(load);
+    return module;
 }
 
 LoadFailure GetLastLoadFailure() {
-    return loadFailed ? LoadFailure{failedPath, failureReason} : LoadFailure{};
+    LoadFailure failure;
+    Lock();
+    try {
+        if (loadFailed) {
+            failure = {true, failedPath, failureReason};
+        }
+    } catch (...) {
+        Unlock();
+        throw;
+    }
+    Unlock();
+    return failure;
+}
+
+LoadedLibrary GetLoadedLibrary() {
+    Load* const load = HoldLoad();
+    if (load == nullptr) {
+        return {};
+    }
+    LoadedLibrary loaded;
+    try {
+        loaded = {true, load->path, load->fromRuntimePath, Platform::ModuleFilePath(load->module)};
+    } catch (...) {
+        Release(load);
+        throw;
+    }
+    Release(load);
+    return loaded;
 }
 
 _vkl_result_t GetVorkalAPIDLLPath(_vkl_init_args_t* pInitArgs, char16_t* pwcDLLPath) {
+    // Called by the loader under its lock; pRuntimeArgs is read there only.
     if (pRuntimeArgs != nullptr && pRuntimeArgs->RuntimePath != nullptr) {
         // A path that does not fit whole is refused: a cut path would name a file the caller
         // never named.
@@ -124,73 +349,83 @@ _vkl_result_t GetVorkalAPIDLLPath(_vkl_init_args_t* pInitArgs, char16_t* pwcDLLP
     return VKL_RESULT_SUCCESS;
 }
 
+_vkl_result_t Init(_vkl_init_args_t* pInitDesc, _vkl_api_handle_t** phAPIHandle, std::uint64_t* loadNumber) {
+    Load* load = HoldLoad();
+    if (load == nullptr) {
+        Lock();
+        load = HoldLoad(); // another thread may have loaded it meanwhile
+        if (load == nullptr) {
+            const _vkl_result_t loaded = LoadLibraryFile(pInitDesc, load);
+            if (loaded != VKL_RESULT_SUCCESS) {
+                Unlock();
+                return loaded;
+            }
+        }
+        Unlock();
+    }
+    _vkl_result_t result = VKL_RESULT_ERROR_NOT_LOADED;
+    if (const auto entry = EntryOf<InitFunction>(load, "vklInit")) {
+        if (loadNumber != nullptr) {
+            *loadNumber = load->number;
+        }
+        heldByCall = load;
+        result = entry(pInitDesc, phAPIHandle);
+        heldByCall = nullptr;
+    }
+    Release(load);
+    return result;
+}
+
 } // namespace Vendor
 
 extern "C" VKL_API _vkl_result_t vklInit(_vkl_init_args_t* pInitDesc, _vkl_api_handle_t** phAPIHandle) {
-    if (hinstLib == nullptr) {
-        std::unique_ptr<char16_t[]> path(new (std::nothrow) char16_t[Vendor::kPathBufferLength]());
-        if (path == nullptr) {
-            KeepLoadFailure(nullptr, "out of memory");
-            return VKL_RESULT_ERROR_OUT_OF_MEMORY;
-        }
-        const _vkl_result_t pathResult = Vendor::GetVorkalAPIDLLPath(pInitDesc, path.get());
-        if (pathResult != VKL_RESULT_SUCCESS) {
-            KeepLoadFailure(nullptr, pathResult == VKL_RESULT_ERROR_UNSUPPORTED_VERSION
-                                         ? "no runtime path given, and the caller's major version is above 1"
-                                         : "the runtime path is longer than 511 characters");
-            return pathResult;
-        }
-        std::string systemReason;
-        hinstLib = Platform::LoadLibrary(path.get(), kLoadLibrarySearchSystem32, &systemReason);
-        if (hinstLib == nullptr) {
-            KeepLoadFailure(path.get(), systemReason);
-            return VKL_RESULT_ERROR_LOAD_FAILED;
-        }
-        // A path naming this very library would make every entry call itself forever.
-        if (Platform::IsOwnModule(hinstLib)) {
-            Platform::FreeLibrary(hinstLib);
-            hinstLib = nullptr;
-            KeepLoadFailure(path.get(), "the file is this library itself, not the vendor library");
-            return VKL_RESULT_ERROR_LOAD_FAILED;
-        }
-        loadFailed = false;
-        std::memcpy(loadedPath, path.get(), sizeof loadedPath);
-        loadedFromRuntimePath = pRuntimeArgs != nullptr && pRuntimeArgs->RuntimePath != nullptr;
-        if (pRuntimeArgs != nullptr) {
-            vklSetRuntimePath(pRuntimeArgs); // now passes the record on; its result is not ours
-        }
-    }
-    const auto entry = Vendor::LookUpEntry<InitFunction>("vklInit");
-    if (entry == nullptr) {
-        return VKL_RESULT_ERROR_NOT_LOADED;
-    }
-    return entry(pInitDesc, phAPIHandle);
+    return Vendor::Init(pInitDesc, phAPIHandle, nullptr);
 }
 
 extern "C" VKL_API _vkl_result_t vklClose(_vkl_api_handle_t* hAPIHandle) {
     _vkl_result_t result = VKL_RESULT_ERROR_NOT_LOADED;
-    if (hinstLib != nullptr) {
-        if (const auto entry = Vendor::LookUpEntry<CloseFunction>("vklClose")) {
+    if (Load* const load = HoldLoad()) {
+        if (const auto entry = Vendor::EntryOf<CloseFunction>(load, "vklClose")) {
+            heldByCall = load;
             result = entry(hAPIHandle);
-            if (result == VKL_RESULT_SUCCESS) {
-                Platform::FreeLibrary(hinstLib);
-                hinstLib = nullptr;
+            heldByCall = nullptr;
+            // Not loaded at once for every new call; the module goes with the last hold. Only
+            // one of two closes that succeed together unpublishes the load.
+            Load* published = load;
+            if (result == VKL_RESULT_SUCCESS &&
+                current.compare_exchange_strong(published, nullptr, std::memory_order_acq_rel)) {
+                Vendor::Release(load);
             }
         }
+        Vendor::Release(load);
     }
+    Lock();
     pRuntimeArgs = nullptr;
+    Unlock();
     return result;
 }
 
 extern "C" VKL_API _vkl_result_t vklSetRuntimePath(_vkl_runtime_path_args_t* pArgs) {
-    if (hinstLib != nullptr) {
-        const auto entry = Vendor::LookUpEntry<SetRuntimePathFunction>("vklSetRuntimePath");
-        return entry != nullptr ? entry(pArgs) : VKL_RESULT_ERROR_NOT_LOADED;
+    Lock();
+    if (Load* const load = HoldLoad()) {
+        Unlock();
+        _vkl_result_t result = VKL_RESULT_ERROR_NOT_LOADED;
+        if (const auto entry = Vendor::EntryOf<SetRuntimePathFunction>(load, "vklSetRuntimePath")) {
+            heldByCall = load;
+            result = entry(pArgs);
+            heldByCall = nullptr;
+        }
+        Vendor::Release(load);
+        return result;
     }
+    // Decided under the lock, so a load in another thread either sees this record or has
+    // already made the library loaded.
     // A missing record is answered as a record without a path: nothing is stored.
     if (pArgs == nullptr || pArgs->RuntimePath == nullptr) {
+        Unlock();
         return VKL_RESULT_ERROR_NOT_LOADED;
     }
     pRuntimeArgs = pArgs;
+    Unlock();
     return VKL_RESULT_SUCCESS;
 }

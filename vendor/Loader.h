@@ -1,25 +1,74 @@
 // The loader's process-wide state as the rest of the library sees it.
 //
-// REQUIRES: the loader's functions (vklInit, vklClose, vklSetRuntimePath) are called from one
-// thread at a time; the state below is read and written without locks.
+// Threads: every function here, and the loader's exported vklInit, vklClose and
+// vklSetRuntimePath, may be called from any thread at any time. A load is the library file
+// loaded by one vklInit until the vklClose that unloads it; each load has a number of its own,
+// counted from 1 for the process. A successful vklClose makes the library "not loaded" at once
+// for every call that starts afterwards, while the module itself is released when the last
+// call still running inside it has returned (a call that blocks inside the vendor library
+// keeps it loaded as long as it blocks). The forwarding path takes no lock: it counts itself
+// in and out of the load with atomic operations.
 #pragma once
+
+#include <cstdint>
+#include <string>
 
 #include "platform/Platform.h"
 #include "vendor/VorkalLib.h"
 
 namespace Vendor {
 
-// The entry of the loaded vendor library with this name, looked up anew on every call; null
-// when the library is not loaded or has no such entry.
-Platform::EntryPoint LookUpLoaded(const char* name);
+struct Load;
+
+// The current load, held so that its module stays loaded until Release; null while the
+// library is not loaded. Within a LoadScope, also null when the current load is not the
+// scope's.
+Load* HoldCurrent();
+void Release(Load* load);
+
+// The entry of this name in the load's module, or null when it has none. An entry that lies
+// inside our own library counts as none: a library that lacks the entry but depends on ours
+// (or forwards to ours) would answer with our own export, which calls itself forever.
+Platform::EntryPoint LookUpIn(const Load* load, const char* name);
 
 template <class Function>
-Function LookUpEntry(const char* name) {
-    return reinterpret_cast<Function>(LookUpLoaded(name));
+Function EntryOf(const Load* load, const char* name) {
+    return reinterpret_cast<Function>(LookUpIn(load, name));
 }
 
-// The loaded vendor library's module handle (null while not loaded). Nothing in the library
-// needs it; it is kept for hosts linking the loader statically.
+// Whether the loaded vendor library has an entry of this name (it is looked up, never kept or
+// called); false when the library is not loaded.
+bool HasLoadedEntry(const char* name);
+
+// The number of the most recent load of the process; 0 before the first.
+std::uint64_t LatestLoad();
+
+// Ties the vendor calls the calling thread makes while it lives to the load numbered `load`:
+// once the library has been loaded again by a later load, they answer
+// VKL_RESULT_ERROR_NOT_LOADED as if it were not loaded. 0 ties them to nothing. Scopes nest;
+// the innermost one counts.
+class LoadScope {
+public:
+    explicit LoadScope(std::uint64_t load);
+    ~LoadScope();
+    LoadScope(const LoadScope&) = delete;
+    LoadScope& operator=(const LoadScope&) = delete;
+
+private:
+    std::uint64_t outer_;
+};
+
+// vklInit, also telling the number of the load the opened context belongs to (`load` is left
+// as it was when the call fails before the library's own vklInit is called).
+_vkl_result_t Init(_vkl_init_args_t* pInitDesc, _vkl_api_handle_t** phAPIHandle, std::uint64_t* load);
+
+// Lets go of what this thread's loader call held when a fault guard cut it short inside the
+// vendor library (the load it was calling, the loader's own lock); harmless otherwise.
+void RecoverFromFault();
+
+// The loaded vendor library's module handle (null while not loaded); it may be unloaded by
+// another thread as soon as it is returned. Nothing in the library needs it; it is kept for
+// hosts linking the loader statically.
 Platform::ModuleHandle GetLoaderHandle();
 
 // Writes the file name or path to load into the 512-character buffer `pwcDLLPath`.
@@ -28,20 +77,24 @@ _vkl_result_t GetVorkalAPIDLLPath(_vkl_init_args_t* pInitArgs, char16_t* pwcDLLP
 inline constexpr std::size_t kPathBufferLength = 512;
 
 // How the loaded vendor library was named to the system loader, for diagnostics: the runtime
-// path or the default file name, as passed. `path` is null while the library is not loaded.
+// path or the default file name, as passed, and the file the system loaded for it. `loaded`
+// is false while the library is not loaded.
 struct LoadedLibrary {
-    const char16_t* path = nullptr; // zero-terminated, valid until the library is unloaded
+    bool loaded = false;
+    std::u16string path;
     bool fromRuntimePath = false;
+    std::u16string file;
 };
 LoadedLibrary GetLoadedLibrary();
 
 // Why the last attempt to load failed, for diagnostics: the file name or path handed to the
 // system loader (empty when the attempt stopped before it) and the reason, the system loader's
-// own text where it gave one. Both null when the last attempt succeeded or none was made; kept
-// until the next attempt.
+// own text where it gave one. `failed` is false when the last attempt succeeded or none was
+// made; kept until the next attempt. A copy, taken under the loader's lock.
 struct LoadFailure {
-    const char16_t* path = nullptr; // zero-terminated
-    const char* reason = nullptr;   // UTF-8, zero-terminated
+    bool failed = false;
+    std::u16string path;
+    std::string reason; // UTF-8
 };
 LoadFailure GetLastLoadFailure();
 

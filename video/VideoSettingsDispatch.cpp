@@ -3,6 +3,7 @@
 #include "shared/FailureMessage.h"
 #include "wrapper/Records.h"
 #include "wrapper/Wrapper.h"
+#include "vendor/Loader.h"
 
 namespace VorkalApi {
 
@@ -33,6 +34,7 @@ bool Wrapper::GetSetAllVideoSettings(std::uint32_t adapterIndex, VideoSettingsRe
 }
 
 bool Wrapper::GetSetVideoSettings(std::uint32_t adapterIndex, VideoSettingsRequest& request, bool getSetAllSettings) {
+    const Vendor::LoadScope scope(load_);
     // In the order of the all-features mode; each row hands its operation its own record.
     static constexpr Feature kFeatures[] = {
         {VKL_VIDEO_PROCESSING_FEATURE_FILM_MODE_DETECTION,

@@ -6,6 +6,7 @@
 #include "wrapper/DeviceProperties.h"
 #include "wrapper/ScratchMemory.h"
 #include "wrapper/Wrapper.h"
+#include "vendor/Loader.h"
 
 namespace VorkalApi {
 
@@ -63,6 +64,7 @@ std::u16string Wrapper::GetDriverVersion(const _vkl_device_adapter_properties_t&
 }
 
 std::vector<GfxAdapter> Wrapper::GetAdaptersInfo() {
+    const Vendor::LoadScope scope(load_);
     std::vector<GfxAdapter> adapters;
     const _vkl_result_t handlesResult = GetAdaptersHandles();
     if (handlesResult != VKL_RESULT_SUCCESS) {

@@ -101,23 +101,23 @@ std::u16string Diagnostics::PlatformName() {
 }
 
 VendorLibraryInfo Diagnostics::VendorLibrary() {
-    const Vendor::LoadedLibrary loaded = Vendor::GetLoadedLibrary();
-    if (loaded.path == nullptr) {
+    Vendor::LoadedLibrary loaded = Vendor::GetLoadedLibrary();
+    if (!loaded.loaded) {
         return {};
     }
     VendorLibraryInfo info;
     info.Source = loaded.fromRuntimePath ? VendorLibrarySource::RuntimePath : VendorLibrarySource::DefaultName;
-    info.RequestedPath = loaded.path;
-    info.LoadedFile = Platform::ModuleFilePath(Vendor::GetLoaderHandle());
+    info.RequestedPath = std::move(loaded.path);
+    info.LoadedFile = std::move(loaded.file);
     return info;
 }
 
 std::optional<VendorLoadFailure> Diagnostics::LastLoadFailure() {
-    const Vendor::LoadFailure failure = Vendor::GetLastLoadFailure();
-    if (failure.reason == nullptr) {
+    Vendor::LoadFailure failure = Vendor::GetLastLoadFailure();
+    if (!failure.failed) {
         return std::nullopt;
     }
-    return VendorLoadFailure{failure.path, Platform::Utf8ToUtf16(failure.reason)};
+    return VendorLoadFailure{std::move(failure.path), Platform::Utf8ToUtf16(failure.reason)};
 }
 
 std::vector<std::u16string> Diagnostics::ForwardedEntries() {
@@ -137,13 +137,13 @@ bool Diagnostics::HasEntry(std::u16string_view name) {
         }
         ascii += static_cast<char>(c);
     }
-    return Vendor::LookUpLoaded(ascii.c_str()) != nullptr;
+    return Vendor::HasLoadedEntry(ascii.c_str());
 }
 
 std::vector<std::u16string> Diagnostics::MissingEntries() {
     std::vector<std::u16string> missing;
     for (const char* name : kForwardedEntries) {
-        if (Vendor::LookUpLoaded(name) == nullptr) {
+        if (!Vendor::HasLoadedEntry(name)) {
             missing.push_back(Ascii(name));
         }
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "vendor/Loader.h"
 #include "wrapper/ScratchMemory.h"
 #include "wrapper/Wrapper.h"
 
@@ -36,6 +37,7 @@ enum class WalkStep { Next, Stop };
 // range, a null adapter handle or no attached display gives false with nothing logged.
 template <class Visit>
 bool Wrapper::WalkAttachedDisplays(std::uint32_t adapterIndex, Visit&& visit) {
+    const Vendor::LoadScope scope(load_); // the visits' vendor calls too
     if (AdapterHandleAt(adapterIndex) == nullptr) {
         return false;
     }

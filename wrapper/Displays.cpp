@@ -8,6 +8,7 @@
 #include "wrapper/Records.h"
 #include "wrapper/ScratchMemory.h"
 #include "wrapper/Wrapper.h"
+#include "vendor/Loader.h"
 
 namespace VorkalApi {
 
@@ -36,6 +37,7 @@ GfxDisplay MakeDisplay(std::uint32_t adapterIndex, const LUID& adapterId, const 
 } // namespace
 
 std::vector<GfxDisplay> Wrapper::GetDisplaysInfo() {
+    const Vendor::LoadScope scope(load_);
     std::vector<GfxDisplay> displays;
     for (std::uint32_t i = 0; i < adapterHandles_.size(); ++i) {
         _vkl_device_adapter_handle_t* const adapter = adapterHandles_[i];

@@ -7,6 +7,7 @@
 #include "shared/FailureMessage.h"
 #include "shared/LogFilePath.h"
 #include "shared/Logger.h"
+#include "vendor/Loader.h"
 #include "wrapper/Records.h"
 #include "wrapper/Wrapper.h"
 
@@ -30,6 +31,7 @@ constexpr _vkl_application_id_t kApplicationId = {
 struct InitCall {
     _vkl_init_args_t* args;
     _vkl_api_handle_t** handle;
+    std::uint64_t* load;
     _vkl_result_t result;
 };
 
@@ -38,8 +40,10 @@ struct CloseCall {
     _vkl_result_t result;
 };
 
-// Logs an error raised while opening or closing the context, as the operation's failure line.
+// Logs an error raised while opening or closing the context, as the operation's failure line,
+// once the loader has what it held inside the interrupted call back.
 void LogRaised(std::u16string_view operation, _vkl_result_t result) {
+    Vendor::RecoverFromFault();
     try {
         throw;
     } catch (const Platform::AccessFault& fault) {
@@ -71,19 +75,26 @@ bool Wrapper::InitializeVorkalLibraryHandle() {
     initArgs.ApplicationId = kApplicationId;
 
     _vkl_api_handle_t* handle = nullptr;
-    InitCall call{&initArgs, &handle, VKL_RESULT_ERROR_UNKNOWN};
+    std::uint64_t load = 0;
+    InitCall call{&initArgs, &handle, &load, VKL_RESULT_ERROR_UNKNOWN};
     try {
         Platform::RunGuarded(
             [](void* context) {
                 auto* init = static_cast<InitCall*>(context);
-                init->result = vklInit(init->args, init->handle);
+                init->result = Vendor::Init(init->args, init->handle, init->load);
             },
             &call);
         if (call.result != VKL_RESULT_SUCCESS) {
             Shared::LogFailure(kInitialize, call.result, u"Failed to initialize Vorkal Library");
             return false;
         }
+        if (load != load_) {
+            // Handles of an earlier load mean nothing to this one.
+            displayHandles_.clear();
+            adapterHandles_.clear();
+        }
         apiHandle_ = handle;
+        load_ = load;
         return true;
     } catch (...) {
         LogRaised(kInitialize, call.result);
@@ -92,10 +103,15 @@ bool Wrapper::InitializeVorkalLibraryHandle() {
     }
 }
 
+bool Wrapper::ContextOfAnEarlierLoad() const {
+    return load_ != 0 && Vendor::LatestLoad() != load_;
+}
+
 void Wrapper::CloseVorkalLibraryHandle() {
     CloseCall call{apiHandle_, VKL_RESULT_ERROR_UNKNOWN};
     try {
-        if (apiHandle_ != nullptr) {
+        // A context of an earlier load went with that load: there is nothing left to close.
+        if (apiHandle_ != nullptr && !ContextOfAnEarlierLoad()) {
             Platform::RunGuarded(
                 [](void* context) {
                     auto* close = static_cast<CloseCall*>(context);
@@ -113,9 +129,11 @@ void Wrapper::CloseVorkalLibraryHandle() {
     displayHandles_.clear();
     adapterHandles_.clear();
     apiHandle_ = nullptr;
+    load_ = 0;
 }
 
 _vkl_result_t Wrapper::GetAdaptersHandles() {
+    const Vendor::LoadScope scope(load_);
     if (apiHandle_ == nullptr) {
         Shared::LogFailure(kAdaptersHandles, VKL_RESULT_ERROR_NULL_API_HANDLE,
                            u"NULL pointer Exception. Failed to Get Vorkal Library Handle");

@@ -227,9 +227,17 @@ private:
     template <class Visit>
     bool WalkAttachedDisplays(std::uint32_t adapterIndex, Visit&& visit);
 
+    // True when the vendor library has been loaded again since the load this Wrapper's context
+    // came from: the context and both tables are then dead.
+    bool ContextOfAnEarlierLoad() const;
+
     _vkl_api_handle_t* apiHandle_ = nullptr;
     std::vector<std::optional<DisplayRow>> displayHandles_; // by adapter index; absent until enumerated
     std::vector<_vkl_device_adapter_handle_t*> adapterHandles_;
+    // The number of the load of the vendor library the context was opened in (0: none yet).
+    // Every operation's vendor calls are tied to it, so a Wrapper whose context came from an
+    // earlier load reaches nothing of a later one.
+    std::uint64_t load_ = 0;
 };
 
 } // namespace VorkalApi

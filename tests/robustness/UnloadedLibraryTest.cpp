@@ -34,24 +34,9 @@ Scenario TwoAdapters() {
         .add_adapter(Adapter{}.add_display(Display{}.set_target_id(12)));
 }
 
-class UnloadedLibrary : public TestSupport::WrapperFixture {
-protected:
-    // The fixture's wrapper enumerated; a second Wrapper opens a context of its own and closes
-    // it, which unloads the vendor library for the whole process.
-    void UnloadUnderTheWrapper() {
-        Enumerate(TwoAdapters());
-        VorkalApi::Wrapper other;
-        ASSERT_TRUE(other.InitializeVorkalLibraryHandle());
-        other.CloseVorkalLibraryHandle();
-        ASSERT_TRUE(NewLines().empty());
-        ASSERT_NE(WrapperTestAccess::ApiHandle(wrapper), nullptr);
-        ASSERT_EQ(WrapperTestAccess::AdapterHandles(wrapper).size(), 2u);
-        sim.ClearJournal();
-    }
-};
-
-TEST_F(UnloadedLibrary, EveryOperationFailsWithNotLoadedAndReachesNothing) {
-    UnloadUnderTheWrapper();
+// What each operation logs when its vendor calls answer 0x40000001, on the fixture's wrapper
+// as UnloadUnderTheWrapper leaves it.
+std::map<std::string, std::vector<LogLine>> NotLoadedLines() {
     const LogLine displayProperties =
         FailureLine("GetAttachedDisplaysProperties", kNotLoaded, "Failed to Get Display Properties");
     // Adapter 0 has two displays in its row: each per-display operation asks both for their
@@ -59,7 +44,7 @@ TEST_F(UnloadedLibrary, EveryOperationFailsWithNotLoadedAndReachesNothing) {
     const std::vector<LogLine> perDisplay{displayProperties, displayProperties};
     const std::vector<LogLine> videoCaps{
         FailureLine("GetSetVideoSettings", kNotLoaded, "Error when getting video caps")};
-    const std::map<std::string, std::vector<LogLine>> expected{
+    return {
         {"GetAdaptersInfo",
          {FailureLine("GetAdaptersHandles", kNotLoaded, "Failed to get Adapter Count"),
           FailureLine("GetAdaptersInfo", kNotLoaded, "Failed to get display adapter handle")}},
@@ -79,23 +64,47 @@ TEST_F(UnloadedLibrary, EveryOperationFailsWithNotLoadedAndReachesNothing) {
         {"GetSetVideoSetting", videoCaps},
         {"GetSetAllVideoSettings", videoCaps},
     };
-    ASSERT_EQ(expected.size(), Robustness::OperationNames().size());
-
-    for (const Operation& operation : Robustness::EveryOperation()) {
-        SCOPED_TRACE(operation.name);
-        ASSERT_EQ(expected.count(operation.name), 1u);
-        MarkLog();
-        const Robustness::Outcome outcome = operation.run(wrapper, Target{0, 7});
-        EXPECT_FALSE(outcome.result);
-        EXPECT_TRUE(outcome.recordUnchanged);
-        EXPECT_EQ(NewLines(), expected.at(operation.name));
-    }
-    // The failed inventories kept the tables they had: the failures stopped before replacing them.
-    EXPECT_EQ(WrapperTestAccess::AdapterHandles(wrapper).size(), 2u);
-    EXPECT_NE(WrapperTestAccess::DisplayRow(wrapper, 0), nullptr);
-    EXPECT_TRUE(sim.Journal().empty());
 }
 
+class UnloadedLibrary : public TestSupport::WrapperFixture {
+protected:
+    // The fixture's wrapper enumerated; a second Wrapper opens a context of its own and closes
+    // it, which unloads the vendor library for the whole process.
+    void UnloadUnderTheWrapper() {
+        Enumerate(TwoAdapters());
+        VorkalApi::Wrapper other;
+        ASSERT_TRUE(other.InitializeVorkalLibraryHandle());
+        other.CloseVorkalLibraryHandle();
+        ASSERT_TRUE(NewLines().empty());
+        ASSERT_NE(WrapperTestAccess::ApiHandle(wrapper), nullptr);
+        ASSERT_EQ(WrapperTestAccess::AdapterHandles(wrapper).size(), 2u);
+        sim.ClearJournal();
+    }
+
+    // Runs every operation once on the fixture's wrapper: each fails as with the library not
+    // loaded, leaves the caller's record alone, and the failed inventories keep the tables.
+    void ExpectEveryOperationFailsWithNotLoaded() {
+        const std::map<std::string, std::vector<LogLine>> expected = NotLoadedLines();
+        ASSERT_EQ(expected.size(), Robustness::OperationNames().size());
+        for (const Operation& operation : Robustness::EveryOperation()) {
+            SCOPED_TRACE(operation.name);
+            ASSERT_EQ(expected.count(operation.name), 1u);
+            MarkLog();
+            const Robustness::Outcome outcome = operation.run(wrapper, Target{0, 7});
+            EXPECT_FALSE(outcome.result);
+            EXPECT_TRUE(outcome.recordUnchanged);
+            EXPECT_EQ(NewLines(), expected.at(operation.name));
+        }
+        EXPECT_EQ(WrapperTestAccess::AdapterHandles(wrapper).size(), 2u);
+        EXPECT_NE(WrapperTestAccess::DisplayRow(wrapper, 0), nullptr);
+    }
+};
+
+TEST_F(UnloadedLibrary, EveryOperationFailsWithNotLoadedAndReachesNothing) {
+    UnloadUnderTheWrapper();
+    ExpectEveryOperationFailsWithNotLoaded();
+    EXPECT_TRUE(sim.Journal().empty());
+}
 TEST_F(UnloadedLibrary, CloseIsLoggedWithNotLoadedAndLeavesTheWrapperIdle) {
     UnloadUnderTheWrapper();
     const auto contexts = sim.OpenContexts();
@@ -130,6 +139,58 @@ TEST_F(UnloadedLibrary, InitializingAgainReloadsTheLibrary) {
     EXPECT_EQ(wrapper.GetDisplaysInfo().size(), 3u);
     EXPECT_TRUE(wrapper.GetPowerOptimizationCaps(0).Fbc);
     EXPECT_TRUE(NewLines().empty());
+}
+
+// The sequence of two Wrappers where the other one closes and opens again: the library is
+// loaded anew, and the fixture's wrapper, whose context came from the earlier load, is dead.
+// Its operations fail as with the library not loaded, its old handles never reach the new
+// load, its close calls nothing, and the other Wrapper keeps its library and its context.
+TEST_F(UnloadedLibrary, AfterAReloadByAnotherWrapperTheEarlierContextIsDead) {
+    Enumerate(TwoAdapters());
+    VorkalApi::Wrapper other;
+    ASSERT_TRUE(other.InitializeVorkalLibraryHandle());
+    other.CloseVorkalLibraryHandle();
+    ASSERT_EQ(sim.SetRuntimePath(Platform::Utf8ToUtf16(VORKAL_SIM_PATH)), VKL_RESULT_SUCCESS);
+    ASSERT_TRUE(other.InitializeVorkalLibraryHandle());
+    _vkl_api_handle_t* const otherContext = WrapperTestAccess::ApiHandle(other);
+    sim.ClearJournal();
+    MarkLog();
+
+    ExpectEveryOperationFailsWithNotLoaded();
+    MarkLog();
+    wrapper.CloseVorkalLibraryHandle();
+    EXPECT_TRUE(NewLines().empty());
+    EXPECT_EQ(WrapperTestAccess::ApiHandle(wrapper), nullptr);
+    EXPECT_TRUE(WrapperTestAccess::AdapterHandles(wrapper).empty());
+    EXPECT_TRUE(sim.Journal().empty()); // not one call of the dead Wrapper reached the library
+
+    EXPECT_EQ(sim.OpenContexts().back(), reinterpret_cast<std::uintptr_t>(otherContext));
+    MarkLog();
+    EXPECT_EQ(other.GetAdaptersInfo().size(), 2u);
+    EXPECT_EQ(other.GetDisplaysInfo().size(), 3u);
+    for (const Sim::JournalEntry& call : sim.Calls("vklEnumerateDevices")) {
+        EXPECT_EQ(call.Arg("hAPIHandle").value, reinterpret_cast<std::uintptr_t>(otherContext));
+    }
+
+    // Opening again gives the dead Wrapper a context of the current load, without the old tables.
+    ASSERT_TRUE(wrapper.InitializeVorkalLibraryHandle());
+    EXPECT_TRUE(WrapperTestAccess::AdapterHandles(wrapper).empty());
+    EXPECT_EQ(wrapper.GetAdaptersInfo().size(), 2u);
+    EXPECT_TRUE(NewLines().empty());
+    other.CloseVorkalLibraryHandle();
+}
+
+// The same Wrapper opening again after a reload: its earlier tables belong to the earlier
+// load and are dropped, so no per-display operation can hand an old handle to the new load.
+TEST_F(UnloadedLibrary, OpeningAgainInALaterLoadDropsTheOldTables) {
+    UnloadUnderTheWrapper();
+    ASSERT_EQ(sim.SetRuntimePath(Platform::Utf8ToUtf16(VORKAL_SIM_PATH)), VKL_RESULT_SUCCESS);
+    ASSERT_TRUE(wrapper.InitializeVorkalLibraryHandle());
+    EXPECT_TRUE(WrapperTestAccess::AdapterHandles(wrapper).empty());
+    EXPECT_EQ(WrapperTestAccess::DisplayTableSize(wrapper), 0u);
+    sim.ClearJournal();
+    EXPECT_FALSE(wrapper.GetPowerOptimizationCaps(0).Fbc);
+    EXPECT_TRUE(sim.Journal().empty());
 }
 
 } // namespace

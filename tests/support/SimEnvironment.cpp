@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -131,6 +132,8 @@ SimEnvironment::SimEnvironment(SimOptions options) {
         reset();
     }
     SetJournal(VKLSIM_JOURNAL_DEFAULT_LIMIT);
+    hold_ = Entry<vklsim_hold_fn>(VKLSIM_HOLD);
+    heldCalls_ = Entry<vklsim_held_calls_fn>(VKLSIM_HELD_CALLS);
     if (options.setRuntimePath) {
         EXPECT_EQ(SetRuntimePath(path_), VKL_RESULT_SUCCESS);
     }
@@ -154,6 +157,21 @@ SimEnvironment::~SimEnvironment() {
 void SimEnvironment::ReleaseModule() {
     Platform::FreeLibrary(module_);
     module_ = nullptr;
+}
+
+void SimEnvironment::Hold(std::string_view function) {
+    const std::string name(function);
+    EXPECT_TRUE(hold_ != nullptr && hold_(name.empty() ? nullptr : name.c_str()) == 0) << "cannot hold " << name;
+}
+
+std::size_t SimEnvironment::HeldCalls() const {
+    return heldCalls_ != nullptr ? heldCalls_() : 0;
+}
+
+void SimEnvironment::AwaitHeldCalls(std::size_t count) const {
+    while (heldCalls_ != nullptr && heldCalls_() < count) {
+        std::this_thread::yield();
+    }
 }
 
 void SimEnvironment::Load(const Scenario& scenario) {

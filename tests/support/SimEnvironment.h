@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/SimControl.h"
 #include "support/Scenario.h"
 #include "vendor/VorkalLib.h"
 
@@ -114,6 +115,13 @@ public:
     void FaultIn(std::string_view function, std::uint32_t nth = 0); // "vklInit" or "vklClose"
     void ClearInjections();
 
+    // ---- Held calls: every call of `function` waits inside the simulator until Hold("") ----
+    // These keep working after ReleaseModule, as long as our library keeps the module loaded.
+    void Hold(std::string_view function);
+    std::size_t HeldCalls() const;
+    // Returns once `count` calls are held.
+    void AwaitHeldCalls(std::size_t count) const;
+
     // ---- Fast mode (benchmarks): no journal, indexed handles, the same answers ----
     void SetFastMode(bool on);
 
@@ -142,6 +150,8 @@ private:
 
     void* module_ = nullptr;
     std::u16string path_;
+    vklsim_hold_fn hold_ = nullptr;
+    vklsim_held_calls_fn heldCalls_ = nullptr;
     _vkl_runtime_path_args_t runtimePath_{};
     _vkl_api_handle_t* lastHandle_ = nullptr;
 };
