@@ -105,14 +105,29 @@ inline constexpr ConsoleColor kBrightRed = 12;
 ConsoleColor GetConsoleTextColor();
 void SetConsoleTextColor(ConsoleColor color); // no effect and no failure without a console
 
-// Writes `line` and a newline to standard output, unbuffered.
+// Writes `line` and a newline to standard output, unbuffered. On POSIX a write that fails
+// for a closed pipe or the process's file-size limit raises no signal in the process (SIGPIPE
+// and SIGXFSZ are held back for the write and a pending one of its own taken away); the line
+// is lost for standard output only.
 void WriteStandardOutputLine(std::string_view utf8Line);
 
+// How much of a line an append stored.
+enum class Appended {
+    Whole,   // the line and its line end
+    Nothing, // no byte of the line (the line end asked for before it may have gone in)
+    Part,    // some bytes of the line but not its end: the file now ends inside a line
+};
+
 // Appends `utf8Line` and the platform line end to the file at `path`, creating the file (never
-// its folders) when missing. Refuses a path that is a link or a file with more than one hard
-// link, so a privileged writer cannot be steered to another file, and a path with a zero
-// character inside. Returns false on any failure.
-bool AppendLineToFile(std::u16string_view path, std::string_view utf8Line);
+// its folders) when missing; with `lineEndFirst`, a line end goes before the line, to end a
+// line an earlier short append left open. Refuses a path that is a link or a file with more
+// than one hard link, so a privileged writer cannot be steered to another file, and a path
+// with a zero character inside. Raises no signal, as WriteStandardOutputLine.
+Appended AppendLineToFile(std::u16string_view path, std::string_view utf8Line, bool lineEndFirst = false);
+
+// Runs `prepare` in the thread that forks before a fork, `parent` in the parent and `child`
+// in the child after it; false when the system refuses. No effect on systems without fork.
+bool AtFork(void (*prepare)(), void (*parent)(), void (*child)());
 
 // Sends the process's standard output to its standard error until the returned value is
 // passed to RestoreStandardOutput; -1 when the redirection failed.

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <link.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <setjmp.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -62,6 +63,93 @@ std::string FaultMessage(int signalNumber, void* address) {
     std::snprintf(text, sizeof text, "Attempted to read or write protected memory (%s at address %p).",
                   signalNumber == SIGBUS ? "SIGBUS" : "SIGSEGV", address);
     return text;
+}
+
+// Keeps the signals a write can raise (SIGPIPE for a pipe nobody reads, SIGXFSZ past the
+// file-size limit) from reaching the process while it lives: they are blocked for the calling
+// thread, and one that a failed write of ours left pending is taken away before the thread's
+// mask is restored. One that was pending already belongs to the host and stays.
+class SignalsHeldBack {
+public:
+    SignalsHeldBack() {
+        sigset_t both;
+        sigemptyset(&both);
+        sigaddset(&both, SIGPIPE);
+        sigaddset(&both, SIGXFSZ);
+        pthread_sigmask(SIG_BLOCK, &both, &previous_);
+        // Only a signal the host had blocked itself can be pending now.
+        if (sigismember(&previous_, SIGPIPE) == 1 || sigismember(&previous_, SIGXFSZ) == 1) {
+            sigset_t pending;
+            sigemptyset(&pending);
+            sigpending(&pending);
+            pipeWasPending_ = sigismember(&pending, SIGPIPE) == 1;
+            sizeWasPending_ = sigismember(&pending, SIGXFSZ) == 1;
+        }
+    }
+    ~SignalsHeldBack() {
+        if (raised_) {
+            sigset_t pending;
+            sigemptyset(&pending);
+            sigpending(&pending);
+            if (!pipeWasPending_ && sigismember(&pending, SIGPIPE) == 1) {
+                Consume(SIGPIPE);
+            }
+            if (!sizeWasPending_ && sigismember(&pending, SIGXFSZ) == 1) {
+                Consume(SIGXFSZ);
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    SignalsHeldBack(const SignalsHeldBack&) = delete;
+    SignalsHeldBack& operator=(const SignalsHeldBack&) = delete;
+
+    // Notes a failed write whose error comes with one of the signals.
+    void Failed(int error) { raised_ = raised_ || error == EPIPE || error == EFBIG; }
+
+private:
+    static void Consume(int signalNumber) {
+        sigset_t one;
+        sigemptyset(&one);
+        sigaddset(&one, signalNumber);
+        const timespec now{};
+        while (sigtimedwait(&one, nullptr, &now) < 0 && errno == EINTR) {
+        }
+    }
+
+    sigset_t previous_{};
+    bool pipeWasPending_ = false;
+    bool sizeWasPending_ = false;
+    bool raised_ = false;
+};
+
+// Writes all of `parts` to `fd`, going on after a short write (a pipe may take part of it);
+// returns how many bytes went out.
+std::size_t WriteAll(int fd, iovec* parts, int count, SignalsHeldBack& signals) {
+    std::size_t total = 0;
+    while (count > 0) {
+        const ssize_t written = writev(fd, parts, count);
+        if (written <= 0) {
+            if (written < 0 && errno == EINTR) {
+                continue;
+            }
+            if (written < 0) {
+                signals.Failed(errno);
+            }
+            return total;
+        }
+        auto left = static_cast<std::size_t>(written);
+        total += left;
+        while (count > 0 && left >= parts->iov_len) {
+            left -= parts->iov_len;
+            ++parts;
+            --count;
+        }
+        if (count > 0) {
+            parts->iov_base = static_cast<char*>(parts->iov_base) + left;
+            parts->iov_len -= left;
+        }
+    }
+    return total;
 }
 
 int AnsiColorCode(ConsoleColor color) {
@@ -275,34 +363,16 @@ void WriteStandardOutputLine(std::string_view utf8Line) {
     std::fflush(stdout);
     char lineEnd = '\n';
     iovec parts[2] = {{const_cast<char*>(utf8Line.data()), utf8Line.size()}, {&lineEnd, 1}};
-    iovec* pending = parts;
-    int count = 2;
-    while (count > 0) {
-        const ssize_t written = writev(STDOUT_FILENO, pending, count);
-        if (written <= 0) {
-            if (written < 0 && errno == EINTR) {
-                continue;
-            }
-            return; // the line is lost for standard output only, as a failed stdio write would be
-        }
-        // A pipe may take part of it: go on from where it stopped.
-        auto left = static_cast<std::size_t>(written);
-        while (count > 0 && left >= pending->iov_len) {
-            left -= pending->iov_len;
-            ++pending;
-            --count;
-        }
-        if (count > 0) {
-            pending->iov_base = static_cast<char*>(pending->iov_base) + left;
-            pending->iov_len -= left;
-        }
-    }
+    SignalsHeldBack signals;
+    // A line that does not go out whole is lost for standard output only, as a failed stdio
+    // write would be.
+    static_cast<void>(WriteAll(STDOUT_FILENO, parts, 2, signals));
 }
 
-bool AppendLineToFile(std::u16string_view path, std::string_view utf8Line) {
+Appended AppendLineToFile(std::u16string_view path, std::string_view utf8Line, bool lineEndFirst) {
     // The system reads a path only up to its first zero, which would name another file.
     if (path.empty() || path.find(u'\0') != std::u16string_view::npos) {
-        return false;
+        return Appended::Nothing;
     }
     // Converted on the stack: the logger appends every line, and most paths fit.
     char onStack[1024];
@@ -318,18 +388,38 @@ bool AppendLineToFile(std::u16string_view path, std::string_view utf8Line) {
     // O_NOFOLLOW refuses a final symbolic link; O_NONBLOCK keeps a FIFO from blocking the open.
     const int fd = open(file, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
-        return false;
+        return Appended::Nothing;
     }
     struct stat status {};
-    bool ok = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1;
-    if (ok) {
-        // One call for the line and its end, so an appending neighbour cannot come between.
+    Appended result = Appended::Nothing;
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1) {
+        // One call for the line and its ends, so an appending neighbour cannot come between.
         char lineEnd = '\n';
-        iovec parts[2] = {{const_cast<char*>(utf8Line.data()), utf8Line.size()}, {&lineEnd, 1}};
-        ok = writev(fd, parts, 2) == static_cast<ssize_t>(utf8Line.size() + 1);
+        iovec parts[3] = {{&lineEnd, 1}, {const_cast<char*>(utf8Line.data()), utf8Line.size()}, {&lineEnd, 1}};
+        iovec* first = lineEndFirst ? parts : parts + 1;
+        const int count = lineEndFirst ? 3 : 2;
+        const std::size_t prefix = lineEndFirst ? 1 : 0;
+        SignalsHeldBack signals;
+        // One writev only: after a short write the file is full or at its limit, and the rest
+        // would fail the same way.
+        ssize_t written = -1;
+        do {
+            written = writev(fd, first, count);
+        } while (written < 0 && errno == EINTR);
+        if (written < 0) {
+            signals.Failed(errno);
+        }
+        const std::size_t stored = written < 0 ? 0 : static_cast<std::size_t>(written);
+        result = stored == prefix + utf8Line.size() + 1 ? Appended::Whole
+                 : stored <= prefix                     ? Appended::Nothing
+                                                        : Appended::Part;
     }
     close(fd);
-    return ok;
+    return result;
+}
+
+bool AtFork(void (*prepare)(), void (*parent)(), void (*child)()) {
+    return pthread_atfork(prepare, parent, child) == 0;
 }
 
 int RedirectStandardOutputToError() {

@@ -289,9 +289,9 @@ void WriteStandardOutputLine(std::string_view utf8Line) {
     WriteFile(output, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
 
-bool AppendLineToFile(std::u16string_view path, std::string_view utf8Line) {
+Appended AppendLineToFile(std::u16string_view path, std::string_view utf8Line, bool lineEndFirst) {
     if (path.empty() || path.find(u'\0') != std::u16string_view::npos) {
-        return false;
+        return Appended::Nothing;
     }
     const std::u16string file(path);
     // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself rather than its target, so that the
@@ -300,22 +300,29 @@ bool AppendLineToFile(std::u16string_view path, std::string_view utf8Line) {
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        return false;
+        return Appended::Nothing;
     }
     BY_HANDLE_FILE_INFORMATION info{};
-    bool ok = GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
-              (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0 &&
-              info.nNumberOfLinks == 1;
-    if (ok) {
-        std::string line(utf8Line);
+    Appended result = Appended::Nothing;
+    if (GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0 &&
+        info.nNumberOfLinks == 1) {
+        const std::size_t prefix = lineEndFirst ? 2 : 0;
+        std::string line(lineEndFirst ? "\r\n" : "");
+        line += utf8Line;
         line += "\r\n";
         DWORD written = 0;
-        ok = line.size() <= MAXDWORD &&
-             WriteFile(handle, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
-             written == line.size();
+        if (line.size() <= MAXDWORD) {
+            WriteFile(handle, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+        }
+        result = written == line.size() ? Appended::Whole : written <= prefix ? Appended::Nothing : Appended::Part;
     }
     CloseHandle(handle);
-    return ok;
+    return result;
+}
+
+bool AtFork(void (*)(), void (*)(), void (*)()) {
+    return true; // no fork on this system
 }
 
 int RedirectStandardOutputToError() {

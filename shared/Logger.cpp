@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 
@@ -18,6 +19,38 @@ namespace {
 // The instance lives here and is never destroyed (no destructor runs at exit or unload), so a
 // line logged from another static destructor still finds a live logger.
 alignas(Logger) unsigned char instanceStorage[sizeof(Logger)];
+
+// The logger's own state beside the class's fields, built once and never destroyed either.
+// `pathLock` guards the path and the note of a short append; it is held across the file append
+// only, never across standard output, where a line may wait for a slow reader. `outputLock`
+// keeps each line whole on standard output, which a pipe may take in parts.
+struct FileState {
+    std::mutex pathLock;
+    std::mutex outputLock;
+    // The path whose last append stopped inside the line: its next line starts with a line end.
+    bool openLine = false;
+    std::u16string openLinePath;
+};
+alignas(FileState) unsigned char fileStateStorage[sizeof(FileState)];
+
+FileState& TheFileState() {
+    static FileState* const state = ::new (static_cast<void*>(fileStateStorage)) FileState();
+    return *state;
+}
+
+// Across a fork: the path is never copied half-changed into the child, and the child, whose
+// only thread is the one that forked, starts with both locks free.
+void BeforeFork() {
+    TheFileState().pathLock.lock();
+}
+void AfterForkInParent() {
+    TheFileState().pathLock.unlock();
+}
+void AfterForkInChild() {
+    FileState& state = TheFileState();
+    ::new (static_cast<void*>(&state.pathLock)) std::mutex();
+    ::new (static_cast<void*>(&state.outputLock)) std::mutex();
+}
 
 // Unicode white space of the basic plane, so a message of no-break or ideographic spaces is
 // blank as well.
@@ -95,6 +128,8 @@ Logger& Logger::Instance() {
 }
 
 void Logger::SetUpClass() {
+    static const bool forkHandled = Platform::AtFork(&BeforeFork, &AfterForkInParent, &AfterForkInChild);
+    static_cast<void>(forkHandled);
     defaultConsoleForegroundColor_ = getConsoleTextColor_();
     if (instance_ != nullptr) {
         std::destroy_at(instance_);
@@ -130,6 +165,7 @@ void Logger::Exception(const std::u16string& methodName, const std::exception& e
 }
 
 void Logger::SetLogFilePath(const std::u16string& path) {
+    const std::lock_guard lock(TheFileState().pathLock);
     logFilePath_ = path;
 }
 
@@ -165,7 +201,10 @@ void Logger::Write(std::u16string_view message, std::u16string_view logType) {
         *out++ = '|';
         *out++ = ' ';
         Platform::Utf16ToUtf8(message, out, messageLength);
-        Platform::WriteStandardOutputLine(line);
+        {
+            const std::lock_guard lock(TheFileState().outputLock);
+            Platform::WriteStandardOutputLine(line);
+        }
         WriteToLogFile(line);
         if (lineObserver_ != nullptr) {
             lineObserver_(lineObserverContext_, line);
@@ -177,8 +216,20 @@ void Logger::Write(std::u16string_view message, std::u16string_view logType) {
 
 void Logger::WriteToLogFile(std::string_view log) {
     // A refused or failed append (missing folder, no access, a link, a file with more than
-    // one hard link) loses the line for the file only; it is already on standard output.
-    static_cast<void>(Platform::AppendLineToFile(logFilePath_, log));
+    // one hard link, a full disk) loses the line for the file only; it is already on standard
+    // output. A short one leaves a fragment without a line end (a full disk, the file-size
+    // limit): the next line to that file ends it first, so that line stands whole, and the
+    // fragment stays a line of its own that no reader takes for an entry.
+    FileState& state = TheFileState();
+    const std::lock_guard lock(state.pathLock);
+    const bool lineEndFirst = state.openLine && state.openLinePath == logFilePath_;
+    const Platform::Appended appended = Platform::AppendLineToFile(logFilePath_, log, lineEndFirst);
+    if (appended == Platform::Appended::Whole) {
+        state.openLine = state.openLine && !lineEndFirst;
+    } else if (appended == Platform::Appended::Part) {
+        state.openLinePath = logFilePath_;
+        state.openLine = true;
+    }
 }
 
 std::array<char, 19> Logger::GetLogDate() {

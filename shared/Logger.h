@@ -2,9 +2,18 @@
 // standard output, appended to a dated log file as well. The logger never fails towards its
 // caller; a line the file cannot take is dropped for the file only.
 //
-// Threads: no lock is taken and no thread is started. Lines may come from any thread; the
-// console colour is process-wide, so an Info line written while another thread is inside Error
-// may appear in red, and two appends that meet at the file may drop one line from the file.
+// Threads: every function may be called from any thread, and no thread is started. Each line
+// is whole on standard output and in the file, never mixed with another thread's: the file
+// path is read and changed under the logger's own small lock, held across the file append but
+// never across the write to standard output (a lock of its own keeps those lines whole). Both
+// locks stay usable in the child of a fork. The console colour is process-wide, so an Info
+// line written while another thread is inside Error may appear in red.
+//
+// Failures: a line the file cannot take whole is dropped for the file only. When an append
+// stopped inside the line (a full disk, the file-size limit), the next line to that file starts
+// with a line end, so it stands whole and the fragment stays a line no reader takes for an
+// entry. On POSIX a write to a closed pipe or past the file-size limit raises no signal in the
+// host.
 //
 // Lifetime: the instance is built on first use and never destroyed, so logging stays harmless
 // during static destruction and while the library is being unloaded.

@@ -32,7 +32,7 @@ constexpr const char* kLineEnd = "\n";
 #endif
 
 bool Append(const std::filesystem::path& path, std::string_view line) {
-    return Platform::AppendLineToFile(path.generic_u16string(), line);
+    return Platform::AppendLineToFile(path.generic_u16string(), line) == Platform::Appended::Whole;
 }
 
 void WriteFile(const std::filesystem::path& path, const std::string& bytes) {

@@ -1,0 +1,148 @@
+// Writes the system refuses halfway or with a signal: a log line never hurts the host. On a
+// file at its size limit the short append leaves a fragment, and the next line still stands
+// whole after it; a closed pipe as standard output and the file-size limit raise no signal.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/Platform.h"
+#include "shared/Logger.h"
+#include "support/LogCapture.h"
+#include "wrapper/Diagnostics.h"
+
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
+
+namespace {
+
+using Shared::Logger;
+using TestSupport::LogCapture;
+using TestSupport::ReadFileBytes;
+
+#if !defined(_WIN32)
+
+// Lowers the process's file-size limit for its lifetime (the hard limit stays, so the soft one
+// can be raised again by anyone). Standard output, a file of the capture, would meet the limit
+// too: it goes to the null device meanwhile, which has none.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : savedOutput_(Platform::RedirectStandardOutputToFile(u"/dev/null")) {
+        EXPECT_GE(savedOutput_, 0);
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = bytes;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        Platform::RestoreStandardOutput(savedOutput_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    int savedOutput_;
+    rlimit saved_{};
+};
+
+bool IsPending(int signalNumber) {
+    sigset_t pending;
+    sigemptyset(&pending);
+    sigpending(&pending);
+    return sigismember(&pending, signalNumber) == 1;
+}
+
+// The default action of both signals ends the process: a signal that got through fails the
+// test by ending it.
+void DefaultActions() {
+    std::signal(SIGPIPE, SIG_DFL);
+    std::signal(SIGXFSZ, SIG_DFL);
+}
+
+TEST(LoggerWriteFailure, AShortAppendLeavesAFragmentAndTheNextLineStandsWhole) {
+    DefaultActions();
+    LogCapture log;
+    VorkalApi::Diagnostics diagnostics(log.LogFile().generic_u16string());
+    Logger::Instance().Info(u"first");
+    const std::string before = ReadFileBytes(log.LogFile());
+    {
+        FileSizeLimit limit(before.size() + 6); // room for "yyyy-M" of the next line
+        Logger::Instance().Error(u"Lost. Failed with error code: 0x1. ErrorMessage: cut");
+        EXPECT_EQ(ReadFileBytes(log.LogFile()).size(), before.size() + 6);
+        Logger::Instance().Error(u"Also lost. Failed with error code: 0x2. ErrorMessage: none stored");
+    }
+    Logger::Instance().Error(u"Op. Failed with error code: 0x40000001. ErrorMessage: after");
+    const std::string after = ReadFileBytes(log.LogFile());
+    ASSERT_EQ(after.substr(0, before.size()), before);
+    const std::string rest = after.substr(before.size());
+    // The fragment, its line end, then the whole line.
+    EXPECT_EQ(rest.substr(0, 7), before.substr(0, 6) + "\n") << rest;
+    EXPECT_EQ(rest.substr(7, 19 + 9), before.substr(0, 19) + " |Error| ");
+    EXPECT_EQ(rest.substr(7 + 28), "Op. Failed with error code: 0x40000001. ErrorMessage: after\n");
+    const std::vector<VorkalApi::LoggedFailure> failures = diagnostics.NewFailures();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].Code, 0x40000001u);
+    EXPECT_EQ(failures[0].Description, u"after");
+    EXPECT_EQ(log.Lines().size(), 2u); // the first and the last; the others went to the null device
+    EXPECT_FALSE(IsPending(SIGXFSZ));
+}
+
+TEST(LoggerWriteFailure, TheFileSizeLimitRaisesNoSignal) {
+    DefaultActions();
+    LogCapture log;
+    Logger::Instance().Info(u"first");
+    const std::string before = ReadFileBytes(log.LogFile());
+    {
+        FileSizeLimit limit(before.size()); // the file is at its limit: the next write fails
+        Logger::Instance().Info(u"dropped for the file");
+    }
+    EXPECT_FALSE(IsPending(SIGXFSZ));
+    EXPECT_EQ(ReadFileBytes(log.LogFile()), before);
+}
+
+TEST(LoggerWriteFailure, StandardOutputAClosedPipeRaisesNoSignal) {
+    DefaultActions();
+    LogCapture log;
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]); // nobody reads
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    dup2(ends[1], STDOUT_FILENO);
+    close(ends[1]);
+    Logger::Instance().Info(u"into a closed pipe");
+    Logger::Instance().Error(u"and another");
+    const bool pending = IsPending(SIGPIPE);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    EXPECT_FALSE(pending);
+    // The file still got both lines.
+    EXPECT_EQ(log.FileLines().size(), 2u);
+}
+
+// A SIGPIPE the host had pending before, blocked by itself, is the host's: it stays.
+TEST(LoggerWriteFailure, AHostsOwnPendingSignalStays) {
+    DefaultActions();
+    LogCapture log;
+    sigset_t pipeOnly;
+    sigemptyset(&pipeOnly);
+    sigaddset(&pipeOnly, SIGPIPE);
+    sigset_t previous;
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &pipeOnly, &previous), 0);
+    raise(SIGPIPE);
+    ASSERT_TRUE(IsPending(SIGPIPE));
+    Logger::Instance().Info(u"a line");
+    EXPECT_TRUE(IsPending(SIGPIPE));
+    int taken = 0;
+    sigwait(&pipeOnly, &taken);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    EXPECT_EQ(log.FileLines().size(), 1u);
+}
+
+#endif
+
+} // namespace
