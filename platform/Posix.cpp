@@ -152,6 +152,22 @@ std::size_t WriteAll(int fd, iovec* parts, int count, SignalsHeldBack& signals) 
     return total;
 }
 
+// Opens the file at `file` only if it is a regular file of its own: O_NOFOLLOW refuses a final
+// symbolic link, O_NONBLOCK keeps a FIFO from blocking the open, and a device, a FIFO, a folder
+// or a file with more than one hard link is closed again at once. Returns the descriptor, or
+// -1; `status` describes the file opened.
+int OpenRegularFile(const char* file, int flags, struct stat& status) {
+    const int fd = open(file, flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return -1;
+    }
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink != 1) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 int AnsiColorCode(ConsoleColor color) {
     if (color < 0 || color > 15) {
         return 39; // the terminal's default foreground
@@ -385,37 +401,66 @@ Appended AppendLineToFile(std::u16string_view path, std::string_view utf8Line, b
         onHeap = Utf16ToUtf8(path);
         file = onHeap.c_str();
     }
-    // O_NOFOLLOW refuses a final symbolic link; O_NONBLOCK keeps a FIFO from blocking the open.
-    const int fd = open(file, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    struct stat status {};
+    const int fd = OpenRegularFile(file, O_WRONLY | O_APPEND | O_CREAT, status);
     if (fd < 0) {
         return Appended::Nothing;
     }
-    struct stat status {};
-    Appended result = Appended::Nothing;
-    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1) {
-        // One call for the line and its ends, so an appending neighbour cannot come between.
-        char lineEnd = '\n';
-        iovec parts[3] = {{&lineEnd, 1}, {const_cast<char*>(utf8Line.data()), utf8Line.size()}, {&lineEnd, 1}};
-        iovec* first = lineEndFirst ? parts : parts + 1;
-        const int count = lineEndFirst ? 3 : 2;
-        const std::size_t prefix = lineEndFirst ? 1 : 0;
-        SignalsHeldBack signals;
-        // One writev only: after a short write the file is full or at its limit, and the rest
-        // would fail the same way.
-        ssize_t written = -1;
-        do {
-            written = writev(fd, first, count);
-        } while (written < 0 && errno == EINTR);
-        if (written < 0) {
-            signals.Failed(errno);
-        }
-        const std::size_t stored = written < 0 ? 0 : static_cast<std::size_t>(written);
-        result = stored == prefix + utf8Line.size() + 1 ? Appended::Whole
-                 : stored <= prefix                     ? Appended::Nothing
-                                                        : Appended::Part;
+    // One call for the line and its ends, so an appending neighbour cannot come between.
+    char lineEnd = '\n';
+    iovec parts[3] = {{&lineEnd, 1}, {const_cast<char*>(utf8Line.data()), utf8Line.size()}, {&lineEnd, 1}};
+    iovec* first = lineEndFirst ? parts : parts + 1;
+    const int count = lineEndFirst ? 3 : 2;
+    const std::size_t prefix = lineEndFirst ? 1 : 0;
+    SignalsHeldBack signals;
+    // One writev only: after a short write the file is full or at its limit, and the rest
+    // would fail the same way.
+    ssize_t written = -1;
+    do {
+        written = writev(fd, first, count);
+    } while (written < 0 && errno == EINTR);
+    if (written < 0) {
+        signals.Failed(errno);
     }
+    const std::size_t stored = written < 0 ? 0 : static_cast<std::size_t>(written);
+    const Appended result = stored == prefix + utf8Line.size() + 1 ? Appended::Whole
+                            : stored <= prefix                     ? Appended::Nothing
+                                                                   : Appended::Part;
     close(fd);
     return result;
+}
+
+std::optional<FileRead> ReadFromFile(std::u16string_view path, std::uint64_t offset, std::size_t maxBytes) {
+    if (path.empty() || path.find(u'\0') != std::u16string_view::npos) {
+        return std::nullopt;
+    }
+    struct stat status {};
+    const int fd = OpenRegularFile(Utf16ToUtf8(path).c_str(), O_RDONLY, status);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    FileRead read;
+    read.volume = static_cast<std::uint64_t>(status.st_dev);
+    read.id = static_cast<std::uint64_t>(status.st_ino);
+    read.size = static_cast<std::uint64_t>(status.st_size);
+    if (offset < read.size) {
+        read.bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(maxBytes, read.size - offset)));
+        std::size_t done = 0;
+        while (done < read.bytes.size()) {
+            const ssize_t got =
+                pread(fd, read.bytes.data() + done, read.bytes.size() - done, static_cast<off_t>(offset + done));
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                break;
+            }
+            done += static_cast<std::size_t>(got);
+        }
+        read.bytes.resize(done);
+    }
+    close(fd);
+    return read;
 }
 
 bool AtFork(void (*prepare)(), void (*parent)(), void (*child)()) {

@@ -16,6 +16,7 @@
 
 #include "platform/Platform.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdio>
@@ -289,36 +290,76 @@ void WriteStandardOutputLine(std::string_view utf8Line) {
     WriteFile(output, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
 
-Appended AppendLineToFile(std::u16string_view path, std::string_view utf8Line, bool lineEndFirst) {
+namespace {
+
+// Opens the file at `path` only if it is a file on disk of its own: FILE_FLAG_OPEN_REPARSE_POINT
+// opens a link itself rather than its target, so that the attributes show it, and a pipe, a
+// device, a folder, a link or a file with more than one hard link is closed again at once.
+// Opening a named pipe's client end or a device never waits. INVALID_HANDLE_VALUE on refusal.
+HANDLE OpenRegularFile(std::u16string_view path, DWORD access, DWORD disposition, BY_HANDLE_FILE_INFORMATION& info) {
     if (path.empty() || path.find(u'\0') != std::u16string_view::npos) {
-        return Appended::Nothing;
+        return INVALID_HANDLE_VALUE;
     }
     const std::u16string file(path);
-    // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself rather than its target, so that the
-    // attributes below show it; FILE_APPEND_DATA alone makes every write land at the end.
-    const HANDLE handle = CreateFileW(Wide(file.c_str()), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+    const HANDLE handle = CreateFileW(Wide(file.c_str()), access | FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return INVALID_HANDLE_VALUE;
+    }
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
+        info.nNumberOfLinks != 1) {
+        CloseHandle(handle);
+        return INVALID_HANDLE_VALUE;
+    }
+    return handle;
+}
+
+} // namespace
+
+Appended AppendLineToFile(std::u16string_view path, std::string_view utf8Line, bool lineEndFirst) {
+    // FILE_APPEND_DATA alone makes every write land at the end.
+    BY_HANDLE_FILE_INFORMATION info{};
+    const HANDLE handle = OpenRegularFile(path, FILE_APPEND_DATA, OPEN_ALWAYS, info);
     if (handle == INVALID_HANDLE_VALUE) {
         return Appended::Nothing;
     }
-    BY_HANDLE_FILE_INFORMATION info{};
-    Appended result = Appended::Nothing;
-    if (GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
-        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0 &&
-        info.nNumberOfLinks == 1) {
-        const std::size_t prefix = lineEndFirst ? 2 : 0;
-        std::string line(lineEndFirst ? "\r\n" : "");
-        line += utf8Line;
-        line += "\r\n";
-        DWORD written = 0;
-        if (line.size() <= MAXDWORD) {
-            WriteFile(handle, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-        }
-        result = written == line.size() ? Appended::Whole : written <= prefix ? Appended::Nothing : Appended::Part;
+    const std::size_t prefix = lineEndFirst ? 2 : 0;
+    std::string line(lineEndFirst ? "\r\n" : "");
+    line += utf8Line;
+    line += "\r\n";
+    DWORD written = 0;
+    if (line.size() <= MAXDWORD) {
+        WriteFile(handle, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
     }
     CloseHandle(handle);
-    return result;
+    return written == line.size() ? Appended::Whole : written <= prefix ? Appended::Nothing : Appended::Part;
+}
+
+std::optional<FileRead> ReadFromFile(std::u16string_view path, std::uint64_t offset, std::size_t maxBytes) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    const HANDLE handle = OpenRegularFile(path, GENERIC_READ, OPEN_EXISTING, info);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return std::nullopt;
+    }
+    FileRead read;
+    read.volume = info.dwVolumeSerialNumber;
+    read.id = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    read.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    if (offset < read.size) {
+        read.bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>({maxBytes, read.size - offset, MAXDWORD})));
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD got = 0;
+        if (!ReadFile(handle, read.bytes.data(), static_cast<DWORD>(read.bytes.size()), &got, &at)) {
+            got = 0;
+        }
+        read.bytes.resize(got);
+    }
+    CloseHandle(handle);
+    return read;
 }
 
 bool AtFork(void (*)(), void (*)(), void (*)()) {

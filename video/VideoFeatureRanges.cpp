@@ -1,5 +1,6 @@
 // Diagnostics::VideoFeatureRanges: the ranges and options the vendor reports for an adapter's
 // video features, read by the very capability query a set makes (see Diagnostics.h).
+#include "vendor/Loader.h"
 #include "video/FeatureExchange.h"
 #include "video/RecordChannels.h"
 #include "wrapper/Diagnostics.h"
@@ -26,6 +27,7 @@ void AddRanges(const Channels& channels, const Info& info, VideoFeatureInfo& fea
 
 std::optional<std::vector<VideoFeatureInfo>> Diagnostics::VideoFeatureRanges(Wrapper& wrapper,
                                                                              std::uint32_t adapterIndex) {
+    const Vendor::LoadScope scope(wrapper.load_); // the wrapper's handles belong to its load
     _vkl_device_adapter_handle_t* adapter = wrapper.AdapterHandleAt(adapterIndex);
     if (adapter == nullptr) {
         return std::nullopt;

@@ -2,8 +2,6 @@
 #include "wrapper/Diagnostics.h"
 
 #include <array>
-#include <filesystem>
-#include <fstream>
 
 #include "platform/Platform.h"
 #include "shared/FailureMessage.h"
@@ -67,16 +65,20 @@ bool ParseFailure(std::string_view line, LoggedFailure& failure) {
     return true;
 }
 
-std::uint64_t FileEnd(const std::u16string& path) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(std::filesystem::path(path), error);
-    return error ? 0 : static_cast<std::uint64_t>(size);
+using FileIdentity = std::pair<std::uint64_t, std::uint64_t>;
+
+FileIdentity IdentityOf(const Platform::FileRead& read) {
+    return {read.volume, read.id};
 }
 
 } // namespace
 
-Diagnostics::Diagnostics(std::u16string logFilePath)
-    : logFilePath_(std::move(logFilePath)), readOffset_(FileEnd(logFilePath_)) {}
+Diagnostics::Diagnostics(std::u16string logFilePath) : logFilePath_(std::move(logFilePath)) {
+    if (const std::optional<Platform::FileRead> file = Platform::ReadFromFile(logFilePath_, 0, 0)) {
+        readOffset_ = file->size;
+        file_ = IdentityOf(*file);
+    }
+}
 
 std::u16string Diagnostics::LibraryVersion() {
     return Ascii(VORKAL_LIBRARY_VERSION);
@@ -164,22 +166,37 @@ void Diagnostics::ClearLastFailure() {
 
 std::vector<LoggedFailure> Diagnostics::NewFailures() {
     std::vector<LoggedFailure> failures;
-    std::ifstream file(std::filesystem::path(logFilePath_), std::ios::binary);
-    if (!file || !file.seekg(static_cast<std::streamoff>(readOffset_))) {
+    std::optional<Platform::FileRead> file = Platform::ReadFromFile(logFilePath_, readOffset_, kMaxReadPerCall);
+    if (!file) {
         return failures;
     }
-    std::string line;
+    if ((file_ && *file_ != IdentityOf(*file)) || file->size < readOffset_) {
+        // Rotated, replaced or cut: what was read belongs to another file.
+        readOffset_ = 0;
+        file = Platform::ReadFromFile(logFilePath_, 0, kMaxReadPerCall);
+        if (!file) {
+            return failures;
+        }
+    }
+    file_ = IdentityOf(*file);
+    const std::string_view bytes = file->bytes;
+    std::size_t start = 0;
     // Only whole lines: a line still being written stays for the next call.
-    while (std::getline(file, line) && !file.eof()) {
-        readOffset_ += line.size() + 1;
+    for (std::size_t end = bytes.find('\n'); end != std::string_view::npos; end = bytes.find('\n', start)) {
+        std::string_view line = bytes.substr(start, end - start);
+        start = end + 1;
         if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
+            line.remove_suffix(1);
         }
         LoggedFailure failure;
         if (ParseFailure(line, failure)) {
             failures.push_back(std::move(failure));
         }
     }
+    if (start == 0 && bytes.size() == kMaxReadPerCall) {
+        start = bytes.size(); // a "line" longer than any read is no entry of ours: passed over
+    }
+    readOffset_ += start;
     return failures;
 }
 

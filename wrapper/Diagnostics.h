@@ -5,14 +5,15 @@
 // entries are looked up by name and never called, the vendor is only asked what it reports,
 // and nothing of the loader's or the logger's state is changed.
 //
-// Threads: like the loader, used from one thread at a time; LastFailure and ClearLastFailure
-// from any thread, each about its own failures.
+// Threads: the static functions from any thread (LastFailure and ClearLastFailure each about the
+// calling thread's own failures); one Diagnostics object from one thread at a time.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "shared/Export.h"
@@ -100,7 +101,12 @@ public:
     static void ClearLastFailure();
 
     // The failure lines written to the log file since the last call (or since construction),
-    // oldest first. Other lines are skipped; an unreadable file gives none.
+    // oldest first. Other lines, and a fragment a short append left, are skipped; a line still
+    // being written stays for the next call. The file is opened as the logger opens it (a
+    // regular file of its own only, never blocking): anything else (a FIFO, a device, a link)
+    // gives none. At most kMaxReadPerCall bytes are read per call; the rest waits for the
+    // next. A file replaced at the path (rotated: another file) or cut below what was read is
+    // read from its start.
     std::vector<LoggedFailure> NewFailures();
 
     // The info records of the adapter's four video features that have one (noise reduction,
@@ -112,9 +118,13 @@ public:
     static std::optional<std::vector<VideoFeatureInfo>> VideoFeatureRanges(Wrapper& wrapper,
                                                                            std::uint32_t adapterIndex);
 
+    static constexpr std::size_t kMaxReadPerCall = 1 << 20;
+
 private:
     std::u16string logFilePath_;
     std::uint64_t readOffset_ = 0;
+    // The identity of the file read so far; none before the file was first seen.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> file_;
 };
 
 } // namespace VorkalApi
