@@ -37,8 +37,9 @@ function(vorkal_limit_exports target template)
     else()
         target_link_options(${target} PRIVATE -Wl,--version-script=${script} -Wl,-Bsymbolic)
         # A fuzz build's libraries call the coverage and sanitizer hooks that only the fuzz
-        # target's executable defines.
-        if(NOT VORKAL_FUZZ)
+        # target's executable defines; a ThreadSanitizer build's, the runtime the executable
+        # links.
+        if(NOT VORKAL_FUZZ AND NOT VORKAL_TSAN)
             target_link_options(${target} PRIVATE -Wl,--no-undefined)
         endif()
     endif()

@@ -71,6 +71,21 @@ sanitizers() {
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1
     run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVORKAL_SANITIZE=ON
 }
+# ThreadSanitizer (clang 14): the concurrency suite, several Wrappers in several threads with
+# the log moving under them, in a build of its own; any report fails the stage. The runtime
+# aborts under some kernels' address layouts, so it runs with randomisation off where the
+# system allows that.
+tsan() {
+    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang-14 \
+        -DCMAKE_CXX_COMPILER=clang++-14 -DVORKAL_TSAN=ON -DVORKAL_BUILD_BENCHMARKS=OFF
+    cmake --build build-tsan -j "$jobs" --target concurrency_tests VorkalLib
+    local fixed=()
+    if setarch "$(uname -m)" -R true 2> /dev/null; then
+        fixed=(setarch "$(uname -m)" -R)
+    fi
+    TSAN_OPTIONS=halt_on_error=1:exitcode=66 "${fixed[@]}" \
+        ctest --test-dir build-tsan -j "$jobs" -R '^Concurrency\.' --no-tests=error --output-on-failure
+}
 # Fuzzing: a configuration of its own with clang and libFuzzer (fuzz/), one minute from the
 # seed corpus in fuzz/corpus (new inputs go to build-fuzz/corpus). A sanitizer report or a
 # broken rule ends the stage, the input saved as build-fuzz/crash-*.
@@ -104,18 +119,20 @@ bindings() {
     bash python/run-tests.sh build
     bash dotnet/run-tests.sh build
 }
-export -f run_suite native benchmark_smoke memcheck sanitizers fuzz windows windows_example_host bindings
+export -f run_suite native benchmark_smoke memcheck sanitizers tsan fuzz windows windows_example_host bindings
 
 # Budgets: one and a half times or more each stage's time in a from-scratch run on 2 cores
 # (taskset -c 0,1: native 242 s, example host 10, benchmark smoke 2, memcheck 240, sanitizers
 # 360, fuzz 109, Windows 267, Windows example host 16; 1246 s in all), 38 minutes together.
 # The bindings stage, added later: 10 s on 2 cores, and the budget the C interface was given.
+# The ThreadSanitizer stage took 45 s so measured; its budget of 300 s is the one it was given.
 stage native 450 native
 stage example-host 60 bash scripts/example-host.sh build
 stage benchmark-smoke 30 benchmark_smoke
 stage bindings 300 bindings
 stage memcheck 390 memcheck
 stage sanitizers 600 sanitizers
+stage tsan 300 tsan
 stage fuzz 210 fuzz
 stage windows 480 windows
 stage windows-example-host 60 windows_example_host

@@ -52,7 +52,8 @@ std::atomic<std::uint64_t> latestLoad{0};
 // pending runtime path. Never taken on the forwarding path, and never held across the
 // library's own vklInit or vklClose.
 std::mutex loaderLock;
-Load* records = nullptr;                          // under loaderLock
+Load staticRecords[4];
+Load* records = nullptr;                          // made beyond the static ones, under loaderLock
 std::uint64_t loadsMade = 0;                      // under loaderLock
 _vkl_runtime_path_args_t* pRuntimeArgs = nullptr; // under loaderLock; the caller's own record
 // The last failed attempt's path and reason, under loaderLock; buffers of their own, so that
@@ -151,8 +152,15 @@ void KeepLoadFailure(const char16_t* path, std::string_view reason) {
     loadFailed = true;
 }
 
-// A free record for a new load, or a new one; null when memory is short. Under loaderLock.
+// A free record for a new load; null when memory is short. Under loaderLock. A few records
+// live in static storage, which covers a load and the ones still held by calls that block;
+// more come from the heap and stay for the process.
 Load* FreeRecord() {
+    for (Load& record : staticRecords) {
+        if (record.holds.load(std::memory_order_acquire) == 0) {
+            return &record;
+        }
+    }
     for (Load* record = records; record != nullptr; record = record->next) {
         if (record->holds.load(std::memory_order_acquire) == 0) {
             return record;
