@@ -106,6 +106,9 @@ public:
     explicit UsageError(const std::string& message, Subject subject = {});
 };
 
+// A warning of the tool's own on standard error: "vorkalctl: warning: <text>".
+void Warn(const std::string& text);
+
 // ---- Session --------------------------------------------------------------------------------
 
 // The opened library, as every action receives it: the vendor context is open, the adapter

@@ -1,11 +1,14 @@
 // vorkalctl scaling caps|get|set, vorkalctl output-format get|set|reset: a display's scaling and
-// its output format override. A set or a reset shows the display's values read back after it.
+// its output format override. A set sends only a type, depth or encoding the display lists
+// (--force sends any); a set or a reset shows the display's values read back after it.
 #include "tools/Commands.h"
 #include "tools/Names.h"
 
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -21,24 +24,43 @@ using Vorkalctl::Names::kBpcFlags;
 using Vorkalctl::Names::kEncodingFlags;
 using Vorkalctl::Names::kScalingTypes;
 
-// The set bits by name ("identity,centered"), bits without a name in hexadecimal, "-" for none;
-// JSON the number.
+// The set bits by name ("identity,centered"), bits without a name in hexadecimal, "-" for none.
 template <std::size_t N>
-Cell FlagsCell(std::uint32_t flags, const FlagName (&names)[N]) {
+std::string FlagsText(std::uint32_t flags, const FlagName (&names)[N], const char* separator = ",") {
     std::string text;
     std::uint32_t unnamed = flags;
     for (const FlagName& name : names) {
         if ((flags & name.bit) != 0) {
-            text += (text.empty() ? "" : ",") + std::string(name.name);
+            text += (text.empty() ? "" : separator) + std::string(name.name);
             unnamed &= ~name.bit;
         }
     }
     if (unnamed != 0) {
         char hex[16];
         std::snprintf(hex, sizeof hex, "0x%X", static_cast<unsigned>(unnamed));
-        text += (text.empty() ? "" : ",") + std::string(hex);
+        text += (text.empty() ? "" : separator) + std::string(hex);
     }
-    return Cell::Json(flags, text.empty() ? "-" : text);
+    return text.empty() ? "-" : text;
+}
+
+// As FlagsText in the table; JSON the number.
+template <std::size_t N>
+Cell FlagsCell(std::uint32_t flags, const FlagName (&names)[N]) {
+    return Cell::Json(flags, FlagsText(flags, names));
+}
+
+// Before a set: a value that is not among those the display lists (none, or a bit it does not
+// list) is refused unless forced.
+template <std::size_t N>
+void RequireListed(const Session& session, const char* what, std::uint32_t value, std::uint32_t listed,
+                   const FlagName (&names)[N], bool force) {
+    if (force || (value != 0 && (value & ~listed) == 0)) {
+        return;
+    }
+    throw Vorkalctl::UsageError("display " + std::to_string(session.subject.display.value_or(0)) +
+                                    " does not support " + what + " " + FlagsText(value, names) + "; it supports " +
+                                    FlagsText(listed, names, ", ") + " (--force sends it anyway)",
+                                session.subject);
 }
 
 // An option value: one of the names, or a number (decimal or 0x hexadecimal) sent as given.
@@ -63,9 +85,47 @@ std::uint32_t Bits(auto value) {
 struct ScalingRequest {
     DisplayTarget target;
     std::uint32_t type = 0;
-    std::uint32_t customX = 0;
-    std::uint32_t customY = 0;
+    std::optional<std::uint32_t> customX;
+    std::optional<std::uint32_t> customY;
+    bool force = false;
 };
+
+void SetScaling(Session& session, const ScalingRequest& request) {
+    VorkalApi::DisplayScalingValues scaling;
+    scaling.ScalingType = static_cast<VorkalApi::ScalingRequestType>(request.type);
+    scaling.CustomScalingX = request.customX.value_or(0);
+    scaling.CustomScalingY = request.customY.value_or(0);
+    session.Require("SetCurrentScaling", [&] {
+        return session.wrapper.SetCurrentScaling(request.target.adapterIndex, request.target.targetId, scaling);
+    });
+}
+
+// Checks the type against the display's list, then sets it. The library answers a switch to
+// custom from another type with 100 x 100 and a hardware mode set, so custom values asked for
+// with it take a second set once custom is current.
+void RunScalingSet(Session& session, const ScalingRequest& request) {
+    constexpr auto kCustom = static_cast<std::uint32_t>(VorkalApi::ScalingRequestType::Custom);
+    if ((request.customX || request.customY) && request.type != kCustom) {
+        throw Vorkalctl::UsageError("--x and --y apply to --type custom only", session.subject);
+    }
+    const DisplayTarget& target = request.target;
+    VorkalApi::DisplayScalingValues supported;
+    session.Require("GetSupportedScalingCapability", [&] {
+        return session.wrapper.GetSupportedScalingCapability(target.adapterIndex, target.targetId, supported);
+    });
+    RequireListed(session, "scaling type", request.type, Bits(supported.ScalingType), kScalingTypes, request.force);
+    SetScaling(session, request);
+    if (request.type != kCustom || !request.customX) {
+        return;
+    }
+    VorkalApi::DisplayScalingValues current;
+    session.Require("GetCurrentScaling",
+                    [&] { return session.wrapper.GetCurrentScaling(target.adapterIndex, target.targetId, current); });
+    if (Bits(current.ScalingType) == kCustom &&
+        (current.CustomScalingX != *request.customX || current.CustomScalingY != *request.customY)) {
+        SetScaling(session, request);
+    }
+}
 
 int ShowCurrentScaling(Session& session, const DisplayTarget& target, Document& document) {
     VorkalApi::DisplayScalingValues scaling;
@@ -111,14 +171,7 @@ void RegisterScaling(Vorkalctl::Commands& commands) {
     CLI::App* set = commands.Add(
         "set", "Set a display's scaling, then show it (SetCurrentScaling)",
         [request](Session& session, Document& document) -> int {
-            VorkalApi::DisplayScalingValues scaling;
-            scaling.ScalingType = static_cast<VorkalApi::ScalingRequestType>(request->type);
-            scaling.CustomScalingX = request->customX;
-            scaling.CustomScalingY = request->customY;
-            session.Require("SetCurrentScaling", [&] {
-                return session.wrapper.SetCurrentScaling(request->target.adapterIndex, request->target.targetId,
-                                                         scaling);
-            });
+            RunScalingSet(session, *request);
             return ShowCurrentScaling(session, request->target, document);
         },
         group);
@@ -127,16 +180,19 @@ void RegisterScaling(Vorkalctl::Commands& commands) {
                     "identity, centered, stretched, aspect-ratio-centered-max, custom, or a number")
         ->required()
         ->transform(NamesOrNumber(kScalingTypes, false));
-    set->add_option("--x", request->customX, "Custom scaling, horizontal (type custom)");
-    set->add_option("--y", request->customY, "Custom scaling, vertical (type custom)");
+    CLI::Option* x = set->add_option("--x", request->customX, "Custom scaling, horizontal (type custom)");
+    set->add_option("--y", request->customY, "Custom scaling, vertical (type custom)")->needs(x);
+    x->needs("--y");
+    set->add_flag("--force", request->force, "Send a type the display does not list");
 }
 
 // ---- output-format ----
 
 struct OutputFormatRequest {
     DisplayTarget target;
-    std::uint32_t bpc = 0;
-    std::uint32_t encoding = 0;
+    std::optional<std::uint32_t> bpc;
+    std::optional<std::uint32_t> encoding;
+    bool force = false;
 };
 
 int ShowOutputFormat(Session& session, const DisplayTarget& target, Document& document) {
@@ -171,8 +227,18 @@ void RegisterOutputFormat(Vorkalctl::Commands& commands) {
         "set", "Override the colour depth, or else the encoding, then show the format (SetOverrideOutputFormat)",
         [request](Session& session, Document& document) -> int {
             VorkalApi::OverrideOutputFormatValues format;
-            format.OutputBPC = static_cast<VorkalApi::OverrideOutputBPCValues>(request->bpc);
-            format.OutputEncoding = static_cast<VorkalApi::OverrideOutputEncodingValues>(request->encoding);
+            session.Require("GetOverrideOutputFormat", [&] {
+                return session.wrapper.GetOverrideOutputFormat(request->target.adapterIndex, request->target.targetId,
+                                                               format);
+            });
+            if (request->bpc) {
+                RequireListed(session, "BPC", *request->bpc, Bits(format.SupportedBPC), kBpcFlags, request->force);
+            } else {
+                RequireListed(session, "encoding", request->encoding.value_or(0), Bits(format.SupportedEncoding),
+                              kEncodingFlags, request->force);
+            }
+            format.OutputBPC = static_cast<VorkalApi::OverrideOutputBPCValues>(request->bpc.value_or(0));
+            format.OutputEncoding = static_cast<VorkalApi::OverrideOutputEncodingValues>(request->encoding.value_or(0));
             session.Require("SetOverrideOutputFormat", [&] {
                 return session.wrapper.SetOverrideOutputFormat(request->target.adapterIndex, request->target.targetId,
                                                                format);
@@ -193,6 +259,7 @@ void RegisterOutputFormat(Vorkalctl::Commands& commands) {
             "color-model0 to color-model3, or a number: changes the encoding, with the display's default depth")
         ->transform(NamesOrNumber(kEncodingFlags, true));
     change->require_option(1);
+    set->add_flag("--force", request->force, "Send a depth or encoding the display does not list");
 
     auto resetTarget = std::make_shared<DisplayTarget>();
     CLI::App* reset = commands.Add(

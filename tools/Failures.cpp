@@ -1,6 +1,8 @@
 // How the tool reports a failure, and the one exit-status table.
 #include "tools/Commands.h"
 
+#include <cstdio>
+
 #include "platform/Platform.h"
 #include "vendor/ResultNames.h"
 
@@ -65,6 +67,10 @@ nlohmann::ordered_json Failure::ToJson() const {
     error["Display"] = optional(subject.display);
     error["Feature"] = subject.feature.empty() ? Json(nullptr) : Json(subject.feature);
     return error;
+}
+
+void Warn(const std::string& text) {
+    std::fprintf(stderr, "vorkalctl: warning: %s\n", text.c_str());
 }
 
 CommandError::CommandError(Failure failure) : std::runtime_error(failure.text), failure_(std::move(failure)) {}

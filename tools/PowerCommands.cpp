@@ -1,13 +1,16 @@
 // vorkalctl power, dpst, lace: the power features of an adapter's attached displays, read and
 // changed through GetPowerOptimizationCaps, GetSetPowerOptimizationSetting, GetSetDpst and
 // GetSetLace. A read or change the library refuses, or that fails on one of the displays it
-// tries, exits 1 with the failure.
+// tries, exits 1 with the failure. Every change is followed by a read, and the command shows
+// what the displays then report, not what was asked.
 #include <cctype>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 
+#include "platform/Platform.h"
 #include "tools/Commands.h"
 #include "tools/Names.h"
 
@@ -78,6 +81,39 @@ std::string UpperCase(std::string text) {
     return text;
 }
 
+// A set, then a read of what the displays now report, shown whatever the set did: a failure of
+// the set (on any display it tried) ends the command after the read, naming the display when
+// the library's message does ("... for Display: 8").
+void SetThenRead(const std::function<void()>& set, const std::function<void()>& read) {
+    std::optional<Vorkalctl::CommandError> setFailure;
+    try {
+        set();
+    } catch (const Vorkalctl::CommandError& e) {
+        Vorkalctl::Failure failure = e.failure();
+        if (failure.logged && !failure.subject.display) {
+            constexpr std::string_view kDisplay = "isplay: "; // "Display: 8" and "display: 8" alike
+            const std::string message = Platform::Utf16ToUtf8(failure.logged->Description);
+            const std::size_t at = message.rfind(kDisplay);
+            const std::string id = at == std::string::npos ? std::string() : message.substr(at + kDisplay.size());
+            if (!id.empty() && id.size() <= 9 && id.find_first_not_of("0123456789") == std::string::npos) {
+                failure.subject.display = static_cast<std::uint32_t>(std::stoul(id));
+            }
+        }
+        setFailure.emplace(std::move(failure));
+    }
+    try {
+        read();
+    } catch (const Vorkalctl::CommandError&) {
+        if (setFailure) {
+            throw *setFailure;
+        }
+        throw;
+    }
+    if (setFailure) {
+        throw *setFailure;
+    }
+}
+
 int ShowCaps(Vorkalctl::Session& session, Vorkalctl::Document& document, std::uint32_t adapterIndex) {
     VorkalApi::PowerOptimizationSettings caps;
     session.Require("GetPowerOptimizationCaps", [&] {
@@ -100,23 +136,36 @@ struct PowerOptions {
     VorkalApi::PowerSettingsRequest request;
 };
 
-int RunPowerSetting(Vorkalctl::Session& session, Vorkalctl::Document& document, PowerOptions options) {
-    VorkalApi::PowerSettingsRequest& request = options.request;
-    // A read ORs the displays' states into Enable, so it starts from off.
-    if (!request.IsSet) {
-        request.Enable = false;
-    }
-    session.subject.feature = UpperCase(Named(kFeatures, request.Setting).text());
-    session.Require(
-        "GetSetPowerOptimizationSetting",
-        [&] { return session.wrapper.GetSetPowerOptimizationSetting(options.adapterIndex, request); },
-        NoDisplaySupports(session, CapOf(request.Setting)));
+void AddSetting(Vorkalctl::Document& document, const VorkalApi::PowerSettingsRequest& request) {
     Record record;
     record.Add({"Feature", "Setting"}, Named(kFeatures, request.Setting))
         .Add({"Source", "PowerSource"}, Named(kSources, request.PowerSource))
         .Add({"Plan", "PowerPlan"}, Named(kPlans, request.PowerPlan))
         .Add({"Enabled", "Enable"}, Cell::Flag(request.Enable));
     document.Add("setting", std::move(record));
+}
+
+int RunPowerSetting(Vorkalctl::Session& session, Vorkalctl::Document& document, PowerOptions options) {
+    VorkalApi::PowerSettingsRequest& request = options.request;
+    session.subject.feature = UpperCase(Named(kFeatures, request.Setting).text());
+    const auto exchange = [&] {
+        session.Require(
+            "GetSetPowerOptimizationSetting",
+            [&] { return session.wrapper.GetSetPowerOptimizationSetting(options.adapterIndex, request); },
+            NoDisplaySupports(session, CapOf(request.Setting)));
+    };
+    // A read ORs the displays' states into Enable, so it starts from off.
+    const auto read = [&] {
+        request.IsSet = false;
+        request.Enable = false;
+        exchange();
+        AddSetting(document, request);
+    };
+    if (request.IsSet) {
+        SetThenRead(exchange, read);
+    } else {
+        read();
+    }
     return Vorkalctl::kExitSuccess;
 }
 
@@ -238,12 +287,24 @@ void RegisterDpst(Vorkalctl::Commands& commands) {
 int RunLace(Vorkalctl::Session& session, Vorkalctl::Document& document, std::uint32_t adapterIndex,
             VorkalApi::LaceSettingRequest request) {
     session.subject.feature = "LACE";
-    session.Require(
-        "GetSetLace", [&] { return session.wrapper.GetSetLace(adapterIndex, request); },
-        NoDisplaySupports(session, &VorkalApi::PowerOptimizationSettings::Lace));
-    Record record;
-    record.Add({"Enabled", "Enable"}, Cell::Flag(request.Enable));
-    document.Add("lace", std::move(record));
+    const auto exchange = [&] {
+        session.Require(
+            "GetSetLace", [&] { return session.wrapper.GetSetLace(adapterIndex, request); },
+            NoDisplaySupports(session, &VorkalApi::PowerOptimizationSettings::Lace));
+    };
+    const auto read = [&] {
+        request.IsSet = false;
+        request.Enable = false; // a read ORs into it
+        exchange();
+        Record record;
+        record.Add({"Enabled", "Enable"}, Cell::Flag(request.Enable));
+        document.Add("lace", std::move(record));
+    };
+    if (request.IsSet) {
+        SetThenRead(exchange, read);
+    } else {
+        read();
+    }
     return Vorkalctl::kExitSuccess;
 }
 

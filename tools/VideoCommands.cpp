@@ -1,9 +1,13 @@
-// vorkalctl video get|set: an adapter's video post-processing features, one (--feature) or all
-// seven, through GetSetVideoSetting and GetSetAllVideoSettings. A set starts from the values
-// read, changes the fields named on the command line (Field=value with --feature, else
-// Feature.Field=value, in the public records' names), writes them, and shows the values read
-// back after it. A vendor range whose maximum is below its minimum ends the set with the
-// library's exception: exit 1 with its message.
+// vorkalctl video get|set|fields: an adapter's video post-processing features, one (--feature)
+// or all seven, through GetSetVideoSetting and GetSetAllVideoSettings. A set starts from the
+// values read, changes the fields named on the command line (Field=value with --feature, else
+// Feature.Field=value, in the public records' names), checks them against the ranges the
+// adapter reports (Diagnostics::VideoFeatureRanges; a named value outside is refused unless
+// --force, any value outside is named in a warning, since the library sends the default in its
+// place), writes them, and shows the values read back after it. A vendor range whose maximum is
+// below its minimum ends the set with the library's exception: exit 1 with its message.
+// `fields` lists every field with its range and default.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cmath>
@@ -15,8 +19,11 @@
 #include <variant>
 #include <vector>
 
+#include "platform/Platform.h"
 #include "tools/Commands.h"
 #include "tools/Names.h"
+#include "vendor/ResultNames.h"
+#include "wrapper/Diagnostics.h"
 
 namespace {
 
@@ -34,6 +41,12 @@ const Feature& FeatureOf(VorkalApi::vkl_video_processing_feature_t setting) {
     return Vorkalctl::Names::VideoFeatureOf(setting);
 }
 
+std::string FloatText(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
+
 Cell FieldCell(const FieldRef& field) {
     if (const auto* flag = std::get_if<bool*>(&field)) {
         return Cell::Flag(**flag);
@@ -42,8 +55,7 @@ Cell FieldCell(const FieldRef& field) {
         return Cell::Number(**number);
     }
     const float value = *std::get<float*>(field);
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    const std::string text = FloatText(value);
     // JSON has no NaN or infinity: those show as text in both outputs.
     return std::isfinite(value) ? Cell::Json(value, text) : Cell::Json(text, text);
 }
@@ -93,9 +105,10 @@ void Assign(const FieldRef& field, const std::string& text, const std::string& a
     *std::get<float*>(field) = value;
 }
 
-// Applies "Field=value" (of `only`'s record) or "Feature.Field=value" to the request.
-void Apply(VideoSettingsRequest& request, const std::string& assignment,
-           std::optional<VorkalApi::vkl_video_processing_feature_t> only) {
+// Applies "Field=value" (of `only`'s record) or "Feature.Field=value" to the request; returns
+// the field it assigned.
+const Field& Apply(VideoSettingsRequest& request, const std::string& assignment,
+                   std::optional<VorkalApi::vkl_video_processing_feature_t> only) {
     const std::size_t equals = assignment.find('=');
     if (equals == std::string::npos) {
         Refuse(assignment + ": expected Field=value");
@@ -122,20 +135,182 @@ void Apply(VideoSettingsRequest& request, const std::string& assignment,
     for (const Field& field : kFields) {
         if (field.feature == feature->setting && name == field.name) {
             Assign(field.in(request), assignment.substr(equals + 1), assignment);
-            return;
+            return field;
         }
     }
     Refuse(assignment + ": " + feature->key + " has no field " + name);
 }
 
-// ---- Commands ----
+// ---- Checks before a set ----
 
 struct VideoOptions {
     std::uint32_t adapterIndex = 0;
     std::optional<VorkalApi::vkl_video_processing_feature_t> feature; // absent: all seven
     std::vector<std::string> assignments;
     bool isSet = false;
+    bool force = false; // send what the adapter does not take
 };
+
+// The fields the command line named, with the assignment that named each.
+using Named = std::map<const Field*, std::string>;
+
+const Field& FieldNamed(VorkalApi::vkl_video_processing_feature_t feature, std::u16string_view name) {
+    for (const Field& field : kFields) {
+        if (field.feature == feature && std::u16string_view(Platform::Utf8ToUtf16(field.name)) == name) {
+            return field;
+        }
+    }
+    throw std::logic_error("a video range without a field");
+}
+
+std::string Key(const Field& field) {
+    return std::string(FeatureOf(field.feature).key) + "." + field.name;
+}
+
+double NumberIn(const FieldRef& field) {
+    if (const auto* number = std::get_if<std::uint32_t*>(&field)) {
+        return **number;
+    }
+    return *std::get<float*>(field);
+}
+
+// A number of the field's kind as the document shows it.
+std::string NumberText(const FieldRef& field, double value) {
+    return std::holds_alternative<float*>(field) ? FloatText(static_cast<float>(value))
+                                                 : std::to_string(static_cast<std::uint64_t>(value));
+}
+
+// Before a set, what the adapter's info records say of the values about to be sent: a named
+// value outside the vendor's range is refused (unless forced); any value outside it, named or
+// not, is sent by the library as the range's default, which a warning says first. A feature
+// whose info cannot be read, or whose range is inverted, is left to the library's own
+// failure.
+void CheckRanges(Vorkalctl::Session& session, const VideoOptions& options, VideoSettingsRequest& request,
+                 const Named& named) {
+    const auto features = VorkalApi::Diagnostics::VideoFeatureRanges(session.wrapper, options.adapterIndex);
+    if (!features) {
+        return;
+    }
+    std::vector<std::string> warnings;
+    for (const VorkalApi::VideoFeatureInfo& feature : *features) {
+        if ((options.feature && *options.feature != feature.Feature) || feature.Result != 0 ||
+            std::any_of(feature.Ranges.begin(), feature.Ranges.end(),
+                        [](const VorkalApi::VideoFieldRange& range) { return range.Inverted(); })) {
+            continue;
+        }
+        for (const VorkalApi::VideoFieldRange& range : feature.Ranges) {
+            const Field& field = FieldNamed(feature.Feature, range.Field);
+            const FieldRef value = field.in(request);
+            if (range.Contains(NumberIn(value))) {
+                continue;
+            }
+            const std::string bounds =
+                "the adapter's range " + NumberText(value, range.MinValue) + " to " + NumberText(value, range.MaxValue);
+            const std::string fallback = "its default " + NumberText(value, range.DefaultValue);
+            const auto assignment = named.find(&field);
+            if (assignment == named.end()) {
+                warnings.push_back(Key(field) + " (not named) is " + NumberText(value, NumberIn(value)) + ", outside " +
+                                   bounds + ": the library sends " + fallback);
+            } else if (!options.force) {
+                Refuse(Key(field) + assignment->second.substr(assignment->second.find('=')) + " is outside " + bounds +
+                       ", so the library would send " + fallback + " (--force sends it anyway)");
+            } else {
+                warnings.push_back(Key(field) + assignment->second.substr(assignment->second.find('=')) +
+                                   " is outside " + bounds + ": the library sends " + fallback);
+            }
+        }
+        if (feature.CoexistenceSupported == false) {
+            const Field& field = FieldNamed(feature.Feature, u"Coexistence");
+            const auto assignment = named.find(&field);
+            if (assignment != named.end() && *std::get<bool*>(field.in(request))) {
+                if (!options.force) {
+                    Refuse(Key(field) + "=on: the adapter does not support coexistence, so the library would send "
+                                        "off (--force sends it anyway)");
+                }
+                warnings.push_back(Key(field) + "=on: the adapter does not support coexistence: the library sends off");
+            }
+        }
+    }
+    for (const std::string& warning : warnings) {
+        Vorkalctl::Warn(warning);
+    }
+}
+
+// ---- video fields ----
+
+// What the library does with a field's value in a set, by what the adapter's info says.
+struct FieldFacts {
+    const VorkalApi::VideoFieldRange* range = nullptr;
+    std::string sent;
+};
+
+FieldFacts FactsOf(const Field& field, const std::vector<VorkalApi::VideoFeatureInfo>& features) {
+    for (const VorkalApi::VideoFeatureInfo& feature : features) {
+        if (feature.Feature != field.feature) {
+            continue;
+        }
+        if (feature.Result != 0) {
+            return {nullptr, "unknown: the info query failed with " + VorkalApi::DescribeResult(feature.Result)};
+        }
+        for (const VorkalApi::VideoFieldRange& range : feature.Ranges) {
+            if (range.Field == Platform::Utf8ToUtf16(field.name)) {
+                return {&range, range.Inverted() ? "none: the range is inverted, so a set raises the range exception"
+                                                 : "the value inside the range, else the default"};
+            }
+        }
+        if (std::string_view(field.name) == "Coexistence" && feature.CoexistenceSupported == false) {
+            return {nullptr, "off: coexistence is not supported"};
+        }
+    }
+    return {nullptr, "as given"};
+}
+
+Cell RangeCell(const FieldFacts& facts, const FieldRef& kind, double VorkalApi::VideoFieldRange::*member) {
+    if (facts.range == nullptr) {
+        return Cell::Text(std::optional<std::u16string>());
+    }
+    const double value = facts.range->*member;
+    const std::string text = NumberText(kind, value);
+    return std::holds_alternative<float*>(kind) ? Cell::Json(value, text)
+                                                : Cell::Number(static_cast<std::uint64_t>(value));
+}
+
+int RunFields(Vorkalctl::Session& session, Vorkalctl::Document& document, std::optional<std::uint32_t> adapter) {
+    Vorkalctl::Table table({{"Adapter", "AdapterIndex"},
+                            {"Feature", "Feature"},
+                            {"Field", "Field"},
+                            {"Type", "Type"},
+                            {"Lowest", "MinValue"},
+                            {"Highest", "MaxValue"},
+                            {"Default", "DefaultValue"},
+                            {"A set sends", "Sent"}});
+    for (const VorkalApi::GfxAdapter& listed : session.adapters) {
+        if (adapter && listed.AdapterIndex != *adapter) {
+            continue;
+        }
+        const auto features = VorkalApi::Diagnostics::VideoFeatureRanges(session.wrapper, listed.AdapterIndex);
+        if (!features) {
+            continue;
+        }
+        VideoSettingsRequest kinds; // only the kinds of its fields are read
+        for (const Field& field : kFields) {
+            const FieldRef kind = field.in(kinds);
+            const FieldFacts facts = FactsOf(field, *features);
+            const char* type = std::holds_alternative<bool*>(kind)            ? "flag"
+                               : std::holds_alternative<std::uint32_t*>(kind) ? "unsigned"
+                                                                              : "float";
+            table.AddRow({Cell::Number(listed.AdapterIndex), Cell::Text(std::string_view(FeatureOf(field.feature).key)),
+                          Cell::Text(std::string_view(field.name)), Cell::Text(std::string_view(type)),
+                          RangeCell(facts, kind, &VorkalApi::VideoFieldRange::MinValue),
+                          RangeCell(facts, kind, &VorkalApi::VideoFieldRange::MaxValue),
+                          RangeCell(facts, kind, &VorkalApi::VideoFieldRange::DefaultValue), Cell::Text(facts.sent)});
+        }
+    }
+    document.Add("fields", std::move(table));
+    return Vorkalctl::kExitSuccess;
+}
+
+// ---- Commands ----
 
 void Exchange(Vorkalctl::Session& session, const VideoOptions& options, VideoSettingsRequest& request, bool isSet) {
     request.IsSet = isSet;
@@ -156,9 +331,11 @@ int RunVideo(Vorkalctl::Session& session, Vorkalctl::Document& document, const V
     VideoSettingsRequest request;
     Exchange(session, options, request, false);
     if (options.isSet) {
+        Named named;
         for (const std::string& assignment : options.assignments) {
-            Apply(request, assignment, options.feature);
+            named[&Apply(request, assignment, options.feature)] = assignment;
         }
+        CheckRanges(session, options, request, named);
         Exchange(session, options, request, true);
         request = VideoSettingsRequest{};
         Exchange(session, options, request, false);
@@ -175,6 +352,17 @@ int RunVideo(Vorkalctl::Session& session, Vorkalctl::Document& document, const V
 
 void RegisterVideoCommands(Vorkalctl::Commands& commands) {
     CLI::App* video = commands.AddGroup("video", "Video post-processing features of an adapter");
+    auto fieldsAdapter = std::make_shared<std::optional<std::uint32_t>>();
+    CLI::App* fields = commands.Add(
+        "fields",
+        "List each video feature's fields with the range, default and treatment the adapter reports for a set "
+        "(Diagnostics::VideoFeatureRanges); reads only",
+        [fieldsAdapter](Vorkalctl::Session& session, Vorkalctl::Document& document) {
+            return RunFields(session, document, *fieldsAdapter);
+        },
+        video);
+    fields->add_option("--adapter", *fieldsAdapter,
+                       "AdapterIndex of the adapter, as `vorkalctl adapters` lists it (default: every adapter)");
     std::map<std::string, VorkalApi::vkl_video_processing_feature_t> names;
     for (const Feature& feature : kFeatures) {
         names[feature.option] = feature.setting;
@@ -203,6 +391,9 @@ void RegisterVideoCommands(Vorkalctl::Commands& commands) {
                              "Field=value with --feature (Enable=on, Level=3), else Feature.Field=value "
                              "(Sharpness.Value=40); fields not named keep the values read")
                 ->required();
+            command->add_flag("--force", options->force,
+                              "Send values outside the ranges the adapter reports (the library sends its defaults "
+                              "in their place)");
         }
     }
 }

@@ -459,11 +459,11 @@ static int report(const char* simulator) {
     {
         vorkal_override_output_format_values format;
         FRESH(format);
-        format.output_bpc = VORKAL_OUTPUT_BPC_COLOR_DEPTH_FLAG1;
+        format.output_bpc = VORKAL_OUTPUT_BPC_COLOR_DEPTH_FLAG2; /* one the display lists */
         CHECK_RESULT(vorkal_set_override_output_format(wrapper, 0, second, &format), VORKAL_OK);
         FRESH(format);
         CHECK_RESULT(vorkal_get_override_output_format(wrapper, 0, second, &format), VORKAL_OK);
-        begin_check("output-format", "set", "--adapter", adapter, "--display", other, "--bpc", "color-depth-flag1",
+        begin_check("output-format", "set", "--adapter", adapter, "--display", other, "--bpc", "color-depth-flag2",
                     NULL);
         print_format(&format);
         end_check();

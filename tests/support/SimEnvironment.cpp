@@ -34,7 +34,21 @@ JournalArg::Kind KindOf(const std::string& name) {
     return JournalArg::Kind::Address;
 }
 
-JournalEntry ParseEntry(const char* text) {
+template <typename T>
+T Read(const Bytes& bytes, std::size_t offset) {
+    T value{};
+    if (offset + sizeof value > bytes.size()) {
+        ADD_FAILURE() << "reading " << sizeof value << " bytes at offset " << offset << " of a " << bytes.size()
+                      << "-byte copy";
+        return value;
+    }
+    std::memcpy(&value, bytes.data() + offset, sizeof value);
+    return value;
+}
+
+} // namespace
+
+JournalEntry ParseJournalEntry(std::string_view text) {
     const nlohmann::json json = nlohmann::json::parse(text);
     JournalEntry entry;
     entry.function = json.at("function").get<std::string>();
@@ -52,20 +66,6 @@ JournalEntry ParseEntry(const char* text) {
     }
     return entry;
 }
-
-template <typename T>
-T Read(const Bytes& bytes, std::size_t offset) {
-    T value{};
-    if (offset + sizeof value > bytes.size()) {
-        ADD_FAILURE() << "reading " << sizeof value << " bytes at offset " << offset << " of a " << bytes.size()
-                      << "-byte copy";
-        return value;
-    }
-    std::memcpy(&value, bytes.data() + offset, sizeof value);
-    return value;
-}
-
-} // namespace
 
 std::uint8_t ReadU8(const Bytes& bytes, std::size_t offset) {
     return Read<std::uint8_t>(bytes, offset);
@@ -261,7 +261,7 @@ std::vector<JournalEntry> SimEnvironment::Journal() const {
     }
     const std::size_t size = count();
     for (std::size_t i = 0; i < size; ++i) {
-        journal.push_back(ParseEntry(entry(i)));
+        journal.push_back(ParseJournalEntry(entry(i)));
     }
     return journal;
 }

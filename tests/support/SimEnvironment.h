@@ -66,6 +66,9 @@ struct JournalEntry {
     bool HasRecord(std::string_view path) const;
 };
 
+// One journal entry as the simulator writes it (a line of a VORKAL_SIM_JOURNAL file).
+JournalEntry ParseJournalEntry(std::string_view text);
+
 struct SimOptions {
     std::string simPath = VORKAL_SIM_PATH; // or one of the VORKAL_SIM_WITHOUT_*_PATH builds
     bool setRuntimePath = true;            // call our vklSetRuntimePath with simPath

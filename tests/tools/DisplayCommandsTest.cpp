@@ -63,9 +63,9 @@ TEST(DisplayCommandsTest, EachCommandShowsTheDisplaysValues) {
         {{"scaling", "caps", "--adapter", "0", "--display", "7"}, {"Supported  identity,centered,stretched,custom"}},
         {{"scaling", "get", "--adapter", "0", "--display", "7"},
          {"Type      centered", "Enabled   yes", "Custom X  0", "Custom Y  0"}},
-        // A switch to custom scaling starts at 100 x 100, whatever was asked.
+        // The switch to custom scaling starts at 100 x 100; a second set gives the values asked.
         {{"scaling", "set", "--adapter", "0", "--display", "7", "--type", "custom", "--x", "80", "--y", "90"},
-         {"Type      custom", "Enabled   yes", "Custom X  100", "Custom Y  100"}},
+         {"Type      custom", "Enabled   yes", "Custom X  80", "Custom Y  90"}},
         {{"scaling", "set", "--adapter", "0", "--display", "7", "--type", "4"},
          {"Type      stretched", "Enabled   yes", "Custom X  0", "Custom Y  0"}},
         {{"output-format", "get", "--adapter", "0", "--display", "7"},
@@ -76,7 +76,8 @@ TEST(DisplayCommandsTest, EachCommandShowsTheDisplaysValues) {
          {"BPC                  color-depth-flag2", "Encoding             color-model1",
           "Supported BPC        color-depth-flag2,color-depth-flag4",
           "Supported encodings  color-model0,color-model1"}},
-        {{"output-format", "set", "--adapter", "0", "--display", "7", "--bpc", "10"},
+        // Two depth flags, one of them not listed: sent only when forced.
+        {{"output-format", "set", "--adapter", "0", "--display", "7", "--bpc", "10", "--force"},
          {"BPC                  color-depth-flag1,color-depth-flag4", "Encoding             color-model0",
           "Supported BPC        color-depth-flag2,color-depth-flag4",
           "Supported encodings  color-model0,color-model1"}},
@@ -136,10 +137,11 @@ TEST(DisplayCommandsTest, MissingDisplaysFailuresAndIncompleteRequests) {
          1,
          "vorkalctl: adapter 0, display 9: GetCurrentScaling failed with 0x40000011: Failed to get Current Scaling "
          "for display: 9\n"},
+        // A set first reads the formats the display lists.
         {{"output-format", "set", "--adapter", "0", "--display", "9", "--bpc", "color-depth-flag2"},
          1,
-         "vorkalctl: adapter 0, display 9: SetOverrideOutputFormat failed with 0x40000012: Failed: "
-         "SetOverrideOutputFormat: vklGetSetWireFormat: Get9\n"},
+         "vorkalctl: adapter 0, display 9: GetOverrideOutputFormat failed with 0x40000012: Failed: "
+         "GetOverrideOutputFormat: vklGetSetWireFormat: 9\n"},
         {{"output-format", "set", "--adapter", "0", "--display", "7"}, 2, "Exactly 1 option from [--bpc,--encoding]"},
         {{"output-format", "set", "--adapter", "0", "--display", "7", "--bpc", "2", "--encoding", "4"},
          2,

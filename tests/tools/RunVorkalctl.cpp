@@ -86,6 +86,17 @@ std::string WriteScenario(const TempFolder& folder, const Sim::Scenario& scenari
     return WriteFile(folder, name, scenario.ToJson());
 }
 
+std::vector<Sim::JournalEntry> ReadJournal(const std::string& path) {
+    std::vector<Sim::JournalEntry> calls;
+    std::istringstream in(ReadFileBytes(path));
+    for (std::string line; std::getline(in, line);) {
+        if (!nlohmann::json::parse(line).contains("dropped")) {
+            calls.push_back(Sim::ParseJournalEntry(line));
+        }
+    }
+    return calls;
+}
+
 std::vector<std::string> NonLogLines(const std::string& text) {
     static const std::regex logEntry(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} \|(Info|Error)\| .*)");
     std::vector<std::string> lines;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/Scenario.h"
+#include "support/SimEnvironment.h"
 #include "support/TempFolder.h"
 
 namespace TestSupport {
@@ -39,6 +40,10 @@ std::string ExampleScenario();
 std::string WriteScenario(const TempFolder& folder, const Sim::Scenario& scenario,
                           const std::string& name = "scenario.json");
 std::string WriteFile(const TempFolder& folder, const std::string& name, const std::string& text);
+
+// The calls a tool run journaled into the file VORKAL_SIM_JOURNAL named, oldest first (a
+// leading count of dropped entries is skipped).
+std::vector<Sim::JournalEntry> ReadJournal(const std::string& path);
 
 // The lines of `text` that are not log entries ("yyyy-MM-dd HH:mm:ss |Kind| ..."), each without
 // its line end.

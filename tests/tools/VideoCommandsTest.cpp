@@ -57,8 +57,8 @@ TEST_F(VideoCommandsTest, OneFeatureCommandsShowWhatTheLibraryReads) {
          R"({"Sharpness": {"Enable": true, "Value": 40}})"},
         {{"video", "get", "--adapter", "0", "--feature", "Film-Mode-Detection"},
          R"({"FilmModeDetection": {"Enable": false}})"},
-        // Level 100 is outside 0..64: the default 16 is what the adapter then holds.
-        {{"video", "set", "--adapter", "0", "--feature", "noise-reduction", "Level=100", "AutoDetect=on"},
+        // Level 100 is outside 0..64, sent only when forced: the default 16 is what the adapter then holds.
+        {{"video", "set", "--adapter", "0", "--feature", "noise-reduction", "Level=100", "AutoDetect=on", "--force"},
          R"({"NoiseReduction": {"Enable": true, "AutoDetect": true, "Level": 16}})"},
         {{"video", "set", "--adapter", "0", "--feature", "sharpness", "Enable=off"},
          R"({"Sharpness": {"Enable": false, "Value": 40}})"},
