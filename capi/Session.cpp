@@ -278,6 +278,26 @@ extern "C" vorkal_result vorkal_vendor_library_loaded_file(char* buffer, uint32_
         "VendorLibrary", [] { return VorkalApi::Diagnostics::VendorLibrary().LoadedFile; }, buffer, capacity, needed);
 }
 
+extern "C" vorkal_result vorkal_load_failure_path(char* buffer, uint32_t capacity, uint32_t* needed) {
+    return StaticText(
+        "LastLoadFailure",
+        [] {
+            const auto failure = VorkalApi::Diagnostics::LastLoadFailure();
+            return failure ? failure->TriedPath : std::u16string();
+        },
+        buffer, capacity, needed);
+}
+
+extern "C" vorkal_result vorkal_load_failure_reason(char* buffer, uint32_t capacity, uint32_t* needed) {
+    return StaticText(
+        "LastLoadFailure",
+        [] {
+            const auto failure = VorkalApi::Diagnostics::LastLoadFailure();
+            return failure ? failure->Reason : std::u16string();
+        },
+        buffer, capacity, needed);
+}
+
 extern "C" vorkal_result vorkal_missing_entries(char* buffer, uint32_t capacity, uint32_t* needed) {
     return StaticText(
         "MissingEntries",

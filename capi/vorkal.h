@@ -396,6 +396,11 @@ VORKAL_C_API vorkal_result vorkal_vendor_library_source(int32_t* source);
 /* The file name or path handed to the system loader, and the file the system loaded. */
 VORKAL_C_API vorkal_result vorkal_vendor_library_requested_path(char* buffer, uint32_t capacity, uint32_t* needed);
 VORKAL_C_API vorkal_result vorkal_vendor_library_loaded_file(char* buffer, uint32_t capacity, uint32_t* needed);
+/* The last failed load of the vendor library, until the next attempt ("" for both when the last
+ * load succeeded or none was made): the file name or path handed to the system loader, and the
+ * reason it gave. */
+VORKAL_C_API vorkal_result vorkal_load_failure_path(char* buffer, uint32_t capacity, uint32_t* needed);
+VORKAL_C_API vorkal_result vorkal_load_failure_reason(char* buffer, uint32_t capacity, uint32_t* needed);
 /* The vendor entries the loaded library lacks, one name per line ("\n" between names; "" when
  * it lacks none; every entry while none is loaded). */
 VORKAL_C_API vorkal_result vorkal_missing_entries(char* buffer, uint32_t capacity, uint32_t* needed);

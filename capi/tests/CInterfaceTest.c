@@ -528,7 +528,7 @@ static void expect_last_error(vorkal_result result, uint32_t code, int32_t featu
 /* The scenario (capi/tests/faults.json): adapter 0 with an inverted total colour correction
  * range and a LACE display whose map would need more memory than a process gets; adapter 1
  * with a display whose DPST read fails with 0x40000001. */
-static int faults(const char* simulator) {
+static int faults(const char* simulator, const char* logFile) {
     log_lines seen;
     vorkal_adapter adapters[kMaxItems];
     vorkal_display displays[kMaxItems];
@@ -546,11 +546,27 @@ static int faults(const char* simulator) {
     CHECK_RESULT(vorkal_missing_entries(NULL, 0, &needed), VORKAL_ERROR_NO_ROOM);
     CHECK(needed > 1000); /* every entry's name while none is loaded */
 
+    /* A vendor library that cannot be loaded: the open fails, and the load failure names it. */
+    {
+        char missing[kTextRoom];
+        snprintf(missing, sizeof missing, "%s.missing", simulator);
+        CHECK_RESULT(vorkal_wrapper_create(0, &wrapper), VORKAL_OK);
+        CHECK_RESULT(vorkal_set_runtime_path(missing), VORKAL_OK);
+        CHECK_RESULT(vorkal_wrapper_open(wrapper), VORKAL_ERROR_FAILED);
+        CHECK_RESULT(vorkal_load_failure_path(buffer, sizeof buffer, &needed), VORKAL_OK);
+        CHECK(strcmp(buffer, missing) == 0);
+        CHECK_RESULT(vorkal_load_failure_reason(buffer, sizeof buffer, &needed), VORKAL_OK);
+        CHECK(needed > 1);
+        vorkal_wrapper_destroy(wrapper);
+    }
     wrapper = open_session(simulator);
+    CHECK_RESULT(vorkal_load_failure_path(buffer, sizeof buffer, &needed), VORKAL_OK);
+    CHECK(needed == 1); /* the load succeeded */
     CHECK_RESULT(vorkal_vendor_library_source(&source), VORKAL_OK);
     CHECK(source == VORKAL_VENDOR_LIBRARY_RUNTIME_PATH);
     CHECK_RESULT(vorkal_vendor_library_requested_path(buffer, sizeof buffer, &needed), VORKAL_OK);
     CHECK(strcmp(buffer, simulator) == 0);
+    CHECK_RESULT(vorkal_vendor_library_loaded_file(buffer, sizeof buffer, &needed), VORKAL_OK);
     CHECK_RESULT(vorkal_missing_entries(buffer, sizeof buffer, &needed), VORKAL_OK);
     CHECK(needed == 1 && buffer[0] == '\0');
     CHECK_RESULT(vorkal_library_version(buffer, sizeof buffer, &needed), VORKAL_OK);
@@ -636,7 +652,9 @@ static int faults(const char* simulator) {
         expect_last_error(VORKAL_OK, 0, -1, "", "");
     }
 
-    /* The log in UTF-8, to the callback as written. */
+    /* The log in UTF-8, to the callback as written, and to the file set. */
+    remove(logFile);
+    CHECK_RESULT(vorkal_set_log_file_path(logFile), VORKAL_OK);
     CHECK_RESULT(vorkal_log_info("C interface: gr\xc3\xbc\xc3\x9f"
                                  "e"),
                  VORKAL_OK);
@@ -644,6 +662,19 @@ static int faults(const char* simulator) {
                             "e") != NULL);
     CHECK_RESULT(vorkal_log_error("C interface error"), VORKAL_OK);
     CHECK(strstr(seen.last, "|Error| C interface error") != NULL);
+    {
+        char line[512] = "";
+        FILE* file = fopen(logFile, "rb");
+        CHECK(file != NULL);
+        if (file != NULL) {
+            const size_t length = fread(line, 1, sizeof line - 1, file);
+            line[length] = '\0';
+            fclose(file);
+        }
+        CHECK(strstr(line, "|Info| C interface: gr\xc3\xbc\xc3\x9f"
+                           "e") != NULL);
+        CHECK(strstr(line, "|Error| C interface error") != NULL);
+    }
 
 #if defined(LIMIT_ADDRESS_SPACE)
     /* The LACE map cannot be allocated: out of memory, the library unharmed. The address
@@ -678,7 +709,10 @@ int main(int argc, char** argv) {
         return report(argv[2]);
     }
     if (argc == 3 && strcmp(argv[1], "faults") == 0) {
-        return faults(argv[2]);
+        /* A log file of this program's own, beside it: the gcc and clang builds run at once. */
+        char logFile[1024];
+        snprintf(logFile, sizeof logFile, "%s.log", argv[0]);
+        return faults(argv[2], logFile);
     }
     fprintf(stderr, "usage: c_interface_test report|faults SIMULATOR\n");
     return 2;

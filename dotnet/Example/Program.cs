@@ -23,6 +23,7 @@ static class Program
         {
             Check(Library.VendorLibrarySource == VendorLibrarySource.RuntimePath, "the simulator is loaded by its path");
             Check(Library.MissingEntries.Length == 0, "the simulator lacks no entry");
+            Check(Library.LoadFailurePath == "", "no load failed");
             var adapters = wrapper.Adapters;
             foreach (var adapter in adapters)
                 Console.WriteLine("adapter {0}: {1}, vendor 0x{2:X4} device 0x{3:X4}, driver {4}", adapter.AdapterIndex,

@@ -147,6 +147,8 @@ namespace Vorkal.Native
         [DllImport(Library, CallingConvention = C)] public static extern int vorkal_vendor_library_source(out int source);
         [DllImport(Library, CallingConvention = C)] public static extern int vorkal_vendor_library_requested_path(byte[] buffer, uint capacity, out uint needed);
         [DllImport(Library, CallingConvention = C)] public static extern int vorkal_vendor_library_loaded_file(byte[] buffer, uint capacity, out uint needed);
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_load_failure_path(byte[] buffer, uint capacity, out uint needed);
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_load_failure_reason(byte[] buffer, uint capacity, out uint needed);
         [DllImport(Library, CallingConvention = C)] public static extern int vorkal_missing_entries(byte[] buffer, uint capacity, out uint needed);
     }
 }

@@ -109,6 +109,9 @@ namespace Vorkal
             get { int source; Check(Api.vorkal_vendor_library_source(out source), "VendorLibrary"); return (VendorLibrarySource)source; }
         }
         public static string VendorLibraryRequestedPath { get { return Text(Api.vorkal_vendor_library_requested_path); } }
+        // The last failed load of the vendor library ("" when the last load succeeded).
+        public static string LoadFailurePath { get { return Text(Api.vorkal_load_failure_path); } }
+        public static string LoadFailureReason { get { return Text(Api.vorkal_load_failure_reason); } }
         public static string[] MissingEntries
         {
             get { string text = Text(Api.vorkal_missing_entries); return text.Length == 0 ? new string[0] : text.Split('\n'); }

@@ -144,7 +144,18 @@ def test_log_lines_reach_the_callback_in_utf8():
     assert lines[1].endswith("|Error| a host's error")
 
 
+def test_a_failed_load_names_the_file():
+    missing = SIMULATOR + ".missing"
+    vorkal.set_runtime_path(missing)
+    wrapper = vorkal.Wrapper()
+    with pytest.raises(vorkal.OperationFailed):
+        wrapper.initialize_vorkal_library_handle()
+    path, reason = vorkal.load_failure()
+    assert path == missing and reason
+
+
 def test_diagnostics_follow_the_load(machine):
+    assert vorkal.load_failure() is None
     library = vorkal.vendor_library()
     assert library.source == vorkal.VendorLibrarySource.RUNTIME_PATH
     assert library.requested_path == SIMULATOR
@@ -168,3 +179,16 @@ def test_the_example_lists_the_adapters():
                           str(EVERY_FEATURE)], capture_output=True, text=True)
     assert run.returncode == 0, run.stderr
     assert "Simulated Integrated Graphics" in run.stdout
+
+
+def test_the_c_library_is_found_beside_the_package(tmp_path):
+    import shutil
+    package = tmp_path / "vorkal"
+    shutil.copytree(os.path.dirname(vorkal.__file__), package, ignore=shutil.ignore_patterns("__pycache__"))
+    shutil.copy(os.environ["VORKAL_C_LIBRARY"], package / "libVorkalC.so.0")
+    environment = {k: v for k, v in os.environ.items() if k != "VORKAL_C_LIBRARY"}
+    environment["PYTHONPATH"] = str(tmp_path)
+    run = subprocess.run([sys.executable, "-c", "import vorkal; print(vorkal._lib._name)"], cwd=tmp_path,
+                         env=environment, capture_output=True, text=True)
+    assert run.returncode == 0, run.stderr
+    assert run.stdout.strip() == str(package / "libVorkalC.so.0")

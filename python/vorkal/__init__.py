@@ -165,6 +165,14 @@ def vendor_library():
                          _text(_lib.vorkal_vendor_library_loaded_file))
 
 
+def load_failure():
+    """(path, reason) of the last failed load of the vendor library, or None when the last load
+    succeeded or none was made."""
+    path = _text(_lib.vorkal_load_failure_path)
+    reason = _text(_lib.vorkal_load_failure_reason)
+    return (path, reason) if path or reason else None
+
+
 def missing_entries():
     """The vendor entries the loaded library lacks (every one while none is loaded)."""
     text = _text(_lib.vorkal_missing_entries)

@@ -81,6 +81,8 @@ _SIGNATURES = {
     "vorkal_vendor_library_source": (_p(_i32),),
     "vorkal_vendor_library_requested_path": _text,
     "vorkal_vendor_library_loaded_file": _text,
+    "vorkal_load_failure_path": _text,
+    "vorkal_load_failure_reason": _text,
     "vorkal_missing_entries": _text,
 }
 _RESULTS = {"vorkal_version": ctypes.c_char_p, "vorkal_clear_last_error": None, "vorkal_wrapper_destroy": None}
