@@ -1,10 +1,9 @@
 // The one door to the operating system. Everything that differs between Windows and POSIX
 // lives behind these functions; the rest of the code never includes a system header.
 //
-// Threads: every function may be called from any thread, but the library calls the loader
-// functions and the fault guard from one thread at a time (the loader keeps process-wide
-// state without locks). Errors: functions that can fail say so in their result and keep the
-// system's error text where the comment says; none throws, except RunGuarded (below).
+// Threads: every function may be called from any thread. Errors: functions that can fail say
+// so in their result and keep the system's error text where the comment says; none throws,
+// except RunGuarded (below).
 //
 // Differences between the systems that callers can see:
 // - Library files: "VorkalLib.dll" on Windows, "libVorkalLib.so" on POSIX. A bare file name is

@@ -7,9 +7,15 @@
 // GetDisplaysInfo must follow it before further per-display operations.
 //
 // Every failure is logged once through Shared::Logger and reported by the result only (false,
-// or a list that is empty or shorter). Threads: one Wrapper is used by one thread at a time;
-// all Wrapper objects of a process share the one loaded vendor library, and a successful close
-// through any of them unloads it for all.
+// or a list that is empty or shorter).
+//
+// Threads: one Wrapper is used by one thread at a time; other Wrappers may work in other
+// threads meanwhile. All Wrapper objects of a process share the one loaded vendor library: a
+// successful close through any of them unloads it for all (after the calls still inside it
+// have returned), and the others' calls then fail with 0x40000001. Each Wrapper's context
+// belongs to the load it was opened in: once another Wrapper has loaded the library again,
+// the earlier context and its tables are dead (the same failures; its close calls nothing),
+// and InitializeVorkalLibraryHandle opens a fresh one.
 #pragma once
 
 #include <cstdint>
@@ -47,16 +53,17 @@ public:
     // ---- Lifecycle ----------------------------------------------------------------------
 
     // Loads the vendor library on first use (from the path of a pending vklSetRuntimePath, else
-    // the default file) and opens a vendor context. No table is built. True when the context
-    // is open; false when vklInit fails or faults, logged under "InitializeVorkalLibraryHandle"
-    // (a fault also forgets the stored context). A second call opens a further context and
-    // forgets the first without closing it.
+    // the default file) and opens a vendor context. No table is built; tables of an earlier
+    // load are emptied. True when the context is open; false when vklInit fails or faults,
+    // logged under "InitializeVorkalLibraryHandle" (a fault also forgets the stored context). A
+    // second call opens a further context and forgets the first without closing it.
     bool InitializeVorkalLibraryHandle();
 
     // Closes the vendor context and empties both handle tables: afterwards no context is held,
     // whatever happened. A failed or faulting close is logged under "CloseVorkalLibraryHandle"
     // and keeps the vendor library loaded; a successful one unloads it for every Wrapper of the
-    // process. Without an open context nothing is called or logged.
+    // process. Without an open context, or with one from an earlier load of the library,
+    // nothing is called or logged.
     void CloseVorkalLibraryHandle();
 
     // ---- Inventory ----------------------------------------------------------------------

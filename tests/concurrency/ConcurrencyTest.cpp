@@ -98,7 +98,7 @@ TEST_F(Concurrency, OneWrapperWorksWhileAnotherOpensAndCloses) {
         wrapper.CloseVorkalLibraryHandle();
     });
     RuntimePath path;
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 1000; ++round) {
         Wrapper other;
         path.Open(other);
         ExpectWholeOrEmpty(other.GetAdaptersInfo());
