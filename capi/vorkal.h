@@ -368,6 +368,113 @@ VORKAL_C_API vorkal_result vorkal_get_set_video_setting(vorkal_wrapper* wrapper,
 VORKAL_C_API vorkal_result vorkal_get_set_all_video_settings(vorkal_wrapper* wrapper, uint32_t adapter_index,
                                                              vorkal_video_settings_request* request);
 
+/* ---- Settings profiles (VorkalApi::SettingsProfile) --------------------------------------- */
+
+/* A machine's settings, kept by the C library: captured from a wrapper, compared, applied. */
+typedef struct vorkal_profile vorkal_profile;
+
+enum vorkal_setting_kind {
+    VORKAL_SETTING_POWER_FEATURE = 0, /* adapter: `feature` (FBC, PSR, LRR) on or off for plan and source */
+    VORKAL_SETTING_DPST_ENABLE = 1,   /* adapter: display power saving on or off, for plan and source */
+    VORKAL_SETTING_DPST_LEVEL = 2,    /* adapter: its level (`level`) */
+    VORKAL_SETTING_DPST_EPSM = 3,     /* adapter: its EPSM sub-mode */
+    VORKAL_SETTING_LACE = 4,          /* adapter: local adaptive contrast */
+    VORKAL_SETTING_VIDEO = 5,         /* adapter: `video_feature`'s record of `video` */
+    VORKAL_SETTING_SCALING = 6,       /* display: `scaling` (type, enable, custom values) */
+    VORKAL_SETTING_OUTPUT_FORMAT = 7  /* display: `output_format` (output_bpc, output_encoding) */
+};
+
+/* One setting with its adapter's identity (by which adapters are matched: ids, name and the
+ * ordinal among identical adapters) and, for a display's, the target id. */
+typedef struct vorkal_setting {
+    uint32_t size;
+    uint32_t vendor_id;
+    uint32_t device_id;
+    uint32_t revision_id;
+    uint32_t ordinal;
+    char adapter_name[232]; /* UTF-8, zero-terminated */
+    int32_t has_display;    /* a display's setting */
+    uint32_t target_id;
+    int32_t kind;       /* vorkal_setting_kind */
+    uint32_t feature;   /* POWER_FEATURE: VORKAL_POWER_FBC, _PSR or _LRR */
+    int32_t power_plan; /* POWER_FEATURE and DPST_* */
+    int32_t power_source;
+    int32_t video_feature; /* VIDEO: vorkal_video_feature */
+    int32_t enable;        /* POWER_FEATURE, DPST_ENABLE, DPST_EPSM, LACE */
+    uint32_t level;        /* DPST_LEVEL */
+    vorkal_video_settings_request video;
+    vorkal_display_scaling_values scaling;
+    vorkal_override_output_format_values output_format;
+} vorkal_setting;
+
+enum vorkal_setting_state {
+    VORKAL_SETTING_DIFFERS = 0,             /* diff: the current value is another */
+    VORKAL_SETTING_APPLIED = 1,             /* apply: set and read back as wanted */
+    VORKAL_SETTING_ADJUSTED = 2,            /* apply: set, read back otherwise (clamped, the default) */
+    VORKAL_SETTING_FAILED = 3,              /* apply: the set failed; failure_code tells the vendor's code */
+    VORKAL_SETTING_NOT_SUPPORTED = 4,       /* the matched adapter or display has no such setting */
+    VORKAL_SETTING_ADAPTER_NOT_PRESENT = 5, /* nothing was set */
+    VORKAL_SETTING_DISPLAY_NOT_PRESENT = 6  /* nothing was set */
+};
+
+typedef struct vorkal_setting_result {
+    uint32_t size;
+    int32_t state; /* vorkal_setting_state */
+    vorkal_setting wanted;
+    int32_t has_value; /* `value` holds the current value (diff) or the one read back (apply) */
+    vorkal_setting value;
+    uint32_t failure_code; /* FAILED: the code the library logged, 0 for a range error or none */
+} vorkal_setting_result;
+
+VORKAL_C_API vorkal_result vorkal_profile_create(vorkal_profile** profile); /* empty */
+VORKAL_C_API void vorkal_profile_destroy(vorkal_profile* profile);          /* null is ignored */
+/* Replaces the profile's settings by every setting the machine answers; takes a fresh
+ * inventory, so vorkal_get_displays_info's handles are rebuilt. */
+VORKAL_C_API vorkal_result vorkal_profile_capture(vorkal_wrapper* wrapper, vorkal_profile* profile);
+/* The profile's settings (see Lists above; the list is the profile's, so no call enumerates). */
+VORKAL_C_API vorkal_result vorkal_profile_settings(const vorkal_profile* profile, vorkal_setting* settings,
+                                                   uint32_t capacity, uint32_t* count);
+/* Adds a setting, or replaces the one of the same adapter, display and key. */
+VORKAL_C_API vorkal_result vorkal_profile_add(vorkal_profile* profile, const vorkal_setting* setting);
+/* The settings of `wanted` that `current` lacks or holds otherwise (state DIFFERS or one of the
+ * NOT_* states; `value` the current value). */
+VORKAL_C_API vorkal_result vorkal_profile_diff(const vorkal_profile* wanted, const vorkal_profile* current,
+                                               vorkal_setting_result* results, uint32_t capacity, uint32_t* count);
+/* Captures the machine, sets only what differs from `wanted` and reads each back: one result per
+ * difference. The results are kept in `wanted`: a call without room answers NO_ROOM and the next
+ * call with room copies them without applying again. */
+VORKAL_C_API vorkal_result vorkal_profile_apply(vorkal_wrapper* wrapper, vorkal_profile* wanted,
+                                                vorkal_setting_result* results, uint32_t capacity, uint32_t* count);
+
+/* ---- Watching the displays (VorkalApi::TopologyWatch) ------------------------------------- */
+
+typedef struct vorkal_topology_watch vorkal_topology_watch;
+
+enum vorkal_topology_change_kind {
+    VORKAL_ADAPTER_ADDED = 0,
+    VORKAL_ADAPTER_REMOVED = 1,
+    VORKAL_DISPLAY_ATTACHED = 2,
+    VORKAL_DISPLAY_REMOVED = 3,
+    VORKAL_DISPLAY_CHANGED = 4 /* `display` now, `previous` as the last poll listed it */
+};
+
+typedef struct vorkal_topology_change {
+    uint32_t size;
+    int32_t kind; /* vorkal_topology_change_kind */
+    vorkal_adapter adapter;
+    vorkal_display display;
+    vorkal_display previous;
+} vorkal_topology_change;
+
+/* A watch polling through `wrapper`, which must outlive it. */
+VORKAL_C_API vorkal_result vorkal_topology_watch_create(vorkal_wrapper* wrapper, vorkal_topology_watch** watch);
+VORKAL_C_API void vorkal_topology_watch_destroy(vorkal_topology_watch* watch);
+/* Takes a fresh inventory (rebuilding the wrapper's tables) and gives the changes since the last
+ * poll, the first poll everything as added (see Lists above: a call without room keeps the
+ * changes for the next). VORKAL_ERROR_FAILED when the inventory failed (vorkal_last_error). */
+VORKAL_C_API vorkal_result vorkal_topology_watch_poll(vorkal_topology_watch* watch, vorkal_topology_change* changes,
+                                                      uint32_t capacity, uint32_t* count);
+
 /* ---- Log ---------------------------------------------------------------------------------- */
 
 /* Each line the library logs, whole ("yyyy-MM-dd HH:mm:ss |Kind| message"), in UTF-8 without a

@@ -6,6 +6,8 @@
  *   c_interface_test faults <simulator>   the failure paths, checked here: a range error,
  *       an allocation failure, texts and lists without room, invalid arguments, the thread's
  *       last error, the log callback and the diagnostics
+ *   c_interface_test extensions <simulator>   settings profiles and the topology watch, on a
+ *       scenario whose timeline attaches a display and removes another (extensions.json)
  *
  * The scenario comes from VORKAL_SIM_SCENARIO, as for any host of the simulator. */
 #include "vorkal.h"
@@ -704,6 +706,87 @@ static int faults(const char* simulator, const char* logFile) {
     return failures == 0 ? 0 : 1;
 }
 
+/* ---- Settings profiles and the topology watch --------------------------------------------- */
+
+static vorkal_setting settings[64];
+static vorkal_setting_result results[8];
+static vorkal_topology_change changes[8];
+
+static int extensions(const char* simulator) {
+    vorkal_wrapper* wrapper = open_session(simulator);
+    vorkal_profile* captured = NULL;
+    vorkal_profile* wanted = NULL;
+    vorkal_topology_watch* watch = NULL;
+    vorkal_setting scaling;
+    uint32_t count = 0;
+    uint32_t i;
+    int found = 0;
+
+    /* Enumeration 1: the capture. */
+    CHECK_RESULT(vorkal_profile_create(&captured), VORKAL_OK);
+    CHECK_RESULT(vorkal_profile_capture(wrapper, captured), VORKAL_OK);
+    CHECK_RESULT(vorkal_profile_settings(captured, NULL, 0, &count), VORKAL_ERROR_NO_ROOM);
+    CHECK(count >= 2 && count <= 64);
+    settings[0].size = sizeof settings[0];
+    CHECK_RESULT(vorkal_profile_settings(captured, settings, 64, &count), VORKAL_OK);
+    for (i = 0; i < count; ++i) {
+        if (settings[i].kind == VORKAL_SETTING_SCALING && settings[i].has_display && settings[i].target_id == 7) {
+            scaling = settings[i];
+            found = 1;
+        }
+    }
+    CHECK(found);
+    if (!found) {
+        return 1;
+    }
+    CHECK(strcmp(scaling.adapter_name, "Watched Graphics") == 0 && scaling.device_id == 0x46A6);
+    CHECK(scaling.scaling.scaling_type == VORKAL_SCALING_STRETCHED && scaling.scaling.enable);
+
+    /* A profile that wants display 7 centred differs from the machine in that one setting. */
+    CHECK_RESULT(vorkal_profile_create(&wanted), VORKAL_OK);
+    for (i = 0; i < count; ++i) {
+        CHECK_RESULT(vorkal_profile_add(wanted, &settings[i]), VORKAL_OK);
+    }
+    scaling.scaling.scaling_type = VORKAL_SCALING_CENTERED;
+    CHECK_RESULT(vorkal_profile_add(wanted, &scaling), VORKAL_OK); /* replaces the captured one */
+    results[0].size = sizeof results[0];
+    CHECK_RESULT(vorkal_profile_diff(wanted, captured, results, 8, &count), VORKAL_OK);
+    CHECK(count == 1 && results[0].state == VORKAL_SETTING_DIFFERS && results[0].has_value);
+    CHECK(results[0].value.scaling.scaling_type == VORKAL_SCALING_STRETCHED);
+    scaling.kind = 99;
+    CHECK_RESULT(vorkal_profile_add(wanted, &scaling), VORKAL_ERROR_INVALID_ARGUMENT);
+
+    /* Enumeration 2: the apply's capture. Without room the results are kept, not made again. */
+    CHECK_RESULT(vorkal_profile_apply(wrapper, wanted, NULL, 0, &count), VORKAL_ERROR_NO_ROOM);
+    CHECK(count == 1);
+    CHECK_RESULT(vorkal_profile_apply(wrapper, wanted, results, 8, &count), VORKAL_OK);
+    CHECK(count == 1 && results[0].state == VORKAL_SETTING_APPLIED && results[0].has_value);
+    CHECK(results[0].value.scaling.scaling_type == VORKAL_SCALING_CENTERED && results[0].wanted.target_id == 7);
+    CHECK_RESULT(vorkal_profile_apply(wrapper, wanted, results, 8, &count), VORKAL_OK); /* enumeration 3 */
+    CHECK(count == 0);
+
+    /* Enumeration 4: the first poll, after the timeline attached display 8. */
+    CHECK_RESULT(vorkal_topology_watch_create(wrapper, &watch), VORKAL_OK);
+    CHECK_RESULT(vorkal_topology_watch_poll(watch, NULL, 0, &count), VORKAL_ERROR_NO_ROOM);
+    CHECK(count == 3);
+    changes[0].size = sizeof changes[0];
+    CHECK_RESULT(vorkal_topology_watch_poll(watch, changes, 8, &count), VORKAL_OK);
+    CHECK(count == 3 && changes[0].kind == VORKAL_ADAPTER_ADDED && changes[0].adapter.adapter_id.low_part == 4096);
+    CHECK(changes[1].kind == VORKAL_DISPLAY_ATTACHED && changes[1].display.target_id == 7);
+    CHECK(changes[2].kind == VORKAL_DISPLAY_ATTACHED && changes[2].display.target_id == 8);
+    /* Enumeration 5: display 7 removed. */
+    CHECK_RESULT(vorkal_topology_watch_poll(watch, changes, 8, &count), VORKAL_OK);
+    CHECK(count == 1 && changes[0].kind == VORKAL_DISPLAY_REMOVED && changes[0].display.target_id == 7);
+    CHECK_RESULT(vorkal_topology_watch_poll(watch, changes, 8, &count), VORKAL_OK);
+    CHECK(count == 0);
+
+    vorkal_topology_watch_destroy(watch);
+    vorkal_profile_destroy(wanted);
+    vorkal_profile_destroy(captured);
+    close_session(wrapper);
+    return failures == 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
     if (argc == 3 && strcmp(argv[1], "report") == 0) {
         return report(argv[2]);
@@ -714,6 +797,9 @@ int main(int argc, char** argv) {
         snprintf(logFile, sizeof logFile, "%s.log", argv[0]);
         return faults(argv[2], logFile);
     }
-    fprintf(stderr, "usage: c_interface_test report|faults SIMULATOR\n");
+    if (argc == 3 && strcmp(argv[1], "extensions") == 0) {
+        return extensions(argv[2]);
+    }
+    fprintf(stderr, "usage: c_interface_test report|faults|extensions SIMULATOR\n");
     return 2;
 }
