@@ -18,9 +18,10 @@ from ._records import (  # noqa: F401  (the public records and enumerations)
     AdaptiveContrastEnhancementValues, Adapter, DisplayScalingValues, Display, DpstInfo, DpstRequestType,
     DpstSettingRequest, FilmModeDetectionValues, LaceSettingRequest, Luid, NoiseReductionValues, OutputBpc,
     OutputEncoding, OverrideOutputFormatValues, PowerFeature, PowerOptimizationSettings, PowerPlan,
-    PowerSettingsRequest, PowerSource, Result, ScalingType, SharpnessValues, SkinToneEnhancementValues,
-    StandardColorCorrectionValues, SupportedFunctions, TotalColorCorrectionValues, VendorLibrary,
-    VendorLibrarySource, VideoFeature, VideoSettingsRequest)
+    PowerSettingsRequest, PowerSource, Result, ScalingType, Setting, SettingKind, SettingResult, SettingState,
+    SharpnessValues, SkinToneEnhancementValues, StandardColorCorrectionValues, SupportedFunctions, TopologyChange,
+    TopologyChangeKind, TotalColorCorrectionValues, VendorLibrary, VendorLibrarySource, VideoFeature,
+    VideoSettingsRequest)
 from . import _records
 
 __version__ = "0.1.0"
@@ -293,3 +294,82 @@ class Wrapper:
     def get_set_all_video_settings(self, adapter_index, request):
         return self._exchange(_lib.vorkal_get_set_all_video_settings, "GetSetAllVideoSettings", request,
                               adapter_index)
+
+
+# ---- Settings profiles and the topology watch ---------------------------------------------
+
+def _copy_list(function, arguments, cls, operation):
+    """A list of the C library: its count asked for without room, then copied (a kept list is
+    copied without being made again)."""
+    count = ctypes.c_uint32(0)
+    result = function(*arguments, None, 0, ctypes.byref(count))
+    if result == Result.OK:
+        return []
+    if result != Result.NO_ROOM:
+        _raise(result, operation)
+    items = (cls._c * count.value)()
+    items[0].size = ctypes.sizeof(cls._c)
+    _check(function(*arguments, items, count.value, ctypes.byref(count)), operation)
+    return [_records.from_c(cls, item) for item in items[:count.value]]
+
+
+class Profile:
+    """A machine's settings (VorkalApi::SettingsProfile), kept by the C library. Adapters are
+    matched by their ids, name and order among identical ones; displays by target id."""
+
+    def __init__(self, settings=()):
+        handle = ctypes.c_void_p()
+        _check(_lib.vorkal_profile_create(ctypes.byref(handle)), "Profile")
+        self._handle = handle
+        for setting in settings:
+            self.add(setting)
+
+    def __del__(self):
+        handle = getattr(self, "_handle", None)
+        if handle is not None and handle.value is not None:
+            _lib.vorkal_profile_destroy(handle)
+            self._handle = None
+
+    @classmethod
+    def capture(cls, wrapper):
+        """Every setting the machine answers (a fresh inventory: the wrapper's tables are rebuilt)."""
+        profile = cls()
+        _check(_lib.vorkal_profile_capture(wrapper._handle, profile._handle), "Capture")
+        return profile
+
+    def settings(self):
+        return _copy_list(_lib.vorkal_profile_settings, (self._handle,), Setting, "Settings")
+
+    def add(self, setting):
+        """Adds the setting, or replaces the one of the same adapter, display and key."""
+        struct = _records.to_c(setting)
+        _check(_lib.vorkal_profile_add(self._handle, ctypes.byref(struct)), "Add")
+
+    def diff(self, current):
+        """The settings of this profile that `current` lacks or holds otherwise."""
+        return _copy_list(_lib.vorkal_profile_diff, (self._handle, current._handle), SettingResult, "Diff")
+
+    def apply(self, wrapper):
+        """Sets only what differs on the machine and reads each back: one result per difference."""
+        return _copy_list(_lib.vorkal_profile_apply, (wrapper._handle, self._handle), SettingResult, "Apply")
+
+
+class TopologyWatch:
+    """Polls the adapter and display inventory through `wrapper` (VorkalApi::TopologyWatch)."""
+
+    def __init__(self, wrapper):
+        handle = ctypes.c_void_p()
+        _check(_lib.vorkal_topology_watch_create(wrapper._handle, ctypes.byref(handle)), "TopologyWatch")
+        self._handle = handle
+        self._wrapper = wrapper  # it must outlive the watch
+
+    def __del__(self):
+        handle = getattr(self, "_handle", None)
+        if handle is not None and handle.value is not None:
+            _lib.vorkal_topology_watch_destroy(handle)
+            self._handle = None
+
+    def poll(self):
+        """The changes since the last poll (the first: everything, as added); OperationFailed when
+        the inventory failed."""
+        return _copy_list(_lib.vorkal_topology_watch_poll, (self._handle,), TopologyChange, "Poll")

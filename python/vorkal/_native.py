@@ -72,6 +72,16 @@ _SIGNATURES = {
     "vorkal_reset_override_output_format": (_wrapper, _u32, _u32),
     "vorkal_get_set_video_setting": (_wrapper, _u32, _p(r.VideoSettingsRequest._c)),
     "vorkal_get_set_all_video_settings": (_wrapper, _u32, _p(r.VideoSettingsRequest._c)),
+    "vorkal_profile_create": (_p(ctypes.c_void_p),),
+    "vorkal_profile_destroy": (ctypes.c_void_p,),
+    "vorkal_profile_capture": (_wrapper, ctypes.c_void_p),
+    "vorkal_profile_settings": (ctypes.c_void_p, ctypes.c_void_p, _u32, _p(_u32)),
+    "vorkal_profile_add": (ctypes.c_void_p, _p(r.Setting._c)),
+    "vorkal_profile_diff": (ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p, _u32, _p(_u32)),
+    "vorkal_profile_apply": (_wrapper, ctypes.c_void_p, ctypes.c_void_p, _u32, _p(_u32)),
+    "vorkal_topology_watch_create": (_wrapper, _p(ctypes.c_void_p)),
+    "vorkal_topology_watch_destroy": (ctypes.c_void_p,),
+    "vorkal_topology_watch_poll": (ctypes.c_void_p, ctypes.c_void_p, _u32, _p(_u32)),
     "vorkal_log_info": (ctypes.c_char_p,),
     "vorkal_log_error": (ctypes.c_char_p,),
     "vorkal_set_log_file_path": (ctypes.c_char_p,),
@@ -85,7 +95,8 @@ _SIGNATURES = {
     "vorkal_load_failure_reason": _text,
     "vorkal_missing_entries": _text,
 }
-_RESULTS = {"vorkal_version": ctypes.c_char_p, "vorkal_clear_last_error": None, "vorkal_wrapper_destroy": None}
+_RESULTS = {"vorkal_version": ctypes.c_char_p, "vorkal_clear_last_error": None, "vorkal_wrapper_destroy": None,
+            "vorkal_profile_destroy": None, "vorkal_topology_watch_destroy": None}
 
 
 def declare(library):

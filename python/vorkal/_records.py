@@ -350,3 +350,78 @@ class VendorLibrary:
     source: VendorLibrarySource
     requested_path: str
     loaded_file: str
+
+
+# ---- Settings profiles and the topology watch ---------------------------------------------
+
+
+class SettingKind(enum.IntEnum):
+    POWER_FEATURE = 0
+    DPST_ENABLE = 1
+    DPST_LEVEL = 2
+    DPST_EPSM = 3
+    LACE = 4
+    VIDEO = 5
+    SCALING = 6
+    OUTPUT_FORMAT = 7
+
+
+class SettingState(enum.IntEnum):
+    DIFFERS = 0
+    APPLIED = 1
+    ADJUSTED = 2
+    FAILED = 3
+    NOT_SUPPORTED = 4
+    ADAPTER_NOT_PRESENT = 5
+    DISPLAY_NOT_PRESENT = 6
+
+
+class TopologyChangeKind(enum.IntEnum):
+    ADAPTER_ADDED = 0
+    ADAPTER_REMOVED = 1
+    DISPLAY_ATTACHED = 2
+    DISPLAY_REMOVED = 3
+    DISPLAY_CHANGED = 4
+
+
+@record(sized=True)
+class Setting:
+    """One setting of a profile, with its adapter's identity and, for a display's, the target id."""
+
+    vendor_id: U32 = 0
+    device_id: U32 = 0
+    revision_id: U32 = 0
+    ordinal: U32 = 0
+    adapter_name: Annotated[bytes, ctypes.c_char * 232] = b""  # UTF-8
+    has_display: bool = False
+    target_id: U32 = 0
+    kind: Annotated[SettingKind, ctypes.c_int32] = SettingKind.POWER_FEATURE
+    feature: Annotated[PowerFeature, ctypes.c_uint32] = PowerFeature.FBC
+    power_plan: Annotated[PowerPlan, ctypes.c_int32] = PowerPlan.BALANCED
+    power_source: Annotated[PowerSource, ctypes.c_int32] = PowerSource.AC
+    video_feature: Annotated[VideoFeature, ctypes.c_int32] = VideoFeature.FILM_MODE_DETECTION
+    enable: bool = False
+    level: U32 = 0
+    video: VideoSettingsRequest = _new(VideoSettingsRequest)
+    scaling: DisplayScalingValues = _new(DisplayScalingValues)
+    output_format: OverrideOutputFormatValues = _new(OverrideOutputFormatValues)
+
+
+@record(sized=True)
+class SettingResult:
+    """A difference (diff) or the outcome of its set (apply); `value` the current value or the
+    one read back, when has_value."""
+
+    state: Annotated[SettingState, ctypes.c_int32] = SettingState.DIFFERS
+    wanted: Setting = _new(Setting)
+    has_value: bool = False
+    value: Setting = _new(Setting)
+    failure_code: U32 = 0
+
+
+@record(sized=True)
+class TopologyChange:
+    kind: Annotated[TopologyChangeKind, ctypes.c_int32] = TopologyChangeKind.ADAPTER_ADDED
+    adapter: _AdapterRecord = _new(_AdapterRecord)
+    display: Display = _new(Display)
+    previous: Display = _new(Display)
