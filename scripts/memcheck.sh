@@ -36,6 +36,9 @@ left_out=(
     'AllocationFailure.*'
     'Loader.PathBufferAllocationFailureIsReported'
     'Seeds/SoakChunk.*'
+    # A fork while other threads run: valgrind follows the children, which end with _exit and
+    # hold copies of memory only the parent's other threads can reach, reported as lost.
+    'LoggerThreads.AChildForkedWhileOthersLogCanLog'
 )
 
 if [ ! -f "$build/CMakeCache.txt" ]; then

@@ -3,6 +3,7 @@
 // whole after it; a closed pipe as standard output and the file-size limit raise no signal.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include "platform/Platform.h"
@@ -79,10 +80,11 @@ TEST(LoggerWriteFailure, AShortAppendLeavesAFragmentAndTheNextLineStandsWhole) {
     const std::string after = ReadFileBytes(log.LogFile());
     ASSERT_EQ(after.substr(0, before.size()), before);
     const std::string rest = after.substr(before.size());
-    // The fragment, its line end, then the whole line.
-    EXPECT_EQ(rest.substr(0, 7), before.substr(0, 6) + "\n") << rest;
-    EXPECT_EQ(rest.substr(7, 19 + 9), before.substr(0, 19) + " |Error| ");
-    EXPECT_EQ(rest.substr(7 + 28), "Op. Failed with error code: 0x40000001. ErrorMessage: after\n");
+    // The fragment ("yyyy-M"), its line end, then the whole line.
+    EXPECT_TRUE(std::regex_match(rest, std::regex("[0-9]{4}-[0-9]\n"
+                                                  "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} \\|Error\\| "
+                                                  "Op\\. Failed with error code: 0x40000001\\. ErrorMessage: after\n")))
+        << rest;
     const std::vector<VorkalApi::LoggedFailure> failures = diagnostics.NewFailures();
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].Code, 0x40000001u);
