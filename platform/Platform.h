@@ -110,6 +110,11 @@ void SetConsoleTextColor(ConsoleColor color); // no effect and no failure withou
 // is lost for standard output only.
 void WriteStandardOutputLine(std::string_view utf8Line);
 
+// Whether the stream is a terminal that shows SGR colour sequences ("\x1B[91m"): on Windows a
+// console, switched to take them.
+enum class StandardStream { Output, Error };
+bool IsColourTerminal(StandardStream stream);
+
 // How much of a line an append stored.
 enum class Appended {
     Whole,   // the line and its line end

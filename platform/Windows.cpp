@@ -270,6 +270,16 @@ void SetConsoleTextColor(ConsoleColor color) {
     SetConsoleTextAttribute(output, static_cast<WORD>((info.wAttributes & ~0x0F) | color));
 }
 
+bool IsColourTerminal(StandardStream stream) {
+    const HANDLE handle = GetStdHandle(stream == StandardStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr || !GetConsoleMode(handle, &mode)) {
+        return false;
+    }
+    return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+           SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
 void WriteStandardOutputLine(std::string_view utf8Line) {
     const HANDLE output = StandardOutputHandle();
     DWORD mode = 0;

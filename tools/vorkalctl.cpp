@@ -6,6 +6,7 @@
 #include "shared/Logger.h"
 #include "sim/SimControl.h"
 #include "tools/Commands.h"
+#include "tools/LibraryOutput.h"
 #include "tools/Completion.h"
 #include "vendor/VorkalLib.h"
 #include "wrapper/Wrapper.h"
@@ -13,7 +14,10 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <functional>
 #include <optional>
 #include <string>
@@ -37,7 +41,41 @@ struct GlobalOptions {
     std::string outputFile;
     bool service = false;
     std::string logFile;
+    bool quiet = false;
+    Vorkalctl::ColorChoice color = Vorkalctl::ColorChoice::Auto;
 };
+
+void Warn(const std::string& text) {
+    const std::string line = "vorkalctl: warning: " + Vorkalctl::EscapeControls(text) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+// Why the library cannot append to the --log-file, which it would not tell: it drops such lines
+// for the file silently. Empty when it can.
+std::string LogFileProblem(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path file(Platform::Utf8ToUtf16(path));
+    std::error_code error;
+    const fs::file_status link = fs::symlink_status(file, error);
+    if (fs::is_symlink(link)) {
+        return "it is a link, which the library does not follow";
+    }
+    if (fs::is_directory(link)) {
+        return "it is a folder";
+    }
+    if (fs::exists(link)) {
+        if (fs::hard_link_count(file, error) > 1) {
+            return "it has more than one hard link, which the library refuses";
+        }
+    } else if (const fs::path folder = fs::absolute(file, error).parent_path(); !fs::is_directory(folder, error)) {
+        return "the folder " + Platform::Utf16ToUtf8(folder.u16string()) + " does not exist";
+    }
+    if (!std::ofstream(file, std::ios::binary | std::ios::app)) {
+        return "it cannot be opened for writing";
+    }
+    return {};
+}
 
 Vorkalctl::Failure UsageFailure(const std::string& text) {
     Vorkalctl::Failure failure;
@@ -129,30 +167,6 @@ Vorkalctl::Failure OpenFailure() {
     return failure;
 }
 
-// While the library runs with --json, its log lines go to standard error, so that standard
-// output carries the document alone.
-class StandardOutputAside {
-public:
-    explicit StandardOutputAside(bool active) : saved_(active ? Platform::RedirectStandardOutputToError() : -1) {}
-    ~StandardOutputAside() { Platform::RestoreStandardOutput(saved_); }
-    StandardOutputAside(const StandardOutputAside&) = delete;
-    StandardOutputAside& operator=(const StandardOutputAside&) = delete;
-
-    bool active() const { return saved_ >= 0; }
-    // Writes to the standard output set aside, then sets it aside again.
-    bool WriteAside(std::string_view text) {
-        const bool wasActive = active();
-        Platform::RestoreStandardOutput(saved_);
-        const bool written =
-            std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
-        saved_ = wasActive ? Platform::RedirectStandardOutputToError() : -1;
-        return written;
-    }
-
-private:
-    int saved_;
-};
-
 // Opens the vendor context, takes both inventories, checks what the command line names, runs
 // the action and closes the context on every path. `emit` writes a line of a command that
 // reports as it goes.
@@ -200,6 +214,20 @@ int RunSession(const GlobalOptions& options, const Vorkalctl::Commands& commands
     VorkalApi::Diagnostics::ClearLastFailure();
     session.displays = wrapper.GetDisplaysInfo();
     session.displaysFailure = VorkalApi::Diagnostics::LastFailure();
+    // In place of the library's notice, which it logs at every listing.
+    if (!options.quiet) {
+        for (const VorkalApi::GfxAdapter& adapter : session.adapters) {
+            if (std::none_of(session.displays.begin(), session.displays.end(),
+                             [&adapter](const VorkalApi::GfxDisplay& display) {
+                                 return display.AdapterIndex == adapter.AdapterIndex;
+                             })) {
+                const std::string line =
+                    "vorkalctl: adapter " + std::to_string(adapter.AdapterIndex) + ": no attached displays\n";
+                std::fwrite(line.data(), 1, line.size(), stderr);
+            }
+        }
+        std::fflush(stderr);
+    }
     Vorkalctl::CheckSubject(session);
     return action(session, document);
 }
@@ -267,6 +295,16 @@ int Run(int argc, const char* const* argv) {
     app.add_flag("--service", options.service,
                  "Run as the background service does: log to the all-users service log file");
     app.add_option("--log-file", options.logFile, "Append the library's log lines to this file");
+    app.add_flag("-q,--quiet", options.quiet,
+                 "Keep the library's log lines off the terminal (they still reach the log files) and the notice "
+                 "of an adapter without displays");
+    app.add_option("--color", options.color,
+                   "Colour the library's error lines: auto (on a terminal, unless NO_COLOR is set or TERM is dumb), "
+                   "always or never")
+        ->transform(CLI::CheckedTransformer(
+            std::map<std::string, Vorkalctl::ColorChoice>{{"auto", Vorkalctl::ColorChoice::Auto},
+                                                          {"always", Vorkalctl::ColorChoice::Always},
+                                                          {"never", Vorkalctl::ColorChoice::Never}}));
 
     Vorkalctl::Commands commands(app);
     for (Vorkalctl::RegisterFunction registerCommands : Vorkalctl::RegisteredCommandFiles()) {
@@ -308,12 +346,18 @@ int Run(int argc, const char* const* argv) {
         if (!options.outputFile.empty()) {
             Vorkalctl::CheckOutputFile(options.outputFile, options.logFile);
         }
+        if (!options.logFile.empty()) {
+            if (const std::string problem = LogFileProblem(options.logFile); !problem.empty()) {
+                Warn("--log-file " + options.logFile + " cannot be written (" + problem +
+                     "): the library's lines reach no file");
+            }
+        }
         RuntimePath runtimePath;
         ChooseVendorLibrary(options, runtimePath);
         // With --json standard output carries only a JSON document, even with -o: the error's.
-        StandardOutputAside aside(options.json);
-        if (options.json && !aside.active()) {
-            FailWith(Vorkalctl::kExitLibraryFailure, "cannot send standard output to standard error");
+        Vorkalctl::LibraryOutput aside({options.quiet, options.json, options.color});
+        if (!aside.active()) {
+            FailWith(Vorkalctl::kExitLibraryFailure, "cannot take the library's lines off standard output");
         }
         // The lines of a command that reports as it goes: on standard output at once, or into
         // the -o file with the document.
@@ -323,7 +367,7 @@ int Run(int argc, const char* const* argv) {
                 streamed += text;
                 return true;
             }
-            return aside.WriteAside(text);
+            return aside.WriteToOutput(text);
         };
         status = RunSession(options, commands, document, emit);
     } catch (const Vorkalctl::CommandError& e) {

@@ -263,3 +263,20 @@ TEST(ReportCommandTest, WorksWhenTheVendorLibraryCannotBeLoaded) {
 }
 
 } // namespace
+
+namespace {
+
+// The codes come from the library's last failure, not from its log file: a --log-file the
+// library cannot write changes nothing.
+TEST(ReportCommandTest, FailuresAreToldWhateverBecomesOfTheLogFile) {
+    TempFolder folder;
+    const std::string troubled = TestSupport::WriteFile(folder, "troubled.json", kTroubled);
+    std::filesystem::create_directories(folder / "a folder");
+    const ToolRun run =
+        RunVorkalctl(folder, {"--json", "--log-file", (folder / "a folder").string(), "--sim", troubled, "report"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(FeatureRow(nlohmann::json::parse(run.out), "FBC").at("Reason").at("ResultCode"), 0x40000001);
+    EXPECT_NE(run.err.find("vorkalctl: warning: --log-file"), std::string::npos) << run.err;
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,6 +59,10 @@ const Command kCommands[] = {
     {"report", {"report"}, nullptr},
     {"record", {"record", "-o", "OUT"}, nullptr},
 };
+
+void PrintTo(const Command& command, std::ostream* out) {
+    *out << command.name;
+}
 
 std::string Example(const std::string& name) {
     return VORKAL_EXAMPLE_SCENARIOS "/" + name;

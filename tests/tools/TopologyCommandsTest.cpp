@@ -52,8 +52,9 @@ const Listing kListings[] = {
           "IsDisplayAttached": true, "AdapterId": {"LowPart": 50417, "HighPart": 0}}]})"},
 };
 
-// The second adapter has no display; the library says so on standard output, by design.
-constexpr char kNoDisplaysNotice[] = "|Info| GetDisplaysInfo. No Displays found";
+// The second adapter has no display: the tool says so once on standard error, in place of the
+// library's notice on standard output.
+constexpr char kNoDisplaysLine[] = "vorkalctl: adapter 1: no attached displays\n";
 
 TEST(TopologyCommandsTest, TablesOfTheExampleMachine) {
     for (const Listing& listing : kListings) {
@@ -62,8 +63,9 @@ TEST(TopologyCommandsTest, TablesOfTheExampleMachine) {
         const TestSupport::ToolRun run = RunVorkalctl(folder, {"--sim", ExampleScenario(), listing.command});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(NonLogLines(run.out), listing.table);
-        EXPECT_NE(run.out.find(kNoDisplaysNotice), std::string::npos) << run.out;
-        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(NonLogLines(run.out).size(), listing.table.size() + 0) << run.out;
+        EXPECT_EQ(run.out.find("|Info|"), std::string::npos) << run.out;
+        EXPECT_EQ(run.err, kNoDisplaysLine);
     }
 }
 
@@ -79,7 +81,7 @@ TEST(TopologyCommandsTest, JsonOfTheExampleMachine) {
         const nlohmann::ordered_json ordered = nlohmann::ordered_json::parse(run.out);
         const nlohmann::ordered_json expected = nlohmann::ordered_json::parse(listing.json);
         EXPECT_EQ(ordered.dump(), expected.dump());
-        EXPECT_NE(run.err.find(kNoDisplaysNotice), std::string::npos) << run.err;
+        EXPECT_EQ(run.err, kNoDisplaysLine);
     }
 }
 

@@ -117,11 +117,96 @@ TEST(VorkalctlTest, OutputFileTakesTheDocument) {
             EXPECT_EQ(nlohmann::json::parse(document).at("adapters").size(), 2u);
         }
         EXPECT_FALSE(Contains(document, "|Info|")) << document;
-        // Standard output keeps only the library's log lines; with --json they go to standard error.
-        EXPECT_TRUE(NonLogLines(run.out).empty()) << run.out;
-        EXPECT_TRUE(Contains(row.options.empty() ? run.out : run.err, "|Info| GetDisplaysInfo. No Displays found"))
-            << run.out;
+        // Standard output keeps only the library's log lines: none on this machine.
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "vorkalctl: adapter 1: no attached displays\n");
     }
+}
+
+// The library's lines: on standard output by default, coloured as --color says, none with
+// --quiet; the log file gets them all.
+TEST(VorkalctlTest, TheLibraryLinesAreUnderTheUsersControl) {
+    TempFolder folder;
+    const std::string scenario = TestSupport::WriteScenario(folder, FailingFirstDisplay().add_adapter(Sim::Adapter{}));
+    const std::string logFile = (folder / "vorkalctl.log").string();
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        bool lineShown;
+        bool colored;
+        bool noticeShown;
+    };
+    const Case cases[] = {
+        {"default", {}, true, false, true},
+        {"quiet", {"-q"}, false, false, false},
+        {"--quiet", {"--quiet"}, false, false, false},
+        {"always", {"--color=always"}, true, true, true},
+        {"never", {"--color", "never"}, true, false, true},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(logFile);
+        std::vector<std::string> arguments = row.options;
+        arguments.insert(arguments.end(), {"--log-file", logFile, "--sim", scenario, "adapters"});
+        const ToolRun run = RunVorkalctl(folder, arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::string uncolored = run.out;
+        for (const std::string sgr : {"\x1B[91m", "\x1B[0m"}) {
+            for (std::size_t at = uncolored.find(sgr); at != std::string::npos; at = uncolored.find(sgr)) {
+                uncolored.erase(at, sgr.size());
+            }
+        }
+        EXPECT_EQ(NonLogLines(uncolored).size(), 3u) << run.out; // headings and two adapters
+        const std::size_t line = run.out.find(kDisplayFailure);
+        EXPECT_EQ(line != std::string::npos, row.lineShown) << run.out;
+        EXPECT_EQ(Contains(run.out, "\x1B[91m"), row.colored) << run.out;
+        if (row.colored) {
+            EXPECT_TRUE(Contains(run.out, std::string(kDisplayFailure) + "\x1B[0m")) << run.out;
+        }
+        EXPECT_FALSE(Contains(run.out, "No Displays found")) << run.out;
+        EXPECT_EQ(run.err, row.noticeShown ? "vorkalctl: adapter 1: no attached displays\n" : "");
+        const std::string logged = TestSupport::ReadFileBytes(logFile);
+        EXPECT_TRUE(Contains(logged, kDisplayFailure));
+        EXPECT_TRUE(Contains(logged, "|Info| GetDisplaysInfo. No Displays found"));
+    }
+    // NO_COLOR and TERM=dumb are honoured by auto, which colours nothing but a terminal anyway.
+    const ToolRun plain =
+        RunVorkalctl(folder, {"--color=auto", "--sim", scenario, "adapters"}, {{"NO_COLOR", "1"}, {"TERM", "dumb"}});
+    EXPECT_FALSE(Contains(plain.out, "\x1B[")) << plain.out;
+    EXPECT_EQ(RunVorkalctl(folder, {"--color=sometimes", "--sim", scenario, "adapters"}).status, 2);
+}
+
+// The library drops, for the file only, a line its --log-file cannot take; the tool warns.
+TEST(VorkalctlTest, ALogFileThatCannotBeWrittenIsAWarning) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder / "a folder");
+    struct Case {
+        const char* name;
+        std::string logFile;
+        std::string reason;
+    };
+    std::vector<Case> cases = {
+        {"folder", (folder / "a folder").string(), "it is a folder"},
+        {"missing folder", (folder / "absent" / "x.log").string(),
+         "the folder " + (folder / "absent").string() + " does not exist"},
+    };
+#if !defined(_WIN32)
+    std::filesystem::create_symlink(folder / "target.log", folder / "link.log");
+    cases.push_back({"link", (folder / "link.log").string(), "it is a link"});
+#endif
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const ToolRun run = RunVorkalctl(folder, {"--log-file", row.logFile, "--sim", ExampleScenario(), "adapters"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(
+            Contains(run.err, "vorkalctl: warning: --log-file " + row.logFile + " cannot be written (" + row.reason))
+            << run.err;
+        EXPECT_EQ(NonLogLines(run.out).size(), 3u) << run.out;
+    }
+    // A writable one gets no warning.
+    const ToolRun fine =
+        RunVorkalctl(folder, {"--log-file", (folder / "fine.log").string(), "--sim", ExampleScenario(), "adapters"});
+    EXPECT_FALSE(Contains(fine.err, "warning")) << fine.err;
 }
 
 #if !defined(_WIN32) // the all-users folder can be pointed elsewhere on POSIX only
