@@ -71,10 +71,35 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Runs `call(context)` and turns an invalid memory access inside it into an AccessFault whose
-// message describes the fault. `call` must be plain code without destructors to skip (the
-// vendor's C functions and our forwarders are). Other exceptions pass through unchanged.
+// Raised by RunGuarded for any other fault that nothing inside the guarded call handled (a
+// division by zero, an illegal instruction; on Windows any structured exception).
+class UnhandledFault : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Runs `call(context)` and turns a fault that nothing inside it handles into an AccessFault
+// (invalid memory access, a stack overflow included) or an UnhandledFault, whose message
+// describes the fault. C++ exceptions pass through unchanged.
+//
+// What is caught: on POSIX only faults the kernel raised on this thread while the call runs
+// (SIGSEGV, SIGBUS, SIGFPE, SIGILL), and none inside the dynamic linker's load or unload of a
+// library; every other signal goes to the handler the host had installed, as the host
+// installed it, or to the default action, and the host's handlers are back as they were when
+// the call ends. On Windows a frame-based handler on the guard's own frame, so a fault that
+// code inside the call handles itself (including the system loader's own handling of a
+// library's start-up) never reaches it.
+//
+// A fault cuts the call's frames short: they must hold no object with a destructor, and what
+// they hold otherwise (a lock, a reference) is the caller's to give back once the error is
+// raised.
 void RunGuarded(void (*call)(void* context), void* context);
+
+// Whether `size` bytes at `address` can be read now, found without faulting the caller. On
+// Windows through the system's own probe, which takes an access fault and handles it inside
+// its own frame; on POSIX by handing the bytes to the kernel, which reports a bad address
+// (there at most 4096 bytes at once: a larger `size` answers false).
+bool IsReadable(const void* address, std::size_t size);
 
 // ---- Known folders, time, console, files ----------------------------------------------------
 

@@ -232,6 +232,11 @@ void RunGuarded(void (*call)(void* context), void* context) {
     }
 }
 
+
+bool IsReadable(const void* address, std::size_t size) {
+    return IsBadReadPtr(address, size) == 0;
+}
+
 std::u16string GetKnownFolder(KnownFolder folder) {
     const int shellFolder = folder == KnownFolder::LocalApplicationData ? CSIDL_LOCAL_APPDATA   // 28
                                                                         : CSIDL_COMMON_APPDATA; // 35

@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "sim/Chaos.h"
+#include "sim/Faults.h"
 #include "sim/Journal.h"
 
 namespace VorkalSim {
@@ -29,18 +30,11 @@ constexpr std::array kVendorFunctions = {
 #undef VKL_FUNCTION
 static_assert(kVendorFunctions.size() == 105);
 
-// A real invalid memory access: a write to a small, non-null, aligned address, so that the
-// sanitizers' null and alignment checks stay quiet and the process takes the fault itself.
-// The address comes through a volatile so the compiler cannot prove it bad and drop the store.
-[[gnu::noinline]] void RaiseAccessFault() {
-    volatile std::uintptr_t address = 0x10;
-    *reinterpret_cast<volatile int*>(address) = 1;
-}
-
-bool FaultArmed(std::string_view function) {
+// The kind of the fault planted for this call, if one is.
+const std::uint32_t* FaultArmed(std::string_view function) {
     auto& faults = TheState().faults;
     const auto found = faults.find(function);
-    return found != faults.end() && found->second.Fires();
+    return found != faults.end() && found->second.Fires() ? &found->second.result : nullptr;
 }
 
 // Calls held on purpose (vklsim_hold): they wait here, before the simulator's lock, so that the
@@ -102,6 +96,10 @@ const FunctionProfile* FindProfile(std::string_view function) {
     return found != Profiles().end() ? &found->second : nullptr;
 }
 
+bool IsLoaderFunction(std::string_view function) {
+    return function == "vklInit" || function == "vklClose" || function == "vklSetRuntimePath";
+}
+
 bool IsVendorFunction(std::string_view function) {
     for (const char* name : kVendorFunctions) {
         if (function == name) {
@@ -138,15 +136,19 @@ Result Enter(const FunctionProfile* profile, const char* function, const char* a
     const Call call{function, args, count};
     WaitWhileHeld(function);
     std::unique_lock lock(SimLock());
-    if (FaultArmed(function)) {
-        // Journaled first, and nothing of the simulator's is alive in this frame when the
-        // fault unwinds it, so a fault guard's jump out leaks nothing and leaves no lock held.
-        if (JournalOn()) {
-            JournalFault(call, argNames, profile);
+    if (const std::uint32_t* kind = FaultArmed(function)) {
+        if (*kind == VKLSIM_FAULT_HANDLED) {
+            ProbeBadAddress(); // handled inside: the call goes on to its answer
+        } else {
+            // Journaled first, and nothing of the simulator's is alive in this frame when the
+            // fault unwinds it, so a fault guard's jump out leaks nothing and leaves no lock held.
+            if (JournalOn()) {
+                JournalFault(call, argNames, profile);
+            }
+            const std::uint32_t raised = *kind;
+            lock.unlock();
+            RaiseFault(raised);
         }
-        lock.unlock();
-        RaiseAccessFault();
-        return kSuccess;
     }
     try {
         if (!JournalOn()) {

@@ -63,6 +63,20 @@ typedef int (*vklsim_set_result_fn)(const char* function, uint32_t result, uint3
 typedef int (*vklsim_set_fault_fn)(const char* function, uint32_t nth);
 #define VKLSIM_SET_FAULT "vklsim_set_fault"
 
+/* Makes "vklInit", "vklClose" or "vklSetRuntimePath" raise a fault of `kind` for real, on every
+ * call when `nth` is 0, otherwise only on the nth call from now; replaces an earlier fault of
+ * that function. VKLSIM_FAULT_HANDLED makes an invalid memory access that the simulator's own
+ * code handles (where the system offers code such a probe: Windows), then answers the call as
+ * usual; the others are journaled, marked as a fault, before they are raised, and never
+ * answer. Returns 0, or -1 for another name or an unknown kind. */
+#define VKLSIM_FAULT_ACCESS 0u              /* a write to a small non-null address */
+#define VKLSIM_FAULT_DIVIDE 1u              /* an integer division by zero */
+#define VKLSIM_FAULT_ILLEGAL_INSTRUCTION 2u /* an undefined instruction */
+#define VKLSIM_FAULT_STACK_OVERFLOW 3u      /* recursion without end */
+#define VKLSIM_FAULT_HANDLED 4u
+typedef int (*vklsim_set_fault_kind_fn)(const char* function, uint32_t kind, uint32_t nth);
+#define VKLSIM_SET_FAULT_KIND "vklsim_set_fault_kind"
+
 /* Drops every injected result and fault, and switches chaos mode off. */
 typedef void (*vklsim_clear_injections_fn)(void);
 #define VKLSIM_CLEAR_INJECTIONS "vklsim_clear_injections"
@@ -163,6 +177,7 @@ VKLSIM_EXPORT int vklsim_load_scenario(const char* json, const char* origin);
 VKLSIM_EXPORT const char* vklsim_last_error(void);
 VKLSIM_EXPORT int vklsim_set_result(const char* function, uint32_t result, uint32_t nth);
 VKLSIM_EXPORT int vklsim_set_fault(const char* function, uint32_t nth);
+VKLSIM_EXPORT int vklsim_set_fault_kind(const char* function, uint32_t kind, uint32_t nth);
 VKLSIM_EXPORT void vklsim_clear_injections(void);
 VKLSIM_EXPORT size_t vklsim_journal_count(void);
 VKLSIM_EXPORT const char* vklsim_journal_entry(size_t index);

@@ -174,9 +174,22 @@ Load* FreeRecord() {
     return record;
 }
 
-// Loads the library and makes it the current load, held once more for the caller. Under
+const char* PathFailureReason(_vkl_result_t result) {
+    switch (result) {
+        case VKL_RESULT_ERROR_UNSUPPORTED_VERSION:
+            return "no runtime path given, and the caller's major version is above 1";
+        case VKL_RESULT_ERROR_NOT_LOADED:
+            return "no runtime path given, and no init-args record to read the version from";
+        default:
+            return "the runtime path is longer than 511 characters";
+    }
+}
+
+// Loads the library file into a free record, not yet held or published. Its frame holds the
+// path buffer and the system's reason, both released when it returns: LoadLibraryFile then
+// calls into the library under the fault guard, whose recovery runs no destructor. Under
 // loaderLock, while not loaded.
-_vkl_result_t LoadLibraryFile(_vkl_init_args_t* pInitDesc, Load*& held) {
+_vkl_result_t OpenLibraryFile(_vkl_init_args_t* pInitDesc, Load*& opened) {
     std::unique_ptr<char16_t[]> path(new (std::nothrow) char16_t[Vendor::kPathBufferLength]());
     if (path == nullptr) {
         KeepLoadFailure(nullptr, "out of memory");
@@ -184,9 +197,7 @@ _vkl_result_t LoadLibraryFile(_vkl_init_args_t* pInitDesc, Load*& held) {
     }
     const _vkl_result_t pathResult = Vendor::GetVorkalAPIDLLPath(pInitDesc, path.get());
     if (pathResult != VKL_RESULT_SUCCESS) {
-        KeepLoadFailure(nullptr, pathResult == VKL_RESULT_ERROR_UNSUPPORTED_VERSION
-                                     ? "no runtime path given, and the caller's major version is above 1"
-                                     : "the runtime path is longer than 511 characters");
+        KeepLoadFailure(nullptr, PathFailureReason(pathResult));
         return pathResult;
     }
     std::string systemReason;
@@ -212,7 +223,18 @@ _vkl_result_t LoadLibraryFile(_vkl_init_args_t* pInitDesc, Load*& held) {
     load->number = ++loadsMade;
     std::memcpy(load->path, path.get(), sizeof load->path);
     load->fromRuntimePath = pRuntimeArgs != nullptr && pRuntimeArgs->RuntimePath != nullptr;
-    path.reset();
+    opened = load;
+    return VKL_RESULT_SUCCESS;
+}
+
+// Loads the library and makes it the current load, held once more for the caller. Under
+// loaderLock, while not loaded. Nothing with a destructor lives in this frame.
+_vkl_result_t LoadLibraryFile(_vkl_init_args_t* pInitDesc, Load*& held) {
+    Load* load = nullptr;
+    const _vkl_result_t opened = OpenLibraryFile(pInitDesc, load);
+    if (opened != VKL_RESULT_SUCCESS) {
+        return opened;
+    }
     // Held by this call only while the pending record is passed on, before any other call can
     // reach the library; then published, which is the second hold.
     load->holds.store(1, std::memory_order_release);

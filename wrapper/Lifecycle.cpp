@@ -26,8 +26,11 @@ constexpr std::uint32_t kCallerApiVersion = 0x00010001;
 constexpr _vkl_application_id_t kApplicationId = {
     0x5F3C2A71, 0x9B1E, 0x4D2A, {0x8C, 0x41, 0x6E, 0x0B, 0x72, 0xD9, 0x15, 0xA3}};
 
-// The vendor's vklInit and vklClose run under the fault guard: an invalid memory access inside
-// them becomes a Platform::AccessFault. The calls carry no destructors, as the guard requires.
+// The vendor's vklInit and vklClose run under the fault guard: a fault inside them that the
+// vendor does not handle itself becomes a Platform::AccessFault or UnhandledFault. No object
+// with a destructor lives between the guard and the vendor's code (the loader releases its
+// path buffer before it calls into the library), as the guard requires; what the loader holds
+// inside the call it gives back through Vendor::RecoverFromFault.
 struct InitCall {
     _vkl_init_args_t* args;
     _vkl_api_handle_t** handle;

@@ -294,6 +294,13 @@ void SimEnvironment::FaultIn(std::string_view function, std::uint32_t nth) {
     EXPECT_TRUE(set != nullptr && set(name.c_str(), nth) == 0) << "the simulator cannot fault in " << name;
 }
 
+void SimEnvironment::FaultOfKindIn(std::string_view function, std::uint32_t kind, std::uint32_t nth) {
+    const std::string name(function);
+    const auto set = Entry<vklsim_set_fault_kind_fn>(VKLSIM_SET_FAULT_KIND);
+    EXPECT_TRUE(set != nullptr && set(name.c_str(), kind, nth) == 0)
+        << "the simulator cannot fault of kind " << kind << " in " << name;
+}
+
 void SimEnvironment::ClearInjections() {
     if (const auto clear = Entry<vklsim_clear_injections_fn>(VKLSIM_CLEAR_INJECTIONS)) {
         clear();

@@ -116,6 +116,8 @@ public:
     // ---- Failure and fault injection (nth 0: every call; n: the nth call from now) ----
     void FailCall(std::string_view function, _vkl_result_t result, std::uint32_t nth = 0);
     void FaultIn(std::string_view function, std::uint32_t nth = 0); // "vklInit" or "vklClose"
+    // A fault of a VKLSIM_FAULT_ kind in "vklInit", "vklClose" or "vklSetRuntimePath".
+    void FaultOfKindIn(std::string_view function, std::uint32_t kind, std::uint32_t nth = 0);
     void ClearInjections();
 
     // ---- Held calls: every call of `function` waits inside the simulator until Hold("") ----
