@@ -212,8 +212,10 @@ void CheckRanges(Vorkalctl::Session& session, const VideoOptions& options, Video
                 warnings.push_back(Key(field) + " (not named) is " + NumberText(value, NumberIn(value)) + ", outside " +
                                    bounds + ": the library sends " + fallback);
             } else if (!options.force) {
-                Refuse(Key(field) + assignment->second.substr(assignment->second.find('=')) + " is outside " + bounds +
-                       ", so the library would send " + fallback + " (--force sends it anyway)");
+                throw Vorkalctl::UsageError(Key(field) + assignment->second.substr(assignment->second.find('=')) +
+                                                " is outside " + bounds + ", so the library would send " + fallback +
+                                                " (--force sends it anyway)",
+                                            session.subject);
             } else {
                 warnings.push_back(Key(field) + assignment->second.substr(assignment->second.find('=')) +
                                    " is outside " + bounds + ": the library sends " + fallback);
@@ -224,8 +226,10 @@ void CheckRanges(Vorkalctl::Session& session, const VideoOptions& options, Video
             const auto assignment = named.find(&field);
             if (assignment != named.end() && *std::get<bool*>(field.in(request))) {
                 if (!options.force) {
-                    Refuse(Key(field) + "=on: the adapter does not support coexistence, so the library would send "
-                                        "off (--force sends it anyway)");
+                    throw Vorkalctl::UsageError(Key(field) +
+                                                    "=on: the adapter does not support coexistence, so the library "
+                                                    "would send off (--force sends it anyway)",
+                                                session.subject);
                 }
                 warnings.push_back(Key(field) + "=on: the adapter does not support coexistence: the library sends off");
             }

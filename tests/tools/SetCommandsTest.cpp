@@ -139,6 +139,9 @@ TEST(SetCommandsTest, ANamedVideoValueOutsideTheAdaptersRangeIsRefusedUnlessForc
         EXPECT_EQ(refused.run.status, 2);
         EXPECT_TRUE(Contains(refused.run.err, std::string("vorkalctl: ") + row.refusal)) << refused.run.err;
         EXPECT_TRUE(refused.Sent("vklGetSetVideoProcessingFeature", "pFeature", kIsSetRequestAt, 1).empty());
+        const nlohmann::json error = Document(refused.run)["Error"];
+        EXPECT_EQ(error["ExitStatus"], 2);
+        EXPECT_EQ(error["Adapter"], 0);
 
         arguments.push_back("--force");
         const ToolRun forced = RunJson(folder, Shipped("laptop-and-monitor.json"), arguments);
@@ -228,6 +231,7 @@ TEST(SetCommandsTest, AScalingTypeOrFormatTheDisplayDoesNotListIsRefusedUnlessFo
         const JournaledRun refused = RunJournaled(folder, Shipped("laptop-and-monitor.json"), row.arguments);
         EXPECT_EQ(refused.run.status, 2);
         EXPECT_TRUE(Contains(refused.run.err, row.refusal)) << refused.run.err;
+        EXPECT_EQ(Document(refused.run)["Error"]["Display"], 4352);
         EXPECT_TRUE(ScalingSets(refused).empty());
         EXPECT_TRUE(refused.Sent("vklGetSetWireFormat", "pGetSetWireFormatSetting", kWireFormatOperationAt, 1).empty());
         std::vector<std::string> forced = row.arguments;
