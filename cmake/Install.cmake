@@ -17,7 +17,11 @@ include(CMakePackageConfigHelpers)
 
 set(VORKAL_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/vorkal)
 set(VORKAL_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Vorkal)
-set(VORKAL_SIM_FILE_NAME ${CMAKE_SHARED_LIBRARY_PREFIX}VorkalLib${CMAKE_SHARED_LIBRARY_SUFFIX})
+set(sim_prefix ${CMAKE_SHARED_LIBRARY_PREFIX})
+if(WIN32)
+    set(sim_prefix "") # VorkalLib.dll, as the loader names it
+endif()
+set(VORKAL_SIM_FILE_NAME ${sim_prefix}VorkalLib${CMAKE_SHARED_LIBRARY_SUFFIX})
 # The simulator keeps the vendor's file name, so it must sit where no system loader looks (not
 # bin/ beside the DLL, not a folder of the dynamic linker's search): a host reaches it only
 # through vklSetRuntimePath and never takes it for the real library by default.
@@ -63,19 +67,21 @@ install(TARGETS VorkalWrapper EXPORT VorkalTargets
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
     INCLUDES DESTINATION ${VORKAL_INSTALL_INCLUDEDIR})
 
-if(NOT WIN32)
-    # Finds the library in <libdir> from <bindir>, wherever the prefix is moved.
-    file(RELATIVE_PATH bin_to_lib /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBDIR})
-    set_target_properties(vorkalctl PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
+if(TARGET vorkalctl)
+    if(NOT WIN32)
+        # Finds the library in <libdir> from <bindir>, wherever the prefix is moved.
+        file(RELATIVE_PATH bin_to_lib /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBDIR})
+        set_target_properties(vorkalctl PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
+    endif()
+    install(TARGETS vorkalctl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+    # An installed vorkalctl finds the simulator and the recorder installed with it, relative to
+    # its own folder, wherever the prefix is moved.
+    file(RELATIVE_PATH bin_to_sim /${CMAKE_INSTALL_BINDIR} /${VORKAL_INSTALL_SIMDIR})
+    file(RELATIVE_PATH bin_to_recorder /${CMAKE_INSTALL_BINDIR} /${VORKAL_INSTALL_RECORDERDIR})
+    target_compile_definitions(vorkalctl PRIVATE
+        VORKALCTL_INSTALLED_SIM_LIBRARY="${bin_to_sim}/$<TARGET_FILE_NAME:VorkalLib>"
+        VORKALCTL_INSTALLED_RECORDER_LIBRARY="${bin_to_recorder}/$<TARGET_FILE_NAME:VorkalLibRecorder>")
 endif()
-install(TARGETS vorkalctl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
-# An installed vorkalctl finds the simulator and the recorder installed with it, relative to
-# its own folder, wherever the prefix is moved.
-file(RELATIVE_PATH bin_to_sim /${CMAKE_INSTALL_BINDIR} /${VORKAL_INSTALL_SIMDIR})
-file(RELATIVE_PATH bin_to_recorder /${CMAKE_INSTALL_BINDIR} /${VORKAL_INSTALL_RECORDERDIR})
-target_compile_definitions(vorkalctl PRIVATE
-    VORKALCTL_INSTALLED_SIM_LIBRARY="${bin_to_sim}/$<TARGET_FILE_NAME:VorkalLib>"
-    VORKALCTL_INSTALLED_RECORDER_LIBRARY="${bin_to_recorder}/$<TARGET_FILE_NAME:VorkalLibRecorder>")
 
 # ---- The simulated VorkalLib ----------------------------------------------------------------
 # Only the module itself: its import library on Windows would let a host link against it.
@@ -85,7 +91,9 @@ install(FILES ${VORKAL_SCENARIOS} DESTINATION ${VORKAL_INSTALL_SIMDIR}/scenarios
 
 # ---- The recording VorkalLib -----------------------------------------------------------------
 # Under the vendor's file name too, so in a folder of its own that no system loader searches.
-install(PROGRAMS $<TARGET_FILE:VorkalLibRecorder> DESTINATION ${VORKAL_INSTALL_RECORDERDIR} COMPONENT simulator)
+if(TARGET VorkalLibRecorder)
+    install(PROGRAMS $<TARGET_FILE:VorkalLibRecorder> DESTINATION ${VORKAL_INSTALL_RECORDERDIR} COMPONENT simulator)
+endif()
 
 # ---- Documentation ---------------------------------------------------------------------------
 install(FILES ${PROJECT_SOURCE_DIR}/docs/Guide.md ${PROJECT_SOURCE_DIR}/docs/Simulator.md

@@ -16,8 +16,6 @@
 namespace Recorder {
 namespace {
 
-constexpr std::uint32_t kNotLoaded = 0x40000001;
-
 std::vector<std::uintptr_t>& OpenContexts() {
     static std::vector<std::uintptr_t> contexts;
     return contexts;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs a built tree into a temporary prefix, builds examples/host against the installed
-# tree as a separate project (find_package; natively also with pkg-config), and runs it on the
+# tree as a separate project (find_package; natively also with pkg-config, and from the sources
+# with add_subdirectory and with FetchContent), and runs it on the
 # installed simulated VorkalLib with the shipped scenario. Checks on the way that every
 # installed header compiles on its own and that the simulator sits outside the library folders.
 #   example-host.sh [<build dir>]                native build (default: build)
@@ -159,5 +160,29 @@ if ! $windows; then
         || fail "building capi/example with pkg-config flags failed"
     LD_LIBRARY_PATH=$(dirname "$(find "$prefix" -name 'libVorkalC.so')") run_host "$work/c-host-pkgconfig" \
         | grep -vE "$log_line" | diff -u <(grep -vE "$log_line" "$work/c-output.txt") - || fail "the pkg-config build of capi/example prints something else"
+fi
+if ! $windows; then
+    # A host that builds the project as part of its own, with add_subdirectory and with
+    # FetchContent, gets the library and the simulator only (no tests, benchmarks or tools),
+    # compiles it with its own settings, and prints the same.
+    tar -C "$PWD" --exclude='./build*' --exclude=./.git -czf "$work/vorkal-source.tar.gz" .
+    for way in subdirectory FetchContent; do
+        if [ $way = subdirectory ]; then
+            take=(-DVORKAL_EXAMPLE_SOURCE_DIR="$PWD")
+            project_build=$work/host-$way/vorkal
+        else
+            take=(-DVORKAL_EXAMPLE_FETCH_URL="$work/vorkal-source.tar.gz")
+            project_build=$work/host-$way/_deps/vorkal-build
+        fi
+        cmake -S examples/host -B "$work/host-$way" -G Ninja "${take[@]}" > "$work/configure-$way.log" \
+            || { cat "$work/configure-$way.log"; fail "configuring examples/host with $way failed"; }
+        cmake --build "$work/host-$way" -j "${jobs:-4}" > "$work/build-$way.log" \
+            || { cat "$work/build-$way.log"; fail "building examples/host with $way failed"; }
+        for own in tests bench tools recorder; do
+            [ ! -e "$project_build/$own" ] || fail "a host taking the project with $way builds its $own/"
+        done
+        VORKAL_SIM_SCENARIO=$scenario_file "$work/host-$way/vorkal-example-host" "$project_build/sim/$sim_name" \
+            | grep -vE "$log_line" | diff -u "$work/printed.txt" - || fail "the host built with $way prints something else"
+    done
 fi
 echo "example-host: the example host built and ran against the installed tree ($($windows && echo Windows, under Wine || echo native))"

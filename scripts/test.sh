@@ -13,10 +13,12 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 jobs=${VORKAL_JOBS:-$(nproc)}
-export jobs
+# Warnings are errors here unless VORKAL_WARNINGS_AS_ERRORS=OFF says otherwise.
+warnings_as_errors=${VORKAL_WARNINGS_AS_ERRORS:-ON}
+export jobs warnings_as_errors
 run_suite() {
     local dir=$1; shift
-    cmake -S . -B "$dir" -G Ninja "$@"
+    cmake -S . -B "$dir" -G Ninja -DVORKAL_WARNINGS_AS_ERRORS="$warnings_as_errors" "$@"
     cmake --build "$dir" -j "$jobs"
     ctest --test-dir "$dir" -j "$jobs" --output-on-failure
 }
@@ -90,7 +92,7 @@ tsan() {
 # seed corpus in fuzz/corpus (new inputs go to build-fuzz/corpus). A sanitizer report or a
 # broken rule ends the stage, the input saved as build-fuzz/crash-*.
 fuzz() {
-    cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang-14 \
+    cmake -S . -B build-fuzz -G Ninja -DVORKAL_WARNINGS_AS_ERRORS="$warnings_as_errors" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang-14 \
         -DCMAKE_CXX_COMPILER=clang++-14 -DVORKAL_FUZZ=ON -DVORKAL_BUILD_TESTS=OFF
     cmake --build build-fuzz -j "$jobs" --target session_fuzzer
     mkdir -p build-fuzz/corpus

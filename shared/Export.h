@@ -1,5 +1,7 @@
-// The one home of the export attribute for the library's public C++ classes. The library is
-// built with hidden visibility, so a class is reachable from a host only when marked with it.
+/* The one home of the export attribute of the library: its public C++ classes and the C entry
+ * points it exports under the vendor's names. The library is built with hidden visibility, so a
+ * class or function is reachable from a host only when marked with it. Plain preprocessor, so
+ * the C header vendor/VorkalLib.h takes it too. */
 #pragma once
 
 #if defined(_WIN32)

@@ -8,7 +8,7 @@
 #include "vendor/Loader.h"
 
 #define VKL_FUNCTION(name, params, args)                                                                               \
-    extern "C" VKL_API _vkl_result_t name params {                                                                     \
+    extern "C" VORKAL_API _vkl_result_t name params {                                                                  \
         Vendor::Load* const load = Vendor::HoldCurrent();                                                              \
         if (load == nullptr) {                                                                                         \
             return VKL_RESULT_ERROR_NOT_LOADED;                                                                        \

@@ -408,11 +408,11 @@ _vkl_result_t Init(_vkl_init_args_t* pInitDesc, _vkl_api_handle_t** phAPIHandle,
 
 } // namespace Vendor
 
-extern "C" VKL_API _vkl_result_t vklInit(_vkl_init_args_t* pInitDesc, _vkl_api_handle_t** phAPIHandle) {
+extern "C" VORKAL_API _vkl_result_t vklInit(_vkl_init_args_t* pInitDesc, _vkl_api_handle_t** phAPIHandle) {
     return Vendor::Init(pInitDesc, phAPIHandle, nullptr);
 }
 
-extern "C" VKL_API _vkl_result_t vklClose(_vkl_api_handle_t* hAPIHandle) {
+extern "C" VORKAL_API _vkl_result_t vklClose(_vkl_api_handle_t* hAPIHandle) {
     _vkl_result_t result = VKL_RESULT_ERROR_NOT_LOADED;
     if (Load* const load = HoldLoad()) {
         if (const auto entry = Vendor::EntryOf<CloseFunction>(load, "vklClose")) {
@@ -435,7 +435,7 @@ extern "C" VKL_API _vkl_result_t vklClose(_vkl_api_handle_t* hAPIHandle) {
     return result;
 }
 
-extern "C" VKL_API _vkl_result_t vklSetRuntimePath(_vkl_runtime_path_args_t* pArgs) {
+extern "C" VORKAL_API _vkl_result_t vklSetRuntimePath(_vkl_runtime_path_args_t* pArgs) {
     Lock();
     if (Load* const load = HoldLoad()) {
         Unlock();

@@ -16,16 +16,7 @@
 #include <stdint.h>
 
 #include "VorkalTypes.h"
-
-#if defined(_WIN32)
-#if defined(VORKAL_BUILDING_LIBRARY)
-#define VKL_API __declspec(dllexport)
-#else
-#define VKL_API __declspec(dllimport)
-#endif
-#else
-#define VKL_API __attribute__((visibility("default")))
-#endif
+#include "shared/Export.h"
 
 #ifdef __cplusplus
 #define VKL_STATIC_ASSERT(condition) static_assert(condition, #condition)
@@ -498,16 +489,16 @@ VKL_CHECK_OFFSET(_vkl_video_processing_total_color_correction_t, MagentaValue, 2
 /* ---- Functions ------------------------------------------------------------------------- */
 
 /* The loader: loads the vendor library on first use, then opens a context through it. */
-VKL_API _vkl_result_t vklInit(_vkl_init_args_t* pInitDesc, _vkl_api_handle_t** phAPIHandle);
+VORKAL_API _vkl_result_t vklInit(_vkl_init_args_t* pInitDesc, _vkl_api_handle_t** phAPIHandle);
 /* Closes a context; unloads the vendor library when the vendor's close succeeds. */
-VKL_API _vkl_result_t vklClose(_vkl_api_handle_t* hAPIHandle);
+VORKAL_API _vkl_result_t vklClose(_vkl_api_handle_t* hAPIHandle);
 /* Before loading: names the file to load (the record must outlive the next vklInit or vklClose).
  * While loaded: passes the record on to the vendor library. */
-VKL_API _vkl_result_t vklSetRuntimePath(_vkl_runtime_path_args_t* pArgs);
+VORKAL_API _vkl_result_t vklSetRuntimePath(_vkl_runtime_path_args_t* pArgs);
 
 /* The forwarding entry points: each calls the vendor function of the same name, or answers
  * VKL_RESULT_ERROR_NOT_LOADED when the library is not loaded or lacks that entry. */
-#define VKL_FUNCTION(name, params, args) VKL_API _vkl_result_t name params;
+#define VKL_FUNCTION(name, params, args) VORKAL_API _vkl_result_t name params;
 #include "Functions.inc"
 #undef VKL_FUNCTION
 

@@ -53,7 +53,8 @@ void* operator new(std::size_t size) {
 void* operator new[](std::size_t size) {
     return operator new(size);
 }
-void operator delete(void* address) noexcept {
+// Not inlined: an optimizer that sees the free() inside takes it for the partner of operator new.
+[[gnu::noinline]] void operator delete(void* address) noexcept {
     Forget(address);
     std::free(address);
 }

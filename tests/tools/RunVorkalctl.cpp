@@ -47,10 +47,12 @@ ToolRun RunVorkalctl(const TempFolder& folder, const std::vector<std::string>& a
 #endif
     }
     command += Quote(VORKALCTL_PATH);
+    // Appended piece by piece: g++ 12 at -O3 takes `" " + text` for an overlapping copy
+    // (-Wrestrict).
     for (const std::string& argument : arguments) {
-        command += " " + Quote(argument);
+        command.append(" ").append(Quote(argument));
     }
-    command += " >" + Quote(outPath) + " 2>" + Quote(errPath);
+    command.append(" >").append(Quote(outPath)).append(" 2>").append(Quote(errPath));
 #if defined(_WIN32)
     command = "\"" + command + "\""; // cmd /c drops the outer quotes and keeps the inner ones
 #endif
