@@ -54,7 +54,7 @@ std::u16string WithoutTrailingSlash(std::string path) {
 
 constexpr int kGuardedSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 constexpr std::size_t kSignalCount = sizeof kGuardedSignals / sizeof kGuardedSignals[0];
-constexpr std::size_t kAlternateStackBytes = 64 * 1024;
+constexpr std::size_t kAlternateStackBytes = std::size_t{64} * 1024;
 
 struct GuardFrame {
     sigjmp_buf recovery;
@@ -496,7 +496,6 @@ void RunGuarded(void (*call)(void* context), void* context) {
     }
     throw UnhandledFault(FaultMessage(frame));
 }
-
 
 bool IsReadable(const void* address, std::size_t size) {
     // A write into a pipe copies the bytes in the kernel, which answers EFAULT for a bad address

@@ -232,7 +232,6 @@ void RunGuarded(void (*call)(void* context), void* context) {
     }
 }
 
-
 bool IsReadable(const void* address, std::size_t size) {
     return IsBadReadPtr(address, size) == 0;
 }

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test, stage by stage (VORKAL_JOBS sets the parallel jobs, all
-# cores by default): natively (then the example host against
-# the installed tree, a benchmark smoke run and the memcheck run), then under AddressSanitizer
-# and UndefinedBehaviorSanitizer (the soak suite among them), then a minute of fuzzing, then
-# cross-built for Windows and run under Wine.
+# cores by default), warnings as errors (VORKAL_WARNINGS_AS_ERRORS=OFF lets them pass): natively
+# (then the example host against the installed tree and built from the sources, a benchmark smoke
+# run and the memcheck run), then with clang++ in RelWithDebInfo with the lint (formatting,
+# clang-tidy), then under AddressSanitizer and UndefinedBehaviorSanitizer (the soak suite among
+# them), then a minute of fuzzing, then cross-built for Windows and run under Wine.
 #
 # Each stage has a time budget in seconds, sized for a machine of 2 cores with room to spare;
-# together they stay inside the CI's 40 minutes. A stage that fails or overruns its budget ends
+# together they stay inside the CI's 55 minutes. A stage that fails or overruns its budget ends
 # the run at once; the end of the run lists every stage's duration beside its budget.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -69,6 +70,12 @@ benchmark_smoke() {
 memcheck() {
     bash scripts/memcheck.sh --build build vendor platform shared wrapper power display video robustness
 }
+# clang++: the whole tree built in RelWithDebInfo and its tests, then the lint on its compile
+# database (formatting of the tree, clang-tidy on the library and the tools).
+clang_lint() {
+    run_suite build-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+    bash scripts/lint.sh build-clang
+}
 sanitizers() {
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1
     run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVORKAL_SANITIZE=ON
@@ -121,18 +128,22 @@ bindings() {
     bash python/run-tests.sh build
     bash dotnet/run-tests.sh build
 }
-export -f run_suite native benchmark_smoke memcheck sanitizers tsan fuzz windows windows_example_host bindings
+export -f run_suite native benchmark_smoke memcheck clang_lint sanitizers tsan fuzz windows windows_example_host bindings
 
 # Budgets: one and a half times or more each stage's time in a from-scratch run on 2 cores
 # (taskset -c 0,1: native 242 s, example host 10, benchmark smoke 2, memcheck 240, sanitizers
 # 360, fuzz 109, Windows 267, Windows example host 16; 1246 s in all), 38 minutes together.
 # The bindings stage, added later: 10 s on 2 cores, and the budget the C interface was given.
 # The ThreadSanitizer stage took 45 s so measured; its budget of 300 s is the one it was given.
+# The clang++ and lint stage: its build takes 422 s of processor time and the lint about 200, so
+# about 330 s on 2 free cores; its budget of 420 s is the one it was given. The example host
+# stage, which now also builds the project inside a host twice: 54 s on 2 cores.
 stage native 450 native
-stage example-host 60 bash scripts/example-host.sh build
+stage example-host 80 bash scripts/example-host.sh build
 stage benchmark-smoke 30 benchmark_smoke
 stage bindings 300 bindings
 stage memcheck 390 memcheck
+stage clang-lint 420 clang_lint
 stage sanitizers 600 sanitizers
 stage tsan 300 tsan
 stage fuzz 210 fuzz

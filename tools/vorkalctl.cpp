@@ -409,6 +409,8 @@ int wmain(int argc, wchar_t** argv) {
     return Run(argc, pointers.data());
 }
 #else
+// What escapes Run is a fault of the tool itself: std::terminate's abort shows it as one.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 int main(int argc, char** argv) {
     return Run(argc, argv);
 }

@@ -159,7 +159,7 @@ std::optional<SettingValue> Read(Wrapper& wrapper, std::uint32_t adapterIndex, s
 void Keep(std::vector<Setting>& settings, Wrapper& wrapper, std::uint32_t adapterIndex, std::uint32_t targetId,
           const SettingKey& key) {
     if (std::optional<SettingValue> value = Read(wrapper, adapterIndex, targetId, key)) {
-        settings.push_back({key, std::move(*value)});
+        settings.push_back({key, *value});
     }
 }
 
