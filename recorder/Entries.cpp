@@ -1,4 +1,4 @@
-// The recording VorkalLib's 105 entry points. Each looks its function up in the real library,
+// The recording VorkalLib's entry points. Each looks its function up in the real library,
 // copies the call's records as the simulator's journal does (as received, then as answered, by
 // the simulator's layouts), passes every argument on unchanged and folds the copies into the
 // recording (nothing is kept per call); the answer goes back to the caller untouched. A function the real library lacks answers 0x40000001, as our own

@@ -22,12 +22,11 @@ std::vector<std::uintptr_t>& OpenContexts() {
 }
 
 #define VKL_FUNCTION(name, params, args) #name,
+#define VKL_LOADER_FUNCTION(name, params, args) #name,
 constexpr const char* kEntries[] = {
-    "vklInit",
-    "vklClose",
-    "vklSetRuntimePath",
 #include "vendor/Functions.inc"
 };
+#undef VKL_LOADER_FUNCTION
 #undef VKL_FUNCTION
 
 bool Redacting() {

@@ -21,14 +21,12 @@ std::map<std::string, FunctionProfile, std::less<>>& Profiles() {
 }
 
 #define VKL_FUNCTION(name, params, args) #name,
+#define VKL_LOADER_FUNCTION(name, params, args) #name,
 constexpr std::array kVendorFunctions = {
-    "vklInit",
-    "vklClose",
-    "vklSetRuntimePath",
 #include "vendor/Functions.inc"
 };
+#undef VKL_LOADER_FUNCTION
 #undef VKL_FUNCTION
-static_assert(kVendorFunctions.size() == 105);
 
 // The kind of the fault planted for this call, if one is.
 const std::uint32_t* FaultArmed(std::string_view function) {

@@ -119,7 +119,7 @@ struct Registration {
 };
 const FunctionProfile* FindProfile(std::string_view function);
 
-// The 105 names of the vendor interface, for checking names given through the control.
+// Every name of the vendor interface, for checking names given through the control.
 bool IsVendorFunction(std::string_view function);
 // vklInit, vklClose or vklSetRuntimePath: the entries the loader calls itself.
 bool IsLoaderFunction(std::string_view function);

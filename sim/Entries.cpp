@@ -1,7 +1,6 @@
-// The simulated VorkalLib's 105 exported entry points, each a thin shell that hands its
-// arguments to the core (sim/Core.cpp). The 102 forwarded functions are expanded from the
-// function table; the three the loader calls by hand are written out below, with the table's
-// parameter names.
+// The simulated VorkalLib's exported entry points, each a thin shell that hands its arguments
+// to the core (sim/Core.cpp), expanded from the function table: the loader's entries and the
+// forwarded functions alike.
 //
 // This file alone is compiled once per build of the simulator: a missing-entry build defines
 // VKLSIM_OMIT_<name> (see sim/Omit.h) and this expansion leaves that one entry out.
@@ -16,9 +15,7 @@
     }
 #define VKLSIM_ENTRY_1(name, params, args)
 #define VKL_FUNCTION(name, params, args) VKLSIM_CAT(VKLSIM_ENTRY_, VKLSIM_OMITTED(name))(name, params, args)
-
-VKL_FUNCTION(vklInit, (_vkl_init_args_t * pInitDesc, _vkl_api_handle_t** phAPIHandle), (pInitDesc, phAPIHandle))
-VKL_FUNCTION(vklClose, (_vkl_api_handle_t * hAPIHandle), (hAPIHandle))
-VKL_FUNCTION(vklSetRuntimePath, (_vkl_runtime_path_args_t * pArgs), (pArgs))
+#define VKL_LOADER_FUNCTION(name, params, args) VKL_FUNCTION(name, params, args)
 #include "vendor/Functions.inc"
+#undef VKL_LOADER_FUNCTION
 #undef VKL_FUNCTION

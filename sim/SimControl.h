@@ -49,7 +49,7 @@ typedef int (*vklsim_load_scenario_fn)(const char* json, const char* origin);
 typedef const char* (*vklsim_last_error_fn)(void);
 #define VKLSIM_LAST_ERROR "vklsim_last_error"
 
-/* Makes `function` (any of the 105 vendor names) answer `result` without doing anything else:
+/* Makes `function` (any vendor name) answer `result` without doing anything else:
  * on every call when `nth` is 0, otherwise only on the nth call counted from now (1 = the next
  * call). A later call for the same function replaces the earlier injection. Returns 0, or -1
  * for a name the vendor interface does not have. */
@@ -81,7 +81,7 @@ typedef int (*vklsim_set_fault_kind_fn)(const char* function, uint32_t kind, uin
 typedef void (*vklsim_clear_injections_fn)(void);
 #define VKLSIM_CLEAR_INJECTIONS "vklsim_clear_injections"
 
-/* The journal: one entry per call of any of the 105 entry points, oldest first. An entry is a
+/* The journal: one entry per call of any entry point, oldest first. An entry is a
  * JSON object {"function", "args", "result", "fault", "records"} (docs/Simulator.md); null
  * for an index at or past the count.
  *
@@ -156,7 +156,7 @@ typedef void (*vklsim_set_chaos_fn)(uint64_t seed, uint32_t flags);
 typedef void (*vklsim_set_chaos_bytes_fn)(const uint8_t* bytes, size_t size, uint32_t flags);
 #define VKLSIM_SET_CHAOS_BYTES "vklsim_set_chaos_bytes"
 
-/* Holds every call of `function` (one of the 105 vendor names) from now on: it waits inside the
+/* Holds every call of `function` (any vendor name) from now on: it waits inside the
  * simulator, before taking the simulator's lock, until vklsim_hold is called again with another
  * name or with null, which lets every held call go on. Returns 0, or -1 for a name the vendor
  * interface does not have (nothing is held then). */

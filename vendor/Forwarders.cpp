@@ -20,3 +20,21 @@
     }
 #include "vendor/Functions.inc"
 #undef VKL_FUNCTION
+
+// The one check of the table against the vendor's interface: the rows of each group, counted
+// here, against its numbers of forwarded functions, loader entries and exports, stated here only.
+namespace {
+#define VKL_FUNCTION(name, params, args) +1
+constexpr int kForwardedRows = 0
+#include "vendor/Functions.inc"
+    ;
+#undef VKL_FUNCTION
+#define VKL_FUNCTION(name, params, args)
+#define VKL_LOADER_FUNCTION(name, params, args) +1
+constexpr int kLoaderRows = 0
+#include "vendor/Functions.inc"
+    ;
+#undef VKL_LOADER_FUNCTION
+#undef VKL_FUNCTION
+static_assert(kForwardedRows == 102 && kLoaderRows == 3 && kForwardedRows + kLoaderRows == 105);
+} // namespace

@@ -1,5 +1,5 @@
 /* VorkalLib's C interface as this library exports and uses it: the result codes, the layouts
- * of the records whose fields the library reads or writes, and the 105 exported functions.
+ * of the records whose fields the library reads or writes, and every exported function.
  *
  * Every record begins with Size (offset 0) and Version (offset 4). The fields named here sit
  * at the vendor's offsets; the bytes between them are explicit reserved arrays, and every size
@@ -488,19 +488,14 @@ VKL_CHECK_OFFSET(_vkl_video_processing_total_color_correction_t, MagentaValue, 2
 
 /* ---- Functions ------------------------------------------------------------------------- */
 
-/* The loader: loads the vendor library on first use, then opens a context through it. */
-VORKAL_API _vkl_result_t vklInit(_vkl_init_args_t* pInitDesc, _vkl_api_handle_t** phAPIHandle);
-/* Closes a context; unloads the vendor library when the vendor's close succeeds. */
-VORKAL_API _vkl_result_t vklClose(_vkl_api_handle_t* hAPIHandle);
-/* Before loading: names the file to load (the record must outlive the next vklInit or vklClose).
- * While loaded: passes the record on to the vendor library. */
-VORKAL_API _vkl_result_t vklSetRuntimePath(_vkl_runtime_path_args_t* pArgs);
-
-/* The forwarding entry points: each calls the vendor function of the same name, or answers
- * VKL_RESULT_ERROR_NOT_LOADED when the library is not loaded or lacks that entry. */
+/* The loader's entries (see Functions.inc for each), and the forwarding entry points: each of
+ * those calls the vendor function of the same name, or answers VKL_RESULT_ERROR_NOT_LOADED when
+ * the library is not loaded or lacks that entry. */
+#define VKL_LOADER_FUNCTION(name, params, args) VORKAL_API _vkl_result_t name params;
 #define VKL_FUNCTION(name, params, args) VORKAL_API _vkl_result_t name params;
 #include "Functions.inc"
 #undef VKL_FUNCTION
+#undef VKL_LOADER_FUNCTION
 
 #ifdef __cplusplus
 }

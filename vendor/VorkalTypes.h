@@ -1,5 +1,5 @@
 /* The opaque part of VorkalLib's C interface: the result type, the handle types and the names
- * of every record its functions take. Enough to declare, forward or answer all 105 functions
+ * of every record its functions take. Enough to declare, forward or answer every function
  * without knowing a record's layout. The layouts this library relies on are in VorkalLib.h;
  * the simulated VorkalLib includes only this header, so it decodes records by its own offsets.
  */

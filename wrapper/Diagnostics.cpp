@@ -19,7 +19,6 @@ constexpr std::array kForwardedEntries = {
 #include "vendor/Functions.inc"
 };
 #undef VKL_FUNCTION
-static_assert(kForwardedEntries.size() == 102);
 
 std::u16string Ascii(std::string_view text) {
     return std::u16string(text.begin(), text.end());

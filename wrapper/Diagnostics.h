@@ -86,7 +86,7 @@ public:
     // The last failed load, until the next attempt; empty when it succeeded or none was made.
     static std::optional<VendorLoadFailure> LastLoadFailure();
 
-    // The 102 forwarded entries, in the order of the function table.
+    // The forwarded entries, in the order of the function table.
     static std::vector<std::u16string> ForwardedEntries();
     // Whether the loaded vendor library has an entry of this name; false while none is loaded.
     static bool HasEntry(std::u16string_view name);

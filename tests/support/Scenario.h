@@ -236,7 +236,7 @@ struct Scenario {
     SIM_BUILDER_VALUE(std::uint32_t, device_count_result, 0)
     SIM_BUILDER_VALUE(std::uint32_t, device_handles_result, 0)
     SIM_BUILDER_VECTOR(Adapter, adapters, adapter)
-    // Default answer of a function by name (any of the 105).
+    // Default answer of a function by name (any vendor function).
     std::map<std::string, std::uint32_t> results;
     auto& set_result(std::string function, std::uint32_t result) {
         results[std::move(function)] = result;

@@ -1,4 +1,4 @@
-// Our library exports exactly VorkalLib's 105 C names (besides the public C++ classes).
+// Our library exports exactly VorkalLib's C names (besides the public C++ classes).
 #include "support/ExportedNames.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +9,11 @@
 namespace {
 
 std::set<std::string> ExpectedCNames() {
-    std::set<std::string> names{"vklInit", "vklClose", "vklSetRuntimePath"};
+    std::set<std::string> names;
 #define VKL_FUNCTION(name, params, args) names.insert(#name);
+#define VKL_LOADER_FUNCTION(name, params, args) names.insert(#name);
 #include "vendor/Functions.inc"
+#undef VKL_LOADER_FUNCTION
 #undef VKL_FUNCTION
     return names;
 }

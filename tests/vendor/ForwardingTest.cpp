@@ -1,4 +1,4 @@
-// The 102 forwarding entry points, one row each, expanded from the function table: every
+// The forwarding entry points, one row each, expanded from the function table: every
 // argument reaches the simulated VorkalLib unchanged and its result comes back unchanged; when
 // the library is not loaded, or lacks the entry, the caller gets 0x40000001 and its buffers
 // stay as they were.
@@ -119,7 +119,6 @@ constexpr Row kRows[] = {
 #include "vendor/Functions.inc"
 };
 #undef VKL_FUNCTION
-static_assert(std::size(kRows) == 102);
 
 _vkl_result_t SentinelResult(std::size_t row, bool nullAddresses) {
     return static_cast<_vkl_result_t>((nullAddresses ? 0x4B000000 : 0x4A000000) + row);
