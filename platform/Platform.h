@@ -152,7 +152,14 @@ enum class Appended {
 // line an earlier short append left open. Refuses a path that is a link or a file with more
 // than one hard link, so a privileged writer cannot be steered to another file, and a path
 // with a zero character inside. Raises no signal, as WriteStandardOutputLine.
-Appended AppendLineToFile(std::u16string_view path, std::string_view utf8Line, bool lineEndFirst = false);
+//
+// With `trustedLength` below the path's length, the first `trustedLength` characters name a
+// folder whose own path may hold links (the system's); from there on every folder and the file
+// are opened one by one, and a link (on Windows any reparse point: a junction too) at any of
+// them refuses the path, so that no one who can write in that folder can steer the file to a
+// folder of their choice.
+Appended AppendLineToFile(std::u16string_view path, std::string_view utf8Line, bool lineEndFirst = false,
+                          std::size_t trustedLength = std::u16string_view::npos);
 
 // What a read of a file gave: the file's identity (another file at the same path, as after a
 // rotation, has another), its size when opened, and the bytes read.

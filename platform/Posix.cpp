@@ -305,8 +305,38 @@ std::size_t WriteAll(int fd, iovec* parts, int count, SignalsHeldBack& signals) 
 // symbolic link, O_NONBLOCK keeps a FIFO from blocking the open, and a device, a FIFO, a folder
 // or a file with more than one hard link is closed again at once. Returns the descriptor, or
 // -1; `status` describes the file opened.
-int OpenRegularFile(const char* file, int flags, struct stat& status) {
-    const int fd = open(file, flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+//
+// With `trustedBytes` below the length of `file`, the folders after its first `trustedBytes`
+// bytes are opened one at a time with O_NOFOLLOW, so a link at any of them refuses the path.
+int OpenRegularFile(const char* file, int flags, struct stat& status, std::size_t trustedBytes = std::string::npos) {
+    constexpr int kFileFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = -1;
+    const std::size_t length = std::strlen(file);
+    if (trustedBytes >= length) {
+        fd = open(file, flags | kFileFlags, 0644);
+    } else {
+        const std::string trusted = trustedBytes == 0 ? std::string("/") : std::string(file, trustedBytes);
+        int folder = open(trusted.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        std::size_t start = trustedBytes;
+        while (folder >= 0) {
+            while (file[start] == '/') {
+                ++start;
+            }
+            const char* slash = std::strchr(file + start, '/');
+            if (slash == nullptr) {
+                fd = openat(folder, file + start, flags | kFileFlags, 0644);
+                break;
+            }
+            const std::string name(file + start, static_cast<std::size_t>(slash - (file + start)));
+            const int next = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            close(folder);
+            folder = next;
+            start = static_cast<std::size_t>(slash - file);
+        }
+        if (folder >= 0) {
+            close(folder);
+        }
+    }
     if (fd < 0) {
         return -1;
     }
@@ -567,7 +597,8 @@ void WriteStandardOutputLine(std::string_view utf8Line) {
     static_cast<void>(WriteAll(STDOUT_FILENO, parts, 2, signals));
 }
 
-Appended AppendLineToFile(std::u16string_view path, std::string_view utf8Line, bool lineEndFirst) {
+Appended AppendLineToFile(std::u16string_view path, std::string_view utf8Line, bool lineEndFirst,
+                          std::size_t trustedLength) {
     // The system reads a path only up to its first zero, which would name another file.
     if (path.empty() || path.find(u'\0') != std::u16string_view::npos) {
         return Appended::Nothing;
@@ -584,7 +615,9 @@ Appended AppendLineToFile(std::u16string_view path, std::string_view utf8Line, b
         file = onHeap.c_str();
     }
     struct stat status {};
-    const int fd = OpenRegularFile(file, O_WRONLY | O_APPEND | O_CREAT, status);
+    const std::size_t trustedBytes =
+        trustedLength < path.size() ? Utf16ToUtf8(path.substr(0, trustedLength), nullptr, 0) : std::string::npos;
+    const int fd = OpenRegularFile(file, O_WRONLY | O_APPEND | O_CREAT, status, trustedBytes);
     if (fd < 0) {
         return Appended::Nothing;
     }

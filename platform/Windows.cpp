@@ -21,7 +21,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <utility>
+#include <vector>
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows text is UTF-16 in 16-bit units");
 
@@ -330,13 +332,112 @@ HANDLE OpenRegularFile(std::u16string_view path, DWORD access, DWORD disposition
     return handle;
 }
 
+bool IsSeparator(char16_t c) {
+    return c == u'/' || c == u'\\';
+}
+
+// The path the system gives for an open handle, "\\?\C:\..." with backslashes; empty on failure.
+std::u16string FinalPath(HANDLE handle) {
+    std::wstring path(32768, L'\0');
+    const DWORD length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
+                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0 || length >= path.size()) {
+        return {};
+    }
+    return std::u16string(reinterpret_cast<const char16_t*>(path.data()), length);
+}
+
+// The folders of `path` below its first `trusted` characters, each opened itself (a reparse
+// point is opened, not followed, and refused) and held without FILE_SHARE_DELETE, so that none
+// can be renamed or replaced until the file is open. `expected` gets the final path the file
+// must have: the trusted folder's own final path and the rest, with backslashes.
+class LinkFreeFolders {
+public:
+    LinkFreeFolders(std::u16string_view path, std::size_t trusted) {
+        const std::u16string root(path.substr(0, trusted));
+        const HANDLE rootHandle = Open(root, false);
+        if (rootHandle == INVALID_HANDLE_VALUE) {
+            return;
+        }
+        expected_ = FinalPath(rootHandle);
+        CloseHandle(rootHandle);
+        if (expected_.empty()) {
+            return;
+        }
+        for (std::size_t i = trusted; i < path.size(); ++i) {
+            if (!IsSeparator(path[i])) {
+                expected_ += path[i];
+                continue;
+            }
+            if (i > trusted && !IsSeparator(path[i - 1])) {
+                const HANDLE folder = Open(std::u16string(path.substr(0, i)), true);
+                if (folder == INVALID_HANDLE_VALUE) {
+                    return;
+                }
+                held_.push_back(folder);
+            }
+            if (expected_.back() != u'\\') {
+                expected_ += u'\\';
+            }
+        }
+        ok_ = true;
+    }
+    ~LinkFreeFolders() {
+        for (const HANDLE folder : held_) {
+            CloseHandle(folder);
+        }
+    }
+    LinkFreeFolders(const LinkFreeFolders&) = delete;
+    LinkFreeFolders& operator=(const LinkFreeFolders&) = delete;
+
+    bool Ok() const { return ok_; }
+    // Whether the open file is the one the path names, not one a link or junction led to.
+    bool IsTheFile(HANDLE file) const {
+        const std::u16string final = FinalPath(file);
+        return !final.empty() &&
+               CompareStringOrdinal(Wide(final.c_str()), static_cast<int>(final.size()), Wide(expected_.c_str()),
+                                    static_cast<int>(expected_.size()), TRUE) == CSTR_EQUAL;
+    }
+
+private:
+    static HANDLE Open(const std::u16string& folder, bool refuseReparsePoint) {
+        const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (refuseReparsePoint ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+        const HANDLE handle = CreateFileW(Wide(folder.c_str()), FILE_READ_ATTRIBUTES,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, flags, nullptr);
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (handle != INVALID_HANDLE_VALUE &&
+            (!GetFileInformationByHandle(handle, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+             (refuseReparsePoint && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0))) {
+            CloseHandle(handle);
+            return INVALID_HANDLE_VALUE;
+        }
+        return handle;
+    }
+
+    std::vector<HANDLE> held_;
+    std::u16string expected_;
+    bool ok_ = false;
+};
+
 } // namespace
 
-Appended AppendLineToFile(std::u16string_view path, std::string_view utf8Line, bool lineEndFirst) {
+Appended AppendLineToFile(std::u16string_view path, std::string_view utf8Line, bool lineEndFirst,
+                          std::size_t trustedLength) {
+    std::optional<LinkFreeFolders> folders;
+    if (trustedLength < path.size()) {
+        folders.emplace(path, trustedLength);
+        if (!folders->Ok()) {
+            return Appended::Nothing;
+        }
+    }
     // FILE_APPEND_DATA alone makes every write land at the end.
     BY_HANDLE_FILE_INFORMATION info{};
     const HANDLE handle = OpenRegularFile(path, FILE_APPEND_DATA, OPEN_ALWAYS, info);
     if (handle == INVALID_HANDLE_VALUE) {
+        return Appended::Nothing;
+    }
+    if (folders.has_value() && !folders->IsTheFile(handle)) {
+        CloseHandle(handle);
         return Appended::Nothing;
     }
     const std::size_t prefix = lineEndFirst ? 2 : 0;

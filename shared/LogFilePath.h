@@ -29,13 +29,18 @@ Char* PutDate(Char* out, const Platform::LocalDateTime& when) {
     return PutDigits(out, when.day, 2);
 }
 
+// "/Orvanta/Lumbra/{fileNamePrefix}{yyyy-MM-dd}.txt" for today's local date: the part of a
+// dated log file path below its known folder.
+inline std::u16string DatedLogFileBelow(std::u16string_view fileNamePrefix) {
+    char16_t date[10];
+    PutDate(date, Platform::GetLocalDateTime());
+    return u"/Orvanta/Lumbra/" + std::u16string(fileNamePrefix) + std::u16string(date, 10) + u".txt";
+}
+
 // "{folder}/Orvanta/Lumbra/{fileNamePrefix}{yyyy-MM-dd}.txt" for today's local date, with the
 // separators after the folder written as forward slashes.
 inline std::u16string DatedLogFilePath(Platform::KnownFolder folder, std::u16string_view fileNamePrefix) {
-    char16_t date[10];
-    PutDate(date, Platform::GetLocalDateTime());
-    return Platform::GetKnownFolder(folder) + u"/Orvanta/Lumbra/" + std::u16string(fileNamePrefix) +
-           std::u16string(date, 10) + u".txt";
+    return Platform::GetKnownFolder(folder) + DatedLogFileBelow(fileNamePrefix);
 }
 
 } // namespace Shared

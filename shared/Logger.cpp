@@ -167,6 +167,14 @@ void Logger::Exception(const std::u16string& methodName, const std::exception& e
 void Logger::SetLogFilePath(const std::u16string& path) {
     const std::lock_guard lock(TheFileState().pathLock);
     logFilePath_ = path;
+    trustedLength_ = std::u16string::npos;
+}
+
+void Logger::SetLogFilePathBelow(const std::u16string& folder, const std::u16string& below) {
+    std::u16string path = folder + below;
+    const std::lock_guard lock(TheFileState().pathLock);
+    logFilePath_ = std::move(path);
+    trustedLength_ = folder.size();
 }
 
 void Logger::SetLineObserver(LineObserver observer, void* context) {
@@ -223,7 +231,7 @@ void Logger::WriteToLogFile(std::string_view log) {
     FileState& state = TheFileState();
     const std::lock_guard lock(state.pathLock);
     const bool lineEndFirst = state.openLine && state.openLinePath == logFilePath_;
-    const Platform::Appended appended = Platform::AppendLineToFile(logFilePath_, log, lineEndFirst);
+    const Platform::Appended appended = Platform::AppendLineToFile(logFilePath_, log, lineEndFirst, trustedLength_);
     if (appended == Platform::Appended::Whole) {
         state.openLine = state.openLine && !lineEndFirst;
     } else if (appended == Platform::Appended::Part) {

@@ -59,6 +59,12 @@ public:
     // used so far is left as it is.
     void SetLogFilePath(const std::u16string& path);
 
+    // Later lines go to `folder` + `below`, where `folder` is one that other users can write
+    // under (the all-users folder of a service): no link (on Windows no junction either) is
+    // followed in the folders of `below` or at its file, and a line for such a path is dropped
+    // for the file. Nothing is checked or created now.
+    void SetLogFilePathBelow(const std::u16string& folder, const std::u16string& below);
+
     // Receives each line written, whole and in UTF-8 without a line end, on the thread that
     // logged it, after standard output and the file; for hosts that show the log themselves.
     // One observer for the process (null: none); set it while no other thread logs.
@@ -84,6 +90,9 @@ private:
     static void SetUpClass();
 
     std::u16string logFilePath_;
+    // How much of logFilePath_ may hold links; after it none is followed. Whole path: only the
+    // file's own link is refused.
+    std::size_t trustedLength_ = std::u16string::npos;
     LineObserver lineObserver_ = nullptr;
     void* lineObserverContext_ = nullptr;
     static int defaultConsoleForegroundColor_;

@@ -67,8 +67,10 @@ Wrapper::Wrapper() : Wrapper(false) {}
 
 Wrapper::Wrapper(bool runInService) {
     if (runInService) {
-        Shared::Logger::Instance().SetLogFilePath(
-            Shared::DatedLogFilePath(Platform::KnownFolder::CommonApplicationData, u"lumbra_svc_lace_log_"));
+        // Other users can write in the all-users folder: no link below it is followed.
+        Shared::Logger::Instance().SetLogFilePathBelow(
+            Platform::GetKnownFolder(Platform::KnownFolder::CommonApplicationData),
+            Shared::DatedLogFileBelow(u"lumbra_svc_lace_log_"));
     }
 }
 

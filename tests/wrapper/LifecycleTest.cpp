@@ -201,4 +201,88 @@ TEST(LifecycleLogFile, ServiceWrapperMovesTheLogForTheWholeProcess) {
 #endif
 }
 
+// Other users can write in the all-users folder: a link at Orvanta, at Lumbra or at the file,
+// leading outside, is never followed, so the line goes to standard output only and the outside
+// folder stays empty. The all-users folder itself may be a link (the system's own), and a path
+// the host sets keeps the rule of the file alone.
+TEST(LifecycleLogFile, TheServiceFileIsReachedThroughNoLinkBelowTheAllUsersFolder) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the all-users folder comes from the system on Windows";
+#else
+    namespace fs = std::filesystem;
+    const fs::path folder = TestSupport::MakeTemporaryFolder("vorkal-service-links");
+    const auto now = Platform::GetLocalDateTime();
+    char name[64];
+    std::snprintf(name, sizeof name, "lumbra_svc_lace_log_%04d-%02d-%02d.txt", now.year, now.month, now.day);
+    struct Row {
+        const char* level;
+        int linked; // 0: Orvanta, 1: Lumbra, 2: the file
+    };
+    for (const Row row : {Row{"Orvanta", 0}, Row{"Lumbra", 1}, Row{"the file", 2}}) {
+        SCOPED_TRACE(row.level);
+        const fs::path common = folder / row.level / "common";
+        const fs::path outside = folder / row.level / "outside";
+        fs::create_directories(common);
+        fs::create_directories(outside / "Lumbra");
+        if (row.linked == 0) {
+            fs::create_directory_symlink(outside, common / "Orvanta");
+        } else {
+            fs::create_directories(common / "Orvanta");
+            if (row.linked == 1) {
+                fs::create_directory_symlink(outside / "Lumbra", common / "Orvanta" / "Lumbra");
+            } else {
+                fs::create_directories(common / "Orvanta" / "Lumbra");
+                fs::create_symlink(outside / "Lumbra" / name, common / "Orvanta" / "Lumbra" / name);
+            }
+        }
+        setenv("XDG_DATA_DIRS", common.c_str(), 1);
+        VorkalApi::Wrapper service(true);
+        Shared::Logger::Instance().Info(u"from the service");
+        EXPECT_TRUE(fs::is_empty(outside / "Lumbra")) << "the line was written through the link";
+    }
+
+    // The all-users folder itself reached through a link, and no link below it: the line lands.
+    const fs::path real = folder / "real";
+    fs::create_directories(real / "Orvanta" / "Lumbra");
+    fs::create_directory_symlink(real, folder / "common-link");
+    setenv("XDG_DATA_DIRS", (folder / "common-link").c_str(), 1);
+    VorkalApi::Wrapper service(true);
+    Shared::Logger::Instance().Info(u"through the system's link");
+    EXPECT_NE(TestSupport::ReadFileBytes(real / "Orvanta" / "Lumbra" / name).find("through the system's link"),
+              std::string::npos);
+
+    // A path the host sets: only a link at the file itself is refused.
+    const fs::path hostFile = folder / "common-link" / "Orvanta" / "Lumbra" / "host.txt";
+    Shared::Logger::Instance().SetLogFilePath(Platform::Utf8ToUtf16(hostFile.string()));
+    Shared::Logger::Instance().Info(u"from the host");
+    EXPECT_NE(TestSupport::ReadFileBytes(real / "Orvanta" / "Lumbra" / "host.txt").find("from the host"),
+              std::string::npos);
+    fs::remove_all(folder);
+#endif
+}
+
+#ifdef _WIN32
+// Folder by folder, each held until the file is open, and the file's final path compared: with
+// no link on the way, the line lands in the service file.
+TEST(LifecycleLogFile, TheServiceFileLandsWhenNoFolderBelowTheAllUsersFolderIsALink) {
+    namespace fs = std::filesystem;
+    const fs::path common(reinterpret_cast<const wchar_t*>(
+        Platform::GetKnownFolder(Platform::KnownFolder::CommonApplicationData).c_str()));
+    const fs::path lumbra = common / "Orvanta" / "Lumbra";
+    const bool existed = fs::exists(common / "Orvanta");
+    fs::create_directories(lumbra);
+    const auto now = Platform::GetLocalDateTime();
+    char name[64];
+    std::snprintf(name, sizeof name, "lumbra_svc_lace_log_%04d-%02d-%02d.txt", now.year, now.month, now.day);
+    fs::remove(lumbra / name);
+    VorkalApi::Wrapper service(true);
+    Shared::Logger::Instance().Info(u"from the service");
+    EXPECT_NE(TestSupport::ReadFileBytes(lumbra / name).find("|Info| from the service"), std::string::npos);
+    fs::remove(lumbra / name);
+    if (!existed) {
+        fs::remove_all(common / "Orvanta");
+    }
+}
+#endif
+
 } // namespace
