@@ -12,13 +12,7 @@
 #include "support/LogCapture.h" // ReadFileBytes
 #include "support/TempFolder.h"
 
-#if defined(_WIN32)
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#endif
+#include "support/WindowsHeaders.h"
 
 namespace {
 

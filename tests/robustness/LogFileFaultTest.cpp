@@ -14,13 +14,7 @@
 #include "support/WrapperFixture.h"
 #include "wrapper/Wrapper.h"
 
-#if defined(_WIN32)
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#endif
+#include "support/WindowsHeaders.h"
 
 namespace {
 

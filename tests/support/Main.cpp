@@ -4,13 +4,7 @@
 #include <cstdio>
 #include <memory>
 
-#if defined(_WIN32)
-#ifndef NOMINMAX
-#define NOMINMAX // libstdc++'s mingw headers may have defined it already
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#endif
+#include "support/WindowsHeaders.h"
 
 namespace {
 

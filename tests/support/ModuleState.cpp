@@ -3,11 +3,7 @@
 #include "platform/Platform.h"
 
 #if defined(_WIN32)
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "support/WindowsHeaders.h"
 #else
 #include <dlfcn.h>
 #endif

@@ -2,13 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#if defined(_WIN32)
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#endif
+#include "support/WindowsHeaders.h"
 
 namespace TestSupport {
 

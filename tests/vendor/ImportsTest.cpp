@@ -12,11 +12,7 @@
 #include "support/ExportedNames.h"
 #include "support/SystemFolder.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "support/WindowsHeaders.h"
 
 namespace {
 

@@ -13,11 +13,7 @@
 #include "support/TempFolder.h"
 #include "vendor/VorkalLib.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "support/WindowsHeaders.h"
 
 namespace {
 

@@ -12,11 +12,7 @@
 #include "wrapper/Diagnostics.h"
 
 #if defined(_WIN32)
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "support/WindowsHeaders.h"
 #else
 #include <sys/stat.h>
 #endif
