@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,8 +25,11 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 
 struct Command {
     const char* name;
-    Arguments arguments;         // succeeds on every-feature.json; "OUT" stands for a file of the run's folder
+    // Succeeds on every-feature.json; "OUT" stands for a file of the run's folder, "PROFILE" for
+    // a profile saved from that machine.
+    Arguments arguments;
     const char* failingFunction; // the vendor function whose failure fails the command; null: none does
+    bool streams = false;        // prints JSON Lines as it goes rather than one document
 };
 
 const Command kCommands[] = {
@@ -58,6 +62,10 @@ const Command kCommands[] = {
     // loaded fails it.
     {"report", {"report"}, nullptr},
     {"record", {"record", "-o", "OUT"}, nullptr},
+    {"save", {"save", "-o", "OUT"}, nullptr},
+    {"diff", {"diff", "PROFILE"}, nullptr},
+    {"apply", {"apply", "--dry-run", "PROFILE"}, nullptr},
+    {"watch", {"watch", "--count", "1", "--interval", "1"}, nullptr, true},
 };
 
 void PrintTo(const Command& command, std::ostream* out) {
@@ -91,9 +99,15 @@ class ExitStatusTest : public testing::TestWithParam<Command> {};
 TEST_P(ExitStatusTest, EveryRowOfTheTable) {
     const Command& command = GetParam();
     TempFolder folder;
-    Arguments plain = command.arguments;
-    Replace(plain, "-o", (folder / "recording.json").string());
     const std::string machine = Example("every-feature.json");
+    Arguments plain = command.arguments;
+    Replace(plain, "-o", (folder / "written.json").string());
+    for (std::string& argument : plain) {
+        if (argument == "PROFILE") {
+            argument = (folder / "profile.json").string();
+            ASSERT_EQ(RunVorkalctl(folder, {"--sim", machine, "save", "-o", argument}).status, 0);
+        }
+    }
     const std::string malformed = TestSupport::WriteFile(folder, "malformed.json", "{\"adapters\": [");
     const std::string notALibrary = TestSupport::WriteFile(folder, "NotALibrary.dll", "not a library");
     const std::string missingFolder = (folder / "no-folder" / "out.json").string();
@@ -127,13 +141,15 @@ TEST_P(ExitStatusTest, EveryRowOfTheTable) {
     Arguments unwritable = plain;
     if (Replace(unwritable, "-o", missingFolder)) {
         rows.push_back({"output file that cannot be written", 2, {"--sim", machine}, unwritable, {}});
+    } else {
+        rows.push_back({"output file that cannot be written", 2, {"--sim", machine, "-o", missingFolder}, plain, {}});
+    }
+    if (plain[0] == "record") {
         rows.push_back({"recorder missing",
                         2,
                         {"--sim", machine},
                         plain,
                         {{"VORKAL_RECORDER_LIBRARY", (folder / "absent").string()}}});
-    } else {
-        rows.push_back({"output file that cannot be written", 2, {"--sim", machine, "-o", missingFolder}, plain, {}});
     }
 
     for (const Row& row : rows) {
@@ -143,6 +159,13 @@ TEST_P(ExitStatusTest, EveryRowOfTheTable) {
         arguments.insert(arguments.end(), row.command.begin(), row.command.end());
         const ToolRun run = RunVorkalctl(folder, arguments, row.environment);
         EXPECT_EQ(run.status, row.status) << run.err;
+        if (row.status == 0 && command.streams) {
+            std::istringstream lines(run.out);
+            for (std::string line; std::getline(lines, line);) {
+                EXPECT_TRUE(nlohmann::json::accept(line)) << line;
+            }
+            continue;
+        }
         ASSERT_TRUE(nlohmann::json::accept(run.out)) << run.out;
         const nlohmann::json document = nlohmann::json::parse(run.out);
         if (row.status == 0) {
