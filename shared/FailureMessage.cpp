@@ -9,18 +9,12 @@ namespace {
 // Digits of `value` in `base`, most significant first, upper-case letters above 9, after a
 // minus sign when `negative`.
 std::u16string Digits(std::uint32_t value, std::uint32_t base, bool negative = false) {
-    char16_t buffer[32];
-    char16_t* const end = buffer + sizeof buffer / sizeof buffer[0];
-    char16_t* begin = end;
-    do {
-        const std::uint32_t digit = value % base;
-        *--begin = static_cast<char16_t>(digit < 10 ? u'0' + digit : u'A' + (digit - 10));
-        value /= base;
-    } while (value != 0);
+    char16_t buffer[33];
+    char16_t* begin = buffer;
     if (negative) {
-        *--begin = u'-';
+        *begin++ = u'-';
     }
-    return std::u16string(begin, end);
+    return std::u16string(buffer, WriteDigits(begin, value, base));
 }
 
 struct ThreadFailureSlot {

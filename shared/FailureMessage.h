@@ -35,6 +35,23 @@ struct ThreadFailure {
 VORKAL_API const ThreadFailure* LastFailure() noexcept;
 VORKAL_API void ClearLastFailure() noexcept;
 
+// Writes the digits of `value` in `base` (2 to 16), most significant first, upper-case letters
+// above 9, without leading zeros, and returns the end: the one digit writer, for a caller that
+// builds its text in place. At most 32 characters.
+inline char16_t* WriteDigits(char16_t* out, std::uint32_t value, std::uint32_t base) {
+    char16_t reversed[32];
+    int count = 0;
+    do {
+        const std::uint32_t digit = value % base;
+        reversed[count++] = static_cast<char16_t>(digit < 10 ? u'0' + digit : u'A' + (digit - 10));
+        value /= base;
+    } while (value != 0);
+    while (count > 0) {
+        *out++ = reversed[--count];
+    }
+    return out;
+}
+
 // Decimal digits, with a leading '-' for negative values ("-2147483648").
 VORKAL_API std::u16string ToDecimal(std::uint32_t value);
 VORKAL_API std::u16string ToDecimal(std::int32_t value);

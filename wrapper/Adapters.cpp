@@ -21,20 +21,6 @@ std::u16string AdapterName(const _vkl_device_adapter_properties_t& properties) {
     return Platform::CodePageToUtf16(std::string_view(name, length));
 }
 
-// Writes `value` in decimal without leading zeros and returns the end.
-char16_t* PutDecimal(char16_t* out, std::uint16_t value) {
-    char16_t digits[5];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char16_t>(u'0' + value % 10);
-        value = static_cast<std::uint16_t>(value / 10);
-    } while (value != 0);
-    while (count > 0) {
-        *out++ = digits[--count];
-    }
-    return out;
-}
-
 } // namespace
 
 bool LUID::operator==(const LUID& other) const {
@@ -58,7 +44,7 @@ std::u16string Wrapper::GetDriverVersion(const _vkl_device_adapter_properties_t&
         if (shift != 48) {
             *out++ = u'.';
         }
-        out = PutDecimal(out, static_cast<std::uint16_t>(version >> shift));
+        out = Shared::WriteDigits(out, static_cast<std::uint16_t>(version >> shift), 10);
     }
     return std::u16string(text, out);
 }
