@@ -6,6 +6,9 @@
 
 #include <shlobj.h>
 
+#include <excpt.h>
+#include <malloc.h>
+
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -67,53 +70,66 @@ std::string Hex(ULONG_PTR value) {
 
 // ---- Fault guard ----
 //
-// g++ has no __try. While a guarded call runs, a vectored exception handler watches for an
-// access violation on the guarding thread; it resumes that thread at ResumeAfterFault, on its
-// own stack below the faulting frame, which jumps back to the recovery point set before the
-// call. The system dispatcher is left the ordinary way (EXCEPTION_CONTINUE_EXECUTION), so
-// none of its frames is skipped; only the guarded call's own frames are.
+// A frame-based handler on the guard's own frame, through the x64 unwind data (g++ has no
+// __try; mingw-w64's __try1/__except1 emit the scope table by hand): the system offers a fault
+// to the frames nearest to it first, so code inside the vendor library that handles its own
+// faults (a probe of memory, its own handler, the system loader's handling of a library's
+// start-up) keeps them, and only a fault that nothing inside the call handles reaches the
+// filter. Our own runtime's C++ exceptions pass through it untouched.
 
 struct GuardFrame {
-    void* recovery[5]; // __builtin_setjmp's buffer
+    DWORD code;
     ULONG_PTR operation;
     ULONG_PTR address;
+    bool faulted;
 };
 
 // Null unless this thread is inside a guarded call.
 thread_local GuardFrame* guardFrame = nullptr;
 
-[[noreturn]] void ResumeAfterFault() {
-    __builtin_longjmp(guardFrame->recovery, 1);
+// libgcc's own exception codes (a throw, an unwind, a forced unwind): "GCC" with a type above.
+bool IsOurRuntimesException(DWORD code) {
+    return (code & 0x3FFFFFFF) == 0x20474343;
 }
 
-LONG CALLBACK OnGuardedException(EXCEPTION_POINTERS* exception) {
-    GuardFrame* const frame = guardFrame;
+} // namespace
+} // namespace Platform
+
+// Named in the guard's scope table by its plain symbol, so outside any namespace and unmangled;
+// not exported.
+extern "C" LONG VorkalGuardFilter(EXCEPTION_POINTERS* exception, void* /*establisherFrame*/) {
+    Platform::GuardFrame* const frame = Platform::guardFrame;
     const EXCEPTION_RECORD* const record = exception->ExceptionRecord;
-    if (frame == nullptr || record->ExceptionCode != EXCEPTION_ACCESS_VIOLATION) {
-        return EXCEPTION_CONTINUE_SEARCH; // another thread's fault, or not a fault at all
+    if (frame == nullptr || Platform::IsOurRuntimesException(record->ExceptionCode)) {
+        return EXCEPTION_CONTINUE_SEARCH;
     }
+    frame->code = record->ExceptionCode;
     frame->operation = record->NumberParameters > 0 ? record->ExceptionInformation[0] : 0;
     frame->address = record->NumberParameters > 1 ? record->ExceptionInformation[1] : 0;
-    CONTEXT* const context = exception->ContextRecord;
-    // As if called: 16-byte aligned less the return address slot, well below the faulting
-    // frame and its red zone.
-    context->Rsp = ((context->Rsp - 512) & ~static_cast<DWORD64>(15)) - 8;
-    context->Rip = reinterpret_cast<DWORD64>(&ResumeAfterFault);
-    return EXCEPTION_CONTINUE_EXECUTION;
+    frame->faulted = true;
+    return EXCEPTION_EXECUTE_HANDLER;
 }
 
-// True when the call was cut short by an access violation. Kept apart from RunGuarded so that
-// no destructor lives in the frame the recovery jumps back into.
-__attribute__((noinline)) bool CallUntilFault(GuardFrame& frame, void (*call)(void* context), void* context) {
-    if (__builtin_setjmp(frame.recovery) == 0) {
-        guardFrame = &frame;
-        call(context);
-        return false;
-    }
-    return true;
+namespace Platform {
+namespace {
+
+// True when the call was cut short by a fault nothing inside it handled. The system unwinds to
+// this frame and goes on at the end of the guarded range. Never inlined or cloned: the range's
+// labels have fixed names. No object with a destructor lives here.
+__attribute__((noinline, noclone)) bool CallUntilFault(GuardFrame& frame, void (*call)(void* context), void* context) {
+    frame.faulted = false;
+    guardFrame = &frame;
+    __try1(VorkalGuardFilter) call(context);
+    __except1;
+    return *static_cast<volatile bool*>(&frame.faulted);
 }
 
 std::string FaultMessage(const GuardFrame& frame) {
+    if (frame.code != EXCEPTION_ACCESS_VIOLATION) {
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(frame.code));
+        return std::string("structured exception ") + code;
+    }
     const char* operation = frame.operation == 0   ? "reading"
                             : frame.operation == 1 ? "writing"
                             : frame.operation == 8 ? "executing"
@@ -216,22 +232,24 @@ std::u16string ExecutableFilePath() {
 }
 
 void RunGuarded(void (*call)(void* context), void* context) {
-    // The handler is installed only for the guarded call, and the thread's guard handed back
-    // to the enclosing one however the call ends, an error passing through included.
+    // The thread's guard is handed back to the enclosing one however the call ends, an error
+    // passing through included.
     struct Guard {
         GuardFrame* outer = guardFrame;
-        PVOID handler = AddVectoredExceptionHandler(1, &OnGuardedException);
-        ~Guard() {
-            guardFrame = outer;
-            if (handler != nullptr) {
-                RemoveVectoredExceptionHandler(handler);
-            }
-        }
+        ~Guard() { guardFrame = outer; }
     } guard;
     GuardFrame frame{};
-    if (CallUntilFault(frame, call, context)) {
+    if (!CallUntilFault(frame, call, context)) {
+        return;
+    }
+    guardFrame = guard.outer;
+    if (frame.code == EXCEPTION_STACK_OVERFLOW) {
+        _resetstkoflw(); // the guard page back, so a second overflow is caught too
+    }
+    if (frame.code == EXCEPTION_ACCESS_VIOLATION) {
         throw AccessFault(FaultMessage(frame));
     }
+    throw UnhandledFault(FaultMessage(frame));
 }
 
 bool IsReadable(const void* address, std::size_t size) {

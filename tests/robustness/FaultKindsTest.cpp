@@ -12,6 +12,12 @@
 #include "support/WrapperFixture.h"
 #include "support/WrapperTestAccess.h"
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
 #if !defined(_WIN32)
 #include <pthread.h>
 #include <setjmp.h>
@@ -68,9 +74,6 @@ void ExpectFaultLine(const std::vector<LogLine>& lines, const std::string& opera
 using FaultKinds = TestSupport::WrapperFixture;
 
 TEST_F(FaultKinds, EveryUnhandledKindInInitOrCloseIsLoggedEachTime) {
-#if defined(_WIN32)
-    GTEST_SKIP() << "the vectored guard catches access faults only";
-#endif
     sim.Load(OneAdapter());
     for (const Kind& kind : kUnhandledKinds) {
         SCOPED_TRACE(kind.name);
@@ -95,9 +98,6 @@ TEST_F(FaultKinds, EveryUnhandledKindInInitOrCloseIsLoggedEachTime) {
 }
 
 TEST_F(FaultKinds, AFaultTheVendorHandlesItselfIsNoFailure) {
-#if defined(_WIN32)
-    GTEST_SKIP() << "the vectored guard takes the vendor's own faults";
-#endif
     sim.Load(OneAdapter());
     sim.FaultOfKindIn("vklInit", VKLSIM_FAULT_HANDLED);
     sim.FaultOfKindIn("vklClose", VKLSIM_FAULT_HANDLED);
@@ -108,7 +108,34 @@ TEST_F(FaultKinds, AFaultTheVendorHandlesItselfIsNoFailure) {
     EXPECT_TRUE(NewLines().empty());
 }
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+
+// The system loader handles a fault in the start-up of the library it loads itself, and fails
+// the load: the guard leaves it that, so the loader's lock is let go and another thread's load
+// completes.
+TEST_F(FaultKinds, AFaultInTheLibrarysStartUpFailsTheLoadAndLeavesTheLoaderFree) {
+    sim.SetRuntimePath(Platform::Utf8ToUtf16(VORKAL_FAULTING_START_PATH));
+    EXPECT_FALSE(wrapper.InitializeVorkalLibraryHandle());
+    EXPECT_EQ(NewLines(), (std::vector<LogLine>{TestSupport::FailureLine("InitializeVorkalLibraryHandle", 0x40000026,
+                                                                         "Failed to initialize Vorkal Library")}));
+    std::promise<bool> loaded;
+    std::thread other([&loaded] {
+        const Platform::ModuleHandle module =
+            Platform::LoadLibrary(Platform::Utf8ToUtf16(VORKAL_WRAPPER_PATH).c_str(), 0);
+        loaded.set_value(module != nullptr);
+        Platform::FreeLibrary(module);
+    });
+    std::future<bool> done = loaded.get_future();
+    if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        ADD_FAILURE() << "another thread's load is still waiting for the system loader";
+        std::fflush(stdout);
+        std::_Exit(1); // that thread can never end
+    }
+    EXPECT_TRUE(done.get());
+    other.join();
+}
+
+#else
 
 // ---- The host's own handlers, while a guarded call is held in progress ----
 
