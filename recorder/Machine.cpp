@@ -51,6 +51,15 @@ void Machine::SetAdapters(const std::vector<std::uintptr_t>& handles) {
     }
 }
 
+int Machine::AdapterIndex(std::uintptr_t handle) const {
+    for (std::size_t i = 0; i < adapters_.size(); ++i) {
+        if (handle != 0 && adapters_[i].handle == handle) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
 Json* Machine::Adapter(std::uintptr_t handle) {
     for (AdapterEntry& adapter : adapters_) {
         if (handle != 0 && adapter.handle == handle) {

@@ -51,6 +51,9 @@ public:
     // The display's power setting of that key, made on first use; null for an unknown display.
     Json* PowerSetting(std::uintptr_t display, std::uint32_t feature, std::int32_t plan, std::int32_t source);
 
+    // The adapter's place in enumeration order; -1 for a handle no enumeration gave.
+    int AdapterIndex(std::uintptr_t handle) const;
+
     // The scenario document; `redact` replaces every adapter name by "Adapter <index>".
     Json Build(bool redact) const;
 

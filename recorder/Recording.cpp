@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "recorder/Machine.h"
 #include "recorder/RealLibrary.h"
 #include "recorder/RecorderVariables.h"
+#include "sim/Journal.h"
 
 namespace Recorder {
 namespace {
@@ -50,6 +53,112 @@ Machine& TheMachine() {
     return machine;
 }
 
+// The answers of each call key in call order, a run of equal answers kept once with its
+// count: it grows with the answers that change, not with the calls.
+struct Calls {
+    Json sequences = Json::object();
+    void Add(const VorkalSim::JournalEntry& entry);
+};
+Calls& TheCalls() {
+    static Calls calls;
+    return calls;
+}
+
+// The bytes the answer changed in each record, as runs of [offset, "hex"], whole 8-byte words
+// at a time: an address the answer wrote over the caller's may share bytes with it, which the
+// replay must write all the same, as its caller's address differs.
+Json Changes(const VorkalSim::JournalEntry& entry) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    Json changes = Json::object();
+    for (const VorkalSim::JournalRecord& record : entry.records) {
+        Json runs = Json::array();
+        const std::size_t length = std::min(record.received.size(), record.answered.size());
+        std::string hex;
+        std::size_t start = 0;
+        for (std::size_t word = 0; word < length; word += 8) {
+            const std::size_t end = std::min(word + 8, length);
+            const bool changed = !std::equal(record.received.begin() + static_cast<std::ptrdiff_t>(word),
+                                             record.received.begin() + static_cast<std::ptrdiff_t>(end),
+                                             record.answered.begin() + static_cast<std::ptrdiff_t>(word));
+            if (changed) {
+                start = hex.empty() ? word : start;
+                for (std::size_t i = word; i < end; ++i) {
+                    hex += kDigits[record.answered[i] >> 4];
+                    hex += kDigits[record.answered[i] & 15];
+                }
+            }
+            if ((!changed || end == length) && !hex.empty()) {
+                runs.push_back(Json::array({start, hex}));
+                hex.clear();
+            }
+        }
+        if (!runs.empty()) {
+            changes[record.path] = std::move(runs);
+        }
+    }
+    return changes;
+}
+
+void Calls::Add(const VorkalSim::JournalEntry& entry) {
+    Json answer = {{"result", Hex(entry.result)}};
+    if (Json changes = Changes(entry); !changes.empty()) {
+        answer["changes"] = std::move(changes);
+    }
+    Json& sequence = sequences[VorkalSim::CallKey(entry)];
+    if (!sequence.empty()) {
+        Json& last = sequence.back();
+        const std::uint64_t times = last.contains("times") ? last["times"].get<std::uint64_t>() : 1;
+        Json without = last;
+        without.erase("times");
+        if (without == answer) {
+            last["times"] = times + 1;
+            return;
+        }
+    }
+    sequence.push_back(std::move(answer));
+}
+
+// Redacted, an adapter's name in its recorded answers becomes "Adapter <index>" as in the
+// machine's keys: the name area (offset 88 of the properties, 232 bytes) is written whole.
+Json RedactedCalls(const Json& calls, const Machine& machine) {
+    constexpr std::size_t kNameOffset = 88;
+    constexpr std::size_t kNameSize = 232;
+    constexpr std::string_view kFunction = "vklGetDeviceProperties(";
+    Json redacted = calls;
+    for (auto& [key, sequence] : redacted.items()) {
+        if (key.rfind(kFunction, 0) != 0) {
+            continue;
+        }
+        const int index = machine.AdapterIndex(std::strtoull(key.c_str() + kFunction.size(), nullptr, 16));
+        std::string name = "Adapter " + std::to_string(index < 0 ? 0 : index);
+        name.resize(kNameSize, '\0');
+        std::string hex;
+        for (const char c : name) {
+            static constexpr char kDigits[] = "0123456789abcdef";
+            hex += kDigits[static_cast<unsigned char>(c) >> 4];
+            hex += kDigits[static_cast<unsigned char>(c) & 15];
+        }
+        for (Json& answer : sequence) {
+            if (!answer.contains("changes") || !answer["changes"].contains("pProperties")) {
+                continue;
+            }
+            Json kept = Json::array();
+            for (const Json& run : answer["changes"]["pProperties"]) {
+                const std::size_t offset = run[0].get<std::size_t>();
+                std::string bytes = run[1].get<std::string>();
+                if (offset >= kNameOffset) {
+                    continue;
+                }
+                bytes.resize(std::min(bytes.size(), 2 * (kNameOffset - offset)));
+                kept.push_back(Json::array({offset, bytes}));
+            }
+            kept.push_back(Json::array({kNameOffset, hex}));
+            answer["changes"]["pProperties"] = std::move(kept);
+        }
+    }
+    return redacted;
+}
+
 Json BuildScenario() {
     const Machine& machine = TheMachine();
     const bool redact = Redacting();
@@ -59,12 +168,16 @@ Json BuildScenario() {
             missing.push_back(name);
         }
     }
-    Json scenario = {
-        {"recording", {{"vendor_library", LibraryName(redact)}, {"missing_entries", missing}, {"redacted", redact}}}};
+    Json scenario = {{"recording",
+                      {{"version", 2},
+                       {"vendor_library", LibraryName(redact)},
+                       {"missing_entries", missing},
+                       {"redacted", redact}}}};
     const Json built = machine.Build(redact);
     for (const auto& [key, value] : built.items()) {
         scenario[key] = value;
     }
+    scenario["calls"] = redact ? RedactedCalls(TheCalls().sequences, machine) : TheCalls().sequences;
     return scenario;
 }
 
@@ -91,6 +204,7 @@ void Write() {
 } // namespace
 
 void Fold(const VorkalSim::JournalEntry& entry) {
+    TheCalls().Add(entry);
     Machine& machine = TheMachine();
     if (const Answer answer = FindAnswer(entry.function)) {
         answer(entry, machine);

@@ -4,7 +4,7 @@
 # (then the example host against the installed tree and built from the sources, a benchmark smoke
 # run and the memcheck run), then with clang++ in RelWithDebInfo with the lint (formatting,
 # clang-tidy), then under AddressSanitizer and UndefinedBehaviorSanitizer (the soak suite among
-# them), then a minute of fuzzing, then cross-built for Windows and run under Wine.
+# them), then a short run of each fuzz target, then cross-built for Windows and run under Wine.
 #
 # Each stage has a time budget in seconds, sized for a machine of 2 cores with room to spare;
 # together they stay inside the CI's 55 minutes. A stage that fails or overruns its budget ends
@@ -95,16 +95,11 @@ tsan() {
     TSAN_OPTIONS=halt_on_error=1:exitcode=66 "${fixed[@]}" \
         ctest --test-dir build-tsan -j "$jobs" -R '^Concurrency\.' --no-tests=error --output-on-failure
 }
-# Fuzzing: a configuration of its own with clang and libFuzzer (fuzz/), one minute from the
-# seed corpus in fuzz/corpus (new inputs go to build-fuzz/corpus). A sanitizer report or a
-# broken rule ends the stage, the input saved as build-fuzz/crash-*.
+# Fuzzing: every target of fuzz/ for 18 seconds, one worker, in a clang configuration of its
+# own (scripts/fuzz.sh, which builds it and keeps the corpora in build-fuzz/corpus). A sanitizer
+# report or a broken rule ends the stage, the input saved in build-fuzz/findings.
 fuzz() {
-    cmake -S . -B build-fuzz -G Ninja -DVORKAL_WARNINGS_AS_ERRORS="$warnings_as_errors" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang-14 \
-        -DCMAKE_CXX_COMPILER=clang++-14 -DVORKAL_FUZZ=ON -DVORKAL_BUILD_TESTS=OFF
-    cmake --build build-fuzz -j "$jobs" --target session_fuzzer
-    mkdir -p build-fuzz/corpus
-    build-fuzz/fuzz/session_fuzzer -max_total_time=60 -close_fd_mask=1 -rss_limit_mb=4096 \
-        -artifact_prefix=build-fuzz/ build-fuzz/corpus fuzz/corpus
+    bash scripts/fuzz.sh 0.3 1
 }
 # Windows: cross-built with mingw-w64 (cmake/mingw-w64-x86_64.cmake) and run under Wine, in a
 # prefix of the build's own that the build makes.
@@ -132,7 +127,8 @@ export -f run_suite native benchmark_smoke memcheck clang_lint sanitizers tsan f
 
 # Budgets: one and a half times or more each stage's time in a from-scratch run on 2 cores
 # (taskset -c 0,1: native 242 s, example host 10, benchmark smoke 2, memcheck 240, sanitizers
-# 360, fuzz 109, Windows 267, Windows example host 16; 1246 s in all), 38 minutes together.
+# 360, fuzz about 175 (estimated: the build's 195 CPU seconds on 2 cores, then 3 times 18 s and
+# the merges), Windows 267, Windows example host 16; about 1312 s in all), 38 minutes together.
 # The bindings stage, added later: 10 s on 2 cores, and the budget the C interface was given.
 # The ThreadSanitizer stage took 45 s so measured; its budget of 300 s is the one it was given.
 # The clang++ and lint stage: its build takes 422 s of processor time and the lint about 200, so
@@ -146,6 +142,6 @@ stage memcheck 390 memcheck
 stage clang-lint 420 clang_lint
 stage sanitizers 600 sanitizers
 stage tsan 300 tsan
-stage fuzz 210 fuzz
+stage fuzz 240 fuzz
 stage windows 480 windows
 stage windows-example-host 60 windows_example_host

@@ -65,7 +65,7 @@ void WaitWhileHeld(std::string_view function) {
     --holds.waiting;
 }
 
-Result Answer(const Call& call, const FunctionProfile* profile) {
+Result Answer(const Call& call, const char* argNames, const FunctionProfile* profile) {
     State& state = TheState();
     const std::string_view function = call.function;
     if (const auto injected = state.results.find(function); injected != state.results.end()) {
@@ -75,6 +75,11 @@ Result Answer(const Call& call, const FunctionProfile* profile) {
     }
     if (const auto chosen = state.scenario.results.find(function); chosen != state.scenario.results.end()) {
         return chosen->second;
+    }
+    if (!state.scenario.calls.empty()) {
+        if (const std::optional<Result> replayed = Replay(call, argNames, profile)) {
+            return *replayed;
+        }
     }
     if (const Result drawn = Chaos::CallResult(); drawn != kSuccess) {
         return drawn;
@@ -150,10 +155,10 @@ Result Enter(const FunctionProfile* profile, const char* function, const char* a
     }
     try {
         if (!JournalOn()) {
-            return Answer(call, profile);
+            return Answer(call, argNames, profile);
         }
         PendingEntry pending(call, argNames, profile);
-        const Result result = Answer(call, profile);
+        const Result result = Answer(call, argNames, profile);
         pending.Finish(result);
         return result;
     } catch (const std::exception&) {

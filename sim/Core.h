@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -201,6 +202,10 @@ Result Dispatch(const FunctionProfile* profile, const char* function, const char
     const Arg args[] = {MakeArg(values)...};
     return Enter(profile, function, argNames, args, sizeof...(A));
 }
+
+// The recorded answer of this call when the scenario is a recording that holds its call
+// (sim/Replay.cpp); nothing when the call is to be answered as usual.
+std::optional<Result> Replay(const Call& call, const char* argNames, const FunctionProfile* profile);
 
 // The journal entry's JSON text (docs/Simulator.md).
 std::string ToJson(const JournalEntry& entry);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "platform/Platform.h"
 #include "sim/Bytes.h"
@@ -172,6 +173,54 @@ JournalEntry PendingEntry::Take(Result result) {
 
 void PendingEntry::Finish(Result result) {
     Append(Take(result));
+}
+
+std::string CallKey(const JournalEntry& entry) {
+    std::string key = entry.function + "(";
+    bool first = true;
+    std::set<std::uint64_t> addresses;
+    for (const JournalArg& arg : entry.args) {
+        if (arg.kind == Arg::Kind::Address && arg.bits != 0) {
+            addresses.insert(arg.bits);
+        }
+        if (arg.kind == Arg::Kind::Bytes || (arg.kind == Arg::Kind::Address && arg.name.rfind('h', 0) != 0)) {
+            continue;
+        }
+        char value[24];
+        std::snprintf(value, sizeof value, "0x%llX", static_cast<unsigned long long>(arg.bits));
+        key += (first ? "" : ", ") + std::string(value);
+        first = false;
+    }
+    key += ")";
+    if (entry.records.empty()) {
+        return key;
+    }
+    // The request the records carry, without the caller's addresses in them (an aligned word
+    // equal to the address of an argument or record of the call), as FNV-1a.
+    for (const JournalRecord& record : entry.records) {
+        addresses.insert(record.address);
+    }
+    std::uint64_t hash = 14695981039346656037ull;
+    const auto mix = [&hash](std::uint8_t byte) { hash = (hash ^ byte) * 1099511628211ull; };
+    for (const JournalRecord& record : entry.records) {
+        for (const char c : record.path) {
+            mix(static_cast<std::uint8_t>(c));
+        }
+        const std::vector<std::uint8_t>& bytes = record.received;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            if (i % 8 == 0 && i + 8 <= bytes.size() && addresses.count(Load<std::uint64_t>(bytes.data(), i)) != 0) {
+                for (int k = 0; k < 8; ++k) {
+                    mix(0);
+                }
+                i += 7;
+                continue;
+            }
+            mix(bytes[i]);
+        }
+    }
+    char digest[20];
+    std::snprintf(digest, sizeof digest, " %016llx", static_cast<unsigned long long>(hash));
+    return key + digest;
 }
 
 bool JournalOn() {

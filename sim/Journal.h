@@ -31,11 +31,19 @@ public:
     PendingEntry(const Call& call, const char* argNames, const FunctionProfile* profile);
     JournalEntry Take(Result result);
     void Finish(Result result);
+    const JournalEntry& Entry() const { return entry_; }
+    const std::vector<Region>& Regions() const { return regions_; }
 
 private:
     JournalEntry entry_;
     std::vector<Region> regions_;
 };
+
+// What tells one call's answers from another's in a recording: the function with its handles
+// (arguments named h...) and scalars, and a digest of the records as received, the request
+// they carry: "vklGetDeviceProperties(0xADA1000) 5c1d...". Addresses of the caller's records,
+// as arguments or inside records, are left out, as they differ from run to run.
+std::string CallKey(const JournalEntry& entry);
 
 // True while the journal is on (State::journalLimit nonzero) and fast mode is off.
 bool JournalOn();

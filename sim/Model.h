@@ -178,6 +178,22 @@ struct TimelineStep {
 inline constexpr std::uintptr_t kDefaultApiHandle = 0x0A910000;
 inline constexpr std::uintptr_t kApiHandleStep = 0x10;
 
+// ---- Replay of a recording (sim/Replay.cpp) ----------------------------------------------
+
+struct ReplayChanges {
+    std::string path;                                                     // the record's path in the journal
+    std::vector<std::pair<std::size_t, std::vector<std::uint8_t>>> bytes; // offset, bytes written there
+};
+struct ReplayAnswer {
+    std::uint32_t result = 0;
+    std::vector<ReplayChanges> changes;
+    std::uint32_t times = 1; // the same answer, to that many calls in a row
+};
+struct ReplaySequence {
+    std::vector<ReplayAnswer> answers;
+    std::size_t calls = 0; // calls of the key answered since the scenario was loaded
+};
+
 struct Scenario {
     std::uintptr_t apiHandle = kDefaultApiHandle;              // the first context's; each next one steps on
     std::map<std::string, std::uint32_t, std::less<>> results; // default answer by function
@@ -187,6 +203,7 @@ struct Scenario {
     std::vector<TimelineStep> timeline; // in the order given; steps of one count apply in that order
     std::uint32_t enumerations = 0;     // adapter enumerations answered since the scenario was loaded
     std::uint32_t handlesIssued = 0;    // handles the timeline has picked so far
+    std::map<std::string, ReplaySequence, std::less<>> calls; // a recording's answers by call key
 };
 
 } // namespace VorkalSim::Model

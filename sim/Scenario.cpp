@@ -17,16 +17,31 @@
 namespace VorkalSim {
 namespace {
 
-// A key as a segment of a JSON pointer.
+// A key as a segment of a JSON pointer; a control character is spelt \u00XX, so that the
+// message stays one line of text that a zero cannot cut short.
 std::string EscapePointer(std::string_view key) {
     std::string escaped;
     for (const char c : key) {
-        escaped += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
+        if (static_cast<unsigned char>(c) < 0x20) {
+            char spelt[8];
+            std::snprintf(spelt, sizeof spelt, "\\u%04X", static_cast<unsigned>(c));
+            escaped += spelt;
+        } else {
+            escaped += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
+        }
     }
     return escaped;
 }
 
 constexpr std::size_t kExtract = 60; // the most of a bad value a message quotes
+
+// A parser's reason cut to twice an extract.
+std::string Shorten(std::string text) {
+    if (text.size() > 2 * kExtract) {
+        text = text.substr(0, 2 * kExtract - 3) + "...";
+    }
+    return text;
+}
 
 // A member inside an extract: a scalar as written, a nested array or object as [...] or {...}.
 std::string Flat(const nlohmann::json& value) {
@@ -145,9 +160,9 @@ const Keys<Model::Scenario>::Registration kResults("results", [](const Node& nod
     }
     for (const auto& [function, value] : node.Json().items()) {
         if (!IsVendorFunction(function)) {
-            node[function.c_str()].Fail("a name of the vendor interface as key");
+            node[function].Fail("a name of the vendor interface as key");
         }
-        scenario.results[function] = node[function.c_str()].U32();
+        scenario.results[function] = node[function].U32();
     }
 });
 
@@ -155,7 +170,10 @@ const Keys<Model::Scenario>::Registration kResults("results", [](const Node& nod
 // lacked answer 0x40000001, as our forwarders answer for a missing entry, unless `results`
 // names another answer for them.
 const Keys<Model::Scenario>::Registration kRecording("recording", [](const Node& node, Model::Scenario& scenario) {
-    node.ExpectObject({"vendor_library", "missing_entries", "redacted"});
+    node.ExpectObject({"version", "vendor_library", "missing_entries", "redacted"});
+    if (node.Has("version") && node["version"].U32() != 1 && node["version"].U32() != 2) {
+        node["version"].Fail("a recording format this simulator reads: 1, or 2 with \"calls\"");
+    }
     if (node.Has("vendor_library"))
         node["vendor_library"].Text();
     if (node.Has("redacted"))
@@ -178,8 +196,8 @@ void Node::Fail(const std::string& expectation) const {
                         ", got " + Describe(value_));
 }
 
-Node Node::operator[](const char* key) const {
-    return Node(value_.at(key), pointer_ + "/" + EscapePointer(key), origin_);
+Node Node::operator[](std::string_view key) const {
+    return Node(value_.at(std::string(key)), pointer_ + "/" + EscapePointer(key), origin_);
 }
 
 std::vector<Node> Node::Elements() const {
@@ -211,7 +229,7 @@ void ExpectKeys(const Node& node, const std::vector<const char*>& names) {
             known = known || key == name;
         }
         if (!known) {
-            node[key.c_str()].Fail("no key \"" + key + "\" here (known keys: " + list + ")");
+            node[key].Fail("no key " + Describe(key) + " here (known keys: " + list + ")");
         }
     }
 }
@@ -287,11 +305,12 @@ bool LoadScenario(std::string_view json, const std::string& origin) {
             const std::string where =
                 reason == std::string::npos ? "byte " + std::to_string(e.byte) : what.substr(place, reason - place);
             // The reason quotes the token last read, which may be a whole unterminated text.
-            std::string because = reason == std::string::npos ? what : what.substr(reason + 2);
-            if (because.size() > 2 * kExtract) {
-                because = because.substr(0, 2 * kExtract - 3) + "...";
-            }
+            const std::string because = Shorten(reason == std::string::npos ? what : what.substr(reason + 2));
             throw ScenarioError(origin + ": " + where + ": expected a JSON document (" + because + ")");
+        } catch (const nlohmann::json::exception& e) {
+            // Not a syntax error but a value the parser cannot hold, e.g. a number too large
+            // for a double; its text names no place.
+            throw ScenarioError(origin + ": (document): expected a JSON document (" + Shorten(e.what()) + ")");
         }
         std::string pointer;
         if (const nlohmann::json* deep = TooDeep(document, 1, pointer)) {

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace VorkalSim {
@@ -39,7 +40,7 @@ public:
     // An object whose keys are all among `allowed` (checked), and its members.
     void ExpectObject(std::initializer_list<const char*> allowed) const;
     bool Has(const char* key) const { return value_.is_object() && value_.contains(key); }
-    Node operator[](const char* key) const;
+    Node operator[](std::string_view key) const; // a key may hold any character, a zero too
     std::vector<Node> Elements() const; // an array's elements
 
     // Numbers: a JSON integer, or a text of a decimal or 0x-prefixed hexadecimal number.

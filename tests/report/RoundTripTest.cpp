@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "RoundTrip.h"
+#include "sim/SimControl.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -123,5 +124,53 @@ TEST(RoundTripTest, MissingEntryAndFailingCallsReplayTheSameFailures) {
     EXPECT_EQ(CompareJournals(FromInit(direct.journal), recorded.journal), "");
     EXPECT_EQ(CompareJournals(FromInit(direct.journal), FromInit(replayed)), ""); // the runtime paths name two files
 }
+
+} // namespace
+
+namespace {
+
+// After a walk whose vklClose failed, our library keeps the vendor library it loaded (the
+// recorder or the simulator); this lets it go with the simulator answering plainly, and starts
+// the simulator afresh.
+void Unload(Sim::SimEnvironment& sim) {
+    sim.SetChaos(0, 0);
+    sim.Load(Sim::Scenario{});
+    for (int i = 0; i < 4 && vklClose(nullptr) != VKL_RESULT_ERROR_NOT_LOADED; ++i) {
+    }
+    sim.Reset();
+    sim.SetJournal(VKLSIM_JOURNAL_DEFAULT_LIMIT);
+}
+
+// A recording replays the machine it recorded call by call, failures included: under each chaos
+// seed 1 to 600 (random machines, failing calls, counts out of bounds) the replay of the walk
+// gives what the recorded walk gave, and the simulator sees the same calls with the same
+// results and bytes. In chunks of 25 seeds, which ctest runs side by side.
+class ChaosRoundTrip : public testing::TestWithParam<int> {};
+
+TEST_P(ChaosRoundTrip, EverySeedReplaysAsItWasRecorded) {
+    TestSupport::TempFolder folder;
+    const std::string recording = (folder / "machine.json").string();
+    Sim::SimEnvironment sim;
+    ReportTest::SetRecorderEnvironment(VORKAL_SIM_PATH, recording);
+    int differing = 0;
+    const std::uint64_t first = 25 * static_cast<std::uint64_t>(GetParam()) + 1;
+    for (std::uint64_t seed = first; seed < first + 25 && differing < 5; ++seed) {
+        SCOPED_TRACE("chaos seed " + std::to_string(seed));
+        const TestSupport::LogCapture log; // one a seed: a capture reads all it holds
+        sim.SetChaos(seed, VKLSIM_CHAOS_ANSWERS);
+        const WalkRun recorded = WalkOn(sim, log, VORKAL_RECORDER_PATH);
+        Unload(sim);
+        ASSERT_EQ(sim.TryLoad(ReadText(recording), recording), "");
+        const WalkRun replay = WalkOn(sim, log, VORKAL_SIM_PATH);
+        Unload(sim);
+        const std::string journals = CompareJournals(FromInit(recorded.journal), FromInit(replay.journal));
+        EXPECT_EQ(replay.reads, recorded.reads);
+        EXPECT_EQ(replay.log, recorded.log);
+        EXPECT_EQ(journals, "");
+        differing += replay.reads != recorded.reads || replay.log != recorded.log || !journals.empty() ? 1 : 0;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ChaosRoundTrip, testing::Range(0, 24));
 
 } // namespace

@@ -76,6 +76,8 @@ TEST(Scenario, MalformedDocumentsAreRefusedNamingThePlaceAndTheExpectation) {
          "/adapters/0/properties/AdapterNameBytes/2", "an unsigned 8-bit number"},
         {R"([1, 2])", "(document)", "expected an object"},
         {"{\n  \"adapters\": [,]\n}", "line 2, column 16", "expected a JSON document"},
+        {R"({"api_handle": 1e999})", "(document)", "expected a JSON document ([json.exception.out_of_range.406]"},
+        {R"({"adapters": [{"x\u0000y": 1}]})", "/adapters/0/x\\u0000y", "expected no key \"x"},
     };
     SimEnvironment sim;
     for (const auto& test : cases) {

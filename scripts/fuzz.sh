@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Fuzzing campaign: scripts/fuzz.sh [MINUTES] [JOBS]
+#
+# Builds the fuzz targets (fuzz/: session, scenario, replay) in build-fuzz/ with clang, libFuzzer,
+# AddressSanitizer and UndefinedBehaviorSanitizer at -O2 -g, and runs each target in turn for
+# MINUTES minutes (default 1; a fraction is taken, 0.5 is thirty seconds) with JOBS workers
+# (default 1); VORKAL_FUZZ_TARGETS="scenario replay" runs only those. Each target keeps its corpus in build-fuzz/corpus/<target>, seeded with the
+# shipped scenarios and recordings of them (and, for the session target, fuzz/corpus), and
+# minimised after its run. Findings are saved as build-fuzz/findings/<target>-crash-* (or
+# -timeout-, -oom-, -leak-). The end prints per target the inputs run, the time, the inputs a
+# second, the coverage (edges and features) and the findings; the exit status is nonzero when
+# there is a finding.
+#
+# With one worker a finding ends that target's run at once and libFuzzer closes with "Done N
+# runs in S second(s)"; with more (libFuzzer's fork mode) the workers go on past a finding.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+minutes=${1:-1}
+workers=${2:-1}
+seconds=$(awk -v m="$minutes" 'BEGIN { s = int(m * 60 + 0.5); print (s < 1 ? 1 : s) }')
+build=${VORKAL_FUZZ_BUILD:-build-fuzz} # another folder keeps a long campaign apart
+build_jobs=${jobs:-${VORKAL_JOBS:-$(nproc)}}
+read -r -a targets <<< "${VORKAL_FUZZ_TARGETS:-session scenario replay}" # or a few of them
+
+cmake -S . -B "$build" -G Ninja -DVORKAL_WARNINGS_AS_ERRORS="${warnings_as_errors:-ON}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \
+    -DCMAKE_CXX_COMPILER=clang++-14 -DVORKAL_FUZZ=ON -DVORKAL_BUILD_TESTS=OFF > /dev/null
+cmake --build "$build" -j "$build_jobs" --target fuzzers vorkalctl VorkalLibRecorder
+
+# Seeds: the shipped scenarios, and what the recording VorkalLib writes for each.
+export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1
+seeds=$build/seeds
+rm -rf "$seeds"
+mkdir -p "$seeds" "$build/findings"
+for scenario in examples/scenarios/*.json; do
+    cp "$scenario" "$seeds/"
+    "$build/tools/vorkalctl" --sim "$scenario" record -o "$seeds/recorded-$(basename "$scenario")" > /dev/null
+done
+
+figures=()
+findings=0
+for target in "${targets[@]}"; do
+    fuzzer=$build/fuzz/${target}_fuzzer
+    corpus=$build/corpus/$target
+    log=$build/fuzz-$target.log
+    mkdir -p "$corpus"
+    extra=("$seeds")
+    [ "$target" != session ] || extra+=(fuzz/corpus)
+    options=(-max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -close_fd_mask=1
+        -artifact_prefix="$build/findings/$target-")
+    echo "==> $target: $seconds s, $workers worker(s)"
+    status=0
+    if [ "$workers" -eq 1 ]; then
+        "$fuzzer" "${options[@]}" "$corpus" "${extra[@]}" > "$log" 2>&1 || status=$?
+        runs=$(sed -n 's/^Done \([0-9]*\) runs in \([0-9]*\) second.*/\1/p' "$log" | tail -1)
+        took=$(sed -n 's/^Done \([0-9]*\) runs in \([0-9]*\) second.*/\2/p' "$log" | tail -1)
+        grep '^Done ' "$log" || true
+        coverage=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -1)
+    else
+        "$fuzzer" "${options[@]}" -fork="$workers" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+            "$corpus" "${extra[@]}" > "$log" 2>&1 || status=$?
+        last=$(grep -E '^#[0-9]+: cov: ' "$log" | tail -1)
+        echo "$last"
+        runs=$(sed -E 's/^#([0-9]+):.*/\1/' <<< "$last")
+        took=$(sed -E 's/.* time: ([0-9]+)s.*/\1/' <<< "$last")
+        coverage=$(grep -oE 'cov: [0-9]+ ft: [0-9]+' <<< "$last")
+    fi
+    found=$(find "$build/findings" -name "$target-*" -type f | wc -l)
+    findings=$((findings + found))
+    if [ "$status" -ne 0 ] && [ "$found" -eq 0 ]; then
+        tail -20 "$log" >&2
+        echo "==> $target: the fuzzer failed (exit status $status) without a finding" >&2
+        exit "$status"
+    fi
+    before=$(find "$corpus" -type f | wc -l)
+    rm -rf "$corpus.min" && mkdir "$corpus.min"
+    "$fuzzer" -merge=1 -timeout=30 -rss_limit_mb=4096 -close_fd_mask=1 "$corpus.min" "$corpus" \
+        > "$build/merge-$target.log" 2>&1
+    rm -rf "$corpus" && mv "$corpus.min" "$corpus"
+    after=$(find "$corpus" -type f | wc -l)
+    rate=$(awk -v r="${runs:-0}" -v s="${took:-0}" 'BEGIN { printf "%d", (s > 0 ? r / s : 0) }')
+    figures+=("$(printf '%-9s %11s inputs in %5s s (%6s a second), %s, corpus %s -> %s, findings %s' \
+        "$target" "${runs:-?}" "${took:-?}" "$rate" "${coverage:-cov: ?}" "$before" "$after" "$found")")
+done
+
+echo "==> fuzzing, $workers worker(s), $seconds s a target:"
+printf '    %s\n' "${figures[@]}"
+if [ "$findings" -ne 0 ]; then
+    echo "==> findings in $build/findings:" >&2
+    ls "$build/findings" >&2
+    exit 1
+fi
