@@ -98,10 +98,6 @@ const Keys<Model::Scenario>::Registration kCalls("calls", [](const Node& node, M
     }
 });
 
-bool KeepsItsHandler(std::string_view function) {
-    return function == "vklInit" || function == "vklClose" || function == "vklSetRuntimePath";
-}
-
 // The answer of this call of the sequence: the n-th, the last one past the end.
 const Model::ReplayAnswer& NextAnswer(Model::ReplaySequence& sequence) {
     std::size_t call = sequence.calls++;
@@ -124,7 +120,7 @@ std::optional<Result> Replay(const Call& call, const char* argNames, const Funct
         return std::nullopt;
     }
     const Model::ReplayAnswer& answer = NextAnswer(found->second);
-    if (answer.result == kSuccess && KeepsItsHandler(call.function)) {
+    if (answer.result == kSuccess && IsLoaderFunction(call.function)) {
         return std::nullopt;
     }
     for (const Model::ReplayChanges& record : answer.changes) {
