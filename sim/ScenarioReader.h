@@ -41,7 +41,7 @@ public:
     void ExpectObject(std::initializer_list<const char*> allowed) const;
     bool Has(const char* key) const { return value_.is_object() && value_.contains(key); }
     Node operator[](std::string_view key) const; // a key may hold any character, a zero too
-    std::vector<Node> Elements() const; // an array's elements
+    std::vector<Node> Elements() const;          // an array's elements
 
     // Numbers: a JSON integer, or a text of a decimal or 0x-prefixed hexadecimal number.
     std::uint64_t Unsigned(std::uint64_t max, const char* what) const;
