@@ -2,8 +2,12 @@
 #include "tools/Commands.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
+#include <string>
+#include <vector>
 
 #include "platform/Platform.h"
 
@@ -16,6 +20,14 @@ std::vector<RegisterFunction>& Registered() {
     static std::vector<RegisterFunction> functions;
     return functions;
 }
+
+// The --adapter options that AddAdapterOption added.
+std::vector<CLI::Option*>& DefaultedAdapterOptions() {
+    static std::vector<CLI::Option*> options;
+    return options;
+}
+
+std::string AdapterList(const std::vector<VorkalApi::GfxAdapter>& adapters);
 
 } // namespace
 
@@ -89,6 +101,30 @@ bool Commands::ChosenRunsWithoutLibrary() const {
     return std::find(withoutLibrary_.begin(), withoutLibrary_.end(), chosenCommand_) != withoutLibrary_.end();
 }
 
+void Commands::DefaultAdapter(Session& session) const {
+    if (chosenCommand_ == nullptr) {
+        return;
+    }
+    const std::vector<CLI::Option*>& defaulted = DefaultedAdapterOptions();
+    const auto found = std::find(defaulted.begin(), defaulted.end(), chosenCommand_->get_option_no_throw("--adapter"));
+    if (found == defaulted.end() || (*found)->count() > 0) {
+        return;
+    }
+    CLI::Option* option = *found;
+    std::vector<VorkalApi::GfxAdapter> graphics;
+    std::copy_if(session.adapters.begin(), session.adapters.end(), std::back_inserter(graphics),
+                 [](const VorkalApi::GfxAdapter& adapter) { return adapter.IsGraphicsDevice; });
+    if (graphics.size() != 1) {
+        throw UsageError("--adapter is required: the machine has " +
+                         (graphics.empty() ? "no graphics adapter" : "the graphics " + AdapterList(graphics)) +
+                         " (see vorkalctl adapters)");
+    }
+    const std::uint32_t only = graphics.front().AdapterIndex;
+    option->add_result(std::to_string(only));
+    option->run_callback();
+    session.subject.adapter = only;
+}
+
 CLI::App* Commands::AddGroup(const std::string& name, const std::string& description, CLI::App* parent) {
     CLI::App* group = (parent != nullptr ? parent : &app_)->add_subcommand(name, description);
     group->require_subcommand(1);
@@ -96,9 +132,12 @@ CLI::App* Commands::AddGroup(const std::string& name, const std::string& descrip
 }
 
 CLI::Option* AddAdapterOption(CLI::App* command, std::uint32_t& adapterIndex) {
-    return command
-        ->add_option("--adapter", adapterIndex, "AdapterIndex of the adapter, as `vorkalctl adapters` lists it")
-        ->required();
+    CLI::Option* option = command->add_option(
+        "--adapter", adapterIndex,
+        "AdapterIndex of the adapter, as `vorkalctl adapters` lists it (default: the machine's only graphics "
+        "adapter)");
+    DefaultedAdapterOptions().push_back(option);
+    return option;
 }
 
 void AddDisplayTargetOptions(CLI::App* command, DisplayTarget& target) {
@@ -153,6 +192,115 @@ Registrar::Registrar(RegisterFunction registerCommands) {
 
 const std::vector<RegisterFunction>& RegisteredCommandFiles() {
     return Registered();
+}
+
+} // namespace Vorkalctl
+
+namespace Vorkalctl {
+
+namespace {
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+// Insertions, deletions, substitutions and swaps of two neighbours ("gte" is one from "get").
+std::size_t EditDistance(const std::string& a, const std::string& b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) {
+        d[i][0] = i;
+    }
+    for (std::size_t j = 0; j <= b.size(); ++j) {
+        d[0][j] = j;
+    }
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+            }
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+bool IsNumber(const std::string& text) {
+    if (text.empty() || text.front() == '-' || text.front() == '+') {
+        return false;
+    }
+    try {
+        std::size_t used = 0;
+        std::stoull(text, &used, 0);
+        return used == text.size();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+std::vector<CLI::App*> ChildCommands(const CLI::App& command) {
+    return const_cast<CLI::App&>(command).get_subcommands([](CLI::App* child) { return !child->get_name().empty(); });
+}
+
+CLI::App* ChildCommand(const CLI::App& command, const std::string& name) {
+    for (CLI::App* child : ChildCommands(command)) {
+        if (child->get_name() == name) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+std::string ClosestName(std::string_view word, const std::vector<std::string>& candidates) {
+    const std::string lower = Lower(word);
+    std::string best;
+    std::size_t bestDistance = 0;
+    for (const std::string& candidate : candidates) {
+        const std::size_t distance = EditDistance(lower, Lower(candidate));
+        const std::size_t allowed = (std::max(lower.size(), candidate.size()) + 2) / 3;
+        if (distance <= allowed && (best.empty() || distance < bestDistance)) {
+            best = candidate;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+CLI::Validator NamedValues(const std::vector<std::pair<std::string, std::int64_t>>& names, bool numbersToo) {
+    std::vector<std::string> listed;
+    for (const auto& entry : names) {
+        listed.push_back(entry.first);
+    }
+    std::string description = "{";
+    std::string sentence;
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        description += (i > 0 ? "," : "") + listed[i];
+        sentence += (i > 0 ? ", " : "") + listed[i];
+    }
+    description += numbersToo ? "} or a number" : "}";
+    return CLI::Validator(
+        [names, listed, sentence, numbersToo](std::string& value) -> std::string {
+            const std::string lower = Lower(value);
+            for (const auto& [name, number] : names) {
+                if (Lower(name) == lower) {
+                    value = std::to_string(number);
+                    return {};
+                }
+            }
+            if (numbersToo && IsNumber(value)) {
+                return {};
+            }
+            std::string problem = "'" + value + "' is not one of " + sentence + (numbersToo ? " or a number" : "");
+            if (const std::string closest = ClosestName(value, listed); !closest.empty()) {
+                problem += "; did you mean '" + closest + "'?";
+            }
+            return problem;
+        },
+        description);
 }
 
 } // namespace Vorkalctl

@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -259,6 +260,10 @@ public:
     // What the chosen command's --adapter and --display name; empty when none was chosen.
     Subject ChosenSubject() const;
     bool ChosenRunsWithoutLibrary() const;
+    // Gives the chosen command's --adapter (AddAdapterOption), when the command line left it
+    // out, the machine's only graphics adapter (IsGraphicsDevice), in the option and in `session.subject`; throws UsageError
+    // when the machine has none or several.
+    void DefaultAdapter(Session& session) const;
 
 private:
     CLI::App& app_;
@@ -277,10 +282,36 @@ struct DisplayTarget {
 // `session.subject` is one the machine has, and its display one of that adapter's. Throws
 // UsageError ("adapter 5 is out of range: the machine has adapters 0 and 1").
 void CheckSubject(const Session& session);
-// --adapter INDEX (required): the AdapterIndex that `vorkalctl adapters` lists.
+// --adapter INDEX: the AdapterIndex that `vorkalctl adapters` lists; required only on a machine
+// of several adapters (Commands::DefaultAdapter).
 CLI::Option* AddAdapterOption(CLI::App* command, std::uint32_t& adapterIndex);
-// --adapter INDEX and --display TARGET (both required): TargetId as `vorkalctl displays` lists it.
+// --adapter INDEX (as above) and --display TARGET (required): TargetId as `vorkalctl displays` lists it.
 void AddDisplayTargetOptions(CLI::App* command, DisplayTarget& target);
+
+// ---- Values by name ---------------------------------------------------------------------------
+
+// The closest of `candidates` to `word` by edit distance (case ignored), when it is close enough
+// to be a likely typo (at most a third of the longer one's letters, rounded up, differ); else
+// empty.
+std::string ClosestName(std::string_view word, const std::vector<std::string>& candidates);
+
+// The commands of `command` (its named subcommands, not its option groups), and the one named so.
+std::vector<CLI::App*> ChildCommands(const CLI::App& command);
+CLI::App* ChildCommand(const CLI::App& command, const std::string& name); // null when it has none
+
+// The check of an option whose values are names: a name (case ignored) becomes its number; any
+// other value is refused with the list of names and the closest one ("'alwys' is not one of
+// auto, always, never; did you mean 'always'?"). With `numbersToo` a number (decimal or 0x
+// hexadecimal) passes as given. The help shows the names as "{auto,always,never}".
+CLI::Validator NamedValues(const std::vector<std::pair<std::string, std::int64_t>>& names, bool numbersToo = false);
+template <class Value>
+CLI::Validator NamedValues(const std::map<std::string, Value>& names, bool numbersToo = false) {
+    std::vector<std::pair<std::string, std::int64_t>> list;
+    for (const auto& [name, value] : names) {
+        list.emplace_back(name, static_cast<std::int64_t>(value));
+    }
+    return NamedValues(list, numbersToo);
+}
 
 // ---- Files ----------------------------------------------------------------------------------
 

@@ -65,7 +65,7 @@ void RequireListed(const Session& session, const char* what, std::uint32_t value
 
 // An option value: one of the names, or a number (decimal or 0x hexadecimal) sent as given.
 template <std::size_t N>
-CLI::Transformer NamesOrNumber(const FlagName (&names)[N], bool withNone) {
+CLI::Validator NamesOrNumber(const FlagName (&names)[N], bool withNone) {
     std::map<std::string, std::uint32_t> map;
     for (const FlagName& name : names) {
         map[name.name] = name.bit;
@@ -73,7 +73,7 @@ CLI::Transformer NamesOrNumber(const FlagName (&names)[N], bool withNone) {
     if (withNone) {
         map["none"] = 0;
     }
-    return CLI::Transformer(map, CLI::ignore_case);
+    return Vorkalctl::NamedValues(map, true);
 }
 
 std::uint32_t Bits(auto value) {

@@ -38,7 +38,7 @@ Cell Named(const std::map<std::string, Value>& names, Value value) {
 template <class Value, class Field>
 CLI::Option* AddChoice(CLI::App* command, const std::string& name, Field& value,
                        const std::map<std::string, Value>& names, const std::string& description) {
-    return command->add_option(name, value, description)->transform(CLI::CheckedTransformer(names, CLI::ignore_case));
+    return command->add_option(name, value, description)->transform(Vorkalctl::NamedValues(names));
 }
 
 // --source and --plan, balanced on AC unless given.

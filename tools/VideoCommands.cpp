@@ -388,7 +388,7 @@ void RegisterVideoCommands(Vorkalctl::Commands& commands) {
             ->add_option("--feature", options->feature,
                          "film-mode-detection, noise-reduction, sharpness, adaptive-contrast-enhancement, "
                          "standard-color-correction, total-color-correction or skin-tone-enhancement (default: all)")
-            ->transform(CLI::CheckedTransformer(names, CLI::ignore_case));
+            ->transform(Vorkalctl::NamedValues(names));
         if (isSet) {
             command
                 ->add_option("values", options->assignments,

@@ -8,6 +8,7 @@
 #include "tools/Commands.h"
 #include "tools/LibraryOutput.h"
 #include "tools/Completion.h"
+#include "tools/Examples.h"
 #include "vendor/VorkalLib.h"
 #include "wrapper/Wrapper.h"
 
@@ -228,6 +229,7 @@ int RunSession(const GlobalOptions& options, const Vorkalctl::Commands& commands
         }
         std::fflush(stderr);
     }
+    commands.DefaultAdapter(session);
     Vorkalctl::CheckSubject(session);
     return action(session, document);
 }
@@ -263,6 +265,187 @@ int Report(const Vorkalctl::Failure& failure, bool json, const Vorkalctl::Docume
     return failure.status;
 }
 
+// The command path the command line reached: the deepest command it named.
+const CLI::App* Reached(const CLI::App& app) {
+    const CLI::App* command = &app;
+    for (;;) {
+        const std::vector<CLI::App*> chosen = command->get_subcommands();
+        const auto named = std::find_if(chosen.begin(), chosen.end(),
+                                        [](const CLI::App* child) { return !child->get_name().empty(); });
+        if (named == chosen.end()) {
+            return command;
+        }
+        command = *named;
+    }
+}
+
+// "vorkalctl power get".
+std::string PathOf(const CLI::App& command) {
+    std::string path = command.get_name();
+    for (const CLI::App* parent = command.get_parent(); parent != nullptr; parent = parent->get_parent()) {
+        path = parent->get_name() + " " + path;
+    }
+    return path;
+}
+
+std::vector<std::string> CommandNames(const CLI::App& command) {
+    std::vector<std::string> names;
+    for (const CLI::App* child : Vorkalctl::ChildCommands(command)) {
+        if (!child->get_group().empty()) { // hidden commands are not offered
+            names.push_back(child->get_name());
+        }
+    }
+    return names;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        text += (i > 0 ? ", " : "") + names[i];
+    }
+    return text;
+}
+
+// The first word of the command line that names no command where a command is expected: not an
+// option, nor an option's value. Empty when there is none.
+std::string UnknownCommandWord(const CLI::App& app, int argc, const char* const* argv, const CLI::App*& where) {
+    const CLI::App* command = &app;
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word.size() > 1 && word.front() == '-') {
+            const std::string name = word.substr(0, word.find('='));
+            for (const CLI::App* at = command; at != nullptr; at = at->get_parent()) {
+                const CLI::Option* option = at->get_option_no_throw(name);
+                if (option != nullptr) {
+                    if (option->get_items_expected_max() > 0 && word.find('=') == std::string::npos) {
+                        ++i;
+                    }
+                    break;
+                }
+            }
+            continue;
+        }
+        if (const CLI::App* child = Vorkalctl::ChildCommand(*command, word)) {
+            command = child;
+            continue;
+        }
+        if (Vorkalctl::ChildCommands(*command).empty()) {
+            return {}; // a command's own positional value
+        }
+        where = command;
+        return word;
+    }
+    return {};
+}
+
+// The parser's account of a command line it refused, in the tool's words where the parser's
+// would not help a person: the commands there are and the closest to a mistyped one, and the
+// value a number option could not read.
+std::string UsageText(const CLI::App& app, const CLI::ParseError& error, int argc, const char* const* argv) {
+    const CLI::App* reached = Reached(app);
+    std::string text = error.what();
+    const CLI::App* where = nullptr;
+    const std::string unknown = UnknownCommandWord(app, argc, argv, where);
+    if (!unknown.empty() && (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr ||
+                             dynamic_cast<const CLI::RequiredError*>(&error) != nullptr)) {
+        const std::vector<std::string> names = CommandNames(*where);
+        text = "'" + unknown + "' is not a command of " + PathOf(*where) + " (" + Joined(names) + ")";
+        if (const std::string closest = Vorkalctl::ClosestName(unknown, names); !closest.empty()) {
+            text += "; did you mean '" + closest + "'?";
+        }
+        reached = where;
+    } else if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr &&
+               !Vorkalctl::ChildCommands(*reached).empty() && reached->get_require_subcommand_min() > 0 &&
+               reached->get_subcommands().empty()) {
+        text = PathOf(*reached) + " needs one of its commands: " + Joined(CommandNames(*reached));
+    } else if (const std::string prefix = "Could not convert: "; text.rfind(prefix, 0) == 0) {
+        // "Could not convert: --adapter = first"
+        const std::size_t equals = text.find(" = ", prefix.size());
+        if (equals != std::string::npos) {
+            text = text.substr(prefix.size(), equals - prefix.size()) + ": '" + text.substr(equals + 3) +
+                   "' is not a number";
+        }
+    }
+    const std::string path = PathOf(*reached);
+    return text + " (see " + (reached == &app ? path + " --help" : "vorkalctl help" + path.substr(path.find(' '))) +
+           ")";
+}
+
+// --version: the tool's and the library's versions, the system, and the vendor library the
+// command line would load.
+Vorkalctl::Document VersionDocument(const GlobalOptions& options) {
+    std::string vendor;
+    if (!options.simScenario.empty()) {
+        vendor = Platform::Utf16ToUtf8(SimulatorLibraryPath()) + " (the simulated VorkalLib, --sim)";
+    } else if (!options.vendorLib.empty()) {
+        vendor = options.vendorLib + " (--vendor-lib)";
+    } else {
+        // The loader's own name for it, looked up by the system loader's rules.
+        std::string pattern = Platform::Utf16ToUtf8(Platform::LibraryFileNamePattern());
+        pattern.replace(pattern.find("%s"), 2, "VorkalLib");
+        vendor = pattern + " (the system's, by the system loader's search)";
+    }
+    Vorkalctl::Record record;
+    record.Add({"vorkalctl", "ToolVersion"}, Vorkalctl::Cell::Text(std::string_view(VORKALCTL_VERSION)))
+        .Add({"library", "LibraryVersion"},
+             Vorkalctl::Cell::Text(std::u16string_view(VorkalApi::Diagnostics::LibraryVersion())))
+        .Add({"platform", "Platform"},
+             Vorkalctl::Cell::Text(std::u16string_view(VorkalApi::Diagnostics::PlatformName())))
+        .Add({"vendor library", "VendorLibrary"}, Vorkalctl::Cell::Text(vendor));
+    Vorkalctl::Document document;
+    document.Add("Version", record);
+    return document;
+}
+
+// The words after "help" when it is the command the command line names (after global options
+// only); nothing otherwise, or when they ask for the help command's own help.
+std::optional<std::vector<std::string>> HelpPath(const CLI::App& app, int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word.size() > 1 && word.front() == '-') {
+            const CLI::Option* option = app.get_option_no_throw(word.substr(0, word.find('=')));
+            if (option != nullptr && option->get_items_expected_max() > 0 && word.find('=') == std::string::npos) {
+                ++i;
+            }
+            continue;
+        }
+        if (word != "help") {
+            return std::nullopt;
+        }
+        std::vector<std::string> path;
+        for (++i; i < argc; ++i) {
+            const std::string_view after = argv[i];
+            if (after == "-h" || after == "--help") {
+                return std::nullopt; // the help command's own help, as the parser shows it
+            }
+            if (after.front() != '-') {
+                path.emplace_back(after);
+            }
+        }
+        return path;
+    }
+    return std::nullopt;
+}
+
+// vorkalctl help [COMMAND...]: the help of that command, as its --help shows it.
+int ShowHelp(const CLI::App& app, const std::vector<std::string>& path, bool json) {
+    const CLI::App* command = &app;
+    for (const std::string& word : path) {
+        const CLI::App* child = Vorkalctl::ChildCommand(*command, word);
+        if (child == nullptr) {
+            const std::vector<std::string> names = CommandNames(*command);
+            std::string text = "'" + word + "' is not a command of " + PathOf(*command) + " (" + Joined(names) + ")";
+            if (const std::string closest = Vorkalctl::ClosestName(word, names); !closest.empty()) {
+                text += "; did you mean '" + closest + "'?";
+            }
+            return Report(UsageFailure(text + " (see vorkalctl --help)"), json, {}, false);
+        }
+        command = child;
+    }
+    const std::string text = app.get_formatter()->make_help(command, PathOf(*command), CLI::AppFormatMode::Normal);
+    return Write(stdout, text) ? Vorkalctl::kExitSuccess : Vorkalctl::kExitLibraryFailure;
+}
+
 bool JsonRequested(int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--json") {
@@ -276,7 +459,10 @@ int Run(int argc, const char* const* argv) {
     CLI::App app{"vorkalctl: list graphics adapters and displays and read or change their settings through "
                  "VorkalLib"};
     app.name("vorkalctl"); // the usage line and the man page name the tool, not the path it was run by
-    app.set_version_flag("--version", VORKALCTL_VERSION);
+    bool showVersion = false;
+    app.add_flag("--version", showVersion,
+                 "Show the tool's and the library's versions, the system, and the vendor library the command line "
+                 "would load");
     // No require_subcommand: CLI11 would report a mistyped command as a missing one.
     app.fallthrough(); // global options may follow the command
 
@@ -301,7 +487,7 @@ int Run(int argc, const char* const* argv) {
     app.add_option("--color", options.color,
                    "Colour the library's error lines: auto (on a terminal, unless NO_COLOR is set or TERM is dumb), "
                    "always or never")
-        ->transform(CLI::CheckedTransformer(
+        ->transform(Vorkalctl::NamedValues(
             std::map<std::string, Vorkalctl::ColorChoice>{{"auto", Vorkalctl::ColorChoice::Auto},
                                                           {"always", Vorkalctl::ColorChoice::Always},
                                                           {"never", Vorkalctl::ColorChoice::Never}}));
@@ -310,6 +496,10 @@ int Run(int argc, const char* const* argv) {
     for (Vorkalctl::RegisterFunction registerCommands : Vorkalctl::RegisteredCommandFiles()) {
         registerCommands(commands);
     }
+    // Listed like the others; main answers it before parsing (ShowHelp).
+    std::vector<std::string> helpPath;
+    app.add_subcommand("help", "Show the help of a command: vorkalctl help power set")
+        ->add_option("command", helpPath, "The command's words");
     // Hidden: the build writes the completion scripts it installs with it.
     std::string completionShell;
     app.add_option("--completion", completionShell, "Print the completion script for this shell")
@@ -318,16 +508,27 @@ int Run(int argc, const char* const* argv) {
         ->group("");
     // Set after the commands, which would otherwise each repeat it under their own help.
     app.footer(std::string(Vorkalctl::kExitStatusTable) + kSimulatorNote);
+    Vorkalctl::AddExamples(app);
 
     const Vorkalctl::Document none;
+    // Before the parser, which would take the words after "help" for the commands they name.
+    if (std::optional<std::vector<std::string>> path = HelpPath(app, argc, argv)) {
+        return ShowHelp(app, *path, JsonRequested(argc, argv));
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
             return app.exit(e);
         }
-        return Report(UsageFailure(std::string(e.what()) + " (see vorkalctl --help)"), JsonRequested(argc, argv), none,
-                      false);
+        return Report(UsageFailure(UsageText(app, e, argc, argv)), JsonRequested(argc, argv), none, false);
+    }
+
+    if (showVersion) {
+        const Vorkalctl::Document version = VersionDocument(options);
+        return Write(stdout, options.json ? version.ToJson().dump(2) + "\n" : version.ToText())
+                   ? Vorkalctl::kExitSuccess
+                   : Vorkalctl::kExitLibraryFailure;
     }
 
     if (!completionShell.empty()) {

@@ -218,7 +218,7 @@ TEST(ExitStatusTest, RowsOfNoCommandInParticular) {
          {"--sim", Example("laptop-and-monitor.json"), "monitors"},
          {},
          2,
-         "vorkalctl: The following argument was not expected: monitors"},
+         "vorkalctl: 'monitors' is not a command of vorkalctl (scaling, "},
         {"--sim with --vendor-lib",
          {"--sim", Example("laptop-and-monitor.json"), "--vendor-lib", VORKAL_SIM_PATH, "adapters"},
          {},

@@ -1,0 +1,184 @@
+// What vorkalctl tells a person: values by name in the help and in the errors, the closest
+// command or value to a mistyped one, `vorkalctl help CMD`, examples under every command, the
+// adapter a one-adapter machine needs not name, and --version.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "RunVorkalctl.h"
+
+namespace {
+
+using Sim::Adapter;
+using Sim::Display;
+using Sim::Scaling;
+using Sim::ScalingSettings;
+using Sim::Scenario;
+using TestSupport::RunVorkalctl;
+using TestSupport::TempFolder;
+using TestSupport::ToolRun;
+
+using Arguments = std::vector<std::string>;
+
+// The commands a help text lists under "Subcommands:".
+std::vector<std::string> Subcommands(const std::string& help) {
+    std::vector<std::string> names;
+    const std::size_t start = help.find("\nSubcommands:\n");
+    if (start == std::string::npos) {
+        return names;
+    }
+    std::size_t line = start + 14;
+    while (line < help.size() && help.compare(line, 2, "  ") == 0) {
+        const std::size_t nameEnd = help.find(' ', line + 2);
+        names.push_back(help.substr(line + 2, nameEnd - line - 2));
+        line = help.find('\n', line) + 1;
+    }
+    return names;
+}
+
+TEST(HelpTest, ValuesAreNamedAndMistakesGetTheClosestName) {
+    TempFolder folder;
+    const std::string machine = TestSupport::ExampleScenario();
+    const struct {
+        Arguments arguments;
+        std::string err; // the whole line on standard error
+    } cases[] = {
+        {{"--color", "alwys", "adapters"},
+         "vorkalctl: --color: 'alwys' is not one of always, auto, never; did you mean 'always'? (see vorkalctl help "
+         "adapters)"},
+        {{"power", "get", "--adapter", "0", "--feature", "lr"},
+         "vorkalctl: --feature: 'lr' is not one of fbc, lrr, psr; did you mean 'lrr'? (see vorkalctl help power get)"},
+        {{"power", "set", "--adapter", "0", "--feature", "fbc", "--enable", "yes"},
+         "vorkalctl: --enable: 'yes' is not one of off, on (see vorkalctl help power set)"},
+        {{"scaling", "set", "--adapter", "0", "--display", "4352", "--type", "bogus"},
+         "vorkalctl: --type: 'bogus' is not one of aspect-ratio-centered-max, centered, custom, identity, stretched "
+         "or a number (see vorkalctl help scaling set)"},
+        {{"scaling", "get", "--adapter", "first", "--display", "4352"},
+         "vorkalctl: --adapter: 'first' is not a number (see vorkalctl help scaling get)"},
+        {{"powr", "caps"},
+         "vorkalctl: 'powr' is not a command of vorkalctl (scaling, output-format, power, dpst, lace, save, diff, "
+         "apply, report, record, adapters, displays, video, watch, help); did you mean 'power'? (see vorkalctl "
+         "--help)"},
+        {{"--sim", machine, "power", "gte"},
+         "vorkalctl: 'gte' is not a command of vorkalctl power (caps, get, set); did you mean 'get'? (see vorkalctl "
+         "help power)"},
+        {{"power"}, "vorkalctl: vorkalctl power needs one of its commands: caps, get, set (see vorkalctl help power)"},
+        {{"help", "power", "st"},
+         "vorkalctl: 'st' is not a command of vorkalctl power (caps, get, set); did you mean 'set'? (see vorkalctl "
+         "--help)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const ToolRun run = RunVorkalctl(folder, c.arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, c.err + "\n");
+        EXPECT_EQ(run.out, "");
+    }
+    // A name in any case, and a number where numbers are allowed, still pass.
+    EXPECT_EQ(RunVorkalctl(folder, {"--sim", machine, "power", "get", "--adapter", "0", "--feature", "FBC"}).status, 0);
+    EXPECT_EQ(RunVorkalctl(folder,
+                           {"--sim", machine, "scaling", "set", "--adapter", "0", "--display", "4352", "--type", "0x2"})
+                  .status,
+              0);
+
+    const ToolRun help = RunVorkalctl(folder, {"power", "set", "--help"});
+    EXPECT_NE(help.out.find("--feature ENUM:{fbc,lrr,psr} REQUIRED"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("--enable BOOLEAN:{off,on} REQUIRED"), std::string::npos) << help.out;
+    EXPECT_EQ(help.out.find("->"), std::string::npos) << help.out;
+}
+
+// Every command's help (through `help` and through --help alike) ends in examples of that
+// command; the exit-status table is the top-level help's alone.
+TEST(HelpTest, EveryCommandHasExamplesAndHelpShowsItsHelp) {
+    TempFolder folder;
+    const ToolRun top = RunVorkalctl(folder, {"help"});
+    ASSERT_EQ(top.status, 0);
+    EXPECT_EQ(top.out, RunVorkalctl(folder, {"--help"}).out);
+    EXPECT_NE(top.out.find("Exit status:"), std::string::npos);
+
+    std::vector<Arguments> pending;
+    for (const std::string& name : Subcommands(top.out)) {
+        pending.push_back({name});
+    }
+    int leaves = 0;
+    while (!pending.empty()) {
+        const Arguments path = pending.back();
+        pending.pop_back();
+        std::string words;
+        for (const std::string& word : path) {
+            words += " " + word;
+        }
+        SCOPED_TRACE(words);
+        Arguments helpArguments = {"help"};
+        helpArguments.insert(helpArguments.end(), path.begin(), path.end());
+        const ToolRun help = RunVorkalctl(folder, helpArguments);
+        Arguments flagArguments = path;
+        flagArguments.push_back("--help");
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.out, RunVorkalctl(folder, flagArguments).out);
+        EXPECT_NE(help.out.find("Usage: vorkalctl" + words), std::string::npos) << help.out;
+        EXPECT_EQ(help.out.find("Exit status:"), std::string::npos) << help.out;
+        const std::vector<std::string> children = Subcommands(help.out);
+        if (children.empty()) {
+            ++leaves;
+            if (path.front() != "help") {
+                EXPECT_NE(help.out.find("\nExamples:\n  vorkalctl" + words), std::string::npos) << help.out;
+            }
+        }
+        for (const std::string& child : children) {
+            Arguments longer = path;
+            longer.push_back(child);
+            pending.push_back(longer);
+        }
+    }
+    EXPECT_GE(leaves, 20);
+}
+
+// A display's command on a machine of one graphics adapter (and one adapter that is not one)
+// needs no --adapter; on a machine of two it does.
+TEST(HelpTest, TheOnlyGraphicsAdapterIsTheDefault) {
+    TempFolder folder;
+    const Scenario one = Scenario{}
+                             .add_adapter(Adapter{}.add_display(Display{}.set_target_id(7).set_scaling(
+                                 Scaling{}.set_supported_types(3).set_current(ScalingSettings{}.set_type(2)))))
+                             .add_adapter(Adapter{}.set_device_type(2));
+    const std::string oneFile = TestSupport::WriteScenario(folder, one, "one.json");
+    const ToolRun named =
+        RunVorkalctl(folder, {"--json", "--sim", oneFile, "scaling", "get", "--adapter", "0", "--display", "7"});
+    ASSERT_EQ(named.status, 0) << named.err;
+    const ToolRun defaulted = RunVorkalctl(folder, {"--json", "--sim", oneFile, "scaling", "get", "--display", "7"});
+    EXPECT_EQ(defaulted.status, 0) << defaulted.err;
+    EXPECT_EQ(defaulted.out, named.out);
+
+    const ToolRun two = RunVorkalctl(folder, {"--sim", TestSupport::ExampleScenario(), "power", "caps"});
+    EXPECT_EQ(two.status, 2);
+    EXPECT_NE(two.err.find("vorkalctl: --adapter is required: the machine has the graphics adapters 0 and 1 (see "
+                           "vorkalctl adapters)"),
+              std::string::npos)
+        << two.err;
+}
+
+TEST(HelpTest, VersionNamesTheToolTheLibraryTheSystemAndTheVendorLibrary) {
+    TempFolder folder;
+    const ToolRun text = RunVorkalctl(folder, {"--version"});
+    EXPECT_EQ(text.status, 0);
+    EXPECT_NE(text.out.find("vorkalctl       0.1.0\nlibrary         0.1.0\nplatform        "), std::string::npos)
+        << text.out;
+    const ToolRun json = RunVorkalctl(folder, {"--json", "--sim", TestSupport::ExampleScenario(), "--version"});
+    ASSERT_EQ(json.status, 0);
+    const nlohmann::json version = nlohmann::json::parse(json.out).at("Version");
+    EXPECT_EQ(version.at("ToolVersion"), "0.1.0");
+    EXPECT_EQ(version.at("LibraryVersion"), "0.1.0");
+    EXPECT_FALSE(version.at("Platform").get<std::string>().empty());
+    EXPECT_NE(version.at("VendorLibrary").get<std::string>().find("(the simulated VorkalLib, --sim)"),
+              std::string::npos);
+    const std::string system = nlohmann::json::parse(RunVorkalctl(folder, {"--json", "--version"}).out)
+                                   .at("Version")
+                                   .at("VendorLibrary")
+                                   .get<std::string>();
+    EXPECT_TRUE(system.rfind("libVorkalLib.so (", 0) == 0 || system.rfind("VorkalLib.dll (", 0) == 0) << system;
+}
+
+} // namespace
