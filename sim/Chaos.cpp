@@ -58,9 +58,7 @@ void BeginSession() {
     }
     state.chaosFailureOdds = kFailureOdds[state.chaos.Below(std::size(kFailureOdds))];
     state.scenario = DrawScenario(state.chaos, state.chaosFlags);
-    if (state.fastMode) {
-        IndexScenario();
-    }
+    IndexScenario();
 }
 
 Result CallResult() {

@@ -167,9 +167,9 @@ struct State {
     std::uint32_t contextsOpened = 0;     // numbers the API handles since the last reset
     std::string lastError;
     std::string text; // holds text handed out through the control
-    // Fast mode (vklsim_set_fast_mode): no journal, and the handles below, of the scenario as
-    // loaded, are looked up instead of walked to.
+    // Fast mode (vklsim_set_fast_mode): no journal.
     bool fastMode = false;
+    // The scenario's handles (IndexScenario), kept in step with its adapters and displays.
     std::unordered_map<std::uintptr_t, Model::Adapter*> adapterIndex;
     std::unordered_map<std::uintptr_t, Model::Display*> displayIndex;
     // Chaos mode (sim/Chaos.cpp): its VKLSIM_CHAOS_ flags (0: off), the odds of a call failing

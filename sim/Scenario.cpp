@@ -320,9 +320,7 @@ bool LoadScenario(std::string_view json, const std::string& origin) {
         Model::Scenario scenario;
         Keys<Model::Scenario>::Read(Node(document, "", origin), scenario);
         state.scenario = std::move(scenario);
-        if (state.fastMode) {
-            IndexScenario();
-        }
+        IndexScenario();
         state.lastError.clear();
         return true;
     } catch (const std::exception& e) {

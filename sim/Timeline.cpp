@@ -224,7 +224,7 @@ void CountAdapterEnumeration() {
             changed = true;
         }
     }
-    if (changed && state.fastMode) {
+    if (changed) {
         IndexScenario();
     }
 }

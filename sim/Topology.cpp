@@ -320,39 +320,24 @@ const ScenarioKey kAdapters("adapters", [](const Node& node, Model::Scenario& sc
 
 } // namespace
 
+// By the index, in every mode: a walk of every display at every per-display call grows with the
+// square of the displays.
 Model::Adapter* FindAdapter(std::uintptr_t handle) {
-    if (TheState().fastMode) {
-        const auto found = TheState().adapterIndex.find(handle);
-        return found != TheState().adapterIndex.end() ? found->second : nullptr;
-    }
-    for (Model::Adapter& adapter : TheState().scenario.adapters) {
-        if (handle != 0 && adapter.handle == handle) {
-            return &adapter;
-        }
-    }
-    return nullptr;
+    const auto found = TheState().adapterIndex.find(handle);
+    return found != TheState().adapterIndex.end() ? found->second : nullptr;
 }
 
 Model::Display* FindDisplay(std::uintptr_t handle) {
-    if (TheState().fastMode) {
-        const auto found = TheState().displayIndex.find(handle);
-        return found != TheState().displayIndex.end() ? found->second : nullptr;
-    }
-    for (Model::Adapter& adapter : TheState().scenario.adapters) {
-        for (Model::Display& display : adapter.displays) {
-            if (handle != 0 && display.handle == handle) {
-                return &display;
-            }
-        }
-    }
-    return nullptr;
+    const auto found = TheState().displayIndex.find(handle);
+    return found != TheState().displayIndex.end() ? found->second : nullptr;
 }
 
 void IndexScenario() {
     State& state = TheState();
     state.adapterIndex.clear();
     state.displayIndex.clear();
-    // A null handle is never found, as in the walk.
+    // A null handle is never found; of two displays (adapters) with one handle, the first is,
+    // as the order of the scenario has it.
     for (Model::Adapter& adapter : state.scenario.adapters) {
         if (adapter.handle != 0) {
             state.adapterIndex.emplace(adapter.handle, &adapter);

@@ -11,8 +11,9 @@ namespace VorkalSim {
 Model::Adapter* FindAdapter(std::uintptr_t handle);
 Model::Display* FindDisplay(std::uintptr_t handle);
 
-// Rebuilds the fast mode's index of the scenario's handles; every scenario load in fast mode
-// calls it, since a load replaces the objects the index points to.
+// Rebuilds the index of the scenario's handles that the look-ups use; whatever replaces the
+// scenario or changes its adapters or displays (a load, a timeline step, a chaos session)
+// calls it, since the index points into them.
 void IndexScenario();
 
 } // namespace VorkalSim
