@@ -6,6 +6,7 @@
 #include "tools/ReportWalk.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
@@ -61,6 +62,54 @@ std::string Printf(const char* format, unsigned a, unsigned b = 0, unsigned c = 
 std::string OnOff(bool on) {
     return on ? "on" : "off";
 }
+
+// "vorkalctl: report: display 300 of 1024" on standard error, rewritten in place, once the walk
+// has run a second, while standard error is a terminal; erased at the end. The environment
+// variable VORKALCTL_PROGRESS_AFTER_MS sets that second in milliseconds: a test hook.
+class Progress {
+public:
+    Progress() : terminal_(Platform::IsColourTerminal(Platform::StandardStream::Error)) {
+        if (const std::optional<std::u16string> after = Platform::GetEnvironmentValue("VORKALCTL_PROGRESS_AFTER_MS")) {
+            try {
+                after_ = std::chrono::milliseconds(std::stoul(Platform::Utf16ToUtf8(*after)));
+            } catch (const std::exception&) {
+                // the default second
+            }
+        }
+    }
+    ~Progress() {
+        if (shown_) {
+            Write("\r\x1B[K");
+        }
+    }
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+    void Display(std::size_t done, std::size_t total) {
+        if (!terminal_) {
+            return;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now - start_ < after_ || (shown_ && now - last_ < std::chrono::milliseconds(100) && done != total)) {
+            return;
+        }
+        last_ = now;
+        shown_ = true;
+        Write("\rvorkalctl: report: display " + std::to_string(done) + " of " + std::to_string(total) + "\x1B[K");
+    }
+
+private:
+    static void Write(const std::string& text) {
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        std::fflush(stderr);
+    }
+
+    bool terminal_;
+    bool shown_ = false;
+    std::chrono::steady_clock::duration after_ = std::chrono::seconds(1);
+    const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point last_{};
+};
 
 class Walker {
 public:
@@ -347,12 +396,15 @@ void Walker::Run(Document& document) {
     }
     document.Add("displays", std::move(displays));
 
+    Progress progress;
+    std::size_t done = 0;
     for (const VorkalApi::GfxAdapter& adapter : session_.adapters) {
         PowerFeatures(adapter);
         VideoFeatures(adapter);
         for (const VorkalApi::GfxDisplay& display : session_.displays) {
             if (display.AdapterIndex == adapter.AdapterIndex) {
                 DisplayFeatures(display);
+                progress.Display(++done, session_.displays.size());
             }
         }
     }

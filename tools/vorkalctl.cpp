@@ -295,6 +295,8 @@ std::vector<std::string> CommandNames(const CLI::App& command) {
             names.push_back(child->get_name());
         }
     }
+    // In the order of the alphabet: the commands register in link order, which differs by system.
+    std::sort(names.begin(), names.end());
     return names;
 }
 

@@ -218,7 +218,7 @@ TEST(ExitStatusTest, RowsOfNoCommandInParticular) {
          {"--sim", Example("laptop-and-monitor.json"), "monitors"},
          {},
          2,
-         "vorkalctl: 'monitors' is not a command of vorkalctl (scaling, "},
+         "vorkalctl: 'monitors' is not a command of vorkalctl (adapters, apply, "},
         {"--sim with --vendor-lib",
          {"--sim", Example("laptop-and-monitor.json"), "--vendor-lib", VORKAL_SIM_PATH, "adapters"},
          {},

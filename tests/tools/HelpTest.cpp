@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,13 @@ using TestSupport::TempFolder;
 using TestSupport::ToolRun;
 
 using Arguments = std::vector<std::string>;
+
+// Standard output with "\n" line ends, as on POSIX (Windows writes text with "\r\n").
+std::string Out(const ToolRun& run) {
+    std::string out = run.out;
+    out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
+    return out;
+}
 
 // The commands a help text lists under "Subcommands:".
 std::vector<std::string> Subcommands(const std::string& help) {
@@ -58,8 +66,8 @@ TEST(HelpTest, ValuesAreNamedAndMistakesGetTheClosestName) {
         {{"scaling", "get", "--adapter", "first", "--display", "4352"},
          "vorkalctl: --adapter: 'first' is not a number (see vorkalctl help scaling get)"},
         {{"powr", "caps"},
-         "vorkalctl: 'powr' is not a command of vorkalctl (scaling, output-format, power, dpst, lace, save, diff, "
-         "apply, report, record, adapters, displays, video, watch, help); did you mean 'power'? (see vorkalctl "
+         "vorkalctl: 'powr' is not a command of vorkalctl (adapters, apply, diff, displays, dpst, help, lace, "
+         "output-format, power, record, report, save, scaling, video, watch); did you mean 'power'? (see vorkalctl "
          "--help)"},
         {{"--sim", machine, "power", "gte"},
          "vorkalctl: 'gte' is not a command of vorkalctl power (caps, get, set); did you mean 'get'? (see vorkalctl "
@@ -99,7 +107,7 @@ TEST(HelpTest, EveryCommandHasExamplesAndHelpShowsItsHelp) {
     EXPECT_NE(top.out.find("Exit status:"), std::string::npos);
 
     std::vector<Arguments> pending;
-    for (const std::string& name : Subcommands(top.out)) {
+    for (const std::string& name : Subcommands(Out(top))) {
         pending.push_back({name});
     }
     int leaves = 0;
@@ -113,11 +121,12 @@ TEST(HelpTest, EveryCommandHasExamplesAndHelpShowsItsHelp) {
         SCOPED_TRACE(words);
         Arguments helpArguments = {"help"};
         helpArguments.insert(helpArguments.end(), path.begin(), path.end());
-        const ToolRun help = RunVorkalctl(folder, helpArguments);
+        const ToolRun helpRun = RunVorkalctl(folder, helpArguments);
         Arguments flagArguments = path;
         flagArguments.push_back("--help");
-        EXPECT_EQ(help.status, 0);
-        EXPECT_EQ(help.out, RunVorkalctl(folder, flagArguments).out);
+        EXPECT_EQ(helpRun.status, 0);
+        EXPECT_EQ(helpRun.out, RunVorkalctl(folder, flagArguments).out);
+        const ToolRun help{helpRun.status, Out(helpRun), helpRun.err};
         EXPECT_NE(help.out.find("Usage: vorkalctl" + words), std::string::npos) << help.out;
         EXPECT_EQ(help.out.find("Exit status:"), std::string::npos) << help.out;
         const std::vector<std::string> children = Subcommands(help.out);
@@ -164,8 +173,10 @@ TEST(HelpTest, VersionNamesTheToolTheLibraryTheSystemAndTheVendorLibrary) {
     TempFolder folder;
     const ToolRun text = RunVorkalctl(folder, {"--version"});
     EXPECT_EQ(text.status, 0);
-    EXPECT_NE(text.out.find("vorkalctl       0.1.0\nlibrary         0.1.0\nplatform        "), std::string::npos)
-        << text.out;
+    for (const char* line :
+         {"vorkalctl       0.1.0", "library         0.1.0", "platform        ", "vendor library  "}) {
+        EXPECT_NE(text.out.find(line), std::string::npos) << text.out;
+    }
     const ToolRun json = RunVorkalctl(folder, {"--json", "--sim", TestSupport::ExampleScenario(), "--version"});
     ASSERT_EQ(json.status, 0);
     const nlohmann::json version = nlohmann::json::parse(json.out).at("Version");
