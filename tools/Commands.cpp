@@ -272,6 +272,7 @@ std::string ClosestName(std::string_view word, const std::vector<std::string>& c
 
 CLI::Validator NamedValues(const std::vector<std::pair<std::string, std::int64_t>>& names, bool numbersToo) {
     std::vector<std::string> listed;
+    listed.reserve(names.size());
     for (const auto& entry : names) {
         listed.push_back(entry.first);
     }

@@ -307,6 +307,7 @@ CLI::Validator NamedValues(const std::vector<std::pair<std::string, std::int64_t
 template <class Value>
 CLI::Validator NamedValues(const std::map<std::string, Value>& names, bool numbersToo = false) {
     std::vector<std::pair<std::string, std::int64_t>> list;
+    list.reserve(names.size());
     for (const auto& [name, value] : names) {
         list.emplace_back(name, static_cast<std::int64_t>(value));
     }
