@@ -141,7 +141,8 @@ TEST_F(FaultKinds, AFaultInTheLibrarysStartUpFailsTheLoadAndLeavesTheLoaderFree)
 // ---- The host's own handlers, while a guarded call is held in progress ----
 
 volatile std::uintptr_t badAddress = 0x10;
-thread_local sigjmp_buf* hostRecovery = nullptr;
+// Volatile: set just before a faulting store, it must not be moved after it (clang at -O2 does).
+thread_local sigjmp_buf* volatile hostRecovery = nullptr;
 std::atomic<int> segvCalls{0};
 std::atomic<int> segvFromKernel{0};
 std::atomic<int> segvWithMaskApplied{0};
