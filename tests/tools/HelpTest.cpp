@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "RunVorkalctl.h"
+#include "report/SchemaCheck.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -185,10 +187,11 @@ TEST(HelpTest, VersionNamesTheToolTheLibraryTheSystemAndTheVendorLibrary) {
     EXPECT_FALSE(version.at("Platform").get<std::string>().empty());
     EXPECT_NE(version.at("VendorLibrary").get<std::string>().find("(the simulated VorkalLib, --sim)"),
               std::string::npos);
-    const std::string system = nlohmann::json::parse(RunVorkalctl(folder, {"--json", "--version"}).out)
-                                   .at("Version")
-                                   .at("VendorLibrary")
-                                   .get<std::string>();
+    const nlohmann::json schema = nlohmann::json::parse(TestSupport::ReadFileBytes(VORKAL_VERSION_SCHEMA));
+    EXPECT_EQ(ReportTest::CheckSchema(nlohmann::json::parse(json.out), schema), "");
+    const nlohmann::json systems = nlohmann::json::parse(RunVorkalctl(folder, {"--json", "--version"}).out);
+    EXPECT_EQ(ReportTest::CheckSchema(systems, schema), "");
+    const std::string system = systems.at("Version").at("VendorLibrary").get<std::string>();
     EXPECT_TRUE(system.rfind("libVorkalLib.so (", 0) == 0 || system.rfind("VorkalLib.dll (", 0) == 0) << system;
 }
 
