@@ -131,15 +131,16 @@ export -f run_suite native benchmark_smoke memcheck clang_lint sanitizers tsan f
 # the merges), Windows 267, Windows example host 16; about 1312 s in all), 38 minutes together.
 # The bindings stage, added later: 10 s on 2 cores, and the budget the C interface was given.
 # The ThreadSanitizer stage took 45 s so measured; its budget of 300 s is the one it was given.
-# The clang++ and lint stage: its build takes 422 s of processor time and the lint about 200, so
-# about 330 s on 2 free cores; its budget of 420 s is the one it was given. The example host
+# The clang++ and lint stage: its build takes 422 s of processor time and the lint about 200;
+# from scratch on 2 free cores it ran past the 420 s it was first given, so its budget is 720 s.
+# The example host
 # stage, which now also builds the project inside a host twice: 54 s on 2 cores.
 stage native 450 native
 stage example-host 80 bash scripts/example-host.sh build
 stage benchmark-smoke 30 benchmark_smoke
 stage bindings 300 bindings
 stage memcheck 390 memcheck
-stage clang-lint 420 clang_lint
+stage clang-lint 720 clang_lint
 stage sanitizers 600 sanitizers
 stage tsan 300 tsan
 stage fuzz 240 fuzz
