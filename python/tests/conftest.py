@@ -1,9 +1,10 @@
 """The simulated VorkalLib for the suite: VORKAL_SIM_PATH names it, VORKAL_SOURCE_DIR the
 project (its scenarios, the C header and the C test's comparison with vorkalctl), VORKALCTL the
 built vorkalctl. python/run-tests.sh sets all three."""
-import importlib.util
+import importlib
 import os
 import pathlib
+import sys
 
 import pytest
 
@@ -17,10 +18,10 @@ FAULTS = SOURCE / "capi" / "tests" / "faults.json"
 
 def load_comparison():
     """The C test's comparison with vorkalctl (its key normalisation), reused here."""
-    spec = importlib.util.spec_from_file_location("compare", SOURCE / "capi" / "tests" / "compare_with_vorkalctl.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    folder = str(SOURCE / "capi" / "tests")
+    if folder not in sys.path:
+        sys.path.append(folder)
+    return importlib.import_module("compare_with_vorkalctl")
 
 
 def open_on(scenario):
