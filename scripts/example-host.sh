@@ -117,7 +117,7 @@ check_installed_tool() {
         || { cat "$work/report.err"; fail "the installed vorkalctl report failed ($root)"; }
     python3 - "$work/report.json" "$(tool_path "$installed_sim")" <<'PY' || fail "the installed vorkalctl did not load the installed simulator ($root)"
 import json, sys
-requested = json.load(open(sys.argv[1]))["vendor_library"]["RequestedPath"]
+requested = json.load(open(sys.argv[1]))["VendorLibrary"]["RequestedPath"]
 sys.exit(0 if requested.lower() == sys.argv[2].lower() else "loaded " + requested + ", expected " + sys.argv[2])
 PY
     run_tool "$root" --sim "$(tool_path "$scenario_file")" record -o "$(tool_path "$work/recording.json")" > "$work/record.log" 2>&1 \

@@ -20,34 +20,11 @@ using Vorkalctl::Record;
 using Vorkalctl::Session;
 
 using Vorkalctl::Names::FlagName;
+using Vorkalctl::Names::FlagsCell;
+using Vorkalctl::Names::FlagsText;
 using Vorkalctl::Names::kBpcFlags;
 using Vorkalctl::Names::kEncodingFlags;
 using Vorkalctl::Names::kScalingTypes;
-
-// The set bits by name ("identity,centered"), bits without a name in hexadecimal, "-" for none.
-template <std::size_t N>
-std::string FlagsText(std::uint32_t flags, const FlagName (&names)[N], const char* separator = ",") {
-    std::string text;
-    std::uint32_t unnamed = flags;
-    for (const FlagName& name : names) {
-        if ((flags & name.bit) != 0) {
-            text += (text.empty() ? "" : separator) + std::string(name.name);
-            unnamed &= ~name.bit;
-        }
-    }
-    if (unnamed != 0) {
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "0x%X", static_cast<unsigned>(unnamed));
-        text += (text.empty() ? "" : separator) + std::string(hex);
-    }
-    return text.empty() ? "-" : text;
-}
-
-// As FlagsText in the table; JSON the number.
-template <std::size_t N>
-Cell FlagsCell(std::uint32_t flags, const FlagName (&names)[N]) {
-    return Cell::Json(flags, FlagsText(flags, names));
-}
 
 // Before a set: a value that is not among those the display lists (none, or a bit it does not
 // list) is refused unless forced.
@@ -131,7 +108,7 @@ int ShowCurrentScaling(Session& session, const DisplayTarget& target, Document& 
     VorkalApi::DisplayScalingValues scaling;
     session.Require("GetCurrentScaling",
                     [&] { return session.wrapper.GetCurrentScaling(target.adapterIndex, target.targetId, scaling); });
-    document.Add("scaling", Record{}
+    document.Add("Scaling", Record{}
                                 .Add({"Type", "ScalingType"}, FlagsCell(Bits(scaling.ScalingType), kScalingTypes))
                                 .Add({"Enabled", "Enable"}, Cell::Flag(scaling.Enable))
                                 .Add({"Custom X", "CustomScalingX"}, Cell::Number(scaling.CustomScalingX))
@@ -151,8 +128,8 @@ void RegisterScaling(Vorkalctl::Commands& commands) {
                 return session.wrapper.GetSupportedScalingCapability(capsTarget->adapterIndex, capsTarget->targetId,
                                                                      scaling);
             });
-            document.Add("scaling_caps", Record{}.Add({"Supported", "ScalingType"},
-                                                      FlagsCell(Bits(scaling.ScalingType), kScalingTypes)));
+            document.Add("ScalingCaps", Record{}.Add({"Supported", "ScalingType"},
+                                                     FlagsCell(Bits(scaling.ScalingType), kScalingTypes)));
             return Vorkalctl::kExitSuccess;
         },
         group);
@@ -200,7 +177,7 @@ int ShowOutputFormat(Session& session, const DisplayTarget& target, Document& do
     session.Require("GetOverrideOutputFormat", [&] {
         return session.wrapper.GetOverrideOutputFormat(target.adapterIndex, target.targetId, format);
     });
-    document.Add("output_format",
+    document.Add("OutputFormat",
                  Record{}
                      .Add({"BPC", "OutputBPC"}, FlagsCell(Bits(format.OutputBPC), kBpcFlags))
                      .Add({"Encoding", "OutputEncoding"}, FlagsCell(Bits(format.OutputEncoding), kEncodingFlags))

@@ -4,9 +4,12 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 
+#include "tools/Commands.h"
 #include "wrapper/Wrapper.h"
 
 namespace Vorkalctl::Names {
@@ -25,6 +28,27 @@ struct FlagName {
 extern const FlagName kScalingTypes[5];
 extern const FlagName kBpcFlags[4];
 extern const FlagName kEncodingFlags[4];
+extern const FlagName kSubfunctionFlags[3]; // an adapter's SupportedSubfunctionFlags
+
+// The set bits by name ("identity,centered"), the bits without a name in hexadecimal, "-" for
+// none: the one text of a bit set, in tables and messages.
+std::string FlagsText(std::uint32_t flags, std::span<const FlagName> names, std::string_view separator = ",");
+// A bit set as both outputs show it: FlagsText in the table; in JSON the number beside the names
+// of its set bits, {"Value": 12, "Names": ["color-depth-flag2", "color-depth-flag4"]} (a bit
+// without a name shows in Value only).
+Cell FlagsCell(std::uint32_t flags, std::span<const FlagName> names);
+
+// A value of an enumeration by the name the command line gives it, in both outputs; a value
+// without a name shows as its number.
+template <class Value>
+Cell NameCell(const std::map<std::string, Value>& names, Value value) {
+    for (const auto& [name, named] : names) {
+        if (named == value) {
+            return Cell::Text(std::string_view(name));
+        }
+    }
+    return Cell::Signed(static_cast<std::int64_t>(value));
+}
 
 // ---- Video ----
 struct VideoFeature {

@@ -24,16 +24,7 @@ const auto& kSources = Vorkalctl::Names::kPowerSources;
 const auto& kPlans = Vorkalctl::Names::kPowerPlans;
 const auto& kOnOff = Vorkalctl::Names::kOnOff;
 
-// The name a value has on the command line, for the table; JSON shows the number.
-template <class Value>
-Cell Named(const std::map<std::string, Value>& names, Value value) {
-    for (const auto& [name, named] : names) {
-        if (named == value) {
-            return Cell::Json(static_cast<std::int64_t>(value), name);
-        }
-    }
-    return Cell::Signed(static_cast<std::int64_t>(value));
-}
+using Vorkalctl::Names::NameCell;
 
 template <class Value, class Field>
 CLI::Option* AddChoice(CLI::App* command, const std::string& name, Field& value,
@@ -127,7 +118,7 @@ int ShowCaps(Vorkalctl::Session& session, Vorkalctl::Document& document, std::ui
         .Add({"LRR", "Lrr"}, Cell::Flag(caps.Lrr))
         .Add({"DRRS", "Drrs"}, Cell::Flag(caps.Drrs))
         .Add({"LACE", "Lace"}, Cell::Flag(caps.Lace));
-    document.Add("caps", std::move(record));
+    document.Add("PowerCaps", std::move(record));
     return Vorkalctl::kExitSuccess;
 }
 
@@ -138,16 +129,16 @@ struct PowerOptions {
 
 void AddSetting(Vorkalctl::Document& document, const VorkalApi::PowerSettingsRequest& request) {
     Record record;
-    record.Add({"Feature", "Setting"}, Named(kFeatures, request.Setting))
-        .Add({"Source", "PowerSource"}, Named(kSources, request.PowerSource))
-        .Add({"Plan", "PowerPlan"}, Named(kPlans, request.PowerPlan))
+    record.Add({"Feature", "Setting"}, NameCell(kFeatures, request.Setting))
+        .Add({"Source", "PowerSource"}, NameCell(kSources, request.PowerSource))
+        .Add({"Plan", "PowerPlan"}, NameCell(kPlans, request.PowerPlan))
         .Add({"Enabled", "Enable"}, Cell::Flag(request.Enable));
-    document.Add("setting", std::move(record));
+    document.Add("PowerSetting", std::move(record));
 }
 
 int RunPowerSetting(Vorkalctl::Session& session, Vorkalctl::Document& document, PowerOptions options) {
     VorkalApi::PowerSettingsRequest& request = options.request;
-    session.subject.feature = UpperCase(Named(kFeatures, request.Setting).text());
+    session.subject.feature = UpperCase(NameCell(kFeatures, request.Setting).text());
     const auto exchange = [&] {
         session.Require(
             "GetSetPowerOptimizationSetting",
@@ -214,8 +205,8 @@ struct DpstOptions {
 void AddDpstRecord(Vorkalctl::Document& document, const VorkalApi::DpstSettingRequest& request) {
     const VorkalApi::DpstInfo& info = request.DpstInfo;
     Record record;
-    record.Add({"Source", "PowerSource"}, Named(kSources, request.PowerSource))
-        .Add({"Plan", "PowerPlan"}, Named(kPlans, request.PowerPlan))
+    record.Add({"Source", "PowerSource"}, NameCell(kSources, request.PowerSource))
+        .Add({"Plan", "PowerPlan"}, NameCell(kPlans, request.PowerPlan))
         .Add({"Enabled", "DpstEnable"}, Cell::Flag(request.DpstEnable))
         .Add({"Level", "Level"}, Cell::Number(info.Level))
         .Add({"Lowest level", "MinLevel"}, Cell::Number(info.MinLevel))
@@ -223,7 +214,7 @@ void AddDpstRecord(Vorkalctl::Document& document, const VorkalApi::DpstSettingRe
         .Add({"EPSM supported", "EpsmSupported"}, Cell::Flag(info.EpsmSupported))
         .Add({"EPSM enabled", "EpsmEnable"}, Cell::Flag(info.EpsmEnable))
         .Add({"OPST supported", "OpstSupported"}, Cell::Flag(info.OpstSupported));
-    document.Add("dpst", std::move(record));
+    document.Add("Dpst", std::move(record));
 }
 
 int RunDpst(Vorkalctl::Session& session, Vorkalctl::Document& document, DpstOptions options) {
@@ -298,7 +289,7 @@ int RunLace(Vorkalctl::Session& session, Vorkalctl::Document& document, std::uin
         exchange();
         Record record;
         record.Add({"Enabled", "Enable"}, Cell::Flag(request.Enable));
-        document.Add("lace", std::move(record));
+        document.Add("Lace", std::move(record));
     };
     if (request.IsSet) {
         SetThenRead(exchange, read);

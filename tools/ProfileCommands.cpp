@@ -53,7 +53,7 @@ void AddDifferences(Document& document, const std::vector<VorkalApi::SettingDiff
         row.push_back(Cell::Text(ProfileDocument::DifferenceText(difference.Kind)));
         table.AddRow(std::move(row));
     }
-    document.Add("differences", std::move(table));
+    document.Add("Differences", std::move(table));
 }
 
 Cell FailureCell(const std::optional<VorkalApi::LoggedFailure>& failure) {
@@ -98,7 +98,7 @@ bool AddResults(Document& document, const std::vector<VorkalApi::SettingResult>&
         table.AddRow(std::move(row));
         failed = failed || result.Outcome == ApplyOutcome::Failed;
     }
-    document.Add("results", std::move(table));
+    document.Add("Results", std::move(table));
     return failed;
 }
 
@@ -125,7 +125,7 @@ void RegisterProfileCommands(Commands& commands) {
                     }
                 }
             }
-            document.Add("saved", std::move(table));
+            document.Add("Saved", std::move(table));
             return kExitSuccess;
         });
     save->add_option("-o,--output", *saveFile, "The profile file to write (created or emptied first)")->required();

@@ -122,7 +122,7 @@ int RunRecord(Vorkalctl::Session& session, Vorkalctl::Document& document, const 
     Vorkalctl::Record record;
     record.Add({"File", "File"}, Cell::Text(Platform::Utf16ToUtf8(output.u16string())))
         .Add({"Redacted", "Redacted"}, Cell::Flag(options.redact));
-    document.Add("recording", std::move(record));
+    document.Add("Recording", std::move(record));
     return Vorkalctl::kExitSuccess;
 }
 

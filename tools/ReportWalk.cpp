@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "platform/Platform.h"
+#include "tools/Names.h"
 #include "vendor/ResultNames.h"
 
 namespace Vorkalctl::Report {
@@ -355,7 +356,7 @@ void Walker::Run(Document& document) {
     Record library;
     library.Add({"Version", "Version"}, Cell::Text(std::u16string_view(VorkalApi::Diagnostics::LibraryVersion())))
         .Add({"Platform", "Platform"}, Cell::Text(std::u16string_view(VorkalApi::Diagnostics::PlatformName())));
-    document.Add("library", std::move(library));
+    document.Add("Library", std::move(library));
 
     Json missing = Json::array();
     std::string missingText;
@@ -370,7 +371,7 @@ void Walker::Run(Document& document) {
         .Add({"Missing entries", "MissingEntries"}, Cell::Json(missing, missingText.empty() ? "none" : missingText))
         .Add({"Load error", "LoadError"},
              facts_.loadError.empty() ? Cell::Json(nullptr, "-") : Cell::Text(std::string_view(facts_.loadError)));
-    document.Add("vendor_library", std::move(vendor));
+    document.Add("VendorLibrary", std::move(vendor));
 
     Table adapters({{"Index", "AdapterIndex"},
                     {"Adapter id", "AdapterId"},
@@ -385,16 +386,17 @@ void Walker::Run(Document& document) {
         adapters.AddRow({Cell::Number(adapter.AdapterIndex), AdapterIdCell(adapter.AdapterId),
                          Cell::Hex(adapter.VendorId), Cell::Hex(adapter.DeviceId), Cell::Number(adapter.RevisionId),
                          Cell::Text(adapter.Name), Cell::Text(adapter.DriverVersion),
-                         Cell::Flag(adapter.IsGraphicsDevice), Cell::Hex(adapter.SupportedSubfunctionFlags)});
+                         Cell::Flag(adapter.IsGraphicsDevice),
+                         Names::FlagsCell(adapter.SupportedSubfunctionFlags, Names::kSubfunctionFlags)});
     }
-    document.Add("adapters", std::move(adapters));
+    document.Add("Adapters", std::move(adapters));
 
     Table displays({{"Adapter", "AdapterIndex"}, {"Target", "TargetId"}, {"Active", "IsDisplayActive"}});
     for (const VorkalApi::GfxDisplay& display : session_.displays) {
         displays.AddRow(
             {Cell::Number(display.AdapterIndex), Cell::Number(display.TargetId), Cell::Flag(display.IsDisplayActive)});
     }
-    document.Add("displays", std::move(displays));
+    document.Add("Displays", std::move(displays));
 
     Progress progress;
     std::size_t done = 0;
@@ -408,7 +410,7 @@ void Walker::Run(Document& document) {
             }
         }
     }
-    document.Add("features", std::move(features_));
+    document.Add("Features", std::move(features_));
 }
 
 } // namespace

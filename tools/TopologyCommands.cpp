@@ -1,6 +1,7 @@
 // vorkalctl adapters, vorkalctl displays: the inventories the session has already taken. A
 // listing during which the library logged a failure is shown as far as it got, and exits 1.
 #include "tools/Commands.h"
+#include "tools/Names.h"
 
 #include <cstdio>
 
@@ -15,33 +16,6 @@ Cell AdapterIdCell(const VorkalApi::LUID& id) {
     std::snprintf(text, sizeof text, "%08X-%08X", static_cast<unsigned>(id.HighPart),
                   static_cast<unsigned>(id.LowPart));
     return Cell::Json({{"LowPart", id.LowPart}, {"HighPart", id.HighPart}}, text);
-}
-
-// The set bits by name ("display,3d,media"), any bit without a name in hexadecimal.
-Cell SubfunctionsCell(std::uint32_t flags) {
-    struct Name {
-        std::uint32_t bit;
-        const char* name;
-    };
-    constexpr Name kNames[] = {
-        {VorkalApi::VKL_SUPPORTED_FUNCTIONS_FLAG_DISPLAY, "display"},
-        {VorkalApi::VKL_SUPPORTED_FUNCTIONS_FLAG_3D, "3d"},
-        {VorkalApi::VKL_SUPPORTED_FUNCTIONS_FLAG_MEDIA, "media"},
-    };
-    std::string text;
-    std::uint32_t unnamed = flags;
-    for (const Name& name : kNames) {
-        if ((flags & name.bit) != 0) {
-            text += (text.empty() ? "" : ",") + std::string(name.name);
-            unnamed &= ~name.bit;
-        }
-    }
-    if (unnamed != 0) {
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "0x%X", static_cast<unsigned>(unnamed));
-        text += (text.empty() ? "" : ",") + std::string(hex);
-    }
-    return Cell::Json(flags, text.empty() ? "-" : text);
 }
 
 // A listing that skipped what it could not read is shown, and fails with the last failure.
@@ -73,10 +47,10 @@ int ListAdapters(Vorkalctl::Session& session, Vorkalctl::Document& document) {
             Cell::Text(adapter.DriverVersion),
             AdapterIdCell(adapter.AdapterId),
             Cell::Flag(adapter.IsGraphicsDevice),
-            SubfunctionsCell(adapter.SupportedSubfunctionFlags),
+            Vorkalctl::Names::FlagsCell(adapter.SupportedSubfunctionFlags, Vorkalctl::Names::kSubfunctionFlags),
         });
     }
-    document.Add("adapters", std::move(table));
+    document.Add("Adapters", std::move(table));
     FailIfLogged(session.adaptersFailure);
     return Vorkalctl::kExitSuccess;
 }
@@ -106,7 +80,7 @@ int ListDisplays(Vorkalctl::Session& session, Vorkalctl::Document& document) {
             AdapterIdCell(display.AdapterId),
         });
     }
-    document.Add("displays", std::move(table));
+    document.Add("Displays", std::move(table));
     FailIfLogged(session.displaysFailure);
     return Vorkalctl::kExitSuccess;
 }

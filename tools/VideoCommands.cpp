@@ -47,6 +47,12 @@ std::string FloatText(float value) {
     return text;
 }
 
+// JSON has no NaN or infinity: such a value is null in the document (its schema says why) and
+// its text ("nan", "inf") in the table.
+Cell RealCell(double value, std::string text) {
+    return std::isfinite(value) ? Cell::Json(value, std::move(text)) : Cell::Json(nullptr, std::move(text));
+}
+
 Cell FieldCell(const FieldRef& field) {
     if (const auto* flag = std::get_if<bool*>(&field)) {
         return Cell::Flag(**flag);
@@ -55,9 +61,7 @@ Cell FieldCell(const FieldRef& field) {
         return Cell::Number(**number);
     }
     const float value = *std::get<float*>(field);
-    const std::string text = FloatText(value);
-    // JSON has no NaN or infinity: those show as text in both outputs.
-    return std::isfinite(value) ? Cell::Json(value, text) : Cell::Json(text, text);
+    return RealCell(value, FloatText(value));
 }
 
 void AddFeature(Vorkalctl::Document& document, VideoSettingsRequest& request,
@@ -275,7 +279,7 @@ Cell RangeCell(const FieldFacts& facts, const FieldRef& kind, double VorkalApi::
     }
     const double value = facts.range->*member;
     const std::string text = NumberText(kind, value);
-    return std::holds_alternative<float*>(kind) ? Cell::Json(value, text)
+    return std::holds_alternative<float*>(kind) ? RealCell(value, text)
                                                 : Cell::Number(static_cast<std::uint64_t>(value));
 }
 
@@ -310,7 +314,7 @@ int RunFields(Vorkalctl::Session& session, Vorkalctl::Document& document, std::o
                           RangeCell(facts, kind, &VorkalApi::VideoFieldRange::DefaultValue), Cell::Text(facts.sent)});
         }
     }
-    document.Add("fields", std::move(table));
+    document.Add("Fields", std::move(table));
     return Vorkalctl::kExitSuccess;
 }
 

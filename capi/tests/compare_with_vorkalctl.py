@@ -7,6 +7,9 @@ the same scenario of the simulated VorkalLib, and compares the two answers.
 vorkalctl names its fields after the C++ records (AdapterIndex), the C test after the C records
 (adapter_index); KEY_ALIASES holds the few names that differ otherwise. Every field vorkalctl
 shows must be in the C answer with the same value; fields only the C answer has are allowed.
+vorkalctl shows a bit set as {"Value": bits, "Names": [...]}: its Value is compared. A value of
+an enumeration it shows by name (the name its command line takes), the C answer by number: such
+a field is counted as named, not compared.
 """
 import argparse
 import json
@@ -25,7 +28,9 @@ def normalize(key):
 
 
 def flatten(value, prefix=""):
-    """{"a": {"b": 1}} -> {"a.b": 1}, lists by index, keys normalized."""
+    """{"a": {"b": 1}} -> {"a.b": 1}, lists by index, keys normalized; a bit set is its Value."""
+    if isinstance(value, dict) and set(value) == {"Value", "Names"}:
+        return {prefix.rstrip("."): value["Value"]}
     if isinstance(value, dict):
         out = {}
         for key, item in value.items():
@@ -46,6 +51,11 @@ def unwrap(document):
         if isinstance(content, (dict, list)):
             return content
     return document
+
+
+def named(a, b):
+    """vorkalctl's name of an enumeration's value against the C answer's number."""
+    return isinstance(a, str) and isinstance(b, int) and not isinstance(b, bool)
 
 
 def same(a, b):
@@ -72,6 +82,7 @@ def main():
         sys.exit("the C test failed (%d):\n%s%s" % (report.returncode, report.stdout, report.stderr))
     checks = json.loads(report.stdout[report.stdout.index("["):])
     problems = []
+    names = 0
     for check in checks:
         command = check["command"]
         run = subprocess.run(options.run_with + [options.vorkalctl, "--sim", options.scenario, "--json"] + command,
@@ -84,6 +95,8 @@ def main():
         for key, value in expected.items():
             if key not in answered:
                 problems.append("%s: %s missing from the C answer" % (" ".join(command), key))
+            elif named(value, answered[key]):
+                names += 1
             elif not same(value, answered[key]):
                 problems.append("%s: %s is %r in vorkalctl, %r in C" % (" ".join(command), key, value, answered[key]))
         print("%-70s %d fields compared" % (" ".join(command), len(expected)))
@@ -91,7 +104,7 @@ def main():
         problems.append("only %d checks in the C test's report" % len(checks))
     if problems:
         sys.exit("\n".join(problems))
-    print("%d checks agree" % len(checks))
+    print("%d checks agree (%d values by name not compared)" % (len(checks), names))
 
 
 if __name__ == "__main__":

@@ -30,7 +30,7 @@ def flat(value):
 
 def agree(expected, answered):
     wrong = {key: (value, answered.get(key)) for key, value in expected.items()
-             if key not in answered or not compare.same(value, answered[key])}
+             if key not in answered or not (compare.named(value, answered[key]) or compare.same(value, answered[key]))}
     assert not wrong, wrong
     assert len(expected) > 0
 

@@ -28,7 +28,7 @@ std::string WithoutTimes(const std::string& text) {
 
 nlohmann::json FeatureRow(const nlohmann::json& report, const std::string& feature,
                           const nlohmann::json& target = nullptr) {
-    for (const nlohmann::json& row : report.at("features")) {
+    for (const nlohmann::json& row : report.at("Features")) {
         if (row.at("Feature") == feature && row.at("TargetId") == target) {
             return row;
         }
@@ -70,8 +70,8 @@ TEST(ReportCommandTest, JsonValidatesAgainstItsSchema) {
     }
     // The check itself refuses what the schema does not allow.
     nlohmann::json broken = nlohmann::json::parse(RunVorkalctl(folder, {"--json", "--sim", troubled, "report"}).out);
-    broken["features"][0]["Status"] = "fine";
-    EXPECT_EQ(ReportTest::CheckSchema(broken, schema).rfind("/features/0/Status: expected one of", 0), 0u);
+    broken["Features"][0]["Status"] = "fine";
+    EXPECT_EQ(ReportTest::CheckSchema(broken, schema).rfind("/Features/0/Status: expected one of", 0), 0u);
 }
 
 TEST(ReportCommandTest, EachFeatureSaysWhyItIsNotSupported) {
@@ -81,8 +81,8 @@ TEST(ReportCommandTest, EachFeatureSaysWhyItIsNotSupported) {
                                      {{"VORKAL_SIM_LIBRARY", VORKAL_SIM_WITHOUT_VKLGETLACECONFIG_PATH}});
     ASSERT_EQ(run.status, 0) << run.err;
     const nlohmann::json report = nlohmann::json::parse(run.out);
-    EXPECT_EQ(report.at("vendor_library").at("Source"), "runtime path");
-    EXPECT_EQ(report.at("vendor_library").at("MissingEntries"), nlohmann::json::array({"vklGetLACEConfig"}));
+    EXPECT_EQ(report.at("VendorLibrary").at("Source"), "runtime path");
+    EXPECT_EQ(report.at("VendorLibrary").at("MissingEntries"), nlohmann::json::array({"vklGetLACEConfig"}));
     struct Case {
         const char* feature;
         nlohmann::json target;
@@ -175,7 +175,7 @@ TEST(ReportCommandTest, RedactedRecordingNamesNoAdapter) {
     EXPECT_EQ(written.at("recording").at("vendor_library").get<std::string>().find_first_of("/\\"), std::string::npos);
     const ToolRun replay = RunVorkalctl(folder, {"--json", "--sim", recording, "adapters"});
     ASSERT_EQ(replay.status, 0) << replay.err;
-    const nlohmann::json adapters = nlohmann::json::parse(replay.out).at("adapters");
+    const nlohmann::json adapters = nlohmann::json::parse(replay.out).at("Adapters");
     ASSERT_EQ(adapters.size(), 2u);
     EXPECT_EQ(adapters[0].at("Name"), "Adapter 0");
     EXPECT_EQ(adapters[1].at("Name"), "Adapter 1");
@@ -246,14 +246,14 @@ TEST(ReportCommandTest, WorksWhenTheVendorLibraryCannotBeLoaded) {
         ASSERT_TRUE(nlohmann::json::accept(run.out)) << run.out;
         const nlohmann::json report = nlohmann::json::parse(run.out);
         EXPECT_EQ(ReportTest::CheckSchema(report, schema), "");
-        EXPECT_FALSE(report.at("library").at("Version").get<std::string>().empty());
-        const nlohmann::json& vendor = report.at("vendor_library");
+        EXPECT_FALSE(report.at("Library").at("Version").get<std::string>().empty());
+        const nlohmann::json& vendor = report.at("VendorLibrary");
         EXPECT_EQ(vendor.at("Source"), row.source);
         EXPECT_EQ(vendor.at("RequestedPath"), row.requested);
         EXPECT_EQ(vendor.at("MissingEntries"), row.missing);
         ASSERT_TRUE(vendor.at("LoadError").is_string()) << run.out;
         EXPECT_NE(vendor.at("LoadError").get<std::string>().find(row.loadError), std::string::npos) << run.out;
-        EXPECT_EQ(report.at("adapters"), nlohmann::json::array());
+        EXPECT_EQ(report.at("Adapters"), nlohmann::json::array());
         EXPECT_EQ(report.at("Error").at("ExitStatus"), 1);
         EXPECT_NE(run.err.find("vorkalctl: the vendor library could not be loaded or opened: "), std::string::npos)
             << run.err;

@@ -102,11 +102,14 @@ TEST(DisplayCommandsTest, JsonUsesTheRecordsFieldNames) {
         std::vector<std::string> command;
         const char* json;
     } runs[] = {
-        {{"scaling", "caps", "--adapter", "0", "--display", "7"}, R"({"scaling_caps": {"ScalingType": 23}})"},
+        {{"scaling", "caps", "--adapter", "0", "--display", "7"}, R"({"ScalingCaps": {"ScalingType": {"Value": 23, "Names": ["identity", "centered", "stretched", "custom"]}}})"},
         {{"scaling", "set", "--adapter", "0", "--display", "7", "--type", "custom"},
-         R"({"scaling": {"ScalingType": 16, "Enable": true, "CustomScalingX": 100, "CustomScalingY": 100}})"},
+         R"({"Scaling": {"ScalingType": {"Value": 16, "Names": ["custom"]}, "Enable": true, "CustomScalingX": 100, "CustomScalingY": 100}})"},
         {{"output-format", "get", "--adapter", "0", "--display", "7"},
-         R"({"output_format": {"OutputBPC": 8, "OutputEncoding": 2, "SupportedBPC": 12, "SupportedEncoding": 6}})"},
+         R"({"OutputFormat": {"OutputBPC": {"Value": 8, "Names": ["color-depth-flag4"]},
+                              "OutputEncoding": {"Value": 2, "Names": ["color-model0"]},
+                              "SupportedBPC": {"Value": 12, "Names": ["color-depth-flag2", "color-depth-flag4"]},
+                              "SupportedEncoding": {"Value": 6, "Names": ["color-model0", "color-model1"]}}})"},
     };
     TempFolder folder;
     const std::string scenario = TestSupport::WriteScenario(folder, Machine());

@@ -69,7 +69,7 @@ TEST(OutputFileTest, ASucceedingCommandReplacesTheFileWhole) {
     EXPECT_EQ(run.status, 0) << run.err;
     const std::string document = TestSupport::ReadFileBytes(output);
     ASSERT_TRUE(nlohmann::json::accept(document)) << document.substr(0, 200);
-    EXPECT_EQ(nlohmann::json::parse(document).at("adapters").size(), 2u);
+    EXPECT_EQ(nlohmann::json::parse(document).at("Adapters").size(), 2u);
     EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"document.json"}); // no temporary file left
 }
 

@@ -48,28 +48,28 @@ TEST_F(PowerCommandsTest, CommandsShowWhatTheLibraryReads) {
     };
     const Row rows[] = {
         {{"power", "caps", "--adapter", "0"},
-         R"({"caps": {"Fbc": true, "Psr": true, "Dpst": true, "Lrr": false, "Drrs": false, "Lace": true}})"},
+         R"({"PowerCaps": {"Fbc": true, "Psr": true, "Dpst": true, "Lrr": false, "Drrs": false, "Lace": true}})"},
         {{"power", "get", "--adapter", "0", "--feature", "fbc", "--source", "dc", "--plan", "power-saver"},
-         R"({"setting": {"Setting": 1, "PowerSource": 1, "PowerPlan": 2, "Enable": true}})"},
+         R"({"PowerSetting": {"Setting": "fbc", "PowerSource": "dc", "PowerPlan": "power-saver", "Enable": true}})"},
         {{"power", "get", "--adapter", "0", "--feature", "FBC"},
-         R"({"setting": {"Setting": 1, "PowerSource": 0, "PowerPlan": 0, "Enable": false}})"},
+         R"({"PowerSetting": {"Setting": "fbc", "PowerSource": "ac", "PowerPlan": "balanced", "Enable": false}})"},
         {{"power", "set", "--adapter", "0", "--feature", "psr", "--enable", "on"},
-         R"({"setting": {"Setting": 2, "PowerSource": 0, "PowerPlan": 0, "Enable": true}})"},
+         R"({"PowerSetting": {"Setting": "psr", "PowerSource": "ac", "PowerPlan": "balanced", "Enable": true}})"},
         {{"dpst", "get", "--adapter", "0"},
-         R"({"dpst": {"PowerSource": 0, "PowerPlan": 0, "DpstEnable": true, "Level": 40, "MinLevel": 20, "MaxLevel": 80,
+         R"({"Dpst": {"PowerSource": "ac", "PowerPlan": "balanced", "DpstEnable": true, "Level": 40, "MinLevel": 20, "MaxLevel": 80,
                       "EpsmSupported": true, "EpsmEnable": true, "OpstSupported": false}})"},
         // A change shows the display's state read back after it.
         {{"dpst", "set", "--adapter", "0", "--level", "300"},
-         R"({"dpst": {"PowerSource": 0, "PowerPlan": 0, "DpstEnable": true, "Level": 80, "MinLevel": 20, "MaxLevel": 80,
+         R"({"Dpst": {"PowerSource": "ac", "PowerPlan": "balanced", "DpstEnable": true, "Level": 80, "MinLevel": 20, "MaxLevel": 80,
                       "EpsmSupported": true, "EpsmEnable": true, "OpstSupported": false}})"},
         {{"dpst", "set", "--adapter", "0", "--epsm", "off"},
-         R"({"dpst": {"PowerSource": 0, "PowerPlan": 0, "DpstEnable": true, "Level": 40, "MinLevel": 20, "MaxLevel": 80,
+         R"({"Dpst": {"PowerSource": "ac", "PowerPlan": "balanced", "DpstEnable": true, "Level": 40, "MinLevel": 20, "MaxLevel": 80,
                       "EpsmSupported": true, "EpsmEnable": false, "OpstSupported": false}})"},
         {{"dpst", "set", "--adapter", "0", "--enable", "off"},
-         R"({"dpst": {"PowerSource": 0, "PowerPlan": 0, "DpstEnable": false, "Level": 40, "MinLevel": 20, "MaxLevel": 80,
+         R"({"Dpst": {"PowerSource": "ac", "PowerPlan": "balanced", "DpstEnable": false, "Level": 40, "MinLevel": 20, "MaxLevel": 80,
                       "EpsmSupported": true, "EpsmEnable": true, "OpstSupported": false}})"},
-        {{"lace", "get", "--adapter", "0"}, R"({"lace": {"Enable": true}})"},
-        {{"lace", "set", "--adapter", "0", "--enable", "off"}, R"({"lace": {"Enable": false}})"},
+        {{"lace", "get", "--adapter", "0"}, R"({"Lace": {"Enable": true}})"},
+        {{"lace", "set", "--adapter", "0", "--enable", "off"}, R"({"Lace": {"Enable": false}})"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.arguments[0] + " " + row.arguments[1] + " " + row.arguments.back());

@@ -128,16 +128,16 @@ TEST_F(ProfileCommands, ApplyShowsTheDifferencesSetsExactlyThoseAndReadsThemBack
 
     const ToolRun dryRun = Run(changed, {"apply", profile, "--dry-run"});
     ASSERT_EQ(dryRun.status, 0) << dryRun.err;
-    EXPECT_EQ(Column(json::parse(dryRun.out)["differences"], "Setting"), kDifferingSettings);
+    EXPECT_EQ(Column(json::parse(dryRun.out)["Differences"], "Setting"), kDifferingSettings);
     EXPECT_FALSE(json::parse(dryRun.out).contains("results"));
     EXPECT_EQ(SetCalls(), std::vector<std::string>{});
 
     const ToolRun apply = Run(changed, {"apply", profile});
     ASSERT_EQ(apply.status, 0) << apply.err;
     const json output = json::parse(apply.out);
-    EXPECT_EQ(Column(output["differences"], "Setting"), kDifferingSettings);
-    EXPECT_EQ(Column(output["results"], "Result"), std::vector<std::string>(5, "applied"));
-    EXPECT_EQ(Column(output["results"], "Now"), Column(output["results"], "Wanted"));
+    EXPECT_EQ(Column(output["Differences"], "Setting"), kDifferingSettings);
+    EXPECT_EQ(Column(output["Results"], "Result"), std::vector<std::string>(5, "applied"));
+    EXPECT_EQ(Column(output["Results"], "Now"), Column(output["Results"], "Wanted"));
     EXPECT_EQ(SetCalls(), (std::vector<std::string>{
                               "vklSetPowerOptimizationSetting", // FBC
                               "vklSetPowerOptimizationSetting", // the DPST level
@@ -151,18 +151,18 @@ TEST_F(ProfileCommands, ApplyShowsTheDifferencesSetsExactlyThoseAndReadsThemBack
     // On the machine as saved nothing differs, and nothing is set.
     const ToolRun again = Run(TestSupport::ExampleScenario(), {"apply", profile});
     ASSERT_EQ(again.status, 0) << again.err;
-    EXPECT_EQ(json::parse(again.out)["differences"], json::array());
-    EXPECT_EQ(json::parse(again.out)["results"], json::array());
+    EXPECT_EQ(json::parse(again.out)["Differences"], json::array());
+    EXPECT_EQ(json::parse(again.out)["Results"], json::array());
     EXPECT_EQ(SetCalls(), std::vector<std::string>{});
     const ToolRun diff = Run(TestSupport::ExampleScenario(), {"diff", profile});
-    EXPECT_EQ(json::parse(diff.out)["differences"], json::array());
+    EXPECT_EQ(json::parse(diff.out)["Differences"], json::array());
 }
 
 TEST_F(ProfileCommands, AFailedSetExitsOneWithTheLibrarysFailure) {
     const std::string profile = Save();
     const ToolRun run = Run(Changed("0x40000010"), {"apply", profile});
     EXPECT_EQ(run.status, 1) << run.err;
-    const json results = json::parse(run.out)["results"];
+    const json results = json::parse(run.out)["Results"];
     ASSERT_EQ(Column(results, "Setting"), kDifferingSettings);
     EXPECT_EQ(results[3]["Result"], "failed");
     EXPECT_EQ(results[3]["Failure"], json({{"Operation", "SetCurrentScaling"},

@@ -22,7 +22,7 @@ terminal=$(cat "$folder/terminal")
 for expected in $'\rvorkalctl: report: display 1 of 2\e[K' $'\rvorkalctl: report: display 2 of 2\e[K\r\e[K'; do
     [[ $terminal == *"$expected"* ]] || fail "the terminal did not get $(printf %q "$expected"): $(printf %q "$terminal")"
 done
-grep -q '^features' "$folder/out" || fail "the report's document is not on standard output"
+grep -q '^Features' "$folder/out" || fail "the report's document is not on standard output"
 grep -q 'report: display' "$folder/out" && fail "the progress line reached standard output"
 
 # Not a terminal: nothing of it.

@@ -166,7 +166,7 @@ TEST(SetCommandsTest, VideoFieldsListsWhatASetOfEachFieldSends) {
     TempFolder folder;
     const ToolRun run = RunJson(folder, Shipped("laptop-and-monitor.json"), {"video", "fields", "--adapter", "0"});
     EXPECT_EQ(run.status, 0) << run.err;
-    const nlohmann::json fields = Document(run)["fields"];
+    const nlohmann::json fields = Document(run)["Fields"];
     ASSERT_EQ(fields.size(), 23u); // every field of the seven value records
     const auto row = [&fields](const std::string& feature, const std::string& field) {
         for (const nlohmann::json& row : fields) {
@@ -189,7 +189,7 @@ TEST(SetCommandsTest, VideoFieldsListsWhatASetOfEachFieldSends) {
     const std::string refusing = TestSupport::WriteScenario(
         folder, Scenario{}.add_adapter(Adapter{}.add_video_feature(
                     VideoFeature{}.set_key("standard_color_correction").set_info_result(kRefused))));
-    const nlohmann::json unknown = Document(RunJson(folder, refusing, {"video", "fields"}))["fields"];
+    const nlohmann::json unknown = Document(RunJson(folder, refusing, {"video", "fields"}))["Fields"];
     for (const nlohmann::json& field : unknown) {
         if (field["Feature"] == "StandardColorCorrection") {
             EXPECT_EQ(field["Sent"], "unknown: the info query failed with 0x40000011") << field;
@@ -249,8 +249,8 @@ TEST(SetCommandsTest, CustomScalingIsSetToTheValuesAsked) {
         {"scaling", "set", "--adapter", "0", "--display", "4353", "--type", "custom", "--x", "90", "--y", "80"});
     EXPECT_EQ(journaled.run.status, 0) << journaled.run.err;
     EXPECT_EQ(
-        Document(journaled.run)["scaling"],
-        nlohmann::json::parse(R"({"ScalingType": 16, "Enable": true, "CustomScalingX": 90, "CustomScalingY": 80})"));
+        Document(journaled.run)["Scaling"],
+        nlohmann::json::parse(R"({"ScalingType": {"Value": 16, "Names": ["custom"]}, "Enable": true, "CustomScalingX": 90, "CustomScalingY": 80})"));
     EXPECT_EQ(ScalingSets(journaled), (std::vector<std::vector<std::uint32_t>>{{16, 100, 100, 1}, {16, 90, 80, 0}}));
 
     // Already custom: one set sends the values.
@@ -323,7 +323,7 @@ TEST(SetCommandsTest, APowerSetThatFailsOnOneDisplayExitsOneNamingIt) {
     EXPECT_TRUE(Contains(run.err, "vorkalctl: ")) << run.err;
     EXPECT_TRUE(Contains(run.err, "Display: 8")) << run.err;
     // What the displays now report: display 8 kept FBC on.
-    EXPECT_EQ(Document(run)["setting"]["Enable"], true);
+    EXPECT_EQ(Document(run)["PowerSetting"]["Enable"], true);
 }
 
 } // namespace

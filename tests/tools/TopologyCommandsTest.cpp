@@ -30,20 +30,22 @@ const Listing kListings[] = {
          "    1  Simulated Discrete Graphics    0x7E57  0x56A0         8  31.0.250.1024  00000000-0000D210  yes       "
          "3d,media",
      },
-     R"({"adapters": [
+     R"({"Adapters": [
          {"AdapterIndex": 0, "Name": "Simulated Integrated Graphics", "VendorId": 32343, "DeviceId": 18086,
           "RevisionId": 12, "DriverVersion": "31.0.250.1024", "AdapterId": {"LowPart": 50417, "HighPart": 0},
-          "IsGraphicsDevice": true, "SupportedSubfunctionFlags": 7},
+          "IsGraphicsDevice": true,
+          "SupportedSubfunctionFlags": {"Value": 7, "Names": ["display", "3d", "media"]}},
          {"AdapterIndex": 1, "Name": "Simulated Discrete Graphics", "VendorId": 32343, "DeviceId": 22176,
           "RevisionId": 8, "DriverVersion": "31.0.250.1024", "AdapterId": {"LowPart": 53776, "HighPart": 0},
-          "IsGraphicsDevice": true, "SupportedSubfunctionFlags": 6}]})"},
+          "IsGraphicsDevice": true,
+          "SupportedSubfunctionFlags": {"Value": 6, "Names": ["3d", "media"]}}]})"},
     {"displays",
      {
          "Adapter  Target  Output  Converter output  Converter  Mux  Active  Attached  Adapter id",
          "      0    4352       5                 0          0    0  yes     yes       00000000-0000C4F1",
          "      0    4353       3                 0          0    0  yes     yes       00000000-0000C4F1",
      },
-     R"({"displays": [
+     R"({"Displays": [
          {"AdapterIndex": 0, "TargetId": 4352, "DisplayOutputType": 5, "ProtocolConverterOutput": 0,
           "ProtocolConverterType": 0, "AttachedDisplayMuxType": 0, "IsDisplayActive": true,
           "IsDisplayAttached": true, "AdapterId": {"LowPart": 50417, "HighPart": 0}},
@@ -100,7 +102,7 @@ TEST(TopologyCommandsTest, AdapterOfAnotherVendorShowsAbsentTexts) {
         EXPECT_EQ(run.status, 0) << run.err;
         if (json) {
             ASSERT_TRUE(nlohmann::json::accept(run.out)) << run.out;
-            const nlohmann::json adapter = nlohmann::json::parse(run.out).at("adapters").at(0);
+            const nlohmann::json adapter = nlohmann::json::parse(run.out).at("Adapters").at(0);
             EXPECT_EQ(adapter.at("Name"), nullptr);
             EXPECT_EQ(adapter.at("DriverVersion"), nullptr);
             EXPECT_EQ(adapter.at("VendorId"), 0);
@@ -142,7 +144,7 @@ TEST(TopologyCommandsTest, ControlCharactersOfVendorTextAreEscaped) {
     const TestSupport::ToolRun json = RunVorkalctl(folder, {"--json", "--sim", scenario, "adapters"});
     ASSERT_TRUE(nlohmann::json::accept(json.out)) << json.out;
     EXPECT_NE(json.out.find("Evil\\u001b[2J\\u0007"), std::string::npos) << json.out;
-    EXPECT_EQ(nlohmann::json::parse(json.out)["adapters"][0]["Name"], name);
+    EXPECT_EQ(nlohmann::json::parse(json.out)["Adapters"][0]["Name"], name);
 }
 
 } // namespace

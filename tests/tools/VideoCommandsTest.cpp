@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,32 @@ TEST_F(VideoCommandsTest, OneFeatureCommandsShowWhatTheLibraryReads) {
         SCOPED_TRACE(row.arguments[1] + " " + row.arguments.back());
         EXPECT_EQ(Json(row.arguments), nlohmann::json::parse(row.json));
     }
+}
+
+// JSON has no NaN or infinity: a field that holds one is null in the document, its text in the table.
+TEST(VideoCommandsNotANumber, IsNullInJsonAndNamedInTheTable) {
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const float kInfinity = std::numeric_limits<float>::infinity();
+    TestSupport::TempFolder folder;
+    const std::string scenario = TestSupport::WriteScenario(
+        folder,
+        Sim::Scenario{}.add_adapter(Sim::Adapter{}.add_video_feature(VideoFeature{}
+                                                                         .set_key("standard_color_correction")
+                                                                         .set_float_value("BrightnessValue", kNaN)
+                                                                         .set_float_value("ContrastValue", -kInfinity)
+                                                                         .set_float_value("HueValue", 1.5f))));
+    const std::vector<std::string> get = {"--sim", scenario, "video", "get", "--feature", "standard-color-correction"};
+    std::vector<std::string> json = get;
+    json.insert(json.begin(), "--json");
+    const ToolRun document = RunVorkalctl(folder, json);
+    ASSERT_EQ(document.status, 0) << document.err;
+    EXPECT_EQ(nlohmann::json::parse(document.out),
+              nlohmann::json::parse(R"({"StandardColorCorrection": {"Enable": false, "Brightness": null,
+                                        "Contrast": null, "Hue": 1.5, "Saturation": 0.0}})"));
+    const ToolRun table = RunVorkalctl(folder, get);
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_NE(table.out.find("Brightness  nan\n"), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("Contrast    -inf\n"), std::string::npos) << table.out;
 }
 
 TEST_F(VideoCommandsTest, WithoutAFeatureAllSevenAreShownAndSet) {

@@ -45,7 +45,7 @@ TEST(VorkalctlTest, JsonKeepsStandardOutputForTheDocumentWhenTheLibraryLogsAFail
     EXPECT_EQ(run.status, 1) << run.err;
     ASSERT_TRUE(nlohmann::json::accept(run.out)) << run.out;
     const nlohmann::json document = nlohmann::json::parse(run.out);
-    const nlohmann::json& displays = document.at("displays");
+    const nlohmann::json& displays = document.at("Displays");
     ASSERT_EQ(displays.size(), 1u);
     EXPECT_EQ(displays[0].at("TargetId"), 8);
     EXPECT_EQ(document.at("Error").at("Operation"), "GetAttachedDisplaysProperties");
@@ -83,7 +83,7 @@ TEST(VorkalctlTest, FileNamesOutsideTheAnsiCodePageAreFound) {
     std::ifstream in(output, std::ios::binary);
     const std::string document((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_TRUE(nlohmann::json::accept(document)) << document;
-    EXPECT_EQ(nlohmann::json::parse(document)["displays"].size(), 2u) << document;
+    EXPECT_EQ(nlohmann::json::parse(document)["Displays"].size(), 2u) << document;
     EXPECT_TRUE(std::filesystem::exists(logFile)) << run.err;
 
     // A name that does not exist is still refused, naming it.
@@ -114,7 +114,7 @@ TEST(VorkalctlTest, OutputFileTakesTheDocument) {
             EXPECT_EQ(lines[0].rfind("Index  Name", 0), 0u) << document;
         } else {
             ASSERT_TRUE(nlohmann::json::accept(document)) << document;
-            EXPECT_EQ(nlohmann::json::parse(document).at("adapters").size(), 2u);
+            EXPECT_EQ(nlohmann::json::parse(document).at("Adapters").size(), 2u);
         }
         EXPECT_FALSE(Contains(document, "|Info|")) << document;
         // Standard output keeps only the library's log lines: none on this machine.
