@@ -46,7 +46,6 @@ constexpr char kTroubled[] = R"({"adapters": [{
                 "scaling": {"caps_result": "0x40000010"}}]}]})";
 
 TEST(ReportCommandTest, JsonValidatesAgainstItsSchema) {
-    const nlohmann::json schema = nlohmann::json::parse(ReportTest::ReadText(VORKAL_REPORT_SCHEMA));
     TempFolder folder;
     const std::string troubled = TestSupport::WriteFile(folder, "troubled.json", kTroubled);
     struct Case {
@@ -66,12 +65,12 @@ TEST(ReportCommandTest, JsonValidatesAgainstItsSchema) {
         const ToolRun run = RunVorkalctl(folder, {"--json", "--sim", row.scenario, "report"}, row.environment);
         EXPECT_EQ(run.status, 0) << run.err;
         ASSERT_TRUE(nlohmann::json::accept(run.out)) << run.out;
-        EXPECT_EQ(ReportTest::CheckSchema(nlohmann::json::parse(run.out), schema), "");
+        EXPECT_EQ(ReportTest::CheckSchemaFile(nlohmann::json::parse(run.out), VORKAL_REPORT_SCHEMA), "");
     }
     // The check itself refuses what the schema does not allow.
     nlohmann::json broken = nlohmann::json::parse(RunVorkalctl(folder, {"--json", "--sim", troubled, "report"}).out);
     broken["Features"][0]["Status"] = "fine";
-    EXPECT_EQ(ReportTest::CheckSchema(broken, schema).rfind("/Features/0/Status: expected one of", 0), 0u);
+    EXPECT_EQ(ReportTest::CheckSchemaFile(broken, VORKAL_REPORT_SCHEMA).rfind("/Features/0/Status: expected one of", 0), 0u);
 }
 
 TEST(ReportCommandTest, EachFeatureSaysWhyItIsNotSupported) {
@@ -200,7 +199,6 @@ namespace {
 // When the vendor library cannot be loaded or opened, report and record still tell the library
 // and the file the loader tried with the system loader's reason, and exit 1.
 TEST(ReportCommandTest, WorksWhenTheVendorLibraryCannotBeLoaded) {
-    const nlohmann::json schema = nlohmann::json::parse(ReportTest::ReadText(VORKAL_REPORT_SCHEMA));
     TempFolder folder;
     const std::string notALibrary = TestSupport::WriteFile(folder, "NotALibrary.dll", "not a library");
     const std::string recording = (folder / "machine.json").string();
@@ -245,7 +243,7 @@ TEST(ReportCommandTest, WorksWhenTheVendorLibraryCannotBeLoaded) {
         EXPECT_EQ(run.status, 1) << run.err;
         ASSERT_TRUE(nlohmann::json::accept(run.out)) << run.out;
         const nlohmann::json report = nlohmann::json::parse(run.out);
-        EXPECT_EQ(ReportTest::CheckSchema(report, schema), "");
+        EXPECT_EQ(ReportTest::CheckSchemaFile(report, VORKAL_REPORT_SCHEMA), "");
         EXPECT_FALSE(report.at("Library").at("Version").get<std::string>().empty());
         const nlohmann::json& vendor = report.at("VendorLibrary");
         EXPECT_EQ(vendor.at("Source"), row.source);

@@ -1,7 +1,11 @@
 #include "SchemaCheck.h"
 
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <regex>
 #include <set>
+#include <stdexcept>
 
 namespace ReportTest {
 namespace {
@@ -24,17 +28,57 @@ bool HasType(const nlohmann::json& value, const std::string& type) {
     return false;
 }
 
-const std::set<std::string> kKnown = {"$schema", "title",    "description",      "type",
-                                      "enum",    "required", "properties",       "additionalProperties",
-                                      "items",   "minimum",  "patternProperties"};
+const std::set<std::string> kKnown = {
+    "$schema", "title",   "description",       "type", "enum", "required", "properties", "additionalProperties",
+    "items",   "minimum", "patternProperties", "$ref", "$defs"};
 
-} // namespace
+// Where a $ref is looked up: the file the schema at hand came from, and its folder.
+struct Files {
+    std::filesystem::path folder; // empty: no other file can be read
+    std::map<std::string, nlohmann::json> loaded;
 
-std::string CheckSchema(const nlohmann::json& value, const nlohmann::json& schema, const std::string& place) {
+    const nlohmann::json& Load(const std::string& name) {
+        auto found = loaded.find(name);
+        if (found == loaded.end()) {
+            std::ifstream in(folder / name, std::ios::binary);
+            if (folder.empty() || !in) {
+                throw std::runtime_error("cannot read the schema " + name);
+            }
+            found = loaded.emplace(name, nlohmann::json::parse(in)).first;
+        }
+        return found->second;
+    }
+};
+
+std::string Check(const nlohmann::json& value, const nlohmann::json& schema, const std::string& place,
+                  const nlohmann::json& root, Files& files);
+
+// "other.schema.json#/$defs/Name" or "#/$defs/Name".
+std::string CheckRef(const nlohmann::json& value, const std::string& ref, const std::string& place,
+                     const nlohmann::json& root, Files& files) {
+    const std::size_t hash = ref.find('#');
+    const std::string file = ref.substr(0, hash);
+    const std::string pointer = hash == std::string::npos ? "" : ref.substr(hash + 1);
+    try {
+        const nlohmann::json& target = file.empty() ? root : files.Load(file);
+        return Check(value, target.at(nlohmann::json::json_pointer(pointer)), place, target, files);
+    } catch (const std::exception& error) {
+        return (place.empty() ? "(document)" : place) + ": the $ref " + ref + " cannot be followed: " + error.what();
+    }
+}
+
+std::string Check(const nlohmann::json& value, const nlohmann::json& schema, const std::string& place,
+                  const nlohmann::json& root, Files& files) {
     const std::string at = place.empty() ? "(document)" : place;
     for (const auto& [keyword, ignored] : schema.items()) {
         if (!kKnown.contains(keyword)) {
             return at + ": the schema uses " + keyword + ", which this check does not know";
+        }
+    }
+    if (schema.contains("$ref")) {
+        if (std::string error = CheckRef(value, schema["$ref"].get<std::string>(), place, root, files);
+            !error.empty()) {
+            return error;
         }
     }
     if (schema.contains("type")) {
@@ -64,7 +108,8 @@ std::string CheckSchema(const nlohmann::json& value, const nlohmann::json& schem
         const nlohmann::json patterns = schema.value("patternProperties", nlohmann::json::object());
         for (const auto& [key, member] : value.items()) {
             if (properties.contains(key)) {
-                if (std::string error = CheckSchema(member, properties[key], place + "/" + key); !error.empty()) {
+                if (std::string error = Check(member, properties[key], place + "/" + key, root, files);
+                    !error.empty()) {
                     return error;
                 }
                 continue;
@@ -73,7 +118,8 @@ std::string CheckSchema(const nlohmann::json& value, const nlohmann::json& schem
             for (const auto& [pattern, memberSchema] : patterns.items()) {
                 if (std::regex_search(key, std::regex(pattern))) {
                     matched = true;
-                    if (std::string error = CheckSchema(member, memberSchema, place + "/" + key); !error.empty()) {
+                    if (std::string error = Check(member, memberSchema, place + "/" + key, root, files);
+                        !error.empty()) {
                         return error;
                     }
                 }
@@ -85,13 +131,31 @@ std::string CheckSchema(const nlohmann::json& value, const nlohmann::json& schem
     }
     if (value.is_array() && schema.contains("items")) {
         for (std::size_t i = 0; i < value.size(); ++i) {
-            if (std::string error = CheckSchema(value[i], schema["items"], place + "/" + std::to_string(i));
+            if (std::string error = Check(value[i], schema["items"], place + "/" + std::to_string(i), root, files);
                 !error.empty()) {
                 return error;
             }
         }
     }
     return "";
+}
+
+} // namespace
+
+std::string CheckSchema(const nlohmann::json& value, const nlohmann::json& schema, const std::string& place) {
+    Files files;
+    return Check(value, schema, place, schema, files);
+}
+
+std::string CheckSchemaFile(const nlohmann::json& value, const std::string& path) {
+    Files files{std::filesystem::path(path).parent_path(), {}};
+    const std::string name = std::filesystem::path(path).filename().string();
+    try {
+        const nlohmann::json& schema = files.Load(name);
+        return Check(value, schema, "", schema, files);
+    } catch (const std::exception& error) {
+        return path + ": " + error.what();
+    }
 }
 
 } // namespace ReportTest

@@ -1,6 +1,7 @@
-// A validator of the part of JSON Schema that docs/report.schema.json uses: type (a name or a
-// list of names), enum, required, properties, patternProperties (ECMAScript regular
-// expressions), additionalProperties false, items, minimum.
+// A validator of the part of JSON Schema that the schemas in docs/ use: type (a name or a list of
+// names), enum, required, properties, patternProperties (ECMAScript regular expressions),
+// additionalProperties false, items, minimum, and $ref to a member of $defs, in the same file
+// ("#/$defs/Flags") or in another file of its folder ("common.schema.json#/$defs/Flags").
 // Any other keyword in a schema is a failure, so the schema cannot grow past what is checked.
 #pragma once
 
@@ -11,6 +12,9 @@ namespace ReportTest {
 
 // Empty when `value` satisfies `schema`; otherwise the JSON pointer of the first violation and
 // what was expected there.
+// A $ref to another file is refused here: there is no folder to find it in.
 std::string CheckSchema(const nlohmann::json& value, const nlohmann::json& schema, const std::string& place = "");
+// The same against the schema in the file at `path`, whose $ref may name the files beside it.
+std::string CheckSchemaFile(const nlohmann::json& value, const std::string& path);
 
 } // namespace ReportTest

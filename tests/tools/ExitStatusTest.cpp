@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "RunVorkalctl.h"
+#include "report/SchemaCheck.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -25,6 +26,7 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 
 struct Command {
     const char* name;
+    const char* schema; // docs/<schema>.schema.json: the document's; a failure's is error.schema.json
     // Succeeds on every-feature.json; "OUT" stands for a file of the run's folder, "PROFILE" for
     // a profile saved from that machine.
     Arguments arguments;
@@ -33,39 +35,56 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"adapters", {"adapters"}, "vklGetDeviceProperties"},
-    {"displays", {"displays"}, "vklEnumerateDisplayOutputs"},
-    {"power caps", {"power", "caps", "--adapter", "0"}, "vklGetPowerOptimizationCaps"},
-    {"power get", {"power", "get", "--adapter", "0", "--feature", "fbc"}, "vklGetPowerOptimizationSetting"},
+    {"adapters", "adapters", {"adapters"}, "vklGetDeviceProperties"},
+    {"displays", "displays", {"displays"}, "vklEnumerateDisplayOutputs"},
+    {"power caps", "power-caps", {"power", "caps", "--adapter", "0"}, "vklGetPowerOptimizationCaps"},
+    {"power get",
+     "power-setting",
+     {"power", "get", "--adapter", "0", "--feature", "fbc"},
+     "vklGetPowerOptimizationSetting"},
     {"power set",
+     "power-setting",
      {"power", "set", "--adapter", "0", "--feature", "fbc", "--enable", "on"},
      "vklSetPowerOptimizationSetting"},
-    {"dpst get", {"dpst", "get", "--adapter", "0"}, "vklGetPowerOptimizationSetting"},
-    {"dpst set", {"dpst", "set", "--adapter", "0", "--level", "2"}, "vklSetPowerOptimizationSetting"},
-    {"lace get", {"lace", "get", "--adapter", "0"}, "vklGetLACEConfig"},
-    {"lace set", {"lace", "set", "--adapter", "0", "--enable", "off"}, "vklSetLACEConfig"},
-    {"scaling caps", {"scaling", "caps", "--adapter", "0", "--display", "4352"}, "vklGetSupportedScalingCapability"},
-    {"scaling get", {"scaling", "get", "--adapter", "0", "--display", "4352"}, "vklGetCurrentScaling"},
+    {"dpst get", "dpst", {"dpst", "get", "--adapter", "0"}, "vklGetPowerOptimizationSetting"},
+    {"dpst set", "dpst", {"dpst", "set", "--adapter", "0", "--level", "2"}, "vklSetPowerOptimizationSetting"},
+    {"lace get", "lace", {"lace", "get", "--adapter", "0"}, "vklGetLACEConfig"},
+    {"lace set", "lace", {"lace", "set", "--adapter", "0", "--enable", "off"}, "vklSetLACEConfig"},
+    {"scaling caps",
+     "scaling-caps",
+     {"scaling", "caps", "--adapter", "0", "--display", "4352"},
+     "vklGetSupportedScalingCapability"},
+    {"scaling get", "scaling", {"scaling", "get", "--adapter", "0", "--display", "4352"}, "vklGetCurrentScaling"},
     {"scaling set",
+     "scaling",
      {"scaling", "set", "--adapter", "0", "--display", "4352", "--type", "centered"},
      "vklSetCurrentScaling"},
-    {"output-format get", {"output-format", "get", "--adapter", "0", "--display", "4352"}, "vklGetSetWireFormat"},
+    {"output-format get",
+     "output-format",
+     {"output-format", "get", "--adapter", "0", "--display", "4352"},
+     "vklGetSetWireFormat"},
     {"output-format set",
+     "output-format",
      {"output-format", "set", "--adapter", "0", "--display", "4352", "--bpc", "color-depth-flag2"},
      "vklGetSetWireFormat"},
-    {"output-format reset", {"output-format", "reset", "--adapter", "0", "--display", "4352"}, "vklGetSetWireFormat"},
-    {"video get", {"video", "get", "--adapter", "0"}, "vklGetSupportedVideoProcessingCapabilities"},
+    {"output-format reset",
+     "output-format",
+     {"output-format", "reset", "--adapter", "0", "--display", "4352"},
+     "vklGetSetWireFormat"},
+    {"video get", "video", {"video", "get", "--adapter", "0"}, "vklGetSupportedVideoProcessingCapabilities"},
     {"video set",
+     "video",
      {"video", "set", "--adapter", "0", "--feature", "sharpness", "Value=3"},
      "vklGetSetVideoProcessingFeature"},
     // The report tells failed reads in its document; only a vendor library that cannot be
     // loaded fails it.
-    {"report", {"report"}, nullptr},
-    {"record", {"record", "-o", "OUT"}, nullptr},
-    {"save", {"save", "-o", "OUT"}, nullptr},
-    {"diff", {"diff", "PROFILE"}, nullptr},
-    {"apply", {"apply", "--dry-run", "PROFILE"}, nullptr},
-    {"watch", {"watch", "--count", "1", "--interval", "1"}, nullptr, true},
+    {"report", "report", {"report"}, nullptr},
+    {"record", "record", {"record", "-o", "OUT"}, nullptr},
+    {"save", "save", {"save", "-o", "OUT"}, nullptr},
+    {"diff", "diff", {"diff", "PROFILE"}, nullptr},
+    {"apply", "apply", {"apply", "--dry-run", "PROFILE"}, nullptr},
+    {"video fields", "video-fields", {"video", "fields"}, nullptr},
+    {"watch", "watch", {"watch", "--count", "1", "--interval", "1"}, nullptr, true},
 };
 
 void PrintTo(const Command& command, std::ostream* out) {
@@ -74,6 +93,10 @@ void PrintTo(const Command& command, std::ostream* out) {
 
 std::string Example(const std::string& name) {
     return VORKAL_EXAMPLE_SCENARIOS "/" + name;
+}
+
+std::string Schema(const std::string& name) {
+    return VORKAL_DOCS "/" + name + ".schema.json";
 }
 
 // The every-feature machine with `function` answering 0x40000001.
@@ -162,12 +185,17 @@ TEST_P(ExitStatusTest, EveryRowOfTheTable) {
         if (row.status == 0 && command.streams) {
             std::istringstream lines(run.out);
             for (std::string line; std::getline(lines, line);) {
-                EXPECT_TRUE(nlohmann::json::accept(line)) << line;
+                ASSERT_TRUE(nlohmann::json::accept(line)) << line;
+                EXPECT_EQ(ReportTest::CheckSchemaFile(nlohmann::json::parse(line), Schema(command.schema)), "") << line;
             }
             continue;
         }
         ASSERT_TRUE(nlohmann::json::accept(run.out)) << run.out;
         const nlohmann::json document = nlohmann::json::parse(run.out);
+        // A failure before anything was read is the error document; one after, the command's
+        // document with its Error.
+        const bool errorOnly = document.size() == 1 && document.contains("Error");
+        EXPECT_EQ(ReportTest::CheckSchemaFile(document, Schema(errorOnly ? "error" : command.schema)), "") << run.out;
         if (row.status == 0) {
             EXPECT_FALSE(document.contains("Error")) << run.out;
             continue;

@@ -1,0 +1,132 @@
+// The documents of vorkalctl --json against their schemas in docs/, on machines where their
+// shape differs from the every-feature machine's (which ExitStatusTest checks for every command
+// and every failure): absent names, a listing that fails part-way, floats JSON cannot hold, a
+// profile applied with results, watch's lines of settings applied. And each schema refuses the
+// document of another command, so that none of them lets anything through.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "RunVorkalctl.h"
+#include "report/SchemaCheck.h"
+
+namespace {
+
+using TestSupport::RunVorkalctl;
+using TestSupport::TempFolder;
+using TestSupport::ToolRun;
+
+std::string Schema(const std::string& name) {
+    return VORKAL_DOCS "/" + name + ".schema.json";
+}
+
+std::string Example(const std::string& name) {
+    return VORKAL_EXAMPLE_SCENARIOS "/" + name;
+}
+
+// An adapter of another vendor without name or driver version, whose first display cannot be
+// read, and video fields holding NaN and an infinity.
+Sim::Scenario OddMachine() {
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
+    return Sim::Scenario{}.add_adapter(
+        Sim::Adapter{}
+            .set_pci_vendor_id(0x1234)
+            .add_display(Sim::Display{}.set_target_id(7).set_properties_result(0x40000001))
+            .add_display(Sim::Display{}.set_target_id(8))
+            .add_video_feature(Sim::VideoFeature{}
+                                   .set_key("standard_color_correction")
+                                   .set_float_range("HueRange", -180.0f, 180.0f, kNaN)
+                                   .set_float_value("BrightnessValue", kNaN)
+                                   .set_float_value("ContrastValue", std::numeric_limits<float>::infinity())));
+}
+
+struct Case {
+    const char* schema;
+    std::string machine;
+    std::vector<std::string> arguments;
+    int status;
+};
+
+TEST(SchemaTest, DocumentsOfOtherMachinesValidate) {
+    TempFolder folder;
+    const std::string odd = TestSupport::WriteScenario(folder, OddMachine(), "odd.json");
+    const std::string everyFeature = Example("every-feature.json");
+    const std::string laptop = TestSupport::ExampleScenario();
+    const std::string profile = (folder / "profile.json").string();
+    ASSERT_EQ(RunVorkalctl(folder, {"--sim", everyFeature, "save", "-o", profile}).status, 0);
+
+    const Case runs[] = {
+        {"adapters", laptop, {"adapters"}, 0},
+        {"adapters", odd, {"adapters"}, 0},
+        {"displays", laptop, {"displays"}, 0},
+        {"displays", odd, {"displays"}, 1}, // the second display, and the failure
+        {"video", odd, {"video", "get", "--adapter", "0"}, 0},
+        {"video", odd, {"video", "get", "--adapter", "0", "--feature", "standard-color-correction"}, 0},
+        {"video-fields", odd, {"video", "fields"}, 0},
+        {"video-fields", laptop, {"video", "fields"}, 0},
+        {"scaling", laptop, {"scaling", "get", "--adapter", "0", "--display", "4353"}, 0},
+        {"output-format", laptop, {"output-format", "get", "--adapter", "0", "--display", "4353"}, 0},
+        {"diff", laptop, {"diff", profile}, 0},
+        {"apply", laptop, {"apply", profile}, 0},
+        {"report", odd, {"report"}, 0},
+        {"record", odd, {"record", "-o", (folder / "recorded.json").string()}, 0},
+        {"watch", laptop, {"watch", "--count", "1", "--interval", "1", "--apply", profile}, 0},
+    };
+    std::map<std::string, nlohmann::json> seen; // the last document of each schema, for the checks below
+    for (const Case& run : runs) {
+        std::vector<std::string> arguments = {"--json", "--sim", run.machine};
+        arguments.insert(arguments.end(), run.arguments.begin(), run.arguments.end());
+        SCOPED_TRACE(run.arguments[0] + " on " + run.machine);
+        const ToolRun result = RunVorkalctl(folder, arguments);
+        EXPECT_EQ(result.status, run.status) << result.err;
+        std::vector<nlohmann::json> documents;
+        if (std::string(run.schema) == "watch") {
+            std::istringstream lines(result.out);
+            for (std::string line; std::getline(lines, line);) {
+                documents.push_back(nlohmann::json::parse(line));
+            }
+        } else {
+            documents.push_back(nlohmann::json::parse(result.out));
+        }
+        for (const nlohmann::json& document : documents) {
+            EXPECT_EQ(ReportTest::CheckSchemaFile(document, Schema(run.schema)), "") << document.dump();
+            seen[run.schema] = document;
+        }
+    }
+    // The cases that shape these documents did occur.
+    EXPECT_EQ(seen["adapters"].at("Adapters").at(0).at("Name"), nullptr);
+    EXPECT_TRUE(seen["displays"].contains("Error"));
+    EXPECT_EQ(seen["video"].at("StandardColorCorrection").at("Brightness"), nullptr);
+    EXPECT_EQ(seen["video"].at("StandardColorCorrection").at("Contrast"), nullptr);
+    EXPECT_FALSE(seen["apply"].at("Results").empty());
+
+    // Every schema refuses the documents of the others; but a dry run of apply shows what diff
+    // does, and a record that could record nothing what report does.
+    const std::multimap<std::string, std::string> alike = {{"apply", "diff"}, {"record", "report"}};
+    for (const auto& [schema, ignored] : seen) {
+        for (const auto& [other, document] : seen) {
+            const auto [first, last] = alike.equal_range(schema);
+            if (other != schema && std::none_of(first, last, [&](const auto& pair) { return pair.second == other; })) {
+                EXPECT_NE(ReportTest::CheckSchemaFile(document, Schema(schema)), "") << other << " as " << schema;
+            }
+        }
+    }
+}
+
+// The check follows a $ref into common.schema.json: a bit set without its names is refused there.
+TEST(SchemaTest, ABitSetIsItsNumberBesideItsNames) {
+    nlohmann::json document = nlohmann::json::parse(R"({"ScalingCaps": {"ScalingType": {"Value": 3,
+                                                        "Names": ["identity", "centered"]}}})");
+    EXPECT_EQ(ReportTest::CheckSchemaFile(document, Schema("scaling-caps")), "");
+    document["ScalingCaps"]["ScalingType"] = 3;
+    EXPECT_EQ(ReportTest::CheckSchemaFile(document, Schema("scaling-caps")),
+              "/ScalingCaps/ScalingType: expected type \"object\", got 3");
+}
+
+} // namespace
