@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -95,8 +96,9 @@ TEST(VideoCommandsNotANumber, IsNullInJsonAndNamedInTheTable) {
                                         "Contrast": null, "Hue": 1.5, "Saturation": 0.0}})"));
     const ToolRun table = RunVorkalctl(folder, get);
     ASSERT_EQ(table.status, 0) << table.err;
-    EXPECT_NE(table.out.find("Brightness  nan\n"), std::string::npos) << table.out;
-    EXPECT_NE(table.out.find("Contrast    -inf\n"), std::string::npos) << table.out;
+    const std::vector<std::string> lines = NonLogLines(table.out);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Brightness  nan"), lines.end()) << table.out;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Contrast    -inf"), lines.end()) << table.out;
 }
 
 TEST_F(VideoCommandsTest, WithoutAFeatureAllSevenAreShownAndSet) {
