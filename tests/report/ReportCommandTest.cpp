@@ -70,7 +70,8 @@ TEST(ReportCommandTest, JsonValidatesAgainstItsSchema) {
     // The check itself refuses what the schema does not allow.
     nlohmann::json broken = nlohmann::json::parse(RunVorkalctl(folder, {"--json", "--sim", troubled, "report"}).out);
     broken["Features"][0]["Status"] = "fine";
-    EXPECT_EQ(ReportTest::CheckSchemaFile(broken, VORKAL_REPORT_SCHEMA).rfind("/Features/0/Status: expected one of", 0), 0u);
+    EXPECT_EQ(ReportTest::CheckSchemaFile(broken, VORKAL_REPORT_SCHEMA).rfind("/Features/0/Status: expected one of", 0),
+              0u);
 }
 
 TEST(ReportCommandTest, EachFeatureSaysWhyItIsNotSupported) {

@@ -102,7 +102,8 @@ TEST(DisplayCommandsTest, JsonUsesTheRecordsFieldNames) {
         std::vector<std::string> command;
         const char* json;
     } runs[] = {
-        {{"scaling", "caps", "--adapter", "0", "--display", "7"}, R"({"ScalingCaps": {"ScalingType": {"Value": 23, "Names": ["identity", "centered", "stretched", "custom"]}}})"},
+        {{"scaling", "caps", "--adapter", "0", "--display", "7"},
+         R"({"ScalingCaps": {"ScalingType": {"Value": 23, "Names": ["identity", "centered", "stretched", "custom"]}}})"},
         {{"scaling", "set", "--adapter", "0", "--display", "7", "--type", "custom"},
          R"({"Scaling": {"ScalingType": {"Value": 16, "Names": ["custom"]}, "Enable": true, "CustomScalingX": 100, "CustomScalingY": 100}})"},
         {{"output-format", "get", "--adapter", "0", "--display", "7"},

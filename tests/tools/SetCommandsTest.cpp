@@ -250,7 +250,8 @@ TEST(SetCommandsTest, CustomScalingIsSetToTheValuesAsked) {
     EXPECT_EQ(journaled.run.status, 0) << journaled.run.err;
     EXPECT_EQ(
         Document(journaled.run)["Scaling"],
-        nlohmann::json::parse(R"({"ScalingType": {"Value": 16, "Names": ["custom"]}, "Enable": true, "CustomScalingX": 90, "CustomScalingY": 80})"));
+        nlohmann::json::parse(
+            R"({"ScalingType": {"Value": 16, "Names": ["custom"]}, "Enable": true, "CustomScalingX": 90, "CustomScalingY": 80})"));
     EXPECT_EQ(ScalingSets(journaled), (std::vector<std::vector<std::uint32_t>>{{16, 100, 100, 1}, {16, 90, 80, 0}}));
 
     // Already custom: one set sends the values.
