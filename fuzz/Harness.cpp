@@ -21,15 +21,6 @@ Fn Entry(void* module, const char* name) {
     return entry;
 }
 
-// Our loader keeps the record's address until it loads the library, so both live here.
-void PointAtSimulator() {
-    static const std::u16string path = Platform::Utf8ToUtf16(VORKAL_SIM_PATH);
-    static _vkl_runtime_path_args_t args{};
-    args.Size = sizeof args;
-    args.RuntimePath = path.c_str();
-    vklSetRuntimePath(&args);
-}
-
 void Check(const Soak::Step& step) {
     if (!step.violation.empty()) {
         std::fprintf(stderr, "%s broke a rule: %s\n", step.operation.c_str(), step.violation.c_str());
@@ -48,10 +39,7 @@ const Simulator& TheSimulator() {
             std::fprintf(stderr, "cannot load %s: %s\n", VORKAL_SIM_PATH, error.c_str());
             std::abort();
         }
-        // The logger opens, appends and closes per line; a path with a zero in it is refused
-        // before the system is asked, so the log costs no file system call. The lines still go
-        // to standard output (run with -close_fd_mask=1).
-        Shared::Logger::Instance().SetLogFilePath(std::u16string(u"\0", 1));
+        QuietLog();
         return Simulator{Entry<vklsim_reset_fn>(module, VKLSIM_RESET),
                          Entry<vklsim_set_chaos_bytes_fn>(module, VKLSIM_SET_CHAOS_BYTES),
                          Entry<vklsim_clear_injections_fn>(module, VKLSIM_CLEAR_INJECTIONS),
@@ -63,9 +51,32 @@ const Simulator& TheSimulator() {
     return simulator;
 }
 
+void QuietLog() {
+    // The logger opens, appends and closes per line; a path with a zero in it is refused before
+    // the system is asked, so the log costs no file system call. The lines still go to standard
+    // output (the targets run with -close_fd_mask=1).
+    Shared::Logger::Instance().SetLogFilePath(std::u16string(u"\0", 1));
+}
+
+void PointAt(const char* path) {
+    // Our loader keeps the record's address until it loads the library, so both live here; a
+    // path given again is not converted again.
+    static std::string given;
+    static std::u16string text;
+    static _vkl_runtime_path_args_t args{};
+    if (given != path) {
+        given = path;
+        text = Platform::Utf8ToUtf16(path);
+    }
+    args = {};
+    args.Size = sizeof args;
+    args.RuntimePath = text.c_str();
+    vklSetRuntimePath(&args);
+}
+
 void RunSession(std::uint64_t seed, int operations) {
     const Simulator& simulator = TheSimulator();
-    PointAtSimulator();
+    PointAt(VORKAL_SIM_PATH);
     {
         VorkalApi::Wrapper wrapper;
         Soak::HostSession session(wrapper, seed);

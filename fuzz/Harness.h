@@ -24,6 +24,22 @@ struct Simulator {
 // Loaded at the first call; the library's log goes to no file from then on.
 const Simulator& TheSimulator();
 
+// Puts the simulator back in its starting state when the input ends, so that whatever the input
+// made it allocate is freed within the input: libFuzzer runs an input a second time, looking for
+// a leak, whenever it ends with more allocations than frees.
+struct ResetAtEnd {
+    ResetAtEnd() = default;
+    ResetAtEnd(const ResetAtEnd&) = delete;
+    ResetAtEnd& operator=(const ResetAtEnd&) = delete;
+    ~ResetAtEnd() { TheSimulator().reset(); }
+};
+
+// Points our library's next load at the library at `path` (UTF-8).
+void PointAt(const char* path);
+
+// Sends the library's log to no file (TheSimulator does it for the targets).
+void QuietLog();
+
 // Opens a context, lists adapters and displays, makes `operations` operations drawn from `seed`
 // and closes; then closes, with chaos off, whatever the session left open, so the next input
 // starts from an unloaded library.

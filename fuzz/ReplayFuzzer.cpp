@@ -56,7 +56,7 @@ bool RecordsAHugeCount(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Fuzz::Simulator& simulator = Fuzz::TheSimulator();
-    simulator.reset();
+    const Fuzz::ResetAtEnd reset;
     simulator.setFastMode(1);
     const std::string text(reinterpret_cast<const char*>(data), size);
     if (RecordsAHugeCount(text)) {

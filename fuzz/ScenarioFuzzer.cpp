@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Fuzz::Simulator& simulator = Fuzz::TheSimulator();
-    simulator.reset();
+    const Fuzz::ResetAtEnd reset;
     const std::string text(reinterpret_cast<const char*>(data), size); // terminated by the copy
     if (simulator.loadScenario(text.c_str(), "fuzz") == 0) {
         return 0;

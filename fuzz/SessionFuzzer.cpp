@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Fuzz::Simulator& simulator = Fuzz::TheSimulator();
-    simulator.reset();
+    const Fuzz::ResetAtEnd reset;
     simulator.setFastMode(1); // nothing reads the journal here, and handles are indexed
     std::uint64_t seed = 0;
     const std::size_t skip = size < sizeof seed ? size : sizeof seed;

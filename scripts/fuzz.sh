@@ -25,16 +25,16 @@ read -r -a targets <<< "${VORKAL_FUZZ_TARGETS:-session scenario replay}" # or a 
 
 cmake -S . -B "$build" -G Ninja -DVORKAL_WARNINGS_AS_ERRORS="${warnings_as_errors:-ON}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \
     -DCMAKE_CXX_COMPILER=clang++-14 -DVORKAL_FUZZ=ON -DVORKAL_BUILD_TESTS=OFF > /dev/null
-cmake --build "$build" -j "$build_jobs" --target fuzzers vorkalctl VorkalLibRecorder
+cmake --build "$build" -j "$build_jobs" --target fuzzers # the targets and what they load, nothing else
 
-# Seeds: the shipped scenarios, and what the recording VorkalLib writes for each.
+# Seeds: the shipped scenarios, and what the recording VorkalLib writes of a host session on each.
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1
 seeds=$build/seeds
 rm -rf "$seeds"
 mkdir -p "$seeds" "$build/findings"
 for scenario in examples/scenarios/*.json; do
     cp "$scenario" "$seeds/"
-    "$build/tools/vorkalctl" --sim "$scenario" record -o "$seeds/recorded-$(basename "$scenario")" > /dev/null
+    "$build/fuzz/record_seed" "$scenario" "$seeds/recorded-$(basename "$scenario")" > /dev/null
 done
 
 figures=()
@@ -46,8 +46,10 @@ for target in "${targets[@]}"; do
     mkdir -p "$corpus"
     extra=("$seeds")
     [ "$target" != session ] || extra+=(fuzz/corpus)
+    # An input's energy is scaled by its run time: the few that make the library log thousands of
+    # lines (a table of thousands of null adapters) are mutated less, and the rest far more.
     options=(-max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -close_fd_mask=1
-        -artifact_prefix="$build/findings/$target-")
+        -entropic_scale_per_exec_time=1 -artifact_prefix="$build/findings/$target-")
     echo "==> $target: $seconds s, $workers worker(s)"
     status=0
     if [ "$workers" -eq 1 ]; then
