@@ -30,6 +30,18 @@ volatile std::uintptr_t badAddress = 0x10;
 #endif
 }
 
+#if defined(_WIN32)
+// One frame larger than any thread's stack. Its stack probe walks down page by page and reaches
+// the end of the stack while the stack pointer is still at the caller's frame, so the system has
+// room to dispatch the overflow. Under Wine 8 a deep recursion's overflow, raised with the stack
+// pointer already in the last page, cannot be dispatched at all: the exception's frame (about
+// 5.8 KB with the processor's extended state) must fit above that page, and Wine ends the thread.
+[[gnu::noinline]] void OverflowInOneFrame() {
+    volatile char frame[256u << 20];
+    frame[0] = 0;
+    frame[sizeof frame - 1] = 0;
+}
+#else
 // Each frame keeps a buffer the compiler cannot drop, and the depth never reaches its end.
 volatile std::uint64_t recursionEnd = UINT64_MAX;
 [[gnu::noinline]] std::uint64_t Recurse(std::uint64_t depth) {
@@ -40,6 +52,7 @@ volatile std::uint64_t recursionEnd = UINT64_MAX;
     }
     return Recurse(depth + 1) + static_cast<std::uint64_t>(frame[0]);
 }
+#endif
 
 } // namespace
 
@@ -51,7 +64,11 @@ void RaiseFault(std::uint32_t kind) {
         case VKLSIM_FAULT_ILLEGAL_INSTRUCTION:
             __builtin_trap();
         case VKLSIM_FAULT_STACK_OVERFLOW:
+#if defined(_WIN32)
+            OverflowInOneFrame();
+#else
             Recurse(0);
+#endif
             break;
         default:
             WriteBadAddress();

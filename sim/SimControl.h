@@ -72,7 +72,7 @@ typedef int (*vklsim_set_fault_fn)(const char* function, uint32_t nth);
 #define VKLSIM_FAULT_ACCESS 0u              /* a write to a small non-null address */
 #define VKLSIM_FAULT_DIVIDE 1u              /* an integer division by zero */
 #define VKLSIM_FAULT_ILLEGAL_INSTRUCTION 2u /* an undefined instruction */
-#define VKLSIM_FAULT_STACK_OVERFLOW 3u      /* recursion without end */
+#define VKLSIM_FAULT_STACK_OVERFLOW 3u      /* recursion without end; Windows: one frame past the end */
 #define VKLSIM_FAULT_HANDLED 4u
 typedef int (*vklsim_set_fault_kind_fn)(const char* function, uint32_t kind, uint32_t nth);
 #define VKLSIM_SET_FAULT_KIND "vklsim_set_fault_kind"

@@ -50,8 +50,9 @@ const Kind kUnhandledKinds[] = {
     {"access", VKLSIM_FAULT_ACCESS, "Access Violation Exception: Attempted to read or write protected memory"},
     {"divide", VKLSIM_FAULT_DIVIDE, "Unknown exception: structured exception 0xC0000094"},
     {"illegal instruction", VKLSIM_FAULT_ILLEGAL_INSTRUCTION, "Unknown exception: structured exception 0xC000001D"},
-    // No stack overflow here: Wine leaves too little stack to dispatch it (1808 bytes) and the
-    // process ends, with exit status 0, before any handler runs.
+    // Caught again only if the guard page is put back after the first one: without it the next
+    // overflow runs into the stack's end as an access violation.
+    {"stack overflow", VKLSIM_FAULT_STACK_OVERFLOW, "Unknown exception: structured exception 0xC00000FD"},
 };
 #else
 const Kind kUnhandledKinds[] = {
