@@ -365,10 +365,19 @@ std::u16string FinalPath(HANDLE handle) {
     return std::u16string(reinterpret_cast<const char16_t*>(path.data()), length);
 }
 
+// Whether an open handle's final path is `expected` (case aside).
+bool IsAt(HANDLE handle, const std::u16string& expected) {
+    const std::u16string final = FinalPath(handle);
+    return !final.empty() &&
+           CompareStringOrdinal(Wide(final.c_str()), static_cast<int>(final.size()), Wide(expected.c_str()),
+                                static_cast<int>(expected.size()), TRUE) == CSTR_EQUAL;
+}
+
 // The folders of `path` below its first `trusted` characters, each opened itself (a reparse
 // point is opened, not followed, and refused) and held without FILE_SHARE_DELETE, so that none
-// can be renamed or replaced until the file is open. `expected` gets the final path the file
-// must have: the trusted folder's own final path and the rest, with backslashes.
+// can be renamed or replaced until the file is open. Each folder's final path must be the
+// trusted folder's own final path and the rest, with backslashes: where links are not shown as
+// reparse points (Wine's view of a POSIX symbolic link), that is what finds them.
 class LinkFreeFolders {
 public:
     LinkFreeFolders(std::u16string_view path, std::size_t trusted) {
@@ -393,6 +402,9 @@ public:
                     return;
                 }
                 held_.push_back(folder);
+                if (!IsAt(folder, expected_)) {
+                    return;
+                }
             }
             if (expected_.back() != u'\\') {
                 expected_ += u'\\';
@@ -410,12 +422,7 @@ public:
 
     bool Ok() const { return ok_; }
     // Whether the open file is the one the path names, not one a link or junction led to.
-    bool IsTheFile(HANDLE file) const {
-        const std::u16string final = FinalPath(file);
-        return !final.empty() &&
-               CompareStringOrdinal(Wide(final.c_str()), static_cast<int>(final.size()), Wide(expected_.c_str()),
-                                    static_cast<int>(expected_.size()), TRUE) == CSTR_EQUAL;
-    }
+    bool IsTheFile(HANDLE file) const { return IsAt(file, expected_); }
 
 private:
     static HANDLE Open(const std::u16string& folder, bool refuseReparsePoint) {
@@ -448,9 +455,13 @@ Appended AppendLineToFile(std::u16string_view path, std::string_view utf8Line, b
             return Appended::Nothing;
         }
     }
-    // FILE_APPEND_DATA alone makes every write land at the end.
+    // FILE_APPEND_DATA alone makes every write land at the end. A new file is made only where
+    // nothing is yet, so a link to a file that does not exist never makes one at its target.
     BY_HANDLE_FILE_INFORMATION info{};
-    const HANDLE handle = OpenRegularFile(path, FILE_APPEND_DATA, OPEN_ALWAYS, info);
+    HANDLE handle = OpenRegularFile(path, FILE_APPEND_DATA, CREATE_NEW, info);
+    if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) {
+        handle = OpenRegularFile(path, FILE_APPEND_DATA, OPEN_EXISTING, info);
+    }
     if (handle == INVALID_HANDLE_VALUE) {
         return Appended::Nothing;
     }

@@ -7,6 +7,7 @@
 #include "platform/Platform.h"
 #include "shared/Logger.h"
 #include "support/WrapperFixture.h"
+#include "support/WindowsHeaders.h"
 #include "support/WrapperTestAccess.h"
 
 namespace {
@@ -205,10 +206,8 @@ TEST(LifecycleLogFile, ServiceWrapperMovesTheLogForTheWholeProcess) {
 // leading outside, is never followed, so the line goes to standard output only and the outside
 // folder stays empty. The all-users folder itself may be a link (the system's own), and a path
 // the host sets keeps the rule of the file alone.
+#ifndef _WIN32
 TEST(LifecycleLogFile, TheServiceFileIsReachedThroughNoLinkBelowTheAllUsersFolder) {
-#ifdef _WIN32
-    GTEST_SKIP() << "the all-users folder comes from the system on Windows";
-#else
     namespace fs = std::filesystem;
     const fs::path folder = TestSupport::MakeTemporaryFolder("vorkal-service-links");
     const auto now = Platform::GetLocalDateTime();
@@ -258,30 +257,125 @@ TEST(LifecycleLogFile, TheServiceFileIsReachedThroughNoLinkBelowTheAllUsersFolde
     EXPECT_NE(TestSupport::ReadFileBytes(real / "Orvanta" / "Lumbra" / "host.txt").find("from the host"),
               std::string::npos);
     fs::remove_all(folder);
-#endif
 }
 
-#ifdef _WIN32
+#else
+
+// Wine's CreateSymbolicLinkW makes nothing, but a POSIX symbolic link inside the prefix is
+// what Wine shows as a link. Wine starts a POSIX program (here the shell) when asked to start a
+// file that is not a Windows program, without a handle to wait on: the script's last step makes
+// a file, which is waited for. False outside Wine, or when the script did not get that far.
+class PosixSide {
+public:
+    PosixSide() {
+        using UnixFileName = char*(__cdecl*)(const wchar_t*);
+        unixFileName_ = reinterpret_cast<UnixFileName>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
+    }
+    explicit operator bool() const { return unixFileName_ != nullptr; }
+
+    // The POSIX path of an existing file or folder.
+    std::string PathOf(const std::filesystem::path& path) const {
+        char* const name = unixFileName_(path.c_str());
+        const std::string result = name != nullptr ? name : "";
+        HeapFree(GetProcessHeap(), 0, name);
+        return result;
+    }
+
+    bool Run(const std::string& script, const std::filesystem::path& doneFolder) {
+        const std::filesystem::path done = doneFolder / ("done-" + std::to_string(runs_++));
+        const std::u16string line = Platform::Utf8ToUtf16("sh -c \"" + script + " && : > '" + PathOf(doneFolder) + "/" +
+                                                          done.filename().string() + "'\"");
+        std::wstring command(line.begin(), line.end());
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        if (!CreateProcessW(L"Z:\\bin\\sh", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                            &process)) {
+            return false;
+        }
+        for (int wait = 0; wait < 2000 && !std::filesystem::exists(done); ++wait) {
+            Sleep(10);
+        }
+        return std::filesystem::exists(done);
+    }
+
+private:
+    char*(__cdecl* unixFileName_)(const wchar_t*) = nullptr;
+    int runs_ = 0;
+};
+
 // Folder by folder, each held until the file is open, and the file's final path compared: with
-// no link on the way, the line lands in the service file.
-TEST(LifecycleLogFile, TheServiceFileLandsWhenNoFolderBelowTheAllUsersFolderIsALink) {
+// no link on the way the line lands in the service file; a link at Orvanta, at Lumbra or at the
+// file, leading outside, is never followed and the outside folder stays empty. A path the host
+// sets keeps the rule of the file alone. The links are POSIX ones under Wine.
+TEST(LifecycleLogFile, TheServiceFileIsReachedThroughNoLinkBelowTheAllUsersFolder) {
     namespace fs = std::filesystem;
     const fs::path common(reinterpret_cast<const wchar_t*>(
         Platform::GetKnownFolder(Platform::KnownFolder::CommonApplicationData).c_str()));
-    const fs::path lumbra = common / "Orvanta" / "Lumbra";
-    const bool existed = fs::exists(common / "Orvanta");
-    fs::create_directories(lumbra);
+    const fs::path orvanta = common / "Orvanta";
     const auto now = Platform::GetLocalDateTime();
     char name[64];
     std::snprintf(name, sizeof name, "lumbra_svc_lace_log_%04d-%02d-%02d.txt", now.year, now.month, now.day);
-    fs::remove(lumbra / name);
-    VorkalApi::Wrapper service(true);
-    Shared::Logger::Instance().Info(u"from the service");
-    EXPECT_NE(TestSupport::ReadFileBytes(lumbra / name).find("|Info| from the service"), std::string::npos);
-    fs::remove(lumbra / name);
-    if (!existed) {
-        fs::remove_all(common / "Orvanta");
+    PosixSide posix;
+    const fs::path folder = TestSupport::MakeTemporaryFolder("vorkal-service-links");
+    const std::string orvantaPath = posix ? posix.PathOf(common) + "/Orvanta" : "";
+    if (posix) {
+        ASSERT_TRUE(posix.Run("rm -rf '" + orvantaPath + "'", folder)); // an earlier run's
     }
+    ASSERT_FALSE(fs::exists(orvanta)) << "the all-users folder's Orvanta is not this test's to replace";
+
+    fs::create_directories(orvanta / "Lumbra");
+    {
+        VorkalApi::Wrapper service(true);
+        Shared::Logger::Instance().Info(u"from the service");
+    }
+    EXPECT_NE(TestSupport::ReadFileBytes(orvanta / "Lumbra" / name).find("|Info| from the service"), std::string::npos);
+    fs::remove_all(orvanta);
+    if (!posix) {
+        fs::remove_all(folder);
+        GTEST_SKIP() << "links are made from Wine's POSIX side";
+    }
+
+    struct Row {
+        const char* level;
+        const char* make; // the shell's steps: {O} is Orvanta's path, {X} the outside folder's
+    };
+    const Row rows[] = {
+        {"Orvanta", "ln -s {X} {O}"},
+        {"Lumbra", "mkdir {O} && ln -s {X}/Lumbra {O}/Lumbra"},
+        {"the file", "mkdir -p {O}/Lumbra && ln -s {X}/Lumbra/{NAME} {O}/Lumbra/{NAME}"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.level);
+        const fs::path outside = folder / row.level;
+        fs::create_directories(outside / "Lumbra");
+        std::string script = row.make;
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"{NAME}", name},
+                                       {"{O}", "'" + orvantaPath + "'"},
+                                       {"{X}", "'" + posix.PathOf(outside) + "'"}}) {
+            for (std::size_t at = script.find(from); at != std::string::npos; at = script.find(from, at + to.size())) {
+                script.replace(at, from.size(), to);
+            }
+        }
+        ASSERT_TRUE(posix.Run(script, folder)) << script;
+        {
+            VorkalApi::Wrapper service(true);
+            Shared::Logger::Instance().Info(u"from the service");
+        }
+        EXPECT_TRUE(fs::is_empty(outside / "Lumbra")) << "the link was followed";
+        ASSERT_TRUE(posix.Run("rm -rf '" + orvantaPath + "'", folder));
+    }
+
+    // A path the host sets: a linked folder on the way is followed.
+    const fs::path outside = folder / "host";
+    fs::create_directories(outside / "Lumbra");
+    ASSERT_TRUE(posix.Run("ln -s '" + posix.PathOf(outside) + "' '" + orvantaPath + "'", folder));
+    Shared::Logger::Instance().SetLogFilePath((orvanta / "Lumbra" / "host.txt").u16string());
+    Shared::Logger::Instance().Info(u"from the host");
+    EXPECT_NE(TestSupport::ReadFileBytes(outside / "Lumbra" / "host.txt").find("from the host"), std::string::npos);
+    EXPECT_TRUE(posix.Run("rm -rf '" + orvantaPath + "'", folder));
+    fs::remove_all(folder);
 }
 #endif
 
