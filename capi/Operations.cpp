@@ -1,7 +1,9 @@
-// One C function per public operation of Wrapper, each one line of its shape: an adapter's
-// in/out record, a display's in/out record, a display alone, or a kept list.
+// One C function per public operation of Wrapper: the lists written out, every other one
+// expanded by its shape from the operations table (wrapper/Operations.inc).
 #include "capi/Handle.h"
 #include "capi/Records.h"
+
+#include <type_traits>
 
 namespace VorkalC {
 namespace {
@@ -109,62 +111,65 @@ extern "C" vorkal_result vorkal_adapter_driver_version(vorkal_wrapper* wrapper, 
     return AdapterText(wrapper, position, &VorkalApi::GfxAdapter::DriverVersion, buffer, capacity, needed);
 }
 
-// ---- Power features -----------------------------------------------------------------------------
+// ---- The operations of the table by their shape -------------------------------------------------
+// Each row of wrapper/Operations.inc gives `vorkal_<cName>` of its shape; the lists, with their
+// kept copies and texts, are written out above.
 
-extern "C" vorkal_result vorkal_get_power_optimization_caps(vorkal_wrapper* wrapper, uint32_t adapter_index,
-                                                            vorkal_power_optimization_settings* caps) {
-    return ExchangeRecord("GetPowerOptimizationCaps", -1, wrapper, caps,
-                          [&](Wrapper& w, VorkalApi::PowerOptimizationSettings& out) {
-                              out = w.GetPowerOptimizationCaps(adapter_index);
-                              return true;
-                          });
-}
+namespace {
 
-// An operation on an adapter's in/out record: `bool Wrapper::Op(std::uint32_t, Request&)`.
-#define VORKAL_C_ADAPTER_OPERATION(function, CType, Operation)                                                         \
-    extern "C" vorkal_result function(vorkal_wrapper* wrapper, uint32_t adapter_index, CType* request) {               \
-        return ExchangeRecord(#Operation, -1, wrapper, request,                                                        \
-                              [&](Wrapper& w, auto& cpp) { return w.Operation(adapter_index, cpp); });                 \
-    }
-
-VORKAL_C_ADAPTER_OPERATION(vorkal_get_set_power_optimization_setting, vorkal_power_settings_request,
-                           GetSetPowerOptimizationSetting)
-VORKAL_C_ADAPTER_OPERATION(vorkal_get_set_dpst, vorkal_dpst_setting_request, GetSetDpst)
-VORKAL_C_ADAPTER_OPERATION(vorkal_get_set_lace, vorkal_lace_setting_request, GetSetLace)
-VORKAL_C_ADAPTER_OPERATION(vorkal_get_set_all_video_settings, vorkal_video_settings_request, GetSetAllVideoSettings)
-
-// The one-feature call tells the feature asked for with a range error.
-extern "C" vorkal_result vorkal_get_set_video_setting(vorkal_wrapper* wrapper, uint32_t adapter_index,
-                                                      vorkal_video_settings_request* request) {
-    return ExchangeRecord("GetSetVideoSetting", ValidRecord(request) ? request->setting : -1, wrapper, request,
-                          [&](Wrapper& w, auto& cpp) { return w.GetSetVideoSetting(adapter_index, cpp); });
-}
-
-// ---- Scaling and output format ------------------------------------------------------------------
-
-// An operation on a display's in/out record: `bool Wrapper::Op(std::uint32_t, std::uint32_t, Record&)`.
-#define VORKAL_C_DISPLAY_OPERATION(function, CType, Operation)                                                         \
-    extern "C" vorkal_result function(vorkal_wrapper* wrapper, uint32_t adapter_index, uint32_t display_id,            \
-                                      CType* record) {                                                                 \
-        return ExchangeRecord(#Operation, -1, wrapper, record,                                                         \
-                              [&](Wrapper& w, auto& cpp) { return w.Operation(adapter_index, display_id, cpp); });     \
-    }
-
-VORKAL_C_DISPLAY_OPERATION(vorkal_get_supported_scaling_capability, vorkal_display_scaling_values,
-                           GetSupportedScalingCapability)
-VORKAL_C_DISPLAY_OPERATION(vorkal_get_current_scaling, vorkal_display_scaling_values, GetCurrentScaling)
-VORKAL_C_DISPLAY_OPERATION(vorkal_set_current_scaling, vorkal_display_scaling_values, SetCurrentScaling)
-VORKAL_C_DISPLAY_OPERATION(vorkal_get_override_output_format, vorkal_override_output_format_values,
-                           GetOverrideOutputFormat)
-VORKAL_C_DISPLAY_OPERATION(vorkal_set_override_output_format, vorkal_override_output_format_values,
-                           SetOverrideOutputFormat)
-
-extern "C" vorkal_result vorkal_reset_override_output_format(vorkal_wrapper* wrapper, uint32_t adapter_index,
-                                                             uint32_t display_id) {
-    return Guard("ResetOverrideOutputFormat", [&]() -> vorkal_result {
-        if (wrapper == nullptr) {
-            return VORKAL_ERROR_INVALID_ARGUMENT;
+// The feature a range error names: the one-feature call tells the feature asked for.
+template <auto Operation, class C>
+std::int32_t Feature(const C* request) {
+    if constexpr (std::is_same_v<decltype(Operation), decltype(&Wrapper::GetSetVideoSetting)>) {
+        if constexpr (Operation == &Wrapper::GetSetVideoSetting) {
+            return ValidRecord(request) ? request->setting : -1;
         }
-        return wrapper->wrapper.ResetOverrideOutputFormat(adapter_index, display_id) ? VORKAL_OK : VORKAL_ERROR_FAILED;
-    });
+    }
+    return -1;
 }
+
+} // namespace
+
+#define VORKAL_C_List(name, Record, cName)
+
+// `Record Wrapper::Op(std::uint32_t)`: the value goes into the caller's record.
+#define VORKAL_C_AdapterValue(name, Record, cName)                                                                     \
+    extern "C" vorkal_result vorkal_##cName(vorkal_wrapper* wrapper, uint32_t adapter_index,                           \
+                                            CRecord<VorkalApi::Record>* value) {                                       \
+        return ExchangeRecord(#name, -1, wrapper, value, [&](Wrapper& w, VorkalApi::Record& out) {                     \
+            out = w.name(adapter_index);                                                                               \
+            return true;                                                                                               \
+        });                                                                                                            \
+    }
+
+// `bool Wrapper::Op(std::uint32_t, Request&)`: an adapter's in/out record.
+#define VORKAL_C_AdapterRecord(name, Record, cName)                                                                    \
+    extern "C" vorkal_result vorkal_##cName(vorkal_wrapper* wrapper, uint32_t adapter_index,                           \
+                                            CRecord<VorkalApi::Record>* request) {                                     \
+        return ExchangeRecord(#name, Feature<&Wrapper::name>(request), wrapper, request,                               \
+                              [&](Wrapper& w, auto& cpp) { return w.name(adapter_index, cpp); });                      \
+    }
+
+// `bool Wrapper::Op(std::uint32_t, std::uint32_t, Record&)`: a display's in/out record.
+#define VORKAL_C_DisplayRecord(name, Record, cName)                                                                    \
+    extern "C" vorkal_result vorkal_##cName(vorkal_wrapper* wrapper, uint32_t adapter_index, uint32_t display_id,      \
+                                            CRecord<VorkalApi::Record>* record) {                                      \
+        return ExchangeRecord(#name, -1, wrapper, record,                                                              \
+                              [&](Wrapper& w, auto& cpp) { return w.name(adapter_index, display_id, cpp); });          \
+    }
+
+// `bool Wrapper::Op(std::uint32_t, std::uint32_t)`: a display alone.
+#define VORKAL_C_Display(name, Record, cName)                                                                          \
+    extern "C" vorkal_result vorkal_##cName(vorkal_wrapper* wrapper, uint32_t adapter_index, uint32_t display_id) {    \
+        return Guard(#name, [&]() -> vorkal_result {                                                                   \
+            if (wrapper == nullptr) {                                                                                  \
+                return VORKAL_ERROR_INVALID_ARGUMENT;                                                                  \
+            }                                                                                                          \
+            return wrapper->wrapper.name(adapter_index, display_id) ? VORKAL_OK : VORKAL_ERROR_FAILED;                 \
+        });                                                                                                            \
+    }
+
+#define VORKAL_OPERATION(name, shape, Record, cName, in, out, reads, writes, throws)                                   \
+    VORKAL_C_##shape(name, Record, cName)
+#include "wrapper/Operations.inc"
+#undef VORKAL_OPERATION

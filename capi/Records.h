@@ -10,9 +10,13 @@
 
 namespace VorkalC {
 
-// Record<C>::Cpp, In and Out for each C record a call exchanges.
+// Record<C>::Cpp, In and Out for each C record a call exchanges; CRecord<Cpp> the other way.
 template <class C>
 struct Record;
+template <class Cpp>
+struct CRecordOf;
+template <class Cpp>
+using CRecord = typename CRecordOf<Cpp>::type;
 
 #define VORKAL_C_FIELD_IN(c, cpp) to.cpp = static_cast<decltype(to.cpp)>(from.c);
 #define VORKAL_C_FIELD_OUT(c, cpp) to.c = static_cast<decltype(to.c)>(from.cpp);
@@ -22,6 +26,10 @@ struct Record;
         using Cpp = CppType;                                                                                           \
         static void In(const CType& from, Cpp& to) { FIELDS(VORKAL_C_FIELD_IN) }                                       \
         static void Out(const Cpp& from, CType& to) { FIELDS(VORKAL_C_FIELD_OUT) }                                     \
+    };                                                                                                                 \
+    template <>                                                                                                        \
+    struct CRecordOf<CppType> {                                                                                        \
+        using type = CType;                                                                                            \
     };
 
 #define VORKAL_C_ADAPTER_FIELDS(F)                                                                                     \

@@ -11,10 +11,12 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <string_view>
 
 #include "platform/Platform.h"
 #include "tools/Names.h"
 #include "vendor/ResultNames.h"
+#include "wrapper/Operations.h"
 
 namespace Vorkalctl::Report {
 namespace {
@@ -119,23 +121,26 @@ public:
     void Run(Document& document);
 
 private:
-    // The first of `entries` the vendor library lacks, or nothing.
-    std::optional<std::string> Missing(std::initializer_list<const char*> entries) const {
-        for (const char* entry : entries) {
+    // The first vendor entry the reads of `operations` call that the vendor library lacks, or
+    // nothing (the operations table, wrapper/Operations.inc, says which they call).
+    std::optional<std::string> Missing(std::initializer_list<std::string_view> operations) const {
+        for (const std::string_view entry : VorkalApi::Operations::ReadsOf(operations)) {
             const std::u16string name = Platform::Utf8ToUtf16(entry);
             if (std::find(facts_.missingEntries.begin(), facts_.missingEntries.end(), name) !=
                 facts_.missingEntries.end()) {
-                return entry;
+                return std::string(entry);
             }
         }
         return std::nullopt;
     }
 
     // Runs `read`, which gives the outcome of a read that succeeded or nothing when it failed;
-    // a failed read gets the failure lines it logged. Entries missing make it not reachable.
-    Outcome Query(std::initializer_list<const char*> entries, const std::function<std::optional<Outcome>()>& read,
+    // a failed read gets the failure lines it logged. An entry missing that the reads of the
+    // public `operations` it makes need makes it not reachable.
+    Outcome Query(std::initializer_list<std::string_view> operations,
+                  const std::function<std::optional<Outcome>()>& read,
                   std::vector<VorkalApi::LoggedFailure>* failures = nullptr) {
-        if (const std::optional<std::string> missing = Missing(entries)) {
+        if (const std::optional<std::string> missing = Missing(operations)) {
             return {"not reachable", "", {{"Entry", *missing}}, *missing + " missing"};
         }
         VorkalApi::Diagnostics::ClearLastFailure();
@@ -182,8 +187,7 @@ private:
                      {"Reason", "Reason"}}};
 };
 
-constexpr const char* kCaps = "vklGetPowerOptimizationCaps";
-constexpr const char* kSetting = "vklGetPowerOptimizationSetting";
+constexpr std::string_view kCaps = "GetPowerOptimizationCaps";
 
 void Walker::PowerFeatures(const VorkalApi::GfxAdapter& adapter) {
     const std::uint32_t index = adapter.AdapterIndex;
@@ -216,7 +220,8 @@ void Walker::PowerFeatures(const VorkalApi::GfxAdapter& adapter) {
          "no attached display reports VKL_POWER_OPTIMIZATION_FLAG_LRR"},
     };
     for (const Simple& feature : simple) {
-        Add(index, std::nullopt, feature.name, Query({kCaps, kSetting}, [&]() -> std::optional<Outcome> {
+        Add(index, std::nullopt, feature.name,
+            Query({kCaps, "GetSetPowerOptimizationSetting"}, [&]() -> std::optional<Outcome> {
                 if (!feature.supported) {
                     return unsupported(feature.flagText);
                 }
@@ -228,7 +233,7 @@ void Walker::PowerFeatures(const VorkalApi::GfxAdapter& adapter) {
                 return Supported(OnOff(request.Enable));
             }));
     }
-    Add(index, std::nullopt, "DPST", Query({kCaps, kSetting}, [&]() -> std::optional<Outcome> {
+    Add(index, std::nullopt, "DPST", Query({kCaps, "GetSetDpst"}, [&]() -> std::optional<Outcome> {
             if (!caps.Dpst) {
                 return unsupported(
                     "no attached display reports VKL_POWER_OPTIMIZATION_FLAG_DPST with backlight or OPST "
@@ -241,7 +246,7 @@ void Walker::PowerFeatures(const VorkalApi::GfxAdapter& adapter) {
             return Supported(OnOff(request.DpstEnable) + Printf(", level %u (%u to %u)", request.DpstInfo.Level,
                                                                 request.DpstInfo.MinLevel, request.DpstInfo.MaxLevel));
         }));
-    Add(index, std::nullopt, "LACE", Query({kCaps, "vklGetLACEConfig"}, [&]() -> std::optional<Outcome> {
+    Add(index, std::nullopt, "LACE", Query({kCaps, "GetSetLace"}, [&]() -> std::optional<Outcome> {
             if (!caps.Lace) {
                 return unsupported("no attached display reports VKL_POWER_OPTIMIZATION_FLAG_LACE");
             }
@@ -284,7 +289,7 @@ void Walker::VideoFeatures(const VorkalApi::GfxAdapter& adapter) {
     for (const Video& video : features) {
         std::vector<VorkalApi::LoggedFailure> failures;
         Outcome outcome = Query(
-            {"vklGetSupportedVideoProcessingCapabilities", "vklGetSetVideoProcessingFeature"},
+            {"GetSetVideoSetting"},
             [&]() -> std::optional<Outcome> {
                 VorkalApi::VideoSettingsRequest request;
                 request.Setting = video.feature;
@@ -307,7 +312,7 @@ void Walker::DisplayFeatures(const VorkalApi::GfxDisplay& display) {
     const std::uint32_t adapter = display.AdapterIndex;
     const std::uint32_t target = display.TargetId;
     Add(adapter, target, "Scaling",
-        Query({"vklGetSupportedScalingCapability", "vklGetCurrentScaling"}, [&]() -> std::optional<Outcome> {
+        Query({"GetSupportedScalingCapability", "GetCurrentScaling"}, [&]() -> std::optional<Outcome> {
             VorkalApi::DisplayScalingValues caps;
             if (!wrapper_.GetSupportedScalingCapability(adapter, target, caps)) {
                 return std::nullopt;
@@ -323,7 +328,7 @@ void Walker::DisplayFeatures(const VorkalApi::GfxDisplay& display) {
                                     static_cast<unsigned>(current.ScalingType)) +
                              (current.Enable ? "enabled" : "disabled"));
         }));
-    Add(adapter, target, "OutputFormat", Query({"vklGetSetWireFormat"}, [&]() -> std::optional<Outcome> {
+    Add(adapter, target, "OutputFormat", Query({"GetOverrideOutputFormat"}, [&]() -> std::optional<Outcome> {
             VorkalApi::OverrideOutputFormatValues format;
             if (!wrapper_.GetOverrideOutputFormat(adapter, target, format)) {
                 return std::nullopt;

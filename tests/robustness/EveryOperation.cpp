@@ -10,101 +10,100 @@ bool AnyCapability(const PowerOptimizationSettings& caps) {
     return caps.Fbc || caps.Psr || caps.Dpst || caps.Lrr || caps.Drrs || caps.Lace;
 }
 
-Outcome PowerSetting(Wrapper& wrapper, const Target& target) {
-    PowerSettingsRequest request;
-    ZeroFill(request);
+// A request each operation could act on, per record (zero-filled before): every field set that
+// a failure must leave alone. A record without a filler of its own goes in as its default
+// request.
+template <auto Operation, class T>
+void Fill(T& record) {
+    record = T{};
+}
+
+template <auto Operation>
+void Fill(PowerSettingsRequest& request) {
     request.IsSet = false;
     request.Setting = VKL_POWER_OPTIMIZATION_FLAG_FBC;
     request.PowerSource = VKL_POWER_SOURCE_DC;
     request.PowerPlan = VKL_POWER_OPTIMIZATION_PLAN_POWER_SAVER;
-    return Keeping(request, [&](PowerSettingsRequest& r) {
-        return wrapper.GetSetPowerOptimizationSetting(target.adapterIndex, r);
-    });
 }
 
-Outcome Dpst(Wrapper& wrapper, const Target& target) {
-    DpstSettingRequest request;
-    ZeroFill(request);
+template <auto Operation>
+void Fill(DpstSettingRequest& request) {
     request.RequestType = GetAll;
     request.PowerSource = VKL_POWER_SOURCE_DC;
     request.DpstInfo.MinLevel = 2;
     request.DpstInfo.MaxLevel = 5;
     request.DpstInfo.Level = 3;
-    return Keeping(request, [&](DpstSettingRequest& r) { return wrapper.GetSetDpst(target.adapterIndex, r); });
 }
 
-Outcome Lace(Wrapper& wrapper, const Target& target) {
-    LaceSettingRequest request;
-    ZeroFill(request);
-    return Keeping(request, [&](LaceSettingRequest& r) { return wrapper.GetSetLace(target.adapterIndex, r); });
-}
-
-// One of the three scaling operations, on a record whose every field is set.
-template <bool (Wrapper::*Exchange)(std::uint32_t, std::uint32_t, DisplayScalingValues&)>
-Outcome Scaling(Wrapper& wrapper, const Target& target) {
-    DisplayScalingValues scaling;
-    ZeroFill(scaling);
+template <auto Operation>
+void Fill(DisplayScalingValues& scaling) {
     scaling.ScalingType = ScalingRequestType::Custom;
     scaling.Enable = true;
     scaling.CustomScalingX = 50;
     scaling.CustomScalingY = 60;
     scaling.HardwareModeSet = true;
-    return Keeping(scaling, [&](DisplayScalingValues& s) {
-        return (wrapper.*Exchange)(target.adapterIndex, target.displayId, s);
-    });
 }
 
-template <bool (Wrapper::*Exchange)(std::uint32_t, std::uint32_t, OverrideOutputFormatValues&)>
-Outcome OutputFormat(Wrapper& wrapper, const Target& target) {
-    OverrideOutputFormatValues format;
-    ZeroFill(format);
+template <auto Operation>
+void Fill(OverrideOutputFormatValues& format) {
     format.SupportedBPC = OverrideOutputBPCValues::ColorDepthFlag1;
     format.SupportedEncoding = OverrideOutputEncodingValues::ColorModel1;
     format.OutputBPC = OverrideOutputBPCValues::ColorDepthFlag2;
     format.OutputEncoding = OverrideOutputEncodingValues::ColorModel2;
-    return Keeping(format, [&](OverrideOutputFormatValues& f) {
-        return (wrapper.*Exchange)(target.adapterIndex, target.displayId, f);
-    });
 }
 
-template <bool (Wrapper::*Exchange)(std::uint32_t, VideoSettingsRequest&)>
-Outcome Video(Wrapper& wrapper, const Target& target, bool isSet) {
-    VideoSettingsRequest request;
-    ZeroFill(request);
-    request.IsSet = isSet;
+// The one feature is read, all seven are written.
+template <auto Operation>
+void Fill(VideoSettingsRequest& request) {
+    request.IsSet = Operation == &Wrapper::GetSetAllVideoSettings;
     request.Setting = VKL_VIDEO_PROCESSING_FEATURE_SHARPNESS;
     request.Sharpness = {true, 7};
     request.NoiseReduction = {true, false, 9};
     request.StandardColorCorrection.Contrast = 1.5f;
     request.TotalColorCorrection.Red = 40;
     request.SkinToneEnhancement = {true, 2};
-    return Keeping(request, [&](VideoSettingsRequest& r) { return (wrapper.*Exchange)(target.adapterIndex, r); });
+}
+
+// One runner per shape of the operations table.
+template <auto Operation, class Record>
+Outcome RunList(Wrapper& wrapper, const Target&) {
+    return Outcome{!(wrapper.*Operation)().empty()};
+}
+
+template <auto Operation, class Record>
+Outcome RunAdapterValue(Wrapper& wrapper, const Target& target) {
+    return Outcome{AnyCapability((wrapper.*Operation)(target.adapterIndex))};
+}
+
+template <auto Operation, class Record>
+Outcome RunAdapterRecord(Wrapper& wrapper, const Target& target) {
+    Record record;
+    ZeroFill(record);
+    Fill<Operation>(record);
+    return Keeping(record, [&](Record& r) { return (wrapper.*Operation)(target.adapterIndex, r); });
+}
+
+template <auto Operation, class Record>
+Outcome RunDisplayRecord(Wrapper& wrapper, const Target& target) {
+    Record record;
+    ZeroFill(record);
+    Fill<Operation>(record);
+    return Keeping(record, [&](Record& r) { return (wrapper.*Operation)(target.adapterIndex, target.displayId, r); });
+}
+
+template <auto Operation, class Record>
+Outcome RunDisplay(Wrapper& wrapper, const Target& target) {
+    return Outcome{(wrapper.*Operation)(target.adapterIndex, target.displayId)};
 }
 
 } // namespace
 
 std::vector<Operation> EveryOperation() {
     return {
-        {"GetAdaptersInfo", [](Wrapper& w, const Target&) { return Outcome{!w.GetAdaptersInfo().empty()}; }},
-        {"GetDisplaysInfo", [](Wrapper& w, const Target&) { return Outcome{!w.GetDisplaysInfo().empty()}; }},
-        {"GetPowerOptimizationCaps",
-         [](Wrapper& w, const Target& t) {
-             return Outcome{AnyCapability(w.GetPowerOptimizationCaps(t.adapterIndex))};
-         }},
-        {"GetSetPowerOptimizationSetting", PowerSetting},
-        {"GetSetDpst", Dpst},
-        {"GetSetLace", Lace},
-        {"GetSupportedScalingCapability", Scaling<&Wrapper::GetSupportedScalingCapability>},
-        {"GetCurrentScaling", Scaling<&Wrapper::GetCurrentScaling>},
-        {"SetCurrentScaling", Scaling<&Wrapper::SetCurrentScaling>},
-        {"GetOverrideOutputFormat", OutputFormat<&Wrapper::GetOverrideOutputFormat>},
-        {"SetOverrideOutputFormat", OutputFormat<&Wrapper::SetOverrideOutputFormat>},
-        {"ResetOverrideOutputFormat",
-         [](Wrapper& w, const Target& t) { return Outcome{w.ResetOverrideOutputFormat(t.adapterIndex, t.displayId)}; }},
-        {"GetSetVideoSetting",
-         [](Wrapper& w, const Target& t) { return Video<&Wrapper::GetSetVideoSetting>(w, t, false); }},
-        {"GetSetAllVideoSettings",
-         [](Wrapper& w, const Target& t) { return Video<&Wrapper::GetSetAllVideoSettings>(w, t, true); }},
+#define VORKAL_OPERATION(name, shape, Record, cName, in, out, reads, writes, throws)                                   \
+    {#name, Run##shape<&Wrapper::name, Record>},
+#include "wrapper/Operations.inc"
+#undef VORKAL_OPERATION
     };
 }
 

@@ -45,8 +45,9 @@ Outcome Keeping(T& record, Call&& call) {
     return {result, std::memcmp(before, &record, sizeof(T)) == 0};
 }
 
-// The inventories and every per-adapter and per-display operation, in the order of the public
-// header; initialisation and close are left to the suites, which know the state they expect.
+// The inventories and every per-adapter and per-display operation, expanded from the operations
+// table (wrapper/Operations.inc) in its order; initialisation and close are left to the suites,
+// which know the state they expect.
 std::vector<Operation> EveryOperation();
 
 // The names of EveryOperation(), in order.

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <string_view>
 #include <tuple>
+#include <type_traits>
 
 namespace Soak {
 
@@ -158,7 +160,10 @@ std::uint32_t HostSession::DisplayId() {
     return draws_.OneIn(8) ? draws_.U32() : draws_.Below(7);
 }
 
-// The public operations, each drawing its request and holding the rules of its record.
+// The public operations, expanded from the operations table (wrapper/Operations.inc): each call
+// draws its record, then the adapter index and the display id its shape takes, and holds the
+// rules of its record. A record with no draw of its own here goes in as its default request,
+// and one with no Fields is not compared.
 struct Operations {
     using Runner = Step (*)(HostSession& session);
     struct Row {
@@ -170,44 +175,11 @@ struct Operations {
         return draws.OneIn(5) ? draws.U32() : *(usual.begin() + draws.Below(static_cast<std::uint32_t>(usual.size())));
     }
 
-    static Step Adapters(HostSession& s) {
-        Step step{"GetAdaptersInfo"};
-        Run(step, {}, [&] {
-            const std::vector<GfxAdapter> adapters = s.wrapper_.GetAdaptersInfo();
-            s.adapterCount_ = adapters.empty() ? 0 : adapters.back().AdapterIndex + 1;
-            return true;
-        });
-        step.outcome = step.outcome == Outcome::True ? Outcome::Value : step.outcome;
-        return step;
-    }
+    // ---- The draws, per record ----------------------------------------------------------------
+    template <class Record>
+    static void Draw(HostDraws&, Step&, Record&) {}
 
-    static Step Displays(HostSession& s) {
-        Step step{"GetDisplaysInfo"};
-        Run(step, {}, [&] {
-            s.targetIds_.clear();
-            for (const GfxDisplay& display : s.wrapper_.GetDisplaysInfo()) {
-                s.targetIds_.push_back(display.TargetId);
-            }
-            return true;
-        });
-        step.outcome = step.outcome == Outcome::True ? Outcome::Value : step.outcome;
-        return step;
-    }
-
-    static Step PowerCaps(HostSession& s) {
-        Step step{"GetPowerOptimizationCaps"};
-        Run(step, {}, [&] {
-            s.wrapper_.GetPowerOptimizationCaps(s.AdapterIndex());
-            return true;
-        });
-        step.outcome = step.outcome == Outcome::True ? Outcome::Value : step.outcome;
-        return step;
-    }
-
-    static Step PowerSetting(HostSession& s) {
-        Step step{"GetSetPowerOptimizationSetting"};
-        HostDraws& d = s.draws_;
-        PowerSettingsRequest request;
+    static void Draw(HostDraws& d, Step& step, PowerSettingsRequest& request) {
         request.IsSet = d.OneIn(2);
         request.Setting = static_cast<vkl_power_optimization_flag_t>(Pick(d, {1, 2, 8, 1, 2, 8, 4, 16, 0, 0x80000000}));
         request.PowerSource = static_cast<vkl_power_source_t>(Pick(d, {0, 1, 2}));
@@ -215,113 +187,34 @@ struct Operations {
         request.Enable = d.OneIn(2);
         step.powerSetting = static_cast<std::int32_t>(request.Setting);
         step.invalidPowerSetting = request.Setting != 1 && request.Setting != 2 && request.Setting != 8;
-        const std::uint32_t adapter = s.AdapterIndex();
-        const PowerSettingsRequest before = request;
-        Run(step, {}, [&] { return s.wrapper_.GetSetPowerOptimizationSetting(adapter, request); });
-        if (request.IsSet || step.outcome != Outcome::True) {
-            Keep(step, Same(before, request), "a set or a failed read changed the request");
-        }
-        return step;
     }
 
-    static Step Dpst(HostSession& s) {
-        Step step{"GetSetDpst"};
-        HostDraws& d = s.draws_;
-        DpstSettingRequest request;
+    static void Draw(HostDraws& d, Step&, DpstSettingRequest& request) {
         request.RequestType = static_cast<DpstRequestType>(Pick(d, {0, 1, 2, 3, 0, 3, 7}));
         request.PowerSource = static_cast<vkl_power_source_t>(Pick(d, {0, 1}));
         request.PowerPlan = static_cast<vkl_power_optimization_plan_t>(Pick(d, {0, 1, 2}));
         request.DpstEnable = d.OneIn(2);
         request.DpstInfo.Level = d.OneIn(3) ? d.U32() : d.Below(300);
         request.DpstInfo.EpsmEnable = d.OneIn(2);
-        const std::uint32_t adapter = s.AdapterIndex();
-        const DpstSettingRequest before = request;
-        Run(step, {}, [&] { return s.wrapper_.GetSetDpst(adapter, request); });
-        if (request.RequestType != GetAll || step.outcome != Outcome::True) {
-            Keep(step, Same(before, request), "a set or a failed read changed the request");
-        }
-        return step;
     }
 
-    static Step Lace(HostSession& s) {
-        Step step{"GetSetLace"};
-        LaceSettingRequest request;
-        request.IsSet = s.draws_.OneIn(2);
-        request.Enable = s.draws_.OneIn(2);
-        const std::uint32_t adapter = s.AdapterIndex();
-        const LaceSettingRequest before = request;
-        Run(step, {false, true}, [&] { return s.wrapper_.GetSetLace(adapter, request); });
-        if (request.IsSet || step.outcome != Outcome::True) {
-            Keep(step, Same(before, request), "a set or a failed read changed the request");
-        }
-        return step;
+    static void Draw(HostDraws& d, Step&, LaceSettingRequest& request) {
+        request.IsSet = d.OneIn(2);
+        request.Enable = d.OneIn(2);
     }
 
-    // The three scaling operations and the three output-format operations: a record in, a
-    // failure (and every set) leaving it as it was.
-    template <class Record, class Call>
-    static Step PerDisplay(HostSession& s, const char* name, Record record, bool isSet, Call&& call) {
-        Step step{name};
-        const std::uint32_t adapter = s.AdapterIndex();
-        const std::uint32_t display = s.DisplayId();
-        const Record before = record;
-        Run(step, {}, [&] { return call(adapter, display, record); });
-        if (isSet || step.outcome != Outcome::True) {
-            Keep(step, Same(before, record), "a set or a failed read changed the caller's record");
-        }
-        return step;
+    static void Draw(HostDraws& d, Step&, DisplayScalingValues& r) {
+        r = {static_cast<ScalingRequestType>(Pick(d, {1, 2, 4, 8, 16, 16, 0x80000000})), d.OneIn(2), d.Below(300),
+             d.Below(300), d.OneIn(2)};
     }
 
-    static DisplayScalingValues Scaling(HostDraws& d) {
-        return {static_cast<ScalingRequestType>(Pick(d, {1, 2, 4, 8, 16, 16, 0x80000000})), d.OneIn(2), d.Below(300),
-                d.Below(300), d.OneIn(2)};
-    }
-    static OverrideOutputFormatValues Format(HostDraws& d) {
+    static void Draw(HostDraws& d, Step&, OverrideOutputFormatValues& r) {
         const auto flag = [&d] { return static_cast<std::int32_t>(Pick(d, {0, 1, 2, 4, 8, 16, 10, 12})); };
-        return {static_cast<OverrideOutputBPCValues>(flag()), static_cast<OverrideOutputEncodingValues>(flag()),
-                static_cast<OverrideOutputBPCValues>(flag()), static_cast<OverrideOutputEncodingValues>(flag())};
+        r = {static_cast<OverrideOutputBPCValues>(flag()), static_cast<OverrideOutputEncodingValues>(flag()),
+             static_cast<OverrideOutputBPCValues>(flag()), static_cast<OverrideOutputEncodingValues>(flag())};
     }
 
-    static Step ScalingCaps(HostSession& s) {
-        return PerDisplay(s, "GetSupportedScalingCapability", Scaling(s.draws_), false,
-                          [&](std::uint32_t a, std::uint32_t d, DisplayScalingValues& r) {
-                              return s.wrapper_.GetSupportedScalingCapability(a, d, r);
-                          });
-    }
-    static Step CurrentScaling(HostSession& s) {
-        return PerDisplay(s, "GetCurrentScaling", Scaling(s.draws_), false,
-                          [&](std::uint32_t a, std::uint32_t d, DisplayScalingValues& r) {
-                              return s.wrapper_.GetCurrentScaling(a, d, r);
-                          });
-    }
-    static Step SetScaling(HostSession& s) {
-        return PerDisplay(s, "SetCurrentScaling", Scaling(s.draws_), true,
-                          [&](std::uint32_t a, std::uint32_t d, DisplayScalingValues& r) {
-                              return s.wrapper_.SetCurrentScaling(a, d, r);
-                          });
-    }
-    static Step GetFormat(HostSession& s) {
-        return PerDisplay(s, "GetOverrideOutputFormat", Format(s.draws_), false,
-                          [&](std::uint32_t a, std::uint32_t d, OverrideOutputFormatValues& r) {
-                              return s.wrapper_.GetOverrideOutputFormat(a, d, r);
-                          });
-    }
-    static Step SetFormat(HostSession& s) {
-        return PerDisplay(s, "SetOverrideOutputFormat", Format(s.draws_), true,
-                          [&](std::uint32_t a, std::uint32_t d, OverrideOutputFormatValues& r) {
-                              return s.wrapper_.SetOverrideOutputFormat(a, d, r);
-                          });
-    }
-    static Step ResetFormat(HostSession& s) {
-        Step step{"ResetOverrideOutputFormat"};
-        const std::uint32_t adapter = s.AdapterIndex();
-        const std::uint32_t display = s.DisplayId();
-        Run(step, {}, [&] { return s.wrapper_.ResetOverrideOutputFormat(adapter, display); });
-        return step;
-    }
-
-    static VideoSettingsRequest Video(HostDraws& d) {
-        VideoSettingsRequest r;
+    static void Draw(HostDraws& d, Step&, VideoSettingsRequest& r) {
         r.IsSet = d.OneIn(2);
         r.Setting = static_cast<vkl_video_processing_feature_t>(
             d.OneIn(6) ? static_cast<std::int32_t>(d.U32()) : static_cast<std::int32_t>(d.Below(11)) - 1);
@@ -333,52 +226,143 @@ struct Operations {
         r.TotalColorCorrection = {d.OneIn(2),   d.Below(300), d.Below(300), d.Below(300),
                                   d.Below(300), d.Below(300), d.U32()};
         r.SkinToneEnhancement = {d.OneIn(2), d.U32()};
-        return r;
     }
 
-    static Step OneVideoSetting(HostSession& s) {
-        Step step{"GetSetVideoSetting"};
-        VideoSettingsRequest request = Video(s.draws_);
-        const std::uint32_t adapter = s.AdapterIndex();
-        const VideoSettingsRequest before = request;
-        Run(step, {true, false}, [&] { return s.wrapper_.GetSetVideoSetting(adapter, request); });
-        // Only the visited record may change: in a set only total colour correction's (its
-        // defaults), in a read only after success.
-        const std::int32_t visited = request.Setting;
-        const std::int32_t changeable = request.IsSet                   ? (visited == kTotalColor ? kTotalColor : kNone)
-                                        : step.outcome == Outcome::True ? visited
-                                                                        : kNone;
-        Keep(step, SameExcept(before, request, changeable), "a record the call may not change was changed");
-        return step;
+    // ---- The rules, per record ----------------------------------------------------------------
+    // Any record: a failed read, and any call of an operation that fills nothing in, leaves it
+    // as it was.
+    template <auto Operation, bool FillsNothing, class Record>
+    static void Check(Step& step, const Record& before, const Record& after) {
+        if constexpr (requires { Fields(before); }) {
+            if (FillsNothing || step.outcome != Outcome::True) {
+                Keep(step, Same(before, after), "a set or a failed read changed the caller's record");
+            }
+        }
     }
 
-    static Step AllVideoSettings(HostSession& s) {
-        Step step{"GetSetAllVideoSettings"};
-        VideoSettingsRequest request = Video(s.draws_);
-        const std::uint32_t adapter = s.AdapterIndex();
-        const VideoSettingsRequest before = request;
-        Run(step, {true, false}, [&] { return s.wrapper_.GetSetAllVideoSettings(adapter, request); });
-        Keep(step, SameExcept(before, request, request.IsSet ? kTotalColor : kAny),
-             "a set changed a record other than total colour correction's");
-        return step;
+    template <auto Operation, bool FillsNothing>
+    static void Check(Step& step, const PowerSettingsRequest& before, const PowerSettingsRequest& after) {
+        if (after.IsSet || step.outcome != Outcome::True) {
+            Keep(step, Same(before, after), "a set or a failed read changed the request");
+        }
     }
 
-    static constexpr Row kRows[] = {
-        {"GetAdaptersInfo", Adapters},
-        {"GetDisplaysInfo", Displays},
-        {"GetPowerOptimizationCaps", PowerCaps},
-        {"GetSetPowerOptimizationSetting", PowerSetting},
-        {"GetSetDpst", Dpst},
-        {"GetSetLace", Lace},
-        {"GetSupportedScalingCapability", ScalingCaps},
-        {"GetCurrentScaling", CurrentScaling},
-        {"SetCurrentScaling", SetScaling},
-        {"GetOverrideOutputFormat", GetFormat},
-        {"SetOverrideOutputFormat", SetFormat},
-        {"ResetOverrideOutputFormat", ResetFormat},
-        {"GetSetVideoSetting", OneVideoSetting},
-        {"GetSetAllVideoSettings", AllVideoSettings},
+    template <auto Operation, bool FillsNothing>
+    static void Check(Step& step, const DpstSettingRequest& before, const DpstSettingRequest& after) {
+        if (after.RequestType != GetAll || step.outcome != Outcome::True) {
+            Keep(step, Same(before, after), "a set or a failed read changed the request");
+        }
+    }
+
+    template <auto Operation, bool FillsNothing>
+    static void Check(Step& step, const LaceSettingRequest& before, const LaceSettingRequest& after) {
+        if (after.IsSet || step.outcome != Outcome::True) {
+            Keep(step, Same(before, after), "a set or a failed read changed the request");
+        }
+    }
+
+    template <auto Operation, bool FillsNothing>
+    static void Check(Step& step, const VideoSettingsRequest& before, const VideoSettingsRequest& after) {
+        if constexpr (Operation == &Wrapper::GetSetVideoSetting) {
+            // Only the visited record may change: in a set only total colour correction's (its
+            // defaults), in a read only after success.
+            const std::int32_t visited = after.Setting;
+            const std::int32_t changeable = after.IsSet ? (visited == kTotalColor ? kTotalColor : kNone)
+                                            : step.outcome == Outcome::True ? visited
+                                                                            : kNone;
+            Keep(step, SameExcept(before, after, changeable), "a record the call may not change was changed");
+        } else {
+            Keep(step, SameExcept(before, after, after.IsSet ? kTotalColor : kAny),
+                 "a set changed a record other than total colour correction's");
+        }
+    }
+
+    // ---- What a listing leaves for the later draws ---------------------------------------------
+    static void Listed(HostSession& s, const std::vector<GfxAdapter>& adapters) {
+        s.adapterCount_ = adapters.empty() ? 0 : adapters.back().AdapterIndex + 1;
+    }
+    static void Listed(HostSession& s, const std::vector<GfxDisplay>& displays) {
+        s.targetIds_.clear();
+        for (const GfxDisplay& display : displays) {
+            s.targetIds_.push_back(display.TargetId);
+        }
+    }
+
+    // ---- One runner per shape of the table -----------------------------------------------------
+    // The exceptions a row lets leave the operation.
+    template <class... Exception>
+    struct ThrowsList {
+        static constexpr Allowed allowed{(std::is_same_v<Exception, VideoRangeException> || ...),
+                                         (std::is_same_v<Exception, std::bad_alloc> || ...)};
     };
+
+    template <auto Operation, class Record, class Throws, bool FillsNothing>
+    static Step List(HostSession& s, const char* name) {
+        Step step{name};
+        Run(step, Throws::allowed, [&] {
+            Listed(s, (s.wrapper_.*Operation)());
+            return true;
+        });
+        step.outcome = step.outcome == Outcome::True ? Outcome::Value : step.outcome;
+        return step;
+    }
+
+    template <auto Operation, class Record, class Throws, bool FillsNothing>
+    static Step AdapterValue(HostSession& s, const char* name) {
+        Step step{name};
+        Run(step, Throws::allowed, [&] {
+            (s.wrapper_.*Operation)(s.AdapterIndex());
+            return true;
+        });
+        step.outcome = step.outcome == Outcome::True ? Outcome::Value : step.outcome;
+        return step;
+    }
+
+    template <auto Operation, class Record, class Throws, bool FillsNothing>
+    static Step AdapterRecord(HostSession& s, const char* name) {
+        Step step{name};
+        Record record{};
+        Draw(s.draws_, step, record);
+        const std::uint32_t adapter = s.AdapterIndex();
+        const Record before = record;
+        Run(step, Throws::allowed, [&] { return (s.wrapper_.*Operation)(adapter, record); });
+        Check<Operation, FillsNothing>(step, before, record);
+        return step;
+    }
+
+    template <auto Operation, class Record, class Throws, bool FillsNothing>
+    static Step DisplayRecord(HostSession& s, const char* name) {
+        Step step{name};
+        Record record{};
+        Draw(s.draws_, step, record);
+        const std::uint32_t adapter = s.AdapterIndex();
+        const std::uint32_t display = s.DisplayId();
+        const Record before = record;
+        Run(step, Throws::allowed, [&] { return (s.wrapper_.*Operation)(adapter, display, record); });
+        Check<Operation, FillsNothing>(step, before, record);
+        return step;
+    }
+
+    template <auto Operation, class Record, class Throws, bool FillsNothing>
+    static Step Display(HostSession& s, const char* name) {
+        Step step{name};
+        const std::uint32_t adapter = s.AdapterIndex();
+        const std::uint32_t display = s.DisplayId();
+        Run(step, Throws::allowed, [&] { return (s.wrapper_.*Operation)(adapter, display); });
+        return step;
+    }
+
+#define VORKAL_OPERATION(name, shape, Record, cName, in, out, reads, writes, throws)                                   \
+    {#name, [](HostSession& s) {                                                                                       \
+         return shape<&Wrapper::name, Record, ThrowsList<VORKAL_SOAK_TYPES throws>, std::string_view(#out) == "()">(   \
+             s, #name);                                                                                                \
+     }},
+#define VORKAL_SOAK_TYPES(...) __VA_ARGS__
+    static constexpr Row kRows[] = {
+#include "wrapper/Operations.inc"
+    };
+#undef VORKAL_SOAK_TYPES
+#undef VORKAL_OPERATION
 };
 
 Step HostSession::Open() {
@@ -400,10 +384,10 @@ Step HostSession::Close() {
 }
 
 Step HostSession::ListAdapters() {
-    return Operations::Adapters(*this);
+    return Operations::kRows[0].run(*this);
 }
 Step HostSession::ListDisplays() {
-    return Operations::Displays(*this);
+    return Operations::kRows[1].run(*this);
 }
 
 Step HostSession::Next() {
