@@ -1,5 +1,6 @@
 // The table of public operations (wrapper/Operations.inc) as data a program can walk: each
-// operation's name, shape, name in the C interface and the vendor functions it calls. The
+// operation's name, shape, what must run before it, name in the C interface and the vendor
+// functions it calls. The
 // fields and exceptions of a row are read where the table is expanded, not here.
 #pragma once
 
@@ -14,6 +15,7 @@
 namespace VorkalApi::Operations {
 
 enum class Shape { Lifecycle, List, AdapterValue, AdapterRecord, DisplayRecord, Display };
+enum class Needs { Nothing, Context, Adapters, Displays };
 
 // A short list of vendor function names, as a row writes it: Names("vklA", "vklB").
 class Names {
@@ -33,6 +35,7 @@ private:
 struct Operation {
     std::string_view name;
     Shape shape;
+    Needs needs;
     std::string_view cName; // after "vorkal_"
     Names reads;            // for the lifecycle, every vendor function it calls
     Names writes;
@@ -40,9 +43,10 @@ struct Operation {
 
 // Every row, the lifecycle first, in the table's order.
 inline constexpr Operation kOperations[] = {
-#define VORKAL_LIFECYCLE_OPERATION(name, cName, calls) {#name, Shape::Lifecycle, #cName, Names calls, Names()},
-#define VORKAL_OPERATION(name, shape, Record, cName, in, out, reads, writes, throws)                                   \
-    {#name, Shape::shape, #cName, Names reads, Names writes},
+#define VORKAL_LIFECYCLE_OPERATION(name, cName, calls)                                                                 \
+    {#name, Shape::Lifecycle, Needs::Nothing, #cName, Names calls, Names()},
+#define VORKAL_OPERATION(name, shape, Record, needs, cName, in, out, reads, writes, throws)                            \
+    {#name, Shape::shape, Needs::needs, #cName, Names reads, Names writes},
 #include "wrapper/Operations.inc"
 #undef VORKAL_OPERATION
 #undef VORKAL_LIFECYCLE_OPERATION

@@ -10,6 +10,7 @@
 #include "robustness/EveryOperation.h"
 #include "support/WrapperFixture.h"
 #include "support/WrapperTestAccess.h"
+#include "wrapper/Operations.h"
 
 namespace {
 
@@ -39,31 +40,26 @@ Scenario TwoAdapters() {
 std::map<std::string, std::vector<LogLine>> NotLoadedLines() {
     const LogLine displayProperties =
         FailureLine("GetAttachedDisplaysProperties", kNotLoaded, "Failed to Get Display Properties");
-    // Adapter 0 has two displays in its row: each per-display operation asks both for their
-    // properties, and with none attached it has nothing to act on and logs nothing more.
-    const std::vector<LogLine> perDisplay{displayProperties, displayProperties};
     const std::vector<LogLine> videoCaps{
         FailureLine("GetSetVideoSettings", kNotLoaded, "Error when getting video caps")};
-    return {
+    std::map<std::string, std::vector<LogLine>> lines{
         {"GetAdaptersInfo",
          {FailureLine("GetAdaptersHandles", kNotLoaded, "Failed to get Adapter Count"),
           FailureLine("GetAdaptersInfo", kNotLoaded, "Failed to get display adapter handle")}},
         {"GetDisplaysInfo",
          {FailureLine("GetDisplaysInfo", kNotLoaded, "Failed to Get Display_count"),
           FailureLine("GetDisplaysInfo", kNotLoaded, "Failed to Get Display_count")}},
-        {"GetPowerOptimizationCaps", perDisplay},
-        {"GetSetPowerOptimizationSetting", perDisplay},
-        {"GetSetDpst", perDisplay},
-        {"GetSetLace", perDisplay},
-        {"GetSupportedScalingCapability", perDisplay},
-        {"GetCurrentScaling", perDisplay},
-        {"SetCurrentScaling", perDisplay},
-        {"GetOverrideOutputFormat", perDisplay},
-        {"SetOverrideOutputFormat", perDisplay},
-        {"ResetOverrideOutputFormat", perDisplay},
         {"GetSetVideoSetting", videoCaps},
         {"GetSetAllVideoSettings", videoCaps},
     };
+    // Adapter 0 has two displays in its row: each per-display operation asks both for their
+    // properties, and with none attached it has nothing to act on and logs nothing more.
+    for (const VorkalApi::Operations::Operation& operation : VorkalApi::Operations::kOperations) {
+        if (operation.needs == VorkalApi::Operations::Needs::Displays) {
+            lines.emplace(operation.name, std::vector<LogLine>{displayProperties, displayProperties});
+        }
+    }
+    return lines;
 }
 
 class UnloadedLibrary : public TestSupport::WrapperFixture {
