@@ -118,14 +118,18 @@ extern "C" vorkal_result vorkal_adapter_driver_version(vorkal_wrapper* wrapper, 
 namespace {
 
 // The feature a range error names: the one-feature call tells the feature asked for.
+template <auto Operation>
+struct TellsFeature : std::false_type {};
+template <>
+struct TellsFeature<&Wrapper::GetSetVideoSetting> : std::true_type {};
+
 template <auto Operation, class C>
 std::int32_t Feature(const C* request) {
-    if constexpr (std::is_same_v<decltype(Operation), decltype(&Wrapper::GetSetVideoSetting)>) {
-        if constexpr (Operation == &Wrapper::GetSetVideoSetting) {
-            return ValidRecord(request) ? request->setting : -1;
-        }
+    if constexpr (TellsFeature<Operation>::value) {
+        return ValidRecord(request) ? request->setting : -1;
+    } else {
+        return -1;
     }
-    return -1;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <string_view>
 
 #include "platform/Platform.h"
 #include "recorder/RecorderVariables.h"
@@ -98,6 +99,126 @@ std::string CompareBytes(const Sim::Bytes& a, const Sim::Bytes& b, Pairing& pair
 
 } // namespace
 
+namespace {
+
+using namespace VorkalApi;
+
+template <class T>
+struct Tag {};
+
+// The requests the read commands send, per record: each on/off power feature, each video
+// feature alone (with super resolution and the end marker); any other the default request.
+template <auto Operation, class Record>
+std::vector<Record> Requests(Tag<Record>) {
+    return {Record{}};
+}
+template <auto Operation>
+std::vector<PowerSettingsRequest> Requests(Tag<PowerSettingsRequest>) {
+    std::vector<PowerSettingsRequest> requests;
+    for (const auto feature :
+         {VKL_POWER_OPTIMIZATION_FLAG_FBC, VKL_POWER_OPTIMIZATION_FLAG_PSR, VKL_POWER_OPTIMIZATION_FLAG_LRR}) {
+        requests.emplace_back().Setting = feature;
+    }
+    return requests;
+}
+template <auto Operation>
+std::vector<VideoSettingsRequest> Requests(Tag<VideoSettingsRequest>) {
+    std::vector<VideoSettingsRequest> requests(1);
+    if (Operation == &Wrapper::GetSetVideoSetting) {
+        for (int feature = 1; feature <= 8; ++feature) {
+            requests.emplace_back().Setting = static_cast<vkl_video_processing_feature_t>(feature);
+        }
+    }
+    return requests;
+}
+
+// What a read gave back, per record.
+std::string Describe(const PowerOptimizationSettings& caps) {
+    return Line(" %u%u%u%u%u", caps.Fbc, caps.Psr, caps.Dpst, caps.Lrr, caps.Lace) + Line("%u", caps.Drrs);
+}
+std::string Describe(const PowerSettingsRequest& r) {
+    return Line(" %u: %u", static_cast<unsigned>(r.Setting), r.Enable);
+}
+std::string Describe(const DpstSettingRequest& r) {
+    const DpstInfo& i = r.DpstInfo;
+    return Line(" %u level %u of %u..%u", r.DpstEnable, i.Level, i.MinLevel, i.MaxLevel) +
+           Line(" epsm %u/%u opst %u", i.EpsmSupported, i.EpsmEnable, i.OpstSupported);
+}
+std::string Describe(const LaceSettingRequest& r) {
+    return Line(" %u", r.Enable);
+}
+std::string Describe(const VideoSettingsRequest& r) {
+    return Line(" %u: sharpness %u/%u nr %u", static_cast<unsigned>(r.Setting), r.Sharpness.Enable, r.Sharpness.Value,
+                r.NoiseReduction.Level) +
+           Line(" tcc %u/%u scc %u skin %u", r.TotalColorCorrection.Red, r.TotalColorCorrection.Magenta,
+                r.StandardColorCorrection.Enable, r.SkinToneEnhancement.Value);
+}
+std::string Describe(const DisplayScalingValues& r) {
+    return Line(" %X %u %ux%u", static_cast<unsigned>(r.ScalingType), r.Enable, r.CustomScalingX, r.CustomScalingY);
+}
+std::string Describe(const OverrideOutputFormatValues& r) {
+    return Line(" %X %X %X %X", static_cast<unsigned>(r.SupportedBPC), static_cast<unsigned>(r.SupportedEncoding),
+                static_cast<unsigned>(r.OutputBPC), static_cast<unsigned>(r.OutputEncoding));
+}
+template <class Record>
+std::string Describe(const Record&) {
+    return "";
+}
+
+// Where one read is made: on an adapter, or on one of its displays.
+struct At {
+    Wrapper& wrapper;
+    std::vector<std::string>& out;
+    std::uint32_t adapterIndex;
+    const GfxDisplay* display; // null for the adapter itself
+};
+
+// One reader per shape of the operations table; `Reads`: the operation fills something in.
+template <auto Operation, class Record, bool Reads>
+void ReadList(At&, const char*) {} // the inventories come first, on their own
+
+template <auto Operation, class Record, bool Reads>
+void ReadAdapterValue(At& at, const char* name) {
+    if (at.display == nullptr) {
+        at.out.push_back(name + Describe((at.wrapper.*Operation)(at.adapterIndex)));
+    }
+}
+
+template <auto Operation, class Record, bool Reads>
+void ReadAdapterRecord(At& at, const char* name) {
+    if (at.display != nullptr || !Reads) {
+        return;
+    }
+    for (Record record : Requests<Operation>(Tag<Record>{})) {
+        const bool ok = (at.wrapper.*Operation)(at.adapterIndex, record);
+        at.out.push_back(name + Line(" %u", ok) + Describe(record));
+    }
+}
+
+template <auto Operation, class Record, bool Reads>
+void ReadDisplayRecord(At& at, const char* name) {
+    if (at.display == nullptr || !Reads) {
+        return;
+    }
+    for (Record record : Requests<Operation>(Tag<Record>{})) {
+        const bool ok = (at.wrapper.*Operation)(at.adapterIndex, at.display->TargetId, record);
+        at.out.push_back(name + Line(" %u/%u", at.display->TargetId, ok) + Describe(record));
+    }
+}
+
+template <auto Operation, class Record, bool Reads>
+void ReadDisplay(At&, const char*) {} // a display alone is only ever changed
+
+// Every read of the operations table at one place, in the table's order.
+void ReadAt(At at) {
+#define VORKAL_OPERATION(name, shape, Record, needs, cName, in, out, reads, writes, throws)                            \
+    Read##shape<&Wrapper::name, Record, std::string_view(#out) != "()">(at, #name);
+#include "wrapper/Operations.inc"
+#undef VORKAL_OPERATION
+}
+
+} // namespace
+
 std::vector<std::string> ReadEverything(VorkalApi::Wrapper& wrapper) {
     std::vector<std::string> out;
     if (!wrapper.InitializeVorkalLibraryHandle()) {
@@ -118,55 +239,11 @@ std::vector<std::string> ReadEverything(VorkalApi::Wrapper& wrapper) {
                            d.DisplayOutputType, d.IsDisplayActive, d.IsDisplayAttached));
     }
     for (const VorkalApi::GfxAdapter& a : adapters) {
-        const std::uint32_t i = a.AdapterIndex;
-        const VorkalApi::PowerOptimizationSettings caps = wrapper.GetPowerOptimizationCaps(i);
-        out.push_back(Line("caps %u%u%u%u%u", caps.Fbc, caps.Psr, caps.Dpst, caps.Lrr, caps.Lace) +
-                      Line("%u", caps.Drrs));
-        for (const auto feature :
-             {VorkalApi::VKL_POWER_OPTIMIZATION_FLAG_FBC, VorkalApi::VKL_POWER_OPTIMIZATION_FLAG_PSR,
-              VorkalApi::VKL_POWER_OPTIMIZATION_FLAG_LRR}) {
-            VorkalApi::PowerSettingsRequest request;
-            request.Setting = feature;
-            const bool ok = wrapper.GetSetPowerOptimizationSetting(i, request);
-            out.push_back(Line("power %u: %u %u", static_cast<unsigned>(feature), ok, request.Enable));
-        }
-        VorkalApi::DpstSettingRequest dpst;
-        const bool dpstOk = wrapper.GetSetDpst(i, dpst);
-        out.push_back(
-            Line("dpst %u %u level %u of %u..", dpstOk, dpst.DpstEnable, dpst.DpstInfo.Level, dpst.DpstInfo.MinLevel) +
-            Line("%u epsm %u/%u opst %u", dpst.DpstInfo.MaxLevel, dpst.DpstInfo.EpsmSupported, dpst.DpstInfo.EpsmEnable,
-                 dpst.DpstInfo.OpstSupported));
-        VorkalApi::LaceSettingRequest lace;
-        out.push_back(Line("lace %u %u", wrapper.GetSetLace(i, lace), lace.Enable));
-        for (int feature = 0; feature <= 8; ++feature) {
-            VorkalApi::VideoSettingsRequest request;
-            request.Setting = static_cast<VorkalApi::vkl_video_processing_feature_t>(feature);
-            const bool ok = wrapper.GetSetVideoSetting(i, request);
-            out.push_back(Line("video %u: %u sharpness %u/%u nr %u", static_cast<unsigned>(feature), ok,
-                               request.Sharpness.Enable, request.Sharpness.Value, request.NoiseReduction.Level) +
-                          Line(" tcc %u/%u scc %u", request.TotalColorCorrection.Red,
-                               request.TotalColorCorrection.Magenta, request.StandardColorCorrection.Enable));
-        }
-        VorkalApi::VideoSettingsRequest all;
-        out.push_back(
-            Line("video all %u skin %u", wrapper.GetSetAllVideoSettings(i, all), all.SkinToneEnhancement.Value));
+        ReadAt({wrapper, out, a.AdapterIndex, nullptr});
         for (const VorkalApi::GfxDisplay& d : displays) {
-            if (d.AdapterIndex != i) {
-                continue;
+            if (d.AdapterIndex == a.AdapterIndex) {
+                ReadAt({wrapper, out, a.AdapterIndex, &d});
             }
-            VorkalApi::DisplayScalingValues caps;
-            const bool capsOk = wrapper.GetSupportedScalingCapability(i, d.TargetId, caps);
-            VorkalApi::DisplayScalingValues current;
-            const bool currentOk = wrapper.GetCurrentScaling(i, d.TargetId, current);
-            out.push_back(Line("scaling %u: %u %X / ", d.TargetId, capsOk, static_cast<unsigned>(caps.ScalingType)) +
-                          Line("%u %X %u %ux%u", currentOk, static_cast<unsigned>(current.ScalingType), current.Enable,
-                               current.CustomScalingX, current.CustomScalingY));
-            VorkalApi::OverrideOutputFormatValues format;
-            const bool formatOk = wrapper.GetOverrideOutputFormat(i, d.TargetId, format);
-            out.push_back(Line("format %u: %u", d.TargetId, formatOk) +
-                          Line(" %X %X %X %X", static_cast<unsigned>(format.SupportedBPC),
-                               static_cast<unsigned>(format.SupportedEncoding), static_cast<unsigned>(format.OutputBPC),
-                               static_cast<unsigned>(format.OutputEncoding)));
         }
     }
     wrapper.CloseVorkalLibraryHandle();

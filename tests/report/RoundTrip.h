@@ -14,9 +14,11 @@
 
 namespace ReportTest {
 
-// Opens a context, takes both inventories, makes every read of every read command with its
-// default options (balanced plan, AC power; each video feature alone, then all seven) and
-// closes; returns what each public operation gave back, one line per read.
+// Opens a context, takes both inventories, makes every read of the operations table
+// (wrapper/Operations.inc: each operation that fills something in, on each adapter and each
+// display) with the requests the read commands send by default (balanced plan, AC power; each
+// on/off power feature; each video feature alone, then all seven) and closes; returns what
+// each public operation gave back, one line per read.
 std::vector<std::string> ReadEverything(VorkalApi::Wrapper& wrapper);
 
 // Empty when the journals are the same call for call and byte for byte, except for addresses

@@ -90,6 +90,12 @@ bool SameExcept(const VideoSettingsRequest& a, const VideoSettingsRequest& b, st
     return all;
 }
 
+// The video operation that reads or writes one feature (the other visits all seven).
+template <auto Operation>
+struct OneFeature : std::false_type {};
+template <>
+struct OneFeature<&Wrapper::GetSetVideoSetting> : std::true_type {};
+
 struct Allowed {
     bool range = false;
     bool badAlloc = false;
@@ -263,7 +269,7 @@ struct Operations {
 
     template <auto Operation, bool FillsNothing>
     static void Check(Step& step, const VideoSettingsRequest& before, const VideoSettingsRequest& after) {
-        if constexpr (Operation == &Wrapper::GetSetVideoSetting) {
+        if constexpr (OneFeature<Operation>::value) {
             // Only the visited record may change: in a set only total colour correction's (its
             // defaults), in a read only after success.
             const std::int32_t visited = after.Setting;
