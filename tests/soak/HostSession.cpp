@@ -124,6 +124,18 @@ void Run(Step& step, Allowed allowed, Call&& call) {
     }
 }
 
+// A call that gives a value or nothing: it ends as Value unless an exception left it.
+template <class Call>
+Step ValueStep(std::string name, Allowed allowed, Call&& call) {
+    Step step{std::move(name)};
+    Run(step, allowed, [&] {
+        call();
+        return true;
+    });
+    step.outcome = step.outcome == Outcome::True ? Outcome::Value : step.outcome;
+    return step;
+}
+
 void Keep(Step& step, bool kept, const char* what) {
     if (!kept && step.violation.empty()) {
         step.violation = what;
@@ -235,35 +247,23 @@ struct Operations {
     }
 
     // ---- The rules, per record ----------------------------------------------------------------
-    // Any record: a failed read, and any call of an operation that fills nothing in, leaves it
-    // as it was.
+    // Whether the request asks for a change; a record that has no say in it asks for none.
+    template <class Record>
+    static bool AsksForChange(const Record&) {
+        return false;
+    }
+    static bool AsksForChange(const PowerSettingsRequest& request) { return request.IsSet; }
+    static bool AsksForChange(const DpstSettingRequest& request) { return request.RequestType != GetAll; }
+    static bool AsksForChange(const LaceSettingRequest& request) { return request.IsSet; }
+
+    // Any record: a failed read, a change and any call of an operation that fills nothing in
+    // leave it as it was.
     template <auto Operation, bool FillsNothing, class Record>
     static void Check(Step& step, const Record& before, const Record& after) {
         if constexpr (requires { Fields(before); }) {
-            if (FillsNothing || step.outcome != Outcome::True) {
+            if (FillsNothing || AsksForChange(after) || step.outcome != Outcome::True) {
                 Keep(step, Same(before, after), "a set or a failed read changed the caller's record");
             }
-        }
-    }
-
-    template <auto Operation, bool FillsNothing>
-    static void Check(Step& step, const PowerSettingsRequest& before, const PowerSettingsRequest& after) {
-        if (after.IsSet || step.outcome != Outcome::True) {
-            Keep(step, Same(before, after), "a set or a failed read changed the request");
-        }
-    }
-
-    template <auto Operation, bool FillsNothing>
-    static void Check(Step& step, const DpstSettingRequest& before, const DpstSettingRequest& after) {
-        if (after.RequestType != GetAll || step.outcome != Outcome::True) {
-            Keep(step, Same(before, after), "a set or a failed read changed the request");
-        }
-    }
-
-    template <auto Operation, bool FillsNothing>
-    static void Check(Step& step, const LaceSettingRequest& before, const LaceSettingRequest& after) {
-        if (after.IsSet || step.outcome != Outcome::True) {
-            Keep(step, Same(before, after), "a set or a failed read changed the request");
         }
     }
 
@@ -304,49 +304,42 @@ struct Operations {
 
     template <auto Operation, class Record, class Throws, bool FillsNothing>
     static Step List(HostSession& s, const char* name) {
-        Step step{name};
-        Run(step, Throws::allowed, [&] {
-            Listed(s, (s.wrapper_.*Operation)());
-            return true;
-        });
-        step.outcome = step.outcome == Outcome::True ? Outcome::Value : step.outcome;
-        return step;
+        return ValueStep(name, Throws::allowed, [&] { Listed(s, (s.wrapper_.*Operation)()); });
     }
 
     template <auto Operation, class Record, class Throws, bool FillsNothing>
     static Step AdapterValue(HostSession& s, const char* name) {
+        return ValueStep(name, Throws::allowed, [&] { (s.wrapper_.*Operation)(s.AdapterIndex()); });
+    }
+
+    // A record drawn first, then the adapter index and, on a display, the display id.
+    template <auto Operation, class Record, class Throws, bool FillsNothing, bool OnDisplay>
+    static Step Exchange(HostSession& s, const char* name) {
         Step step{name};
+        Record record{};
+        Draw(s.draws_, step, record);
+        const std::uint32_t adapter = s.AdapterIndex();
+        const std::uint32_t display = OnDisplay ? s.DisplayId() : 0;
+        const Record before = record;
         Run(step, Throws::allowed, [&] {
-            (s.wrapper_.*Operation)(s.AdapterIndex());
-            return true;
+            if constexpr (OnDisplay) {
+                return (s.wrapper_.*Operation)(adapter, display, record);
+            } else {
+                return (s.wrapper_.*Operation)(adapter, record);
+            }
         });
-        step.outcome = step.outcome == Outcome::True ? Outcome::Value : step.outcome;
+        Check<Operation, FillsNothing>(step, before, record);
         return step;
     }
 
     template <auto Operation, class Record, class Throws, bool FillsNothing>
     static Step AdapterRecord(HostSession& s, const char* name) {
-        Step step{name};
-        Record record{};
-        Draw(s.draws_, step, record);
-        const std::uint32_t adapter = s.AdapterIndex();
-        const Record before = record;
-        Run(step, Throws::allowed, [&] { return (s.wrapper_.*Operation)(adapter, record); });
-        Check<Operation, FillsNothing>(step, before, record);
-        return step;
+        return Exchange<Operation, Record, Throws, FillsNothing, false>(s, name);
     }
 
     template <auto Operation, class Record, class Throws, bool FillsNothing>
     static Step DisplayRecord(HostSession& s, const char* name) {
-        Step step{name};
-        Record record{};
-        Draw(s.draws_, step, record);
-        const std::uint32_t adapter = s.AdapterIndex();
-        const std::uint32_t display = s.DisplayId();
-        const Record before = record;
-        Run(step, Throws::allowed, [&] { return (s.wrapper_.*Operation)(adapter, display, record); });
-        Check<Operation, FillsNothing>(step, before, record);
-        return step;
+        return Exchange<Operation, Record, Throws, FillsNothing, true>(s, name);
     }
 
     template <auto Operation, class Record, class Throws, bool FillsNothing>
@@ -378,12 +371,7 @@ Step HostSession::Open() {
 }
 
 Step HostSession::Close() {
-    Step step{"CloseVorkalLibraryHandle"};
-    Run(step, {}, [&] {
-        wrapper_.CloseVorkalLibraryHandle();
-        return true;
-    });
-    step.outcome = step.outcome == Outcome::True ? Outcome::Value : step.outcome;
+    Step step = ValueStep("CloseVorkalLibraryHandle", {}, [&] { wrapper_.CloseVorkalLibraryHandle(); });
     adapterCount_ = 0;
     targetIds_.clear();
     return step;
