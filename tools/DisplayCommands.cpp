@@ -4,7 +4,6 @@
 #include "tools/Commands.h"
 #include "tools/Names.h"
 
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <optional>

@@ -6,11 +6,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <limits>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RunVorkalctl.h"
@@ -108,11 +109,10 @@ TEST(SchemaTest, DocumentsOfOtherMachinesValidate) {
 
     // Every schema refuses the documents of the others; but a dry run of apply shows what diff
     // does, and a record that could record nothing what report does.
-    const std::multimap<std::string, std::string> alike = {{"apply", "diff"}, {"record", "report"}};
+    const std::set<std::pair<std::string, std::string>> alike = {{"apply", "diff"}, {"record", "report"}};
     for (const auto& [schema, ignored] : seen) {
         for (const auto& [other, document] : seen) {
-            const auto [first, last] = alike.equal_range(schema);
-            if (other != schema && std::none_of(first, last, [&](const auto& pair) { return pair.second == other; })) {
+            if (other != schema && !alike.contains({schema, other})) {
                 EXPECT_NE(ReportTest::CheckSchemaFile(document, Schema(schema)), "") << other << " as " << schema;
             }
         }
