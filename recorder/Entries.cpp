@@ -1,8 +1,9 @@
 // The recording VorkalLib's entry points. Each looks its function up in the real library,
 // copies the call's records as the simulator's journal does (as received, then as answered, by
 // the simulator's layouts), passes every argument on unchanged and folds the copies into the
-// recording (nothing is kept per call); the answer goes back to the caller untouched. A function the real library lacks answers 0x40000001, as our own
-// forwarders do, and is named missing in the recording.
+// recording (nothing is kept per call); the answer goes back to the caller untouched. A
+// function the real library lacks answers kNotLoaded, as our own forwarders do, and is named
+// missing in the recording.
 //
 // Three are written out: vklInit and vklClose also follow the open contexts, so the recording
 // is written when the last one closes; vklSetRuntimePath keeps back a record naming this very
@@ -19,14 +20,11 @@
 namespace Recorder {
 namespace {
 
-constexpr _vkl_result_t kNotLoaded = 0x40000001;
-constexpr std::size_t kRuntimePathOffset = 24; // RuntimePath of the runtime-path record
-
 template <typename Function, typename... A>
 _vkl_result_t Forward(const VorkalSim::FunctionProfile* profile, const char* name, const char* argNames, A... values) {
     const auto entry = reinterpret_cast<Function>(RealEntry(name));
     if (entry == nullptr) {
-        return kNotLoaded;
+        return VorkalSim::kNotLoaded;
     }
     const VorkalSim::Arg args[] = {VorkalSim::MakeArg(values)...};
     std::optional<VorkalSim::PendingEntry> pending;
@@ -61,7 +59,7 @@ extern "C" VKLSIM_EXPORT _vkl_result_t vklInit(_vkl_init_args_t* pInitDesc, _vkl
     static const VorkalSim::FunctionProfile* const profile = VorkalSim::FindProfile("vklInit");
     const _vkl_result_t result = Recorder::Forward<_vkl_result_t (*)(_vkl_init_args_t*, _vkl_api_handle_t**)>(
         profile, "vklInit", "(pInitDesc, phAPIHandle)", pInitDesc, phAPIHandle);
-    if (result == 0 && phAPIHandle != nullptr) {
+    if (result == VorkalSim::kSuccess && phAPIHandle != nullptr) {
         Recorder::ContextOpened(reinterpret_cast<std::uintptr_t>(*phAPIHandle));
     }
     return result;
@@ -71,7 +69,7 @@ extern "C" VKLSIM_EXPORT _vkl_result_t vklClose(_vkl_api_handle_t* hAPIHandle) {
     static const VorkalSim::FunctionProfile* const profile = VorkalSim::FindProfile("vklClose");
     const _vkl_result_t result =
         Recorder::Forward<_vkl_result_t (*)(_vkl_api_handle_t*)>(profile, "vklClose", "(hAPIHandle)", hAPIHandle);
-    if (Recorder::ContextClosed(reinterpret_cast<std::uintptr_t>(hAPIHandle)) && result == 0) {
+    if (Recorder::ContextClosed(reinterpret_cast<std::uintptr_t>(hAPIHandle)) && result == VorkalSim::kSuccess) {
         Recorder::ReleaseRealLibrary();
     }
     return result;
@@ -80,8 +78,9 @@ extern "C" VKLSIM_EXPORT _vkl_result_t vklClose(_vkl_api_handle_t* hAPIHandle) {
 extern "C" VKLSIM_EXPORT _vkl_result_t vklSetRuntimePath(_vkl_runtime_path_args_t* pArgs) {
     if (pArgs != nullptr) {
         const auto* record = reinterpret_cast<const std::uint8_t*>(pArgs);
-        if (Recorder::NamesThisLibrary(VorkalSim::Load<const char16_t*>(record, Recorder::kRuntimePathOffset))) {
-            return 0;
+        if (Recorder::NamesThisLibrary(
+                VorkalSim::Load<const char16_t*>(record, VorkalSim::Records::RuntimePathArgs::RuntimePath))) {
+            return VorkalSim::kSuccess;
         }
     }
     static const VorkalSim::FunctionProfile* const profile = VorkalSim::FindProfile("vklSetRuntimePath");

@@ -1,16 +1,8 @@
 // What the real library answered to LACE, scaling, wire format and video processing, put into
 // the scenario keys the simulator answers them from (sim/Lace.cpp, sim/Scaling.cpp,
 // sim/WireFormat.cpp, sim/Video.cpp). The video features are read by the simulator's own
-// table of their shapes (sim/VideoShapes.h).
-//
-// Offsets read, as the simulator writes them. LACE config (40 bytes): LaceEnabled 5,
-// LaceGetOperation 8, LaceTrigger 16, MaxMapEntries 24, MapEntryCount 28, MapEntries 32; map
-// entry (8 bytes): Lux 0, Aggressiveness 4, padding 5 to 7. Scaling caps: SupportedScalingTypes
-// 8. Scaling settings: ScalingEnable 5, ScalingTypeValue 8, CustomScalingXValue 12,
-// CustomScalingYValue 16. Wire format config (92 bytes): WireFormatOperation 8, the four
-// supported formats at 20 + 16i (ColorModel, then ColorDepth), WireFormat 84 and 88; the bytes
-// no field names start at 5. Video: capability record FeatureDetailsCount 8; details and
-// get/set records Feature 8, IsSetRequest 25 (get/set only).
+// table of their shapes (sim/VideoShapes.h); every record at the offsets of the simulator's
+// table of the record layouts.
 #include <cmath>
 
 #include "recorder/Machine.h"
@@ -23,7 +15,11 @@ namespace Shapes = VorkalSim::VideoShapes;
 
 constexpr std::uint32_t kLaceMaxMapEntries = 4;
 constexpr std::uint32_t kLaceCurrentValues = 1;
-constexpr std::size_t kLaceEntrySize = 8;
+using LaceConfig = Records::LaceConfig;
+using LaceEntry = Records::LaceLuxAggrMapEntry;
+using ScalingCaps = Records::ScalingCaps;
+using ScalingSettings = Records::ScalingSettings;
+using WireConfig = Records::GetSetWireFormatConfig;
 constexpr std::uint32_t kWireGet = 0;
 constexpr std::uint32_t kWireSet = 1;
 constexpr std::uint32_t kWireRestore = 2;
@@ -53,34 +49,36 @@ void GetLace(const VorkalSim::JournalEntry& entry, Machine& machine) {
         return;
     }
     const Bytes& answered = record->answered;
-    const auto operation = Read<std::uint32_t>(record->received, 8);
+    const auto operation = Read<std::uint32_t>(record->received, LaceConfig::LaceGetOperation);
     if (operation == kLaceMaxMapEntries) {
-        if (entry.result != 0) {
+        if (entry.result != kSuccess) {
             (*lace)["first_query_result"] = Hex(entry.result);
         } else {
-            (*lace)["MaxMapEntries"] = Read<std::uint32_t>(answered, 24);
+            (*lace)["MaxMapEntries"] = Read<std::uint32_t>(answered, LaceConfig::MaxMapEntries);
         }
         return;
     }
     if (operation != kLaceCurrentValues) {
         return;
     }
-    if (entry.result != 0) {
+    if (entry.result != kSuccess) {
         (*lace)["current_values_result"] = Hex(entry.result);
         return;
     }
-    (*lace)["LaceEnabled"] = Read<std::uint8_t>(answered, 5) != 0;
-    (*lace)["LaceTrigger"] = Read<std::uint32_t>(answered, 16);
-    const auto given = Read<std::uint32_t>(record->received, 28);
-    const auto reported = Read<std::uint32_t>(answered, 28);
+    (*lace)["LaceEnabled"] = Read<std::uint8_t>(answered, LaceConfig::LaceEnabled) != 0;
+    (*lace)["LaceTrigger"] = Read<std::uint32_t>(answered, LaceConfig::LaceTrigger);
+    const auto given = Read<std::uint32_t>(record->received, LaceConfig::MapEntryCount);
+    const auto reported = Read<std::uint32_t>(answered, LaceConfig::MapEntryCount);
     Json map = Json::array();
     if (const VorkalSim::JournalRecord* entries = FindRecord(entry, "pLaceConfig.MapEntries")) {
-        for (std::size_t i = 0; i < std::min(given, reported) && (i + 1) * kLaceEntrySize <= entries->answered.size();
+        for (std::size_t i = 0; i < std::min(given, reported) && (i + 1) * LaceEntry::kSize <= entries->answered.size();
              ++i) {
-            const std::size_t at = i * kLaceEntrySize;
-            map.push_back({{"Lux", Read<std::uint32_t>(entries->answered, at)},
-                           {"Aggressiveness", Read<std::uint8_t>(entries->answered, at + 4)}});
-            if (const std::uint8_t padding = Read<std::uint8_t>(entries->answered, at + 5); i == 0 && padding != 0) {
+            const std::size_t at = i * LaceEntry::kSize;
+            map.push_back({{"Lux", Read<std::uint32_t>(entries->answered, at, LaceEntry::Lux)},
+                           {"Aggressiveness", Read<std::uint8_t>(entries->answered, at, LaceEntry::Aggressiveness)}});
+            // The padding after Aggressiveness, one byte written throughout.
+            if (const std::uint8_t padding = Read<std::uint8_t>(entries->answered, at + LaceEntry::Aggressiveness.end);
+                i == 0 && padding != 0) {
                 (*lace)["entry_padding"] = padding;
             }
         }
@@ -89,15 +87,16 @@ void GetLace(const VorkalSim::JournalEntry& entry, Machine& machine) {
     if (reported > given) {
         (*lace)["MapEntryCount"] = reported;
     }
-    if (Read<std::uintptr_t>(answered, 32) != Read<std::uintptr_t>(record->received, 32)) {
-        const std::uintptr_t address = Read<std::uintptr_t>(answered, 32);
+    if (const auto address = Read<std::uintptr_t>(answered, LaceConfig::MapEntries);
+        address != Read<std::uintptr_t>(record->received, LaceConfig::MapEntries)) {
         (*lace)["answer_map_entries"] = address == 0 ? Json(nullptr) : Json(Hex(address));
     }
 }
 
 void SetLace(const VorkalSim::JournalEntry& entry, Machine& machine) {
     const VorkalSim::JournalRecord* record = nullptr;
-    if (Json* lace = DisplayKey(entry, machine, "pLaceConfig", "lace", record); lace != nullptr && entry.result != 0) {
+    if (Json* lace = DisplayKey(entry, machine, "pLaceConfig", "lace", record);
+        lace != nullptr && entry.result != kSuccess) {
         (*lace)["set_result"] = Hex(entry.result);
     }
 }
@@ -105,10 +104,11 @@ void SetLace(const VorkalSim::JournalEntry& entry, Machine& machine) {
 void GetScalingCaps(const VorkalSim::JournalEntry& entry, Machine& machine) {
     const VorkalSim::JournalRecord* record = nullptr;
     if (Json* scaling = DisplayKey(entry, machine, "pScalingCaps", "scaling", record)) {
-        if (entry.result != 0) {
+        if (entry.result != kSuccess) {
             (*scaling)["caps_result"] = Hex(entry.result);
         } else {
-            (*scaling)["SupportedScalingTypes"] = Read<std::uint32_t>(record->answered, 8);
+            (*scaling)["SupportedScalingTypes"] =
+                Read<std::uint32_t>(record->answered, ScalingCaps::SupportedScalingTypes);
         }
     }
 }
@@ -119,28 +119,31 @@ void GetCurrentScaling(const VorkalSim::JournalEntry& entry, Machine& machine) {
     if (scaling == nullptr) {
         return;
     }
-    if (entry.result != 0) {
+    if (entry.result != kSuccess) {
         (*scaling)["get_result"] = Hex(entry.result);
         return;
     }
     const Bytes& answered = record->answered;
-    (*scaling)["current"] = {{"ScalingTypeValue", Read<std::uint32_t>(answered, 8)},
-                             {"ScalingEnable", Read<std::uint8_t>(answered, 5) != 0},
-                             {"CustomScalingXValue", Read<std::uint32_t>(answered, 12)},
-                             {"CustomScalingYValue", Read<std::uint32_t>(answered, 16)}};
+    (*scaling)["current"] = {
+        {"ScalingTypeValue", Read<std::uint32_t>(answered, ScalingSettings::ScalingTypeValue)},
+        {"ScalingEnable", Read<std::uint8_t>(answered, ScalingSettings::ScalingEnable) != 0},
+        {"CustomScalingXValue", Read<std::uint32_t>(answered, ScalingSettings::CustomScalingXValue)},
+        {"CustomScalingYValue", Read<std::uint32_t>(answered, ScalingSettings::CustomScalingYValue)}};
 }
 
 void SetCurrentScaling(const VorkalSim::JournalEntry& entry, Machine& machine) {
     const VorkalSim::JournalRecord* record = nullptr;
     if (Json* scaling = DisplayKey(entry, machine, "pSetScalingType", "scaling", record);
-        scaling != nullptr && entry.result != 0) {
+        scaling != nullptr && entry.result != kSuccess) {
         (*scaling)["set_result"] = Hex(entry.result);
     }
 }
 
+// A SupportedWireFormat or WireFormat record at `offset`, whose two fields sit alike.
+template <typename Record>
 Json Format(const Bytes& record, std::size_t offset) {
-    return {{"ColorModel", Read<std::uint32_t>(record, offset)},
-            {"ColorDepth", Read<std::uint32_t>(record, offset + 4)}};
+    return {{"ColorModel", Read<std::uint32_t>(record, offset, Record::ColorModel)},
+            {"ColorDepth", Read<std::uint32_t>(record, offset, Record::ColorDepth)}};
 }
 
 void GetSetWireFormat(const VorkalSim::JournalEntry& entry, Machine& machine) {
@@ -149,28 +152,32 @@ void GetSetWireFormat(const VorkalSim::JournalEntry& entry, Machine& machine) {
     if (wire == nullptr) {
         return;
     }
-    const auto operation = Read<std::uint32_t>(record->received, 8);
+    const auto operation = Read<std::uint32_t>(record->received, WireConfig::WireFormatOperation);
     if (operation != kWireGet) {
-        if (entry.result != 0 && (operation == kWireSet || operation == kWireRestore)) {
+        if (entry.result != kSuccess && (operation == kWireSet || operation == kWireRestore)) {
             (*wire)[operation == kWireSet ? "set_result" : "restore_result"] = Hex(entry.result);
         }
         return;
     }
-    if (entry.result != 0) {
+    if (entry.result != kSuccess) {
         (*wire)["get_result"] = Hex(entry.result);
         return;
     }
     const Bytes& answered = record->answered;
-    (*wire)["WireFormat"] = Format(answered, 84);
+    (*wire)["WireFormat"] = Format<Records::WireFormat>(answered, WireConfig::WireFormat.offset);
     Json supported = Json::array();
-    for (std::size_t i = 0; i < 4; ++i) {
-        supported.push_back(Format(answered, 20 + 16 * i));
+    using Supported = Records::SupportedWireFormat;
+    for (std::size_t i = 0; i < WireConfig::SupportedWireFormats.width / Supported::kSize; ++i) {
+        supported.push_back(
+            Format<Supported>(answered, Records::ElementAt<Supported>(WireConfig::SupportedWireFormats, i)));
     }
     (*wire)["SupportedWireFormats"] = std::move(supported);
-    if (Read<std::uint32_t>(answered, 0) != Read<std::uint32_t>(record->received, 0)) {
-        (*wire)["answer_size"] = Read<std::uint32_t>(answered, 0);
+    if (Read<std::uint32_t>(answered, WireConfig::Size) != Read<std::uint32_t>(record->received, WireConfig::Size)) {
+        (*wire)["answer_size"] = Read<std::uint32_t>(answered, WireConfig::Size);
     }
-    if (const std::uint8_t fill = Read<std::uint8_t>(answered, 5); fill != 0) {
+    // The simulator writes one byte into every byte no field names; the first of them (the one
+    // after Version) tells it.
+    if (const std::uint8_t fill = Read<std::uint8_t>(answered, WireConfig::Version.end); fill != 0) {
         (*wire)["unnamed_fill"] = fill;
     }
 }
@@ -225,23 +232,23 @@ void GetVideoCaps(const VorkalSim::JournalEntry& entry, Machine& machine) {
     if (adapter == nullptr || caps == nullptr) {
         return;
     }
-    const auto count = Read<std::uint32_t>(caps->received, 8);
+    const auto count = Read<std::uint32_t>(caps->received, Shapes::Caps::FeatureDetailsCount);
     if (count == 0) {
         // The probe: its result is the one every capability query of the adapter answers.
-        if (entry.result != 0 && !adapter->contains("video_caps_result")) {
+        if (entry.result != kSuccess && !adapter->contains("video_caps_result")) {
             (*adapter)["video_caps_result"] = Hex(entry.result);
         }
         return;
     }
     const VorkalSim::JournalRecord* details = FindRecord(entry, "pFeatureCaps.FeatureDetails");
     for (std::uint32_t i = 0; details != nullptr && i < count; ++i) {
-        const Shapes::FeatureShape* shape =
-            Shapes::FindShape(Read<std::int32_t>(details->received, i * Shapes::kRecordSize + 8));
+        const Shapes::FeatureShape* shape = Shapes::FindShape(
+            Read<std::int32_t>(details->received, i * Shapes::Details::kSize + Shapes::Details::Feature.offset));
         if (shape == nullptr) {
             continue;
         }
         Json* feature = Feature(*adapter, *shape);
-        if (entry.result != 0) {
+        if (entry.result != kSuccess) {
             (*feature)["info_result"] = Hex(entry.result);
             continue;
         }
@@ -258,13 +265,14 @@ void GetSetVideoFeature(const VorkalSim::JournalEntry& entry, Machine& machine) 
     if (adapter == nullptr || getSet == nullptr) {
         return;
     }
-    const Shapes::FeatureShape* shape = Shapes::FindShape(Read<std::int32_t>(getSet->received, 8));
+    const Shapes::FeatureShape* shape =
+        Shapes::FindShape(Read<std::int32_t>(getSet->received, Shapes::GetSet::Feature));
     if (shape == nullptr) {
         return;
     }
     Json* feature = Feature(*adapter, *shape);
-    const bool isSet = Read<std::uint8_t>(getSet->received, 25) != 0;
-    if (entry.result != 0) {
+    const bool isSet = Read<std::uint8_t>(getSet->received, Shapes::GetSet::IsSetRequest) != 0;
+    if (entry.result != kSuccess) {
         (*feature)[isSet ? "set_result" : "get_result"] = Hex(entry.result);
         return;
     }

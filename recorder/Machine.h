@@ -15,9 +15,12 @@
 #include <vector>
 
 #include "sim/Core.h"
+#include "sim/RecordLayouts.h"
 
 namespace Recorder {
 
+namespace Records = VorkalSim::Records;
+using VorkalSim::kSuccess;
 using Json = nlohmann::ordered_json;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -29,6 +32,18 @@ T Read(const Bytes& bytes, std::size_t offset) {
         std::memcpy(&value, bytes.data() + offset, sizeof value);
     }
     return value;
+}
+
+// A named field (sim/RecordLayouts.h) of a record copy, or of a record at `base` inside it,
+// as a value of its own width.
+template <typename T, std::size_t Offset, std::size_t Width>
+T Read(const Bytes& bytes, std::size_t base, VorkalSim::Records::FieldAt<Offset, Width>) {
+    static_assert(sizeof(T) == Width, "the field is read as a value of another width");
+    return Read<T>(bytes, base + Offset);
+}
+template <typename T, std::size_t Offset, std::size_t Width>
+T Read(const Bytes& bytes, VorkalSim::Records::FieldAt<Offset, Width> field) {
+    return Read<T>(bytes, 0, field);
 }
 
 // "0x7E57": results, addresses and handles are written so, as people read them.

@@ -213,7 +213,7 @@ void Fold(const VorkalSim::JournalEntry& entry) {
     // A function the simulator answers without a handler (success, nothing written) can only
     // be told to fail; its last failure is kept.
     const VorkalSim::FunctionProfile* profile = VorkalSim::FindProfile(entry.function);
-    if (entry.result != 0 && (profile == nullptr || profile->handler == nullptr)) {
+    if (entry.result != kSuccess && (profile == nullptr || profile->handler == nullptr)) {
         machine.Top()["results"][entry.function] = Hex(entry.result);
     }
 }

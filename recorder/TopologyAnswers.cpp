@@ -1,25 +1,16 @@
 // What the real library answered to the context, the two enumerations, the adapter and
 // display properties and the power optimization records, put into the scenario keys the
-// simulator answers them from (sim/Context.cpp, sim/Topology.cpp, sim/Power.cpp).
-//
-// Offsets read, as the simulator writes them. Device-adapter properties (320 bytes): Size 0,
-// Version 4, AdapterIdBuffer 8, AdapterIdSize 16, DeviceType 20, SupportedSubfunctionMask 24,
-// PackedDriverVersion 32, PciVendorId 64, PciDeviceId 68, PciRevisionId 72, AdapterName 88 to
-// the end; the adapter id buffer: low part 0, high part 4. Display properties (200 bytes):
-// DisplayTargetId 8, OutputType 24, MuxType 28, ConverterOutputType 32, ConverterType 44,
-// DisplayStateFlags 48, DisplayFeatureFlags 64. Power optimization caps: SupportedFeatures 8.
-// Power optimization settings (44 bytes): OptimizationPlan 8, OptimizationFeature 12,
-// OptimizationEnable 16, DpstMinLevel 25, DpstMaxLevel 26, DpstLevel 27,
-// DpstSupportedFeatures 28, DpstEnabledFeatures 32, OptimizationPowerSource 40; the bytes no
-// field names start at 5.
+// simulator answers them from (sim/Context.cpp, sim/Topology.cpp, sim/Power.cpp), read at
+// the offsets of the simulator's table of the record layouts.
 #include "recorder/Machine.h"
 
 namespace Recorder {
 namespace {
 
-constexpr std::uint32_t kUnsupportedVersion = 0x40000009;
-constexpr std::size_t kAdapterNameOffset = 88;
-constexpr std::size_t kAdapterPropertiesSize = 320;
+using AdapterProperties = Records::DeviceAdapterProperties;
+using DisplayProperties = Records::DisplayProperties;
+using PowerCaps = Records::PowerOptimizationCaps;
+using PowerSettings = Records::PowerOptimizationSettings;
 
 std::uintptr_t HandleArg(const VorkalSim::JournalEntry& entry, std::size_t index) {
     return index < entry.args.size() ? static_cast<std::uintptr_t>(entry.args[index].bits) : 0;
@@ -43,22 +34,22 @@ std::vector<std::uintptr_t> EnumeratedHandles(const VorkalSim::JournalEntry& ent
 void Init(const VorkalSim::JournalEntry& entry, Machine& machine) {
     Json& top = machine.Top();
     const VorkalSim::JournalRecord* handle = FindRecord(entry, "phAPIHandle");
-    if (entry.result == 0 && handle != nullptr && !top.contains("api_handle")) {
+    if (entry.result == kSuccess && handle != nullptr && !top.contains("api_handle")) {
         top["api_handle"] = Hex(Read<std::uintptr_t>(handle->answered, 0));
-    } else if (entry.result != 0 && !top.contains("api_handle")) {
+    } else if (entry.result != kSuccess && !top.contains("api_handle")) {
         top["results"]["vklInit"] = Hex(entry.result);
     }
 }
 
 void Close(const VorkalSim::JournalEntry& entry, Machine& machine) {
-    if (entry.result != 0) {
+    if (entry.result != kSuccess) {
         machine.Top()["results"]["vklClose"] = Hex(entry.result);
     }
 }
 
 void EnumerateDevices(const VorkalSim::JournalEntry& entry, Machine& machine) {
     const bool countQuery = HandleArg(entry, 2) == 0;
-    if (entry.result != 0) {
+    if (entry.result != kSuccess) {
         machine.Top()[countQuery ? "device_count_result" : "device_handles_result"] = Hex(entry.result);
     } else if (!countQuery) {
         machine.SetAdapters(EnumeratedHandles(entry, "phDevices"));
@@ -72,7 +63,7 @@ void EnumerateDisplayOutputs(const VorkalSim::JournalEntry& entry, Machine& mach
         return;
     }
     const bool countQuery = HandleArg(entry, 2) == 0;
-    if (entry.result != 0) {
+    if (entry.result != kSuccess) {
         (*json)[countQuery ? "display_count_result" : "display_handles_result"] = Hex(entry.result);
     } else if (!countQuery) {
         machine.SetDisplays(adapter, EnumeratedHandles(entry, "phDisplayOutputs"));
@@ -82,15 +73,18 @@ void EnumerateDisplayOutputs(const VorkalSim::JournalEntry& entry, Machine& mach
 // The header fields an answer changed: Size, AdapterIdBuffer, AdapterIdSize.
 Json ChangedHeader(const VorkalSim::JournalRecord& record) {
     Json changed = Json::object();
-    if (Read<std::uint32_t>(record.received, 0) != Read<std::uint32_t>(record.answered, 0)) {
-        changed["Size"] = Read<std::uint32_t>(record.answered, 0);
+    const auto changes = [&record](auto field) {
+        return Read<std::uint32_t>(record.received, field) != Read<std::uint32_t>(record.answered, field);
+    };
+    if (changes(AdapterProperties::Size)) {
+        changed["Size"] = Read<std::uint32_t>(record.answered, AdapterProperties::Size);
     }
-    if (Read<std::uintptr_t>(record.received, 8) != Read<std::uintptr_t>(record.answered, 8)) {
-        const std::uintptr_t buffer = Read<std::uintptr_t>(record.answered, 8);
+    const auto buffer = Read<std::uintptr_t>(record.answered, AdapterProperties::AdapterIdBuffer);
+    if (Read<std::uintptr_t>(record.received, AdapterProperties::AdapterIdBuffer) != buffer) {
         changed["AdapterIdBuffer"] = buffer == 0 ? Json(nullptr) : Json(Hex(buffer));
     }
-    if (Read<std::uint32_t>(record.received, 16) != Read<std::uint32_t>(record.answered, 16)) {
-        changed["AdapterIdSize"] = Read<std::uint32_t>(record.answered, 16);
+    if (changes(AdapterProperties::AdapterIdSize)) {
+        changed["AdapterIdSize"] = Read<std::uint32_t>(record.answered, AdapterProperties::AdapterIdSize);
     }
     return changed;
 }
@@ -98,10 +92,11 @@ Json ChangedHeader(const VorkalSim::JournalRecord& record) {
 // A printable ASCII name followed by nothing but zeros is kept as text; anything else as the
 // bytes up to the last one that is not zero, which the simulator writes back as they were.
 void PutName(const Bytes& answered, Json& properties) {
-    if (answered.size() <= kAdapterNameOffset) {
+    constexpr std::size_t kNameOffset = AdapterProperties::AdapterName.offset;
+    if (answered.size() <= kNameOffset) {
         return;
     }
-    const Bytes area(answered.begin() + kAdapterNameOffset, answered.end());
+    const Bytes area(answered.begin() + kNameOffset, answered.end());
     std::size_t end = area.size();
     while (end > 0 && area[end - 1] == 0) {
         --end;
@@ -110,7 +105,7 @@ void PutName(const Bytes& answered, Json& properties) {
     for (std::size_t i = 0; i < end; ++i) {
         printable = printable && area[i] >= 0x20 && area[i] < 0x7F;
     }
-    if (printable && end < kAdapterPropertiesSize - kAdapterNameOffset) {
+    if (printable && end < AdapterProperties::AdapterName.width) {
         properties["AdapterName"] = std::string(area.begin(), area.begin() + static_cast<std::ptrdiff_t>(end));
     } else {
         properties["AdapterNameBytes"] = Bytes(area.begin(), area.begin() + static_cast<std::ptrdiff_t>(end));
@@ -124,29 +119,31 @@ void GetDeviceProperties(const VorkalSim::JournalEntry& entry, Machine& machine)
         return;
     }
     const Json changed = ChangedHeader(*record);
-    if (entry.result == kUnsupportedVersion && Read<std::uint8_t>(record->received, 4) != 0) {
+    if (entry.result == VorkalSim::kUnsupportedVersion &&
+        Read<std::uint8_t>(record->received, AdapterProperties::Version) != 0) {
         (*adapter)["refuse_version_2"] = true;
         if (!changed.empty()) {
             (*adapter)["refusal_answer"] = changed;
         }
         return;
     }
-    if (entry.result != 0) {
+    if (entry.result != kSuccess) {
         (*adapter)["properties_result"] = Hex(entry.result);
         return;
     }
     const Bytes& answered = record->answered;
     Json properties = {
-        {"DeviceType", Read<std::uint32_t>(answered, 20)},
-        {"SupportedSubfunctionMask", Read<std::uint32_t>(answered, 24)},
-        {"PackedDriverVersion", Hex(Read<std::uint64_t>(answered, 32))},
-        {"PciVendorId", Hex(Read<std::uint32_t>(answered, 64))},
-        {"PciDeviceId", Hex(Read<std::uint32_t>(answered, 68))},
-        {"PciRevisionId", Read<std::uint32_t>(answered, 72)},
+        {"DeviceType", Read<std::uint32_t>(answered, AdapterProperties::DeviceType)},
+        {"SupportedSubfunctionMask", Read<std::uint32_t>(answered, AdapterProperties::SupportedSubfunctionMask)},
+        {"PackedDriverVersion", Hex(Read<std::uint64_t>(answered, AdapterProperties::PackedDriverVersion))},
+        {"PciVendorId", Hex(Read<std::uint32_t>(answered, AdapterProperties::PciVendorId))},
+        {"PciDeviceId", Hex(Read<std::uint32_t>(answered, AdapterProperties::PciDeviceId))},
+        {"PciRevisionId", Read<std::uint32_t>(answered, AdapterProperties::PciRevisionId)},
     };
+    // The adapter id in the platform's layout: the low part, then the high part.
     if (const VorkalSim::JournalRecord* id = FindRecord(entry, "pProperties.AdapterIdBuffer")) {
         properties["AdapterIdLowPart"] = Hex(Read<std::uint32_t>(id->answered, 0));
-        properties["AdapterIdHighPart"] = Hex(Read<std::uint32_t>(id->answered, 4));
+        properties["AdapterIdHighPart"] = Hex(Read<std::uint32_t>(id->answered, sizeof(std::uint32_t)));
     }
     PutName(answered, properties);
     (*adapter)["properties"] = std::move(properties);
@@ -161,19 +158,19 @@ void GetDisplayProperties(const VorkalSim::JournalEntry& entry, Machine& machine
     if (display == nullptr || record == nullptr) {
         return;
     }
-    if (entry.result != 0) {
+    if (entry.result != kSuccess) {
         (*display)["properties_result"] = Hex(entry.result);
         return;
     }
     const Bytes& answered = record->answered;
     (*display)["properties"] = {
-        {"DisplayTargetId", Read<std::uint32_t>(answered, 8)},
-        {"OutputType", Read<std::uint32_t>(answered, 24)},
-        {"MuxType", Read<std::uint32_t>(answered, 28)},
-        {"ConverterOutputType", Read<std::uint32_t>(answered, 32)},
-        {"ConverterType", Read<std::uint32_t>(answered, 44)},
-        {"DisplayStateFlags", Read<std::uint32_t>(answered, 48)},
-        {"DisplayFeatureFlags", Read<std::uint32_t>(answered, 64)},
+        {"DisplayTargetId", Read<std::uint32_t>(answered, DisplayProperties::DisplayTargetId)},
+        {"OutputType", Read<std::uint32_t>(answered, DisplayProperties::OutputType)},
+        {"MuxType", Read<std::uint32_t>(answered, DisplayProperties::MuxType)},
+        {"ConverterOutputType", Read<std::uint32_t>(answered, DisplayProperties::ConverterOutputType)},
+        {"ConverterType", Read<std::uint32_t>(answered, DisplayProperties::ConverterType)},
+        {"DisplayStateFlags", Read<std::uint32_t>(answered, DisplayProperties::DisplayStateFlags)},
+        {"DisplayFeatureFlags", Read<std::uint32_t>(answered, DisplayProperties::DisplayFeatureFlags)},
     };
 }
 
@@ -183,10 +180,11 @@ void GetPowerCaps(const VorkalSim::JournalEntry& entry, Machine& machine) {
     if (display == nullptr || record == nullptr) {
         return;
     }
-    if (entry.result != 0) {
+    if (entry.result != kSuccess) {
         (*display)["power_caps_result"] = Hex(entry.result);
     } else {
-        (*display)["power_caps"] = {{"SupportedFeatures", Read<std::uint32_t>(record->answered, 8)}};
+        (*display)["power_caps"] = {
+            {"SupportedFeatures", Read<std::uint32_t>(record->answered, PowerCaps::SupportedFeatures)}};
     }
 }
 
@@ -196,8 +194,9 @@ Json* SettingOf(const VorkalSim::JournalEntry& entry, Machine& machine, const Vo
         return nullptr;
     }
     const Bytes& received = record->received;
-    return machine.PowerSetting(HandleArg(entry, 0), Read<std::uint32_t>(received, 12), Read<std::int32_t>(received, 8),
-                                Read<std::int32_t>(received, 40));
+    return machine.PowerSetting(HandleArg(entry, 0), Read<std::uint32_t>(received, PowerSettings::OptimizationFeature),
+                                Read<std::int32_t>(received, PowerSettings::OptimizationPlan),
+                                Read<std::int32_t>(received, PowerSettings::OptimizationPowerSource));
 }
 
 void GetPowerSetting(const VorkalSim::JournalEntry& entry, Machine& machine) {
@@ -207,24 +206,26 @@ void GetPowerSetting(const VorkalSim::JournalEntry& entry, Machine& machine) {
         return; // the first answer of a key is the one kept
     }
     const Bytes& answered = record->answered;
-    if (entry.result != 0) {
+    if (entry.result != kSuccess) {
         (*setting)["get_result"] = Hex(entry.result);
         if (answered == record->received) {
             return;
         }
         (*setting)["answer_on_failure"] = true;
     }
-    (*setting)["OptimizationEnable"] = Read<std::uint8_t>(answered, 16) != 0;
-    (*setting)["DpstMinLevel"] = Read<std::uint8_t>(answered, 25);
-    (*setting)["DpstMaxLevel"] = Read<std::uint8_t>(answered, 26);
-    (*setting)["DpstLevel"] = Read<std::uint8_t>(answered, 27);
-    (*setting)["DpstSupportedFeatures"] = Read<std::uint32_t>(answered, 28);
-    (*setting)["DpstEnabledFeatures"] = Read<std::uint32_t>(answered, 32);
-    if (Read<std::uint32_t>(answered, 0) != Read<std::uint32_t>(record->received, 0)) {
-        (*setting)["answer_size"] = Read<std::uint32_t>(answered, 0);
+    (*setting)["OptimizationEnable"] = Read<std::uint8_t>(answered, PowerSettings::OptimizationEnable) != 0;
+    (*setting)["DpstMinLevel"] = Read<std::uint8_t>(answered, PowerSettings::DpstMinLevel);
+    (*setting)["DpstMaxLevel"] = Read<std::uint8_t>(answered, PowerSettings::DpstMaxLevel);
+    (*setting)["DpstLevel"] = Read<std::uint8_t>(answered, PowerSettings::DpstLevel);
+    (*setting)["DpstSupportedFeatures"] = Read<std::uint32_t>(answered, PowerSettings::DpstSupportedFeatures);
+    (*setting)["DpstEnabledFeatures"] = Read<std::uint32_t>(answered, PowerSettings::DpstEnabledFeatures);
+    if (Read<std::uint32_t>(answered, PowerSettings::Size) !=
+        Read<std::uint32_t>(record->received, PowerSettings::Size)) {
+        (*setting)["answer_size"] = Read<std::uint32_t>(answered, PowerSettings::Size);
     }
-    // The simulator writes one byte into every byte no field names; the first of them tells it.
-    if (const std::uint8_t fill = Read<std::uint8_t>(answered, 5); fill != 0) {
+    // The simulator writes one byte into every byte no field names; the first of them (the one
+    // after Version) tells it.
+    if (const std::uint8_t fill = Read<std::uint8_t>(answered, PowerSettings::Version.end); fill != 0) {
         (*setting)["unnamed_fill"] = fill;
     }
 }
@@ -232,7 +233,7 @@ void GetPowerSetting(const VorkalSim::JournalEntry& entry, Machine& machine) {
 void SetPowerSetting(const VorkalSim::JournalEntry& entry, Machine& machine) {
     const VorkalSim::JournalRecord* record = nullptr;
     Json* setting = SettingOf(entry, machine, record);
-    if (setting != nullptr && entry.result != 0) {
+    if (setting != nullptr && entry.result != kSuccess) {
         (*setting)["set_result"] = Hex(entry.result);
     }
 }

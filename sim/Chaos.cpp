@@ -13,13 +13,10 @@ namespace {
 // Failure codes a call may be answered with: the loader's "not loaded", the simulator's own,
 // "version not supported" (which the device properties read retries), "not yet known", and
 // codes no part of the system gives a meaning to.
-constexpr Result kFailures[] = {0x40000001,
-                                VKLSIM_RESULT_INVALID_ARGUMENT,
-                                VKLSIM_RESULT_INVALID_HANDLE,
-                                kUnsupportedVersion,
-                                0x4000FFFF,
-                                0x80000000,
-                                0xFFFFFFFF};
+constexpr Result kMeaninglessHigh = 0x80000000;
+constexpr Result kMeaninglessAll = 0xFFFFFFFF;
+constexpr Result kFailures[] = {kNotLoaded, kInvalidArgument, kInvalidHandle, kUnsupportedVersion,
+                                kUnknown,   kMeaninglessHigh, kMeaninglessAll};
 
 // A session fails none of its calls, or one in this many.
 constexpr std::uint32_t kFailureOdds[] = {0, 24, 8, 3};

@@ -18,7 +18,10 @@ namespace {
 
 constexpr std::uintptr_t kAdapterBase = 0x0C4A0000;
 constexpr std::uintptr_t kDisplayBase = 0x0C4D0000;
-constexpr std::size_t kAdapterNameSize = 320 - 88;
+using AdapterProperties = Records::DeviceAdapterProperties;
+using Settings = Records::PowerOptimizationSettings;
+using WireConfig = Records::GetSetWireFormatConfig;
+constexpr std::size_t kAdapterNameSize = AdapterProperties::AdapterName.width;
 
 // Mostly one of the values a field is meant to hold, sometimes any 32-bit word.
 std::uint32_t OneOf(ChaosSource& draw, std::initializer_list<std::uint32_t> usual) {
@@ -112,7 +115,8 @@ void DrawPower(ChaosSource& draw, Model::DisplayPower& power) {
             setting.dpstSupportedFeatures = OneOf(draw, {0, 1, 4, 5, 16, 21});
             setting.dpstEnabledFeatures = OneOf(draw, {0, 1, 4, 16, 21});
             if (draw.OneIn(6))
-                setting.answerSize = OneOf(draw, {0, 12, 44, 45, 4096});
+                setting.answerSize =
+                    OneOf(draw, {0, Records::PowerOptimizationCaps::kSize, Settings::kSize, Settings::kSize + 1, 4096});
             setting.unnamedFill = draw.U8();
             setting.answerOnFailure = draw.OneIn(2);
             power.settings.push_back(setting);
@@ -158,7 +162,7 @@ void DrawDisplay(ChaosSource& draw, std::uint32_t flags, Model::Display& display
     }
     wire.restored = format();
     if (draw.OneIn(6))
-        wire.answerSize = OneOf(draw, {0, 92, 93, 4096});
+        wire.answerSize = OneOf(draw, {0, WireConfig::kSize, WireConfig::kSize + 1, 4096});
     wire.unnamedFill = draw.U8();
 }
 
@@ -183,7 +187,7 @@ void DrawAdapter(ChaosSource& draw, std::uint32_t flags, std::uintptr_t index, M
     adapter.version0Only = draw.OneIn(4);
     const auto drawOverride = [&draw](Model::PropertiesOverride& answer) {
         if (draw.OneIn(2))
-            answer.size = OneOf(draw, {0, 320, 321, 65536});
+            answer.size = OneOf(draw, {0, AdapterProperties::kSize, AdapterProperties::kSize + 1, 65536});
         if (draw.OneIn(3))
             answer.adapterIdBuffer = draw.OneIn(2) ? 0 : kAdapterBase + 0x8;
         if (draw.OneIn(3))

@@ -7,15 +7,22 @@
 #include "sim/Bytes.h"
 #include "sim/Chaos.h"
 #include "sim/Core.h"
+#include "sim/RecordLayouts.h"
 
 namespace VorkalSim {
 namespace {
 
+using InitArgs = Records::InitArgs;
+using RuntimePathArgs = Records::RuntimePathArgs;
+
 // The records are read whole, whatever their Size says: the library's loader reads them so.
-const Layout kInitArgs{"_vkl_init_args_t", 36, false, {}};
+const Layout kInitArgs{InitArgs::kVendorName, InitArgs::kSize, false, {}};
 const Layout kHandleOut{"_vkl_api_handle_t*", sizeof(std::uintptr_t), false, {}};
-const Layout kRuntimePathArgs{
-    "_vkl_runtime_path_args_t", 40, false, {{"RuntimePath", 24, Pointee::Length::Utf16Text, 0, 2, 4096, nullptr}}};
+const Layout kRuntimePathArgs{RuntimePathArgs::kVendorName,
+                              RuntimePathArgs::kSize,
+                              false,
+                              {{"RuntimePath", RuntimePathArgs::RuntimePath.offset, Pointee::Length::Utf16Text, 0,
+                                sizeof(char16_t), 4096, nullptr}}};
 
 Result Init(const Call& call) {
     State& state = TheState();

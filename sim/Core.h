@@ -27,9 +27,14 @@
 
 namespace VorkalSim {
 
+// The result codes the simulator (and the recording VorkalLib) answer or look for, by name:
+// the vendor's, as the simulator knows them apart from the library's header (a test checks
+// they agree), and the simulator's own (sim/SimControl.h).
 using Result = std::uint32_t;
 inline constexpr Result kSuccess = 0;
-inline constexpr Result kUnsupportedVersion = 0x40000009;
+inline constexpr Result kNotLoaded = 0x40000001;          // our forwarders' answer for a missing entry
+inline constexpr Result kUnsupportedVersion = 0x40000009; // the device properties read retries it
+inline constexpr Result kUnknown = 0x4000FFFF;            // a result not yet known
 inline constexpr Result kScenarioRefused = VKLSIM_RESULT_SCENARIO_REFUSED;
 inline constexpr Result kInvalidArgument = VKLSIM_RESULT_INVALID_ARGUMENT;
 inline constexpr Result kInvalidHandle = VKLSIM_RESULT_INVALID_HANDLE;

@@ -7,53 +7,50 @@
 // count written into MapEntryCount (or the count the scenario makes it report, which may
 // exceed what the caller gave). A set needs LaceSetOperation 1 and stores LaceEnabled,
 // LaceTrigger and the map it is given. Any other operation, or a nonzero count with a null
-// map, answers 0x40000003.
-//
-// Record offsets (LACE config, 40 bytes): LaceEnabled 5, LaceGetOperation 8,
-// LaceSetOperation 12, LaceTrigger 16, MaxMapEntries 24, MapEntryCount 28, MapEntries 32 (an
-// address). Map entry, 8 bytes: Lux 0, Aggressiveness 4.
+// map, answers kInvalidArgument.
 #include <algorithm>
 
 #include "sim/Bytes.h"
 #include "sim/Chaos.h"
 #include "sim/Core.h"
-#include "sim/DisplayCall.h"
+#include "sim/RecordCall.h"
 #include "sim/ScenarioReader.h"
 #include "sim/Topology.h"
 
 namespace VorkalSim {
 namespace {
 
-constexpr std::size_t kConfigSize = 40;
-constexpr std::size_t kEntrySize = 8;
+using Config = Records::LaceConfig;
+using Entry = Records::LaceLuxAggrMapEntry;
 
 constexpr std::uint32_t kGetMaxMapEntries = 4;
 constexpr std::uint32_t kGetCurrentValues = 1;
 constexpr std::uint32_t kApply = 1;
 
-const Layout kConfig{"_vkl_lace_config_t",
-                     kConfigSize,
+const Layout kConfig{Config::kVendorName,
+                     Config::kSize,
                      true,
-                     {{"MapEntries", 32, Pointee::Length::CountField, 28, kEntrySize, 4096, nullptr}}};
+                     {{"MapEntries", Config::MapEntries.offset, Pointee::Length::CountField,
+                       Config::MapEntryCount.offset, Entry::kSize, 4096, nullptr}}};
 
 std::uint8_t* MapAddress(const std::uint8_t* record) {
-    return reinterpret_cast<std::uint8_t*>(Load<std::uintptr_t>(record, 32));
+    return reinterpret_cast<std::uint8_t*>(Load<std::uintptr_t>(record, Config::MapEntries));
 }
 
 Result GetConfig(const Call& call) {
     Result result = kSuccess;
-    const Model::Display* display = DisplayCall(call, kConfigSize, result);
+    const Model::Display* display = DisplayCall<Config>(call, result);
     if (display == nullptr) {
         return result;
     }
     const Model::DisplayLace& lace = display->lace;
     std::uint8_t* record = call.Address(1);
-    const auto operation = Load<std::uint32_t>(record, 8);
+    const auto operation = Load<std::uint32_t>(record, Config::LaceGetOperation);
     if (operation == kGetMaxMapEntries) {
         if (lace.firstQueryResult != kSuccess) {
             return lace.firstQueryResult;
         }
-        Store(record, 24, lace.maxMapEntries);
+        Store(record, Config::MaxMapEntries, lace.maxMapEntries);
         return kSuccess;
     }
     if (operation != kGetCurrentValues) {
@@ -62,49 +59,48 @@ Result GetConfig(const Call& call) {
     if (lace.currentValuesResult != kSuccess) {
         return lace.currentValuesResult;
     }
-    const auto given = Load<std::uint32_t>(record, 28);
+    const auto given = Load<std::uint32_t>(record, Config::MapEntryCount);
     std::uint8_t* map = MapAddress(record);
     if (given != 0 && map == nullptr) {
         return kInvalidArgument;
     }
     const std::size_t written = std::min<std::size_t>(given, lace.map.size());
     for (std::size_t i = 0; i < written; ++i) {
-        std::uint8_t* entry = map + i * kEntrySize;
-        Store(entry, 0, lace.map[i].lux);
-        entry[4] = lace.map[i].aggressiveness;
-        std::fill(entry + 5, entry + kEntrySize, lace.entryPadding);
+        std::uint8_t* entry = map + i * Entry::kSize;
+        Store(entry, Entry::Lux, lace.map[i].lux);
+        Store(entry, Entry::Aggressiveness, lace.map[i].aggressiveness);
+        std::fill(entry + Entry::Aggressiveness.end, entry + Entry::kSize, lace.entryPadding);
     }
-    record[5] = lace.enabled ? 1 : 0;
-    Store(record, 16, lace.trigger);
-    Store(record, 28, Chaos::Above(lace.reportedMapEntryCount.value_or(static_cast<std::uint32_t>(written)), given));
+    Store(record, Config::LaceEnabled, static_cast<std::uint8_t>(lace.enabled ? 1 : 0));
+    Store(record, Config::LaceTrigger, lace.trigger);
+    Store(record, Config::MapEntryCount,
+          Chaos::Above(lace.reportedMapEntryCount.value_or(static_cast<std::uint32_t>(written)), given));
     if (lace.answeredMapEntries) {
-        Store(record, 32, *lace.answeredMapEntries);
+        Store(record, Config::MapEntries, *lace.answeredMapEntries);
     }
     return kSuccess;
 }
 
 Result SetConfig(const Call& call) {
     Result result = kSuccess;
-    Model::Display* display = DisplayCall(call, kConfigSize, result);
+    Model::Display* display =
+        DisplayCall<Config>(call, result, [](const Model::Display& d) { return d.lace.setResult; });
     if (display == nullptr) {
         return result;
     }
     Model::DisplayLace& lace = display->lace;
-    if (lace.setResult != kSuccess) {
-        return lace.setResult;
-    }
     const std::uint8_t* record = call.Address(1);
-    const auto count = Load<std::uint32_t>(record, 28);
+    const auto count = Load<std::uint32_t>(record, Config::MapEntryCount);
     const std::uint8_t* map = MapAddress(record);
-    if (Load<std::uint32_t>(record, 12) != kApply || (count != 0 && map == nullptr)) {
+    if (Load<std::uint32_t>(record, Config::LaceSetOperation) != kApply || (count != 0 && map == nullptr)) {
         return kInvalidArgument;
     }
-    lace.enabled = record[5] != 0;
-    lace.trigger = Load<std::uint32_t>(record, 16);
+    lace.enabled = Load<std::uint8_t>(record, Config::LaceEnabled) != 0;
+    lace.trigger = Load<std::uint32_t>(record, Config::LaceTrigger);
     lace.map.clear();
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t* entry = map + i * kEntrySize;
-        lace.map.push_back({Load<std::uint32_t>(entry, 0), entry[4]});
+        const std::uint8_t* entry = map + i * Entry::kSize;
+        lace.map.push_back({Load<std::uint32_t>(entry, Entry::Lux), Load<std::uint8_t>(entry, Entry::Aggressiveness)});
     }
     return kSuccess;
 }

@@ -148,7 +148,7 @@ struct Adapter {
     std::uint32_t luidHigh = 0;     // a signed value's bit pattern
     std::vector<std::uint8_t> name; // the bytes written at the start of the name area
     std::uint32_t propertiesResult = 0;
-    bool version0Only = false; // answers 0x40000009 to any other Version
+    bool version0Only = false; // answers kUnsupportedVersion to any other Version
     PropertiesOverride refusalAnswer;
     PropertiesOverride answerOverride;
     std::uint32_t displayCountResult = 0;

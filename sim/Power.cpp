@@ -3,57 +3,46 @@
 // DpstLevel, DpstEnabledFeatures) so a following get reflects it; the ranges and supported
 // sub-features stay as the scenario gave them. A get for a key the scenario never named
 // answers success with every setting field zero. A setting may also make a get answer with
-// another Size, or with a byte of its choice in every byte the record does not name (5 to 7,
-// 17 to 24, 36 to 39), so a caller that writes an answer back shows what it kept, or write
-// its answer and still fail, so a caller that trusts a failed answer shows.
-//
-// Record offsets (power optimization caps, 12 bytes): SupportedFeatures 8. Power optimization
-// settings, 44 bytes: OptimizationPlan 8, OptimizationFeature 12, OptimizationEnable 16,
-// DpstMinLevel 25, DpstMaxLevel 26, DpstLevel 27, DpstSupportedFeatures 28,
-// DpstEnabledFeatures 32, OptimizationPowerSource 40.
+// another Size, or with a byte of its choice in every byte the record does not name, so a
+// caller that writes an answer back shows what it kept, or write its answer and still fail,
+// so a caller that trusts a failed answer shows.
 #include "sim/Bytes.h"
 #include "sim/Core.h"
-#include "sim/DisplayCall.h"
+#include "sim/RecordCall.h"
 #include "sim/ScenarioReader.h"
 #include "sim/Topology.h"
 
 namespace VorkalSim {
 namespace {
 
-constexpr std::size_t kCapsSize = 12;
-constexpr std::size_t kSettingsSize = 44;
+using Caps = Records::PowerOptimizationCaps;
+using Settings = Records::PowerOptimizationSettings;
 
-// The bytes of the settings record that no field names.
-constexpr std::size_t kUnnamed[][2] = {{5, 8}, {17, 25}, {36, 40}};
-
-const Layout kCaps{"_vkl_power_optimization_caps_t", kCapsSize, true, {}};
-const Layout kSettings{"_vkl_power_optimization_settings_t", kSettingsSize, true, {}};
+const Layout kCaps{Caps::kVendorName, Caps::kSize, true, {}};
+const Layout kSettings{Settings::kVendorName, Settings::kSize, true, {}};
 
 Result GetCaps(const Call& call) {
     Result result = kSuccess;
-    const Model::Display* display = DisplayCall(call, kCapsSize, result);
+    const Model::Display* display =
+        DisplayCall<Caps>(call, result, [](const Model::Display& d) { return d.power.capsResult; });
     if (display == nullptr) {
         return result;
     }
-    std::uint8_t* record = call.Address(1);
-    if (display->power.capsResult != kSuccess) {
-        return display->power.capsResult;
-    }
-    Store(record, 8, display->power.supportedFeatures);
+    Store(call.Address(1), Caps::SupportedFeatures, display->power.supportedFeatures);
     return kSuccess;
 }
 
 // The display's setting for the record's key, or null (also for a bad handle or record, with
 // `result` saying why).
 Model::PowerSetting* Setting(const Call& call, Result& result, bool create) {
-    Model::Display* display = DisplayCall(call, kSettingsSize, result);
+    Model::Display* display = DisplayCall<Settings>(call, result);
     if (display == nullptr) {
         return nullptr;
     }
     const std::uint8_t* record = call.Address(1);
-    const auto plan = Load<std::int32_t>(record, 8);
-    const auto feature = Load<std::uint32_t>(record, 12);
-    const auto source = Load<std::int32_t>(record, 40);
+    const auto plan = Load<std::int32_t>(record, Settings::OptimizationPlan);
+    const auto feature = Load<std::uint32_t>(record, Settings::OptimizationFeature);
+    const auto source = Load<std::int32_t>(record, Settings::OptimizationPowerSource);
     for (Model::PowerSetting& setting : display->power.settings) {
         if (setting.feature == feature && setting.plan == plan && setting.source == source) {
             return &setting;
@@ -81,20 +70,16 @@ Result GetSetting(const Call& call) {
         return setting.getResult;
     }
     std::uint8_t* record = call.Address(1);
-    for (const auto& [begin, end] : kUnnamed) {
-        for (std::size_t offset = begin; offset < end; ++offset) {
-            record[offset] = setting.unnamedFill;
-        }
-    }
+    FillUnnamed<Settings>(record, setting.unnamedFill);
     if (setting.answerSize) {
-        Store(record, 0, *setting.answerSize);
+        Store(record, Settings::Size, *setting.answerSize);
     }
-    record[16] = setting.enable ? 1 : 0;
-    record[25] = setting.dpstMinLevel;
-    record[26] = setting.dpstMaxLevel;
-    record[27] = setting.dpstLevel;
-    Store(record, 28, setting.dpstSupportedFeatures);
-    Store(record, 32, setting.dpstEnabledFeatures);
+    Store(record, Settings::OptimizationEnable, static_cast<std::uint8_t>(setting.enable ? 1 : 0));
+    Store(record, Settings::DpstMinLevel, setting.dpstMinLevel);
+    Store(record, Settings::DpstMaxLevel, setting.dpstMaxLevel);
+    Store(record, Settings::DpstLevel, setting.dpstLevel);
+    Store(record, Settings::DpstSupportedFeatures, setting.dpstSupportedFeatures);
+    Store(record, Settings::DpstEnabledFeatures, setting.dpstEnabledFeatures);
     return setting.getResult;
 }
 
@@ -108,9 +93,9 @@ Result SetSetting(const Call& call) {
         return setting->setResult;
     }
     const std::uint8_t* record = call.Address(1);
-    setting->enable = record[16] != 0;
-    setting->dpstLevel = record[27];
-    setting->dpstEnabledFeatures = Load<std::uint32_t>(record, 32);
+    setting->enable = Load<std::uint8_t>(record, Settings::OptimizationEnable) != 0;
+    setting->dpstLevel = Load<std::uint8_t>(record, Settings::DpstLevel);
+    setting->dpstEnabledFeatures = Load<std::uint32_t>(record, Settings::DpstEnabledFeatures);
     return kSuccess;
 }
 

@@ -3,65 +3,57 @@
 // vklGetCurrentScaling and replaced by vklSetCurrentScaling, so that a get after a set reads
 // what was set. The simulator takes any type and custom values; the hardware mode set flag is
 // only journaled.
-//
-// Record offsets (scaling caps, 12 bytes): SupportedScalingTypes 8. Scaling settings, 28
-// bytes: ScalingEnable 5, ScalingTypeValue 8, CustomScalingXValue 12, CustomScalingYValue 16,
-// HardwareModeSetFlag 20.
-#include "sim/DisplayCall.h"
+#include "sim/RecordCall.h"
 #include "sim/ScenarioReader.h"
 
 namespace VorkalSim {
 namespace {
 
-constexpr std::size_t kCapsSize = 12;
-constexpr std::size_t kSettingsSize = 28;
+using Caps = Records::ScalingCaps;
+using Settings = Records::ScalingSettings;
 
-const Layout kCaps{"_vkl_scaling_caps_t", kCapsSize, true, {}};
-const Layout kSettings{"_vkl_scaling_settings_t", kSettingsSize, true, {}};
+const Layout kCaps{Caps::kVendorName, Caps::kSize, true, {}};
+const Layout kSettings{Settings::kVendorName, Settings::kSize, true, {}};
 
 Result GetCaps(const Call& call) {
     Result result = kSuccess;
-    const Model::Display* display = DisplayCall(call, kCapsSize, result);
+    const Model::Display* display =
+        DisplayCall<Caps>(call, result, [](const Model::Display& d) { return d.scaling.capsResult; });
     if (display == nullptr) {
         return result;
     }
-    if (display->scaling.capsResult != kSuccess) {
-        return display->scaling.capsResult;
-    }
-    Store(call.Address(1), 8, display->scaling.supportedTypes);
+    Store(call.Address(1), Caps::SupportedScalingTypes, display->scaling.supportedTypes);
     return kSuccess;
 }
 
 Result GetCurrent(const Call& call) {
     Result result = kSuccess;
-    const Model::Display* display = DisplayCall(call, kSettingsSize, result);
+    const Model::Display* display =
+        DisplayCall<Settings>(call, result, [](const Model::Display& d) { return d.scaling.getResult; });
     if (display == nullptr) {
         return result;
     }
-    if (display->scaling.getResult != kSuccess) {
-        return display->scaling.getResult;
-    }
     const Model::ScalingSettings& current = display->scaling.current;
     std::uint8_t* record = call.Address(1);
-    record[5] = current.enable ? 1 : 0;
-    Store(record, 8, current.type);
-    Store(record, 12, current.customX);
-    Store(record, 16, current.customY);
+    Store(record, Settings::ScalingEnable, static_cast<std::uint8_t>(current.enable ? 1 : 0));
+    Store(record, Settings::ScalingTypeValue, current.type);
+    Store(record, Settings::CustomScalingXValue, current.customX);
+    Store(record, Settings::CustomScalingYValue, current.customY);
     return kSuccess;
 }
 
 Result SetCurrent(const Call& call) {
     Result result = kSuccess;
-    Model::Display* display = DisplayCall(call, kSettingsSize, result);
+    Model::Display* display =
+        DisplayCall<Settings>(call, result, [](const Model::Display& d) { return d.scaling.setResult; });
     if (display == nullptr) {
         return result;
     }
-    if (display->scaling.setResult != kSuccess) {
-        return display->scaling.setResult;
-    }
     const std::uint8_t* record = call.Address(1);
-    display->scaling.current = {Load<std::uint32_t>(record, 8), record[5] != 0, Load<std::uint32_t>(record, 12),
-                                Load<std::uint32_t>(record, 16)};
+    display->scaling.current = {Load<std::uint32_t>(record, Settings::ScalingTypeValue),
+                                Load<std::uint8_t>(record, Settings::ScalingEnable) != 0,
+                                Load<std::uint32_t>(record, Settings::CustomScalingXValue),
+                                Load<std::uint32_t>(record, Settings::CustomScalingYValue)};
     return kSuccess;
 }
 

@@ -167,7 +167,7 @@ const Keys<Model::Scenario>::Registration kResults("results", [](const Node& nod
 });
 
 // What a recording (recorder/) knows of the library it recorded. The entries that library
-// lacked answer 0x40000001, as our forwarders answer for a missing entry, unless `results`
+// lacked answer kNotLoaded, as our forwarders answer for a missing entry, unless `results`
 // names another answer for them.
 const Keys<Model::Scenario>::Registration kRecording("recording", [](const Node& node, Model::Scenario& scenario) {
     node.ExpectObject({"version", "vendor_library", "missing_entries", "redacted"});
@@ -184,7 +184,7 @@ const Keys<Model::Scenario>::Registration kRecording("recording", [](const Node&
             if (!IsVendorFunction(name)) {
                 entry.Fail("a name of the vendor interface");
             }
-            scenario.results.try_emplace(name, 0x40000001u);
+            scenario.results.try_emplace(name, kNotLoaded);
         }
     }
 });

@@ -2,12 +2,6 @@
 // at most *pCount handles, and *pCount becomes the number written), the device-adapter
 // properties record (with the adapter id written into the caller's buffer) and the
 // display-properties record; and the scenario keys that describe them.
-//
-// Record offsets (device-adapter properties, 320 bytes): AdapterIdBuffer 8, AdapterIdSize 16,
-// DeviceType 20, SupportedSubfunctionMask 24, PackedDriverVersion 32, PciVendorId 64,
-// PciDeviceId 68, PciRevisionId 72, AdapterName 88 to the end. Display properties, 200 bytes:
-// DisplayTargetId 8, OutputType 24, MuxType 28, ConverterOutputType 32, ConverterType 44,
-// DisplayStateFlags 48, DisplayFeatureFlags 64.
 #include "sim/Topology.h"
 
 #include <algorithm>
@@ -17,16 +11,16 @@
 #include "sim/Bytes.h"
 #include "sim/Chaos.h"
 #include "sim/Core.h"
+#include "sim/RecordCall.h"
 #include "sim/ScenarioReader.h"
 #include "sim/Timeline.h"
 
 namespace VorkalSim {
 namespace {
 
-constexpr std::size_t kAdapterPropertiesSize = 320;
-constexpr std::size_t kAdapterNameOffset = 88;
-constexpr std::size_t kAdapterNameSize = kAdapterPropertiesSize - kAdapterNameOffset;
-constexpr std::size_t kDisplayPropertiesSize = 200;
+using AdapterProperties = Records::DeviceAdapterProperties;
+using DisplayProperties = Records::DisplayProperties;
+constexpr std::size_t kAdapterNameSize = AdapterProperties::AdapterName.width;
 
 // Handle values the simulator picks: non-null, distinct, and telling in a journal.
 constexpr std::uintptr_t kAutoAdapterBase = 0x0ADA0000;
@@ -36,11 +30,13 @@ constexpr std::uintptr_t kAutoPending = ~std::uintptr_t{0};
 
 const Layout kCount{"uint32_t", 4, false, {}};
 const Layout kHandleElement{"handle", sizeof(std::uintptr_t), false, {}};
-const Layout kAdapterProperties{"_vkl_device_adapter_properties_t",
-                                kAdapterPropertiesSize,
-                                true,
-                                {{"AdapterIdBuffer", 8, Pointee::Length::SizeField, 16, 1, 64, nullptr}}};
-const Layout kDisplayProperties{"_vkl_display_properties_t", kDisplayPropertiesSize, true, {}};
+const Layout kAdapterProperties{
+    AdapterProperties::kVendorName,
+    AdapterProperties::kSize,
+    true,
+    {{"AdapterIdBuffer", AdapterProperties::AdapterIdBuffer.offset, Pointee::Length::SizeField,
+      AdapterProperties::AdapterIdSize.offset, 1, 64, nullptr}}};
+const Layout kDisplayProperties{DisplayProperties::kVendorName, DisplayProperties::kSize, true, {}};
 
 // `handleAt(i)` gives the i-th of `size` handles; no list is built, so a call allocates nothing.
 template <typename HandleAt>
@@ -95,69 +91,62 @@ Result EnumerateDisplayOutputs(const Call& call) {
 
 void Apply(std::uint8_t* record, const Model::PropertiesOverride& override) {
     if (override.size)
-        Store(record, 0, *override.size);
+        Store(record, AdapterProperties::Size, *override.size);
     if (override.adapterIdBuffer)
-        Store(record, 8, *override.adapterIdBuffer);
+        Store(record, AdapterProperties::AdapterIdBuffer, *override.adapterIdBuffer);
     if (override.adapterIdSize)
-        Store(record, 16, *override.adapterIdSize);
+        Store(record, AdapterProperties::AdapterIdSize, *override.adapterIdSize);
 }
 
 Result GetDeviceProperties(const Call& call) {
-    const Model::Adapter* adapter = FindAdapter(call.Value(0));
-    std::uint8_t* record = call.Address(1);
+    Result result = kSuccess;
+    const Model::Adapter* adapter =
+        AdapterCall<AdapterProperties>(call, result, [](const Model::Adapter& a) { return a.propertiesResult; });
     if (adapter == nullptr) {
-        return kInvalidHandle;
+        return result;
     }
-    if (record == nullptr || RecordSize(record) < kAdapterPropertiesSize) {
-        return kInvalidArgument;
-    }
-    if (adapter->propertiesResult != kSuccess) {
-        return adapter->propertiesResult;
-    }
+    std::uint8_t* record = call.Address(1);
     if (adapter->version0Only && RecordVersion(record) != 0) {
         Apply(record, adapter->refusalAnswer);
         return kUnsupportedVersion;
     }
-    Store(record, 20, adapter->deviceType);
-    Store(record, 24, adapter->supportedSubfunctionMask);
-    Store(record, 32, adapter->packedDriverVersion);
-    Store(record, 64, adapter->pciVendorId);
-    Store(record, 68, adapter->pciDeviceId);
-    Store(record, 72, adapter->pciRevisionId);
+    Store(record, AdapterProperties::DeviceType, adapter->deviceType);
+    Store(record, AdapterProperties::SupportedSubfunctionMask, adapter->supportedSubfunctionMask);
+    Store(record, AdapterProperties::PackedDriverVersion, adapter->packedDriverVersion);
+    Store(record, AdapterProperties::PciVendorId, adapter->pciVendorId);
+    Store(record, AdapterProperties::PciDeviceId, adapter->pciDeviceId);
+    Store(record, AdapterProperties::PciRevisionId, adapter->pciRevisionId);
     if (!adapter->name.empty()) {
-        std::memcpy(record + kAdapterNameOffset, adapter->name.data(), adapter->name.size());
+        std::memcpy(record + AdapterProperties::AdapterName.offset, adapter->name.data(), adapter->name.size());
     }
     // The adapter id in the platform's layout (low part, then high part), cut to the buffer.
-    auto* idBuffer = reinterpret_cast<std::uint8_t*>(Load<std::uintptr_t>(record, 8));
+    auto* idBuffer = reinterpret_cast<std::uint8_t*>(Load<std::uintptr_t>(record, AdapterProperties::AdapterIdBuffer));
     if (idBuffer != nullptr) {
-        std::uint8_t id[8];
+        std::uint8_t id[sizeof adapter->luidLow + sizeof adapter->luidHigh];
         Store(id, 0, adapter->luidLow);
-        Store(id, 4, adapter->luidHigh);
-        std::memcpy(idBuffer, id, std::min<std::size_t>(Load<std::uint32_t>(record, 16), sizeof id));
+        Store(id, sizeof adapter->luidLow, adapter->luidHigh);
+        std::memcpy(idBuffer, id,
+                    std::min<std::size_t>(Load<std::uint32_t>(record, AdapterProperties::AdapterIdSize), sizeof id));
     }
     Apply(record, adapter->answerOverride);
     return kSuccess;
 }
 
 Result GetDisplayProperties(const Call& call) {
-    const Model::Display* display = FindDisplay(call.Value(0));
-    std::uint8_t* record = call.Address(1);
+    Result result = kSuccess;
+    const Model::Display* display =
+        DisplayCall<DisplayProperties>(call, result, [](const Model::Display& d) { return d.propertiesResult; });
     if (display == nullptr) {
-        return kInvalidHandle;
+        return result;
     }
-    if (record == nullptr || RecordSize(record) < kDisplayPropertiesSize) {
-        return kInvalidArgument;
-    }
-    if (display->propertiesResult != kSuccess) {
-        return display->propertiesResult;
-    }
-    Store(record, 8, display->targetId);
-    Store(record, 24, display->outputType);
-    Store(record, 28, display->muxType);
-    Store(record, 32, display->converterOutputType);
-    Store(record, 44, display->converterType);
-    Store(record, 48, display->stateFlags);
-    Store(record, 64, display->featureFlags);
+    std::uint8_t* record = call.Address(1);
+    Store(record, DisplayProperties::DisplayTargetId, display->targetId);
+    Store(record, DisplayProperties::OutputType, display->outputType);
+    Store(record, DisplayProperties::MuxType, display->muxType);
+    Store(record, DisplayProperties::ConverterOutputType, display->converterOutputType);
+    Store(record, DisplayProperties::ConverterType, display->converterType);
+    Store(record, DisplayProperties::DisplayStateFlags, display->stateFlags);
+    Store(record, DisplayProperties::DisplayFeatureFlags, display->featureFlags);
     return kSuccess;
 }
 

@@ -4,12 +4,6 @@
 // enhancement) or in a value record it points to (the other four). A set stores the values it
 // receives, so a following get answers them; the info records stay as the scenario gave them.
 // A feature the scenario does not name answers success with every field zero.
-//
-// Record offsets. Capability record, 88 bytes: FeatureDetailsCount 8, FeatureDetails 16 (an
-// array of 120-byte details records: Feature 8, FeatureRecordSize 40, FeatureRecord 48).
-// Get/set record, 120 bytes: Feature 8, IsSetRequest 25, ValueKind 28, InlineEnable 32,
-// InlineValue 36, FeatureRecordSize 40, FeatureRecord 48. The info and value fields of each
-// feature are in kFeatures below; a range holds MinValue +0, MaxValue +4, DefaultValue +12.
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -17,6 +11,7 @@
 
 #include "sim/Bytes.h"
 #include "sim/Core.h"
+#include "sim/RecordCall.h"
 #include "sim/ScenarioReader.h"
 #include "sim/Topology.h"
 #include "sim/VideoShapes.h"
@@ -71,26 +66,22 @@ void WriteInfo(const FeatureShape& shape, const Model::VideoFeature& feature, st
 }
 
 Result GetCaps(const Call& call) {
-    const Model::Adapter* adapter = FindAdapter(call.Value(0));
-    const std::uint8_t* caps = call.Address(1);
+    Result result = kSuccess;
+    const Model::Adapter* adapter =
+        AdapterCall<Caps>(call, result, [](const Model::Adapter& a) { return a.video.capsResult; });
     if (adapter == nullptr) {
-        return kInvalidHandle;
+        return result;
     }
-    if (caps == nullptr || RecordSize(caps) < kCapsSize) {
-        return kInvalidArgument;
-    }
-    if (adapter->video.capsResult != kSuccess) {
-        return adapter->video.capsResult;
-    }
-    const auto count = Load<std::uint32_t>(caps, 8);
-    const auto* details = reinterpret_cast<const std::uint8_t*>(Load<std::uintptr_t>(caps, 16));
+    const std::uint8_t* caps = call.Address(1);
+    const auto count = Load<std::uint32_t>(caps, Caps::FeatureDetailsCount);
+    const auto* details = reinterpret_cast<const std::uint8_t*>(Load<std::uintptr_t>(caps, Caps::FeatureDetails));
     if (count != 0 && details == nullptr) {
         return kInvalidArgument;
     }
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint8_t* detail = details + i * kRecordSize;
+        const std::uint8_t* detail = details + i * Details::kSize;
         const FeatureShape* shape =
-            RecordSize(detail) < kRecordSize ? nullptr : FindShape(Load<std::int32_t>(detail, 8));
+            RecordSize(detail) < Details::kSize ? nullptr : FindShape(Load<std::int32_t>(detail, Details::Feature));
         if (shape == nullptr) {
             return kInvalidArgument;
         }
@@ -98,8 +89,9 @@ Result GetCaps(const Call& call) {
         if (feature.infoResult != kSuccess) {
             return feature.infoResult;
         }
-        auto* info = reinterpret_cast<std::uint8_t*>(Load<std::uintptr_t>(detail, 48));
-        if (shape->infoSize != 0 && (info == nullptr || Load<std::uint32_t>(detail, 40) < shape->infoSize)) {
+        auto* info = reinterpret_cast<std::uint8_t*>(Load<std::uintptr_t>(detail, Details::FeatureRecord));
+        if (shape->infoSize != 0 &&
+            (info == nullptr || Load<std::uint32_t>(detail, Details::FeatureRecordSize) < shape->infoSize)) {
             return kInvalidArgument;
         }
         WriteInfo(*shape, feature, info);
@@ -107,27 +99,25 @@ Result GetCaps(const Call& call) {
     return kSuccess;
 }
 
-Result GetSet(const Call& call) {
-    Model::Adapter* adapter = FindAdapter(call.Value(0));
-    std::uint8_t* record = call.Address(1);
+Result GetSetFeature(const Call& call) {
+    Result result = kSuccess;
+    Model::Adapter* adapter = AdapterCall<GetSet>(call, result);
     if (adapter == nullptr) {
-        return kInvalidHandle;
+        return result;
     }
-    if (record == nullptr || RecordSize(record) < kRecordSize) {
-        return kInvalidArgument;
-    }
-    const FeatureShape* shape = FindShape(Load<std::int32_t>(record, 8));
-    if (shape == nullptr || Load<std::uint32_t>(record, 28) != shape->valueKind) {
+    std::uint8_t* record = call.Address(1);
+    const FeatureShape* shape = FindShape(Load<std::int32_t>(record, GetSet::Feature));
+    if (shape == nullptr || Load<std::uint32_t>(record, GetSet::ValueKind) != shape->valueKind) {
         return kInvalidArgument;
     }
     std::uint8_t* values = record;
     if (shape->valueKind == kRecordKind) {
-        values = reinterpret_cast<std::uint8_t*>(Load<std::uintptr_t>(record, 48));
-        if (values == nullptr || Load<std::uint32_t>(record, 40) < shape->valueSize) {
+        values = reinterpret_cast<std::uint8_t*>(Load<std::uintptr_t>(record, GetSet::FeatureRecord));
+        if (values == nullptr || Load<std::uint32_t>(record, GetSet::FeatureRecordSize) < shape->valueSize) {
             return kInvalidArgument;
         }
     }
-    if (record[25] != 0) {
+    if (Load<std::uint8_t>(record, GetSet::IsSetRequest) != 0) {
         Model::VideoFeature& feature = adapter->video.features[shape->number];
         if (feature.setResult != kSuccess) {
             return feature.setResult;
@@ -153,22 +143,24 @@ Result GetSet(const Call& call) {
     return kSuccess;
 }
 
-const Layout kFeatureDetails{"_vkl_video_processing_feature_details_t",
-                             kRecordSize,
+const Layout kFeatureDetails{Details::kVendorName,
+                             Details::kSize,
                              false,
-                             {{"FeatureRecord", 48, Pointee::Length::SizeField, 40, 1, 4096, nullptr}}};
-const Layout kCaps{
-    "_vkl_video_processing_feature_caps_t",
-    kCapsSize,
-    true,
-    {{"FeatureDetails", 16, Pointee::Length::CountField, 8, kRecordSize, 16 * kRecordSize, &kFeatureDetails}}};
-const Layout kGetSetRecord{"_vkl_video_processing_feature_getset_t",
-                           kRecordSize,
+                             {{"FeatureRecord", Details::FeatureRecord.offset, Pointee::Length::SizeField,
+                               Details::FeatureRecordSize.offset, 1, 4096, nullptr}}};
+const Layout kCaps{Caps::kVendorName,
+                   Caps::kSize,
+                   true,
+                   {{"FeatureDetails", Caps::FeatureDetails.offset, Pointee::Length::CountField,
+                     Caps::FeatureDetailsCount.offset, Details::kSize, 16 * Details::kSize, &kFeatureDetails}}};
+const Layout kGetSetRecord{GetSet::kVendorName,
+                           GetSet::kSize,
                            true,
-                           {{"FeatureRecord", 48, Pointee::Length::SizeField, 40, 1, 4096, nullptr}}};
+                           {{"FeatureRecord", GetSet::FeatureRecord.offset, Pointee::Length::SizeField,
+                             GetSet::FeatureRecordSize.offset, 1, 4096, nullptr}}};
 
 const Registration kGetCaps({"vklGetSupportedVideoProcessingCapabilities", GetCaps, {{1, &kCaps}}});
-const Registration kGetSetFeature({"vklGetSetVideoProcessingFeature", GetSet, {{1, &kGetSetRecord}}});
+const Registration kGetSetFeature({"vklGetSetVideoProcessingFeature", GetSetFeature, {{1, &kGetSetRecord}}});
 
 // ---- Scenario keys ----
 

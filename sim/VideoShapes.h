@@ -1,18 +1,24 @@
 // The shapes of the seven video features the simulator answers: each feature's number, its key
 // in a scenario's video_features, where its values travel (inline in the get/set record, or in
-// a value record it points to) and the offsets of its info and value fields, by their vendor
-// names. The simulator answers by this table, and the recording VorkalLib (recorder/) reads
-// the answers it sees by the same table, so both agree on every offset.
+// a value record it points to) and its info and value fields, from the table of the record
+// layouts, with the kind of value each holds. The simulator answers by this table, and the
+// recording VorkalLib (recorder/) reads the answers it sees by the same table.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "sim/RecordLayouts.h"
+
 namespace VorkalSim::VideoShapes {
 
-inline constexpr std::size_t kCapsSize = 88;
-inline constexpr std::size_t kRecordSize = 120; // details and get/set records alike
+using Details = Records::VideoProcessingFeatureDetails;
+using Caps = Records::VideoProcessingFeatureCaps;
+using GetSet = Records::VideoProcessingFeatureGetSet;
+static_assert(Details::kSize == GetSet::kSize, "details and get/set records are walked alike");
+inline constexpr std::size_t kCapsSize = Caps::kSize;
+inline constexpr std::size_t kRecordSize = GetSet::kSize; // details and get/set records alike
 inline constexpr std::uint32_t kRecordKind = 5;
 
 enum class Kind { Byte, U32, F32 };
@@ -23,6 +29,11 @@ struct Field {
     Kind kind;
     bool range = false; // a range of three members of `kind`
 };
+
+// A field of the table read as `kind`.
+inline Field Named(Records::Field field, Kind kind, bool range = false) {
+    return {field.name, field.offset, kind, range};
+}
 
 struct FeatureShape {
     std::int32_t number;
@@ -38,63 +49,78 @@ struct RangeMember {
     const char* name;
     std::size_t offset;
 };
-inline constexpr RangeMember kRangeMembers[] = {{"MinValue", 0}, {"MaxValue", 4}, {"DefaultValue", 12}};
+// The members of a range, alike in the unsigned and the float one.
+using Range = Records::PropertyRangeUint;
+static_assert(Range::MaxValue.offset == Records::PropertyRangeFloat::MaxValue.offset &&
+                  Range::DefaultValue.offset == Records::PropertyRangeFloat::DefaultValue.offset,
+              "unsigned and float ranges are read alike");
+inline constexpr RangeMember kRangeMembers[] = {{Range::MinValue.name, Range::MinValue.offset},
+                                                {Range::MaxValue.name, Range::MaxValue.offset},
+                                                {Range::DefaultValue.name, Range::DefaultValue.offset}};
 
-inline const std::vector<Field> kInlineLevel = {{"InlineEnable", 32, Kind::Byte}, {"InlineValue", 36, Kind::U32}};
+inline const std::vector<Field> kInlineLevel = {Named(GetSet::InlineEnable, Kind::Byte),
+                                                Named(GetSet::InlineValue, Kind::U32)};
+
+namespace FeatureRecords {
+using NoiseInfo = Records::NoiseReductionInfo;
+using Noise = Records::NoiseReduction;
+using ContrastInfo = Records::AdaptiveContrastEnhancementInfo;
+using Contrast = Records::AdaptiveContrastEnhancement;
+using StandardInfo = Records::StandardColorCorrectionInfo;
+using Standard = Records::StandardColorCorrection;
+using TotalInfo = Records::TotalColorCorrectionInfo;
+using Total = Records::TotalColorCorrection;
+} // namespace FeatureRecords
 
 inline const std::vector<FeatureShape> kFeatures = {
-    {0, "film_mode_detection", 0, 0, {}, 0, {{"InlineEnable", 32, Kind::Byte}}},
+    {0, "film_mode_detection", 0, 0, {}, 0, {Named(GetSet::InlineEnable, Kind::Byte)}},
     {1,
      "noise_reduction",
      kRecordKind,
-     96,
-     {{"LevelRange", 12, Kind::U32, true}},
-     84,
-     {{"NoiseReductionEnable", 8, Kind::Byte},
-      {"NoiseReductionLevel", 12, Kind::U32},
-      {"NoiseReductionAutoDetect", 16, Kind::Byte}}},
+     FeatureRecords::NoiseInfo::kSize,
+     {Named(FeatureRecords::NoiseInfo::LevelRange, Kind::U32, true)},
+     FeatureRecords::Noise::kSize,
+     {Named(FeatureRecords::Noise::NoiseReductionEnable, Kind::Byte),
+      Named(FeatureRecords::Noise::NoiseReductionLevel, Kind::U32),
+      Named(FeatureRecords::Noise::NoiseReductionAutoDetect, Kind::Byte)}},
     {2, "sharpness", 3, 0, {}, 0, kInlineLevel},
     {3,
      "adaptive_contrast_enhancement",
      kRecordKind,
-     96,
-     {{"CoexistenceSupported", 28, Kind::Byte}},
-     84,
-     {{"AdaptiveContrastEnable", 8, Kind::Byte},
-      {"AdaptiveContrastLevel", 12, Kind::U32},
-      {"AdaptiveContrastCoexistence", 16, Kind::Byte}}},
+     FeatureRecords::ContrastInfo::kSize,
+     {Named(FeatureRecords::ContrastInfo::CoexistenceSupported, Kind::Byte)},
+     FeatureRecords::Contrast::kSize,
+     {Named(FeatureRecords::Contrast::AdaptiveContrastEnable, Kind::Byte),
+      Named(FeatureRecords::Contrast::AdaptiveContrastLevel, Kind::U32),
+      Named(FeatureRecords::Contrast::AdaptiveContrastCoexistence, Kind::Byte)}},
     {5,
      "standard_color_correction",
      kRecordKind,
-     152,
-     {{"BrightnessRange", 12, Kind::F32, true},
-      {"ContrastRange", 32, Kind::F32, true},
-      {"HueRange", 52, Kind::F32, true},
-      {"SaturationRange", 72, Kind::F32, true}},
-     88,
-     {{"StandardColorCorrectionEnable", 5, Kind::Byte},
-      {"BrightnessValue", 8, Kind::F32},
-      {"ContrastValue", 12, Kind::F32},
-      {"HueValue", 16, Kind::F32},
-      {"SaturationValue", 20, Kind::F32}}},
+     FeatureRecords::StandardInfo::kSize,
+     {Named(FeatureRecords::StandardInfo::BrightnessRange, Kind::F32, true),
+      Named(FeatureRecords::StandardInfo::ContrastRange, Kind::F32, true),
+      Named(FeatureRecords::StandardInfo::HueRange, Kind::F32, true),
+      Named(FeatureRecords::StandardInfo::SaturationRange, Kind::F32, true)},
+     FeatureRecords::Standard::kSize,
+     {Named(FeatureRecords::Standard::StandardColorCorrectionEnable, Kind::Byte),
+      Named(FeatureRecords::Standard::BrightnessValue, Kind::F32),
+      Named(FeatureRecords::Standard::ContrastValue, Kind::F32), Named(FeatureRecords::Standard::HueValue, Kind::F32),
+      Named(FeatureRecords::Standard::SaturationValue, Kind::F32)}},
     {6,
      "total_color_correction",
      kRecordKind,
-     192,
-     {{"RedRange", 12, Kind::U32, true},
-      {"GreenRange", 32, Kind::U32, true},
-      {"BlueRange", 52, Kind::U32, true},
-      {"YellowRange", 72, Kind::U32, true},
-      {"CyanRange", 92, Kind::U32, true},
-      {"MagentaRange", 112, Kind::U32, true}},
-     96,
-     {{"TotalColorCorrectionEnable", 5, Kind::Byte},
-      {"RedValue", 8, Kind::U32},
-      {"GreenValue", 12, Kind::U32},
-      {"BlueValue", 16, Kind::U32},
-      {"YellowValue", 20, Kind::U32},
-      {"CyanValue", 24, Kind::U32},
-      {"MagentaValue", 28, Kind::U32}}},
+     FeatureRecords::TotalInfo::kSize,
+     {Named(FeatureRecords::TotalInfo::RedRange, Kind::U32, true),
+      Named(FeatureRecords::TotalInfo::GreenRange, Kind::U32, true),
+      Named(FeatureRecords::TotalInfo::BlueRange, Kind::U32, true),
+      Named(FeatureRecords::TotalInfo::YellowRange, Kind::U32, true),
+      Named(FeatureRecords::TotalInfo::CyanRange, Kind::U32, true),
+      Named(FeatureRecords::TotalInfo::MagentaRange, Kind::U32, true)},
+     FeatureRecords::Total::kSize,
+     {Named(FeatureRecords::Total::TotalColorCorrectionEnable, Kind::Byte),
+      Named(FeatureRecords::Total::RedValue, Kind::U32), Named(FeatureRecords::Total::GreenValue, Kind::U32),
+      Named(FeatureRecords::Total::BlueValue, Kind::U32), Named(FeatureRecords::Total::YellowValue, Kind::U32),
+      Named(FeatureRecords::Total::CyanValue, Kind::U32), Named(FeatureRecords::Total::MagentaValue, Kind::U32)}},
     {7, "skin_tone_enhancement", 3, 0, {}, 0, kInlineLevel},
 };
 

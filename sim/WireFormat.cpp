@@ -3,70 +3,66 @@
 // supported entries, those the scenario does not list answered zero), 1 set (the record's
 // WireFormat becomes current, as given: the simulator judges no format), 2 restore (the
 // scenario's default becomes current). So a get after a set or a restore reads the change. Any
-// other operation answers 0x40000003. A display may also make a get answer with another Size,
-// or with a byte of its choice in every byte the record does not name, so a caller that sends
-// an answer back shows what it kept.
-//
-// Record offsets (wire format config, 92 bytes): WireFormatOperation 8,
-// SupportedWireFormats[i] 20 + 16i (ColorModel 0, ColorDepth 4 within each), WireFormat 84
-// (ColorModel 84, ColorDepth 88).
-#include "sim/DisplayCall.h"
+// other operation answers kInvalidArgument. A display may also make a get answer with another
+// Size, or with a byte of its choice in every byte the record does not name, so a caller that
+// sends an answer back shows what it kept.
+#include "sim/RecordCall.h"
 #include "sim/ScenarioReader.h"
 
 namespace VorkalSim {
 namespace {
 
-constexpr std::size_t kConfigSize = 92;
-constexpr std::size_t kSupportedCount = 4;
-constexpr std::size_t kSupportedOffset = 20;
-constexpr std::size_t kSupportedStride = 16;
-constexpr std::size_t kCurrentOffset = 84;
+using Config = Records::GetSetWireFormatConfig;
+using Supported = Records::SupportedWireFormat;
+using Format = Records::WireFormat;
+constexpr std::size_t kSupportedCount = Config::SupportedWireFormats.width / Supported::kSize;
 
 constexpr std::uint32_t kGet = 0;
 constexpr std::uint32_t kSet = 1;
 constexpr std::uint32_t kRestore = 2;
 
-// The bytes of the record that no field names.
-constexpr std::size_t kUnnamed[][2] = {{5, 8}, {12, 20}, {28, 36}, {44, 52}, {60, 68}, {76, 84}};
+const Layout kConfig{Config::kVendorName, Config::kSize, true, {}};
 
-const Layout kConfig{"_vkl_get_set_wire_format_config_t", kConfigSize, true, {}};
-
-void StoreFormat(std::uint8_t* record, std::size_t offset, const Model::WireFormat& format) {
-    Store(record, offset, format.colorModel);
-    Store(record, offset + 4, format.colorDepth);
+// Into a SupportedWireFormat or a WireFormat record, whose two fields sit alike.
+template <typename Record>
+void StoreFormat(std::uint8_t* format, const Model::WireFormat& value) {
+    Store(format, Record::ColorModel, value.colorModel);
+    Store(format, Record::ColorDepth, value.colorDepth);
 }
 
 Result Get(std::uint8_t* record, const Model::DisplayWireFormat& wire) {
     if (wire.getResult != kSuccess) {
         return wire.getResult;
     }
-    FillRanges(record, kUnnamed, wire.unnamedFill);
+    FillUnnamed<Config>(record, wire.unnamedFill);
     for (std::size_t i = 0; i < kSupportedCount; ++i) {
-        StoreFormat(record, kSupportedOffset + kSupportedStride * i,
-                    i < wire.supported.size() ? wire.supported[i] : Model::WireFormat{});
+        std::uint8_t* supported = record + Records::ElementAt<Supported>(Config::SupportedWireFormats, i);
+        FillUnnamed<Supported>(supported, wire.unnamedFill);
+        StoreFormat<Supported>(supported, i < wire.supported.size() ? wire.supported[i] : Model::WireFormat{});
     }
-    StoreFormat(record, kCurrentOffset, wire.current);
+    StoreFormat<Format>(record + Config::WireFormat.offset, wire.current);
     if (wire.answerSize) {
-        Store(record, 0, *wire.answerSize);
+        Store(record, Config::Size, *wire.answerSize);
     }
     return kSuccess;
 }
 
 Result GetSetWireFormat(const Call& call) {
     Result result = kSuccess;
-    Model::Display* display = DisplayCall(call, kConfigSize, result);
+    Model::Display* display = DisplayCall<Config>(call, result);
     if (display == nullptr) {
         return result;
     }
     Model::DisplayWireFormat& wire = display->wireFormat;
     std::uint8_t* record = call.Address(1);
-    switch (Load<std::uint32_t>(record, 8)) {
+    switch (Load<std::uint32_t>(record, Config::WireFormatOperation)) {
         case kGet:
             return Get(record, wire);
         case kSet:
             if (wire.setResult == kSuccess) {
-                wire.current = {Load<std::uint32_t>(record, kCurrentOffset),
-                                Load<std::uint32_t>(record, kCurrentOffset + 4)};
+                const std::uint8_t* format = record + Config::WireFormat.offset;
+                wire.current = {Load<std::uint32_t>(format, Format::ColorModel),
+                                Load<std::uint32_t>(format, Format::ColorDepth)};
             }
             return wire.setResult;
         case kRestore:
@@ -102,7 +98,7 @@ const Keys<Model::Display>::Registration kWireFormat("wire_format", [](const Nod
     if (node.Has("SupportedWireFormats")) {
         const std::vector<Node> entries = node["SupportedWireFormats"].Elements();
         if (entries.size() > kSupportedCount) {
-            node["SupportedWireFormats"].Fail("an array of at most 4 formats");
+            node["SupportedWireFormats"].Fail("an array of at most " + std::to_string(kSupportedCount) + " formats");
         }
         for (const Node& entry : entries) {
             wire.supported.push_back(ReadFormat(entry));
