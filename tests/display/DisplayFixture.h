@@ -20,10 +20,21 @@ using Sim::Scenario;
 using TestSupport::FailureLine;
 using TestSupport::LogLine;
 
-// A record's bytes as the test expects them: zero, with 32-bit words set at offsets.
+namespace Records = Sim::Records;
+
+// A record's bytes as the test expects them: zero, with 32-bit words and bytes set at offsets
+// or in named fields of their width.
 class RecordBytes {
 public:
     explicit RecordBytes(std::size_t size) : bytes_(size, 0) {}
+    template <std::size_t Offset>
+    RecordBytes& U32(Records::FieldAt<Offset, 4>, std::uint32_t value) {
+        return U32(Offset, value);
+    }
+    template <std::size_t Offset>
+    RecordBytes& U8(Records::FieldAt<Offset, 1>, std::uint8_t value) {
+        return U8(Offset, value);
+    }
     RecordBytes& U32(std::size_t offset, std::uint32_t value) {
         for (std::size_t i = 0; i < 4; ++i) {
             bytes_.at(offset + i) = static_cast<std::uint8_t>(value >> (8 * i));

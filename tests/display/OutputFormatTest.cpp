@@ -14,10 +14,11 @@ using VorkalApi::OverrideOutputBPCValues;
 using VorkalApi::OverrideOutputEncodingValues;
 using VorkalApi::OverrideOutputFormatValues;
 
-constexpr std::size_t kRecordSize = 92;
-constexpr std::size_t kOperation = 8;
-constexpr std::size_t kCurrentModel = 84;
-constexpr std::size_t kCurrentDepth = 88;
+using Config = Records::GetSetWireFormatConfig;
+constexpr std::size_t kRecordSize = Config::kSize;
+constexpr auto kOperation = Config::WireFormatOperation;
+constexpr std::size_t kCurrentModel = Config::WireFormat.offset + Records::WireFormat::ColorModel.offset;
+constexpr std::size_t kCurrentDepth = Config::WireFormat.offset + Records::WireFormat::ColorDepth.offset;
 constexpr const char* kPath = "pGetSetWireFormatSetting";
 
 OverrideOutputBPCValues Bpc(std::int32_t value) {
@@ -93,7 +94,8 @@ TEST_F(OutputFormat, ReadReportsTheCurrentFormatAndTheORsOverAllFourEntries) {
         OverrideOutputFormatValues values = Passed();
         ASSERT_TRUE(wrapper.GetOverrideOutputFormat(0, i + 1, values));
         ExpectEqual(values, rows[i].expected);
-        EXPECT_EQ(Sent("vklGetSetWireFormat", kPath), std::vector<Bytes>{RecordBytes(kRecordSize).U32(0, 92).bytes()});
+        EXPECT_EQ(Sent("vklGetSetWireFormat", kPath),
+                  std::vector<Bytes>{RecordBytes(kRecordSize).U32(Config::Size, Config::kSize).bytes()});
     }
     EXPECT_TRUE(NewLines().empty());
 }
@@ -162,14 +164,14 @@ TEST_F(OutputFormat, SetSendsTheReadRecordBackWithOnlyTheFormatAndTheOperationCh
         ASSERT_EQ(calls.size(), 2u);
         Bytes expected = calls[0].Record(kPath).answered;
         ASSERT_EQ(expected.size(), kRecordSize);
-        EXPECT_EQ(calls[0].Record(kPath).received, RecordBytes(kRecordSize).U32(0, 92).bytes());
-        expected[kOperation] = 1;
+        EXPECT_EQ(calls[0].Record(kPath).received, RecordBytes(kRecordSize).U32(Config::Size, Config::kSize).bytes());
+        expected[kOperation.offset] = 1;
         for (std::size_t b = 0; b < 4; ++b) {
             expected[kCurrentModel + b] = static_cast<std::uint8_t>(rows[i].model >> (8 * b));
             expected[kCurrentDepth + b] = static_cast<std::uint8_t>(rows[i].depth >> (8 * b));
         }
         EXPECT_EQ(calls[1].Record(kPath).received, expected);
-        EXPECT_EQ(expected[5], 0xA5); // the read's unnamed bytes are among those sent back
+        EXPECT_EQ(expected[Config::Version.end], 0xA5); // the read's unnamed bytes are among those sent back
     }
     EXPECT_TRUE(NewLines().empty());
 }
@@ -181,19 +183,19 @@ TEST_F(OutputFormat, SetSendsSize92WhenTheReadAnsweredALargerSize) {
     ASSERT_TRUE(wrapper.SetOverrideOutputFormat(0, 1, request));
     const auto calls = sim.Calls("vklGetSetWireFormat");
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(ReadU32(calls[0].Record(kPath).answered, 0), 120u);
+    EXPECT_EQ(ReadU32(calls[0].Record(kPath).answered, Config::Size), 120u);
     const Bytes& sent = calls[1].Record(kPath).received;
-    EXPECT_EQ(ReadU32(sent, 0), 92u);
+    EXPECT_EQ(ReadU32(sent, Config::Size), Config::kSize);
     EXPECT_EQ(ReadU32(sent, kOperation), 1u);
     EXPECT_EQ(ReadU32(sent, kCurrentDepth), 4u);
-    EXPECT_EQ(ReadU8(sent, 12), 0x5A);
+    EXPECT_EQ(ReadU8(sent, Config::WireFormatOperation.end), 0x5A); // an unnamed byte
 }
 
 TEST_F(OutputFormat, ResetSendsOnlySizeAndTheRestoreOperation) {
     EnumerateDisplays({WireFormatState{}});
     ASSERT_TRUE(wrapper.ResetOverrideOutputFormat(0, 1));
     EXPECT_EQ(Sent("vklGetSetWireFormat", kPath),
-              std::vector<Bytes>{RecordBytes(kRecordSize).U32(0, 92).U32(kOperation, 2).bytes()});
+              std::vector<Bytes>{RecordBytes(kRecordSize).U32(Config::Size, Config::kSize).U32(kOperation, 2).bytes()});
 }
 
 TEST_F(OutputFormat, ReadsReflectASetAndARestoreOfTheDefault) {

@@ -12,6 +12,9 @@ using Sim::ScalingSettings;
 using VorkalApi::DisplayScalingValues;
 using VorkalApi::ScalingRequestType;
 
+using Caps = Records::ScalingCaps;
+using Settings = Records::ScalingSettings;
+
 constexpr std::uint32_t kCentered = 2;
 constexpr std::uint32_t kStretched = 4;
 constexpr std::uint32_t kCustom = 16;
@@ -35,16 +38,16 @@ void ExpectEqual(const DisplayScalingValues& actual, const DisplayScalingValues&
     EXPECT_EQ(actual.HardwareModeSet, expected.HardwareModeSet);
 }
 
-// The 28-byte scaling settings record a set sends.
+// The scaling settings record a set sends.
 Bytes SetRecord(std::uint32_t type, std::uint32_t x, std::uint32_t y, bool modeSet) {
-    return RecordBytes(28)
-        .U32(0, 28)
-        .U8(4, 1)
-        .U8(5, 1)
-        .U32(8, type)
-        .U32(12, x)
-        .U32(16, y)
-        .U8(20, modeSet ? 1 : 0)
+    return RecordBytes(Settings::kSize)
+        .U32(Settings::Size, Settings::kSize)
+        .U8(Settings::Version, 1)
+        .U8(Settings::ScalingEnable, 1)
+        .U32(Settings::ScalingTypeValue, type)
+        .U32(Settings::CustomScalingXValue, x)
+        .U32(Settings::CustomScalingYValue, y)
+        .U8(Settings::HardwareModeSetFlag, modeSet ? 1 : 0)
         .bytes();
 }
 
@@ -64,7 +67,7 @@ TEST_F(ScalingTest, CapabilityGivesTheSupportedSetAndTouchesNothingElse) {
     ExpectEqual(values, expected);
     const auto sent = Sent("vklGetSupportedScalingCapability", "pScalingCaps");
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0], RecordBytes(12).U32(0, 12).bytes());
+    EXPECT_EQ(sent[0], RecordBytes(Caps::kSize).U32(Caps::Size, Caps::kSize).bytes());
     EXPECT_TRUE(NewLines().empty());
 }
 
@@ -100,7 +103,8 @@ TEST_F(ScalingTest, CurrentScalingCopiesTheCustomValuesOnlyForCustom) {
         ExpectEqual(values, rows[i].expected);
         const auto sent = Sent("vklGetCurrentScaling", "pGetCurrentScalingType");
         ASSERT_EQ(sent.size(), 1u);
-        EXPECT_EQ(sent[0], RecordBytes(28).U32(0, 28).U8(4, 1).bytes());
+        EXPECT_EQ(sent[0],
+                  RecordBytes(Settings::kSize).U32(Settings::Size, Settings::kSize).U8(Settings::Version, 1).bytes());
     }
 }
 

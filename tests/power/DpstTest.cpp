@@ -83,12 +83,7 @@ TEST_F(Dpst, GetAllAnswersFromTheFirstDpstDisplay) {
     const auto reads = PowerSaverCalls("vklGetPowerOptimizationSetting");
     ASSERT_EQ(reads.size(), 1u); // display 6 is not asked
     EXPECT_EQ(reads[0].Arg("hDisplayOutput").value, sim.DisplayHandle(0, 1));
-    Bytes expected(44, 0);
-    expected[0] = 44;
-    expected[8] = 2;  // power saver
-    expected[12] = 4; // DPST
-    expected[40] = 1; // DC
-    EXPECT_EQ(reads[0].Record("pPowerOptimizationSettings").received, expected);
+    EXPECT_EQ(reads[0].Record("pPowerOptimizationSettings").received, PowerSaverOnDc(4)); // DPST
     EXPECT_TRUE(sim.Calls("vklSetPowerOptimizationSetting").empty());
     EXPECT_TRUE(NewLines().empty());
 }
@@ -142,8 +137,8 @@ TEST_F(Dpst, AFailedWriteReadsAndWritesTheNextDisplayAfresh) {
     ASSERT_EQ(writes.size(), 2u);
     EXPECT_EQ(writes[1].Arg("hDisplayOutput").value, sim.DisplayHandle(0, 1));
     const Bytes& sent = writes[1].Record("pPowerOptimizationSettings").received;
-    EXPECT_EQ(ReadU8(sent, 27), 60); // display 6's own level
-    EXPECT_EQ(ReadU8(sent, 16), 0);
+    EXPECT_EQ(ReadU8(sent, Settings::DpstLevel), 60); // display 6's own level
+    EXPECT_EQ(ReadU8(sent, Settings::OptimizationEnable), 0);
 }
 
 TEST_F(Dpst, NoDpstDisplayMeansNoCallAndNoLine) {
@@ -227,20 +222,25 @@ TEST_F(Dpst, TheWriteIsTheRecordReadWithOneAspectChanged) {
         ASSERT_EQ(writes.size(), 1u);
         const Bytes& read = reads[0].Record("pPowerOptimizationSettings").answered;
         const Bytes& sent = writes[0].Record("pPowerOptimizationSettings").received;
-        ASSERT_EQ(ReadU32(read, 0), 48u);
-        ASSERT_EQ(read.size(), 44u);
-        ASSERT_EQ(sent.size(), 44u);
-        EXPECT_EQ(ReadU32(sent, 0), 44u);
-        EXPECT_EQ(sent[16], row.sentEnable);
-        EXPECT_EQ(sent[27], row.sentLevel);
-        EXPECT_EQ(ReadU32(sent, 32), row.sentEnabledFeatures);
-        for (std::size_t offset = 4; offset < 44; ++offset) {
-            if (offset == 16 || offset == 27 || (offset >= 32 && offset < 36)) {
+        ASSERT_EQ(ReadU32(read, Settings::Size), 48u);
+        ASSERT_EQ(read.size(), Settings::kSize);
+        ASSERT_EQ(sent.size(), Settings::kSize);
+        EXPECT_EQ(ReadU32(sent, Settings::Size), Settings::kSize);
+        EXPECT_EQ(ReadU8(sent, Settings::OptimizationEnable), row.sentEnable);
+        EXPECT_EQ(ReadU8(sent, Settings::DpstLevel), row.sentLevel);
+        EXPECT_EQ(ReadU32(sent, Settings::DpstEnabledFeatures), row.sentEnabledFeatures);
+        // Every other byte went back as it was read.
+        const auto written = [](std::size_t offset, auto field) {
+            return offset >= field.offset && offset < field.end;
+        };
+        for (std::size_t offset = Settings::Size.end; offset < Settings::kSize; ++offset) {
+            if (written(offset, Settings::OptimizationEnable) || written(offset, Settings::DpstLevel) ||
+                written(offset, Settings::DpstEnabledFeatures)) {
                 continue;
             }
             EXPECT_EQ(sent[offset], read[offset]) << "byte " << offset;
         }
-        EXPECT_EQ(sent[5], 0xA5); // the unnamed bytes went back as answered
+        EXPECT_EQ(sent[Settings::Version.end], 0xA5); // the unnamed bytes went back as answered
     }
 }
 

@@ -9,6 +9,8 @@ namespace {
 
 using Sim::Lace;
 using Sim::LaceMapEntry;
+using LaceConfig = Sim::Records::LaceConfig;
+using LaceEntry = Sim::Records::LaceLuxAggrMapEntry;
 using VorkalApi::LaceSettingRequest;
 
 constexpr std::uint32_t kLaceCap = 16;
@@ -41,30 +43,24 @@ LaceSettingRequest Request(bool isSet, bool enable) {
 // A LACE config record as we send it: zero but for the fields given.
 Bytes Config(std::uint8_t enabled, std::uint32_t getOperation, std::uint32_t setOperation, std::uint32_t trigger,
              std::uint32_t count, std::uint64_t map) {
-    Bytes record(40, 0);
-    const auto put = [&](std::size_t offset, std::uint64_t value, std::size_t width) {
-        for (std::size_t i = 0; i < width; ++i) {
-            record[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
-        }
-    };
-    put(0, 40, 4);
-    record[5] = enabled;
-    put(8, getOperation, 4);
-    put(12, setOperation, 4);
-    put(16, trigger, 4);
-    put(28, count, 4);
-    put(32, map, 8);
+    Bytes record(LaceConfig::kSize, 0);
+    Put(record, LaceConfig::Size, LaceConfig::kSize);
+    Put(record, LaceConfig::LaceEnabled, enabled);
+    Put(record, LaceConfig::LaceGetOperation, getOperation);
+    Put(record, LaceConfig::LaceSetOperation, setOperation);
+    Put(record, LaceConfig::LaceTrigger, trigger);
+    Put(record, LaceConfig::MapEntryCount, count);
+    Put(record, LaceConfig::MapEntries, map);
     return record;
 }
 
 Bytes Entries(const std::vector<LaceMapEntry>& entries) {
     Bytes bytes;
     for (const LaceMapEntry& entry : entries) {
-        for (std::size_t i = 0; i < 4; ++i) {
-            bytes.push_back(static_cast<std::uint8_t>(entry.lux >> (8 * i)));
-        }
-        bytes.push_back(entry.aggressiveness);
-        bytes.insert(bytes.end(), 3, 0);
+        Bytes element(LaceEntry::kSize, 0);
+        Put(element, LaceEntry::Lux, entry.lux);
+        Put(element, LaceEntry::Aggressiveness, entry.aggressiveness);
+        bytes.insert(bytes.end(), element.begin(), element.end());
     }
     return bytes;
 }
@@ -98,10 +94,10 @@ TEST_F(LaceTest, ReadMakesBothQueriesAndOrsTheStateIntoEnable) {
         EXPECT_EQ(queries[0].Record("pLaceConfig").received, Config(0, 4, 0, 0, 0, 0));
         const JournalEntry& current = queries[1];
         const Bytes& sent = current.Record("pLaceConfig").received;
-        const std::uint64_t buffer = ReadU64(sent, 32);
+        const std::uint64_t buffer = ReadU64(sent, LaceConfig::MapEntries);
         EXPECT_NE(buffer, 0u);
         EXPECT_EQ(sent, Config(0, 1, 0, 0, 3, buffer));
-        EXPECT_EQ(current.Record("pLaceConfig.MapEntries").received, Bytes(24, 0)); // zero-filled
+        EXPECT_EQ(current.Record("pLaceConfig.MapEntries").received, Bytes(3 * LaceEntry::kSize, 0)); // zero-filled
         EXPECT_TRUE(sim.Calls("vklSetLACEConfig").empty());
     }
     EXPECT_TRUE(NewLines().empty());
@@ -116,7 +112,7 @@ TEST_F(LaceTest, ChangeSendsTheTriggerAndMapBackWithTheNewState) {
     ASSERT_EQ(sets.size(), 1u);
     EXPECT_EQ(sets[0].Arg("hDisplayOutput").value, sim.DisplayHandle(0, 0));
     const Bytes& sent = sets[0].Record("pLaceConfig").received;
-    const std::uint64_t map = ReadU64(sent, 32);
+    const std::uint64_t map = ReadU64(sent, LaceConfig::MapEntries);
     EXPECT_EQ(sent, Config(0, 0, 1, 0x2, 3, map));
     // A buffer of our own, not the one the current values were read into.
     EXPECT_NE(map, ReadU64(sim.Calls("vklGetLACEConfig")[1].Record("pLaceConfig").received, 32));
@@ -169,9 +165,9 @@ TEST_F(LaceTest, TheMapSentBackIsBoundedByTheEntriesGiven) {
         const auto sets = sim.Calls("vklSetLACEConfig");
         ASSERT_EQ(sets.size(), 1u);
         const Bytes& sent = sets[0].Record("pLaceConfig").received;
-        EXPECT_EQ(ReadU32(sent, 28), row.sent.size());
+        EXPECT_EQ(ReadU32(sent, LaceConfig::MapEntryCount), row.sent.size());
         if (row.sent.empty()) {
-            EXPECT_EQ(ReadU64(sent, 32), 0u);
+            EXPECT_EQ(ReadU64(sent, LaceConfig::MapEntries), 0u);
             EXPECT_FALSE(sets[0].HasRecord("pLaceConfig.MapEntries"));
         } else {
             EXPECT_EQ(sets[0].Record("pLaceConfig.MapEntries").received, Entries(row.sent));

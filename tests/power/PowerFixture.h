@@ -13,12 +13,26 @@ using Sim::Adapter;
 using Sim::Bytes;
 using Sim::Display;
 using Sim::JournalEntry;
+using Sim::Put;
+using Settings = Sim::Records::PowerOptimizationSettings;
 using Sim::ReadU32;
 using Sim::ReadU64;
 using Sim::ReadU8;
 using Sim::Scenario;
 using TestSupport::FailureLine;
 using TestSupport::LogLine;
+
+// A settings record as a request for the power saver plan on DC sends it: zero but for its
+// Size, its key and `enable`.
+inline Bytes PowerSaverOnDc(std::uint32_t feature, bool enable = false) {
+    Bytes record(Settings::kSize, 0);
+    Put(record, Settings::Size, Settings::kSize);
+    Put(record, Settings::OptimizationPlan, 2); // power saver
+    Put(record, Settings::OptimizationFeature, feature);
+    Put(record, Settings::OptimizationEnable, enable ? 1 : 0);
+    Put(record, Settings::OptimizationPowerSource, 1); // DC
+    return record;
+}
 
 class PowerFixture : public TestSupport::WrapperFixture {
 protected:
@@ -28,7 +42,7 @@ protected:
     std::vector<JournalEntry> PowerSaverCalls(std::string_view function) const {
         std::vector<JournalEntry> calls;
         for (JournalEntry& call : sim.Calls(function)) {
-            if (ReadU32(call.Record("pPowerOptimizationSettings").received, 8) == 2) {
+            if (ReadU32(call.Record("pPowerOptimizationSettings").received, Settings::OptimizationPlan) == 2) {
                 calls.push_back(std::move(call));
             }
         }

@@ -135,14 +135,7 @@ TEST_F(PowerSettings, SetGoesToEverySupportingDisplay) {
         EXPECT_EQ(calls[1].Arg("hDisplayOutput").value, sim.DisplayHandle(0, 2));
         for (const JournalEntry& call : calls) {
             const Bytes& sent = call.Record("pPowerOptimizationSettings").received;
-            ASSERT_EQ(sent.size(), 44u);
-            Bytes expected(44, 0);
-            expected[0] = 44;
-            expected[8] = 2;  // power saver
-            expected[12] = 8; // LRR
-            expected[16] = enable ? 1 : 0;
-            expected[40] = 1; // DC
-            EXPECT_EQ(sent, expected);
+            EXPECT_EQ(sent, PowerSaverOnDc(8, enable)); // LRR
         }
     }
     EXPECT_TRUE(sim.Calls("vklGetPowerOptimizationSetting").empty());
@@ -200,13 +193,8 @@ TEST_F(PowerSettings, ReadOrsEachAnsweringDisplayIntoEnable) {
         EXPECT_EQ(request.Enable, row.expected);
         const auto calls = sim.Calls("vklGetPowerOptimizationSetting");
         ASSERT_EQ(calls.size(), 2u); // both displays are read, also once one reported on
-        Bytes expected(44, 0);
-        expected[0] = 44;
-        expected[8] = 2;
-        expected[12] = 2; // PSR
-        expected[40] = 1;
         for (const JournalEntry& call : calls) {
-            EXPECT_EQ(call.Record("pPowerOptimizationSettings").received, expected);
+            EXPECT_EQ(call.Record("pPowerOptimizationSettings").received, PowerSaverOnDc(2)); // PSR
         }
     }
     EXPECT_TRUE(sim.Calls("vklSetPowerOptimizationSetting").empty());

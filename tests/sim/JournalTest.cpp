@@ -11,6 +11,7 @@ namespace {
 using Sim::Adapter;
 using Sim::ReadU32;
 using Sim::ReadU64;
+using Sim::ReadU8;
 using Sim::Scenario;
 using Sim::SimEnvironment;
 
@@ -42,19 +43,21 @@ TEST_F(Journal, DevicePropertiesAreCopiedAsReceivedAndAsAnsweredWithTheAdapterId
     const Sim::JournalEntry& call = journal[0];
     EXPECT_EQ(call.function, "vklGetDeviceProperties");
     EXPECT_EQ(call.Arg("hDAhandle").value, sim_.AdapterHandle(0));
+    using Properties = Sim::Records::DeviceAdapterProperties;
     const Sim::JournalRecord& record = call.Record("pProperties");
     EXPECT_EQ(record.address, reinterpret_cast<std::uintptr_t>(&properties));
-    ASSERT_EQ(record.received.size(), 320u);
-    ASSERT_EQ(record.answered.size(), 320u);
-    EXPECT_EQ(ReadU32(record.received, 0), 320u);
-    EXPECT_EQ(record.received[4], 2u);
-    EXPECT_EQ(ReadU64(record.received, 8), reinterpret_cast<std::uintptr_t>(id));
-    EXPECT_EQ(ReadU32(record.received, 16), 8u);
-    EXPECT_EQ(ReadU32(record.received, 68), 0u);
-    EXPECT_EQ(ReadU32(record.answered, 20), 1u);
-    EXPECT_EQ(ReadU32(record.answered, 64), 0x7E57u);
-    EXPECT_EQ(ReadU32(record.answered, 68), 0x5A5Au);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&record.answered[88])), "Sim Graphics 7");
+    ASSERT_EQ(record.received.size(), Properties::kSize);
+    ASSERT_EQ(record.answered.size(), Properties::kSize);
+    EXPECT_EQ(ReadU32(record.received, Properties::Size), Properties::kSize);
+    EXPECT_EQ(ReadU8(record.received, Properties::Version), 2u);
+    EXPECT_EQ(ReadU64(record.received, Properties::AdapterIdBuffer), reinterpret_cast<std::uintptr_t>(id));
+    EXPECT_EQ(ReadU32(record.received, Properties::AdapterIdSize), 8u);
+    EXPECT_EQ(ReadU32(record.received, Properties::PciDeviceId), 0u);
+    EXPECT_EQ(ReadU32(record.answered, Properties::DeviceType), 1u);
+    EXPECT_EQ(ReadU32(record.answered, Properties::PciVendorId), 0x7E57u);
+    EXPECT_EQ(ReadU32(record.answered, Properties::PciDeviceId), 0x5A5Au);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&record.answered[Properties::AdapterName.offset])),
+              "Sim Graphics 7");
 
     const Sim::JournalRecord& idRecord = call.Record("pProperties.AdapterIdBuffer");
     EXPECT_EQ(idRecord.address, reinterpret_cast<std::uintptr_t>(id));

@@ -88,25 +88,31 @@ TEST_F(Topology, DisplayPropertiesAndCapsAreWrittenAtTheirOffsets) {
                                                           .set_state_flags(2)
                                                           .set_feature_flags(4)
                                                           .set_supported_features(0x17))));
-    alignas(8) std::uint8_t record[200] = {200};
+    using Properties = Sim::Records::DisplayProperties;
+    using Caps = Sim::Records::PowerOptimizationCaps;
+    alignas(8) std::uint8_t record[Properties::kSize] = {Properties::kSize};
     ASSERT_EQ(vklGetDisplayProperties(AsDisplay(sim_.DisplayHandle(0, 0)),
                                       reinterpret_cast<_vkl_display_properties_t*>(record)),
               VKL_RESULT_SUCCESS);
     const struct {
-        std::size_t offset;
+        Sim::Records::Field field;
         std::uint32_t value;
-    } fields[] = {{8, 7}, {24, 5}, {28, 2}, {32, 3}, {44, 11}, {48, 2}, {64, 4}};
-    for (const auto& field : fields) {
+    } fields[] = {
+        {Properties::DisplayTargetId, 7},     {Properties::OutputType, 5},     {Properties::MuxType, 2},
+        {Properties::ConverterOutputType, 3}, {Properties::ConverterType, 11}, {Properties::DisplayStateFlags, 2},
+        {Properties::DisplayFeatureFlags, 4}};
+    for (const auto& [field, expected] : fields) {
         std::uint32_t value = 0;
-        std::memcpy(&value, record + field.offset, 4);
-        EXPECT_EQ(value, field.value) << "offset " << field.offset;
+        ASSERT_EQ(field.width, sizeof value);
+        std::memcpy(&value, record + field.offset, sizeof value);
+        EXPECT_EQ(value, expected) << field.name;
     }
-    std::uint8_t caps[12] = {12};
+    std::uint8_t caps[Caps::kSize] = {Caps::kSize};
     ASSERT_EQ(vklGetPowerOptimizationCaps(AsDisplay(sim_.DisplayHandle(0, 0)),
                                           reinterpret_cast<_vkl_power_optimization_caps_t*>(caps)),
               VKL_RESULT_SUCCESS);
-    EXPECT_EQ(caps[8], 0x17u);
-    std::uint8_t shortRecord[200] = {199};
+    EXPECT_EQ(caps[Caps::SupportedFeatures.offset], 0x17u);
+    std::uint8_t shortRecord[Properties::kSize] = {Properties::kSize - 1};
     EXPECT_EQ(vklGetDisplayProperties(AsDisplay(sim_.DisplayHandle(0, 0)),
                                       reinterpret_cast<_vkl_display_properties_t*>(shortRecord)),
               VKLSIM_RESULT_INVALID_ARGUMENT);

@@ -15,10 +15,10 @@ using TestSupport::NoticeLine;
 
 namespace {
 
-constexpr std::uint32_t kUnsupportedVersion = 0x40000009;
+namespace Records = Sim::Records;
 
-// Which calls of a function a rule is about: any, those whose first record holds a value at
-// an offset, or those whose named argument is (or is not) a null address.
+// Which calls of a function a rule is about: any, those whose first record holds a value in a
+// field, or those whose named argument is (or is not) a null address.
 struct When {
     enum Kind { Always, RecordU32, RecordU32OrShort, RecordU8, ArgNull, ArgSet } kind = Always;
     std::size_t offset = 0;
@@ -26,17 +26,24 @@ struct When {
     const char* arg = nullptr;
 };
 constexpr When kAlways{};
-constexpr When U32At(std::size_t offset, std::uint32_t value) {
-    return {When::RecordU32, offset, value, nullptr};
+template <std::size_t Offset>
+constexpr When U32At(Records::FieldAt<Offset, 4>, std::uint32_t value) {
+    return {When::RecordU32, Offset, value, nullptr};
 }
 // A wire-format set goes back with the Size its get answered, so the journal's copy of it may
 // end before the operation field; the get before it is always copied whole.
-constexpr When U32AtOrShort(std::size_t offset, std::uint32_t value) {
-    return {When::RecordU32OrShort, offset, value, nullptr};
+template <std::size_t Offset>
+constexpr When U32AtOrShort(Records::FieldAt<Offset, 4>, std::uint32_t value) {
+    return {When::RecordU32OrShort, Offset, value, nullptr};
 }
-constexpr When U8At(std::size_t offset, std::uint32_t value) {
-    return {When::RecordU8, offset, value, nullptr};
+template <std::size_t Offset>
+constexpr When U8At(Records::FieldAt<Offset, 1>, std::uint32_t value) {
+    return {When::RecordU8, Offset, value, nullptr};
 }
+constexpr auto kLaceGet = Records::LaceConfig::LaceGetOperation;
+constexpr auto kWireOperation = Records::GetSetWireFormatConfig::WireFormatOperation;
+constexpr auto kVideoDetailsCount = Records::VideoProcessingFeatureCaps::FeatureDetailsCount;
+constexpr auto kVideoIsSet = Records::VideoProcessingFeatureGetSet::IsSetRequest;
 constexpr When Null(const char* arg) {
     return {When::ArgNull, 0, 0, arg};
 }
@@ -103,8 +110,11 @@ const Rule kRules[] = {
      {"GetSetPowerOptimizationSetting", "Failed to Set Power Optimization Setting for Display: ", true}},
     {"vklGetPowerOptimizationSetting", "GetSetDpst", kAlways, {"GetSetDpst", "Failed to Get DPST for display: ", true}},
     {"vklSetPowerOptimizationSetting", "GetSetDpst", kAlways, {"GetSetDpst", "Failed to Set DPST for display: ", true}},
-    {"vklGetLACEConfig", kIn, U32At(8, 4), {"GetSetLace", "Failed to get Lace config for display: ", true}},
-    {"vklGetLACEConfig", kIn, U32At(8, 1), {"GetSetLace", "Failed to get current Lace values for display: ", true}},
+    {"vklGetLACEConfig", kIn, U32At(kLaceGet, 4), {"GetSetLace", "Failed to get Lace config for display: ", true}},
+    {"vklGetLACEConfig",
+     kIn,
+     U32At(kLaceGet, 1),
+     {"GetSetLace", "Failed to get current Lace values for display: ", true}},
     {"vklSetLACEConfig", kIn, kAlways, {"GetSetLace", "Failed to Set Lace Config"}},
     {"vklGetSupportedScalingCapability",
      kIn,
@@ -114,31 +124,31 @@ const Rule kRules[] = {
     {"vklSetCurrentScaling", kIn, kAlways, {"SetCurrentScaling", "Failed to Set Current Scaling for display: ", true}},
     {"vklGetSetWireFormat",
      "GetOverrideOutputFormat",
-     U32At(8, 0),
+     U32At(kWireOperation, 0),
      {"GetOverrideOutputFormat", "Failed: GetOverrideOutputFormat: vklGetSetWireFormat: ", true}},
     {"vklGetSetWireFormat",
      "SetOverrideOutputFormat",
-     U32At(8, 0),
+     U32At(kWireOperation, 0),
      {"SetOverrideOutputFormat", "Failed: SetOverrideOutputFormat: vklGetSetWireFormat: Get", true}},
     {"vklGetSetWireFormat",
      "SetOverrideOutputFormat",
-     U32AtOrShort(8, 1),
+     U32AtOrShort(kWireOperation, 1),
      {"SetOverrideOutputFormat", "Failed: SetOverrideOutputFormat: vklGetSetWireFormat: Set", true}},
     {"vklGetSetWireFormat",
      "ResetOverrideOutputFormat",
-     U32At(8, 2),
+     U32At(kWireOperation, 2),
      {"ResetOverrideOutputFormat", "Failed: SetOverrideOutputFormat: vklGetSetWireFormat: ", true}},
     {"vklGetSupportedVideoProcessingCapabilities",
      kIn,
-     U32At(8, 0),
+     U32At(kVideoDetailsCount, 0),
      {"GetSetVideoSettings", "Error when getting video caps"}},
     {"vklGetSupportedVideoProcessingCapabilities",
      kIn,
-     U32At(8, 1),
+     U32At(kVideoDetailsCount, 1),
      {"GetVideoStructures", "Error when getting video caps"},
      {kFeatureOperation, "Error while creating GetSet structure"}},
-    {"vklGetSetVideoProcessingFeature", kIn, U8At(25, 0), {kFeatureOperation, "Get error"}},
-    {"vklGetSetVideoProcessingFeature", kIn, U8At(25, 1), {kFeatureOperation, "Set error"}},
+    {"vklGetSetVideoProcessingFeature", kIn, U8At(kVideoIsSet, 0), {kFeatureOperation, "Get error"}},
+    {"vklGetSetVideoProcessingFeature", kIn, U8At(kVideoIsSet, 1), {kFeatureOperation, "Set error"}},
 };
 
 const char* FeatureOperation(std::uint32_t feature) {
@@ -200,12 +210,16 @@ public:
             }
         }
         if (function == "vklGetDisplayProperties" && !failed) {
-            targetIds_[entry.args.at(0).value] = Sim::ReadU32(entry.records.at(0).answered, 8);
+            targetIds_[entry.args.at(0).value] =
+                Sim::ReadU32(entry.records.at(0).answered, Records::DisplayProperties::DisplayTargetId);
         }
         if (function == "vklGetPowerOptimizationCaps" && !failed) {
             anyDetails_ = true;
             // A display with the DPST bit gets two settings reads from the details walk.
-            bkltReads_ = (Sim::ReadU32(entry.records.at(0).answered, 8) & 4) != 0 ? 2 : 0;
+            bkltReads_ =
+                (Sim::ReadU32(entry.records.at(0).answered, Records::PowerOptimizationCaps::SupportedFeatures) & 4) != 0
+                    ? 2
+                    : 0;
         } else if (function == "vklGetPowerOptimizationSetting" && bkltReads_ > 0) {
             --bkltReads_;
             if (failed) {
@@ -216,7 +230,8 @@ public:
         if (function == "vklEnumerateDevices" && !failed && entry.Arg("phDevices").value == 0 &&
             Sim::ReadU32(entry.Record("pCount").answered, 0) == 0) {
             lines_.push_back(NoticeLine("GetAdaptersHandles", "No Adapters found"));
-            lines_.push_back(FailureLine("GetAdaptersInfo", 0x40000007, "Failed to get display adapter handle"));
+            lines_.push_back(
+                FailureLine("GetAdaptersInfo", VKL_RESULT_ERROR_NO_ADAPTER, "Failed to get display adapter handle"));
         }
         if (function == "vklEnumerateDisplayOutputs" && !failed && entry.Arg("phDisplayOutputs").value == 0 &&
             Sim::ReadU32(entry.Record("pCount").answered, 0) == 0) {
@@ -224,8 +239,8 @@ public:
         }
         // The first answer of 0x40000009 to the device properties read is retried with
         // version 0; only the retry's failure is logged.
-        if (function == "vklGetDeviceProperties" && entry.result == kUnsupportedVersion &&
-            Sim::ReadU8(Received(entry), 4) != 0) {
+        if (function == "vklGetDeviceProperties" && entry.result == VKL_RESULT_ERROR_UNSUPPORTED_VERSION &&
+            Sim::ReadU8(Received(entry), Records::DeviceAdapterProperties::Version) != 0) {
             return;
         }
         if (failed) {
@@ -288,7 +303,8 @@ private:
         if (operation == kFeatureOperation) {
             const bool caps = entry.function == "vklGetSupportedVideoProcessingCapabilities";
             const Sim::Bytes& record = caps ? entry.Record("pFeatureCaps.FeatureDetails").received : Received(entry);
-            operation = FeatureOperation(Sim::ReadU32(record, 8));
+            operation = FeatureOperation(caps ? Sim::ReadU32(record, Records::VideoProcessingFeatureDetails::Feature)
+                                              : Sim::ReadU32(record, Records::VideoProcessingFeatureGetSet::Feature));
         }
         std::string description = line.description;
         if (line.targetId) {

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/RecordLayouts.h"
 #include "sim/SimControl.h"
 #include "support/Scenario.h"
 #include "vendor/VorkalLib.h"
@@ -32,6 +33,29 @@ std::uint8_t ReadU8(const Bytes& bytes, std::size_t offset);
 std::uint16_t ReadU16(const Bytes& bytes, std::size_t offset);
 std::uint32_t ReadU32(const Bytes& bytes, std::size_t offset);
 std::uint64_t ReadU64(const Bytes& bytes, std::size_t offset);
+// A named field of the simulator's table of the record layouts (sim/RecordLayouts.h), read as
+// a value of its width: reading a field of another width does not compile.
+namespace Records = VorkalSim::Records;
+template <std::size_t Offset>
+std::uint8_t ReadU8(const Bytes& bytes, Records::FieldAt<Offset, 1>) {
+    return ReadU8(bytes, Offset);
+}
+template <std::size_t Offset>
+std::uint32_t ReadU32(const Bytes& bytes, Records::FieldAt<Offset, 4>) {
+    return ReadU32(bytes, Offset);
+}
+template <std::size_t Offset>
+std::uint64_t ReadU64(const Bytes& bytes, Records::FieldAt<Offset, 8>) {
+    return ReadU64(bytes, Offset);
+}
+// Writes `value` into a named field of a record's bytes, in the field's width (little-endian).
+template <std::size_t Offset, std::size_t Width>
+void Put(Bytes& bytes, Records::FieldAt<Offset, Width>, std::uint64_t value) {
+    static_assert(Width <= sizeof value, "a field wider than a number");
+    for (std::size_t i = 0; i < Width; ++i) {
+        bytes.at(Offset + i) = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+}
 
 // One argument as the simulator received it. `value` holds an address, the bit pattern of a
 // 32-bit scalar (zero-extended) or of a double; `bytes` a record passed by value.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "report/SchemaCheck.h"
+#include "sim/RecordLayouts.h"
 #include "tools/RunVorkalctl.h"
 
 namespace {
@@ -58,9 +59,13 @@ protected:
             const std::string function = entry["function"];
             const std::string record =
                 entry["records"].empty() ? std::string() : entry["records"][0]["received"].get<std::string>();
-            if (function == "vklGetSetWireFormat" && U32At(record, 8) == 1) {
-                calls.push_back(function + " model " + std::to_string(U32At(record, 84)) + " depth " +
-                                std::to_string(U32At(record, 88)));
+            using Config = VorkalSim::Records::GetSetWireFormatConfig;
+            using Format = VorkalSim::Records::WireFormat;
+            if (function == "vklGetSetWireFormat" && U32At(record, Config::WireFormatOperation.offset) == 1) {
+                const std::size_t format = Config::WireFormat.offset;
+                calls.push_back(function + " model " +
+                                std::to_string(U32At(record, format + Format::ColorModel.offset)) + " depth " +
+                                std::to_string(U32At(record, format + Format::ColorDepth.offset)));
             } else if (function.rfind("vklSet", 0) == 0 && function != "vklSetRuntimePath") {
                 calls.push_back(function);
             }

@@ -44,12 +44,12 @@ struct JournaledRun {
     ToolRun run;
     std::vector<Sim::JournalEntry> calls;
 
-    // The calls of `function` whose record `path` came in with byte `value` at `offset`.
-    std::vector<Sim::JournalEntry> Sent(const std::string& function, const std::string& path, std::size_t offset,
+    // The calls of `function` whose record `path` came in with `value` in the first byte of `field`.
+    std::vector<Sim::JournalEntry> Sent(const std::string& function, const std::string& path, Sim::Records::Field field,
                                         std::uint8_t value) const {
         std::vector<Sim::JournalEntry> sent;
         for (const Sim::JournalEntry& call : calls) {
-            if (call.function == function && Sim::ReadU8(call.Record(path).received, offset) == value) {
+            if (call.function == function && Sim::ReadU8(call.Record(path).received, field.offset) == value) {
                 sent.push_back(call);
             }
         }
@@ -69,8 +69,8 @@ JournaledRun RunJournaled(const TempFolder& folder, const std::string& scenario,
 
 // Where each set's record says that it is one: the video get/set record's IsSetRequest, the
 // wire format record's WireFormatOperation (1 set).
-constexpr std::size_t kIsSetRequestAt = 25;
-constexpr std::size_t kWireFormatOperationAt = 8;
+constexpr auto kIsSetRequestAt = Sim::Records::VideoProcessingFeatureGetSet::IsSetRequest;
+constexpr auto kWireFormatOperationAt = Sim::Records::GetSetWireFormatConfig::WireFormatOperation;
 
 nlohmann::json Document(const ToolRun& run) {
     EXPECT_TRUE(nlohmann::json::accept(run.out)) << run.out << run.err;
@@ -205,9 +205,11 @@ std::vector<std::vector<std::uint32_t>> ScalingSets(const JournaledRun& journale
     std::vector<std::vector<std::uint32_t>> sets;
     for (const Sim::JournalEntry& call : journaled.calls) {
         if (call.function == "vklSetCurrentScaling") {
+            using Settings = Sim::Records::ScalingSettings;
             const Sim::Bytes& sent = call.Record("pSetScalingType").received;
             sets.push_back(
-                {Sim::ReadU32(sent, 8), Sim::ReadU32(sent, 12), Sim::ReadU32(sent, 16), Sim::ReadU8(sent, 20)});
+                {Sim::ReadU32(sent, Settings::ScalingTypeValue), Sim::ReadU32(sent, Settings::CustomScalingXValue),
+                 Sim::ReadU32(sent, Settings::CustomScalingYValue), Sim::ReadU8(sent, Settings::HardwareModeSetFlag)});
         }
     }
     return sets;

@@ -82,7 +82,8 @@ TEST(Loader, WithARuntimePathTheVersionIsLeftToTheLibrary) {
     const auto inits = sim.Calls("vklInit");
     ASSERT_EQ(inits.size(), 1u);
     const Sim::Bytes& received = inits[0].Record("pInitDesc").received;
-    EXPECT_EQ(Sim::ReadU16(received, 10), 2);
+    // The major version: the upper 16 bits of CallerApiVersion.
+    EXPECT_EQ(Sim::ReadU16(received, Sim::Records::InitArgs::CallerApiVersion.offset + 2), 2);
     EXPECT_EQ(inits[0].Arg("pInitDesc").value, reinterpret_cast<std::uintptr_t>(&args));
     EXPECT_EQ(inits[0].Arg("phAPIHandle").value, reinterpret_cast<std::uintptr_t>(&handle));
 }

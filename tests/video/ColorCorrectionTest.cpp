@@ -1,8 +1,7 @@
 // Standard colour correction (four float values, each outside its range replaced by the
 // range's default in what is sent only) and total colour correction (six unsigned channels,
-// each outside its range replaced by the default in the caller's record first). Value-record
-// offsets: enable 5, then standard brightness, contrast, hue, saturation at 8..20, total red,
-// green, blue, yellow, cyan, magenta at 8..28 (the vendor's order, not the public one).
+// each outside its range replaced by the default in the caller's record first; sent in the
+// vendor's order of the channels, not the public one).
 #include <limits>
 
 #include "VideoFixture.h"
@@ -12,7 +11,10 @@ namespace {
 using namespace VideoTest;
 using namespace VorkalApi;
 
-constexpr std::size_t kEnableAt = 5;
+using StandardRecord = Records::StandardColorCorrection;
+using TotalRecord = Records::TotalColorCorrection;
+constexpr auto kEnableAt = StandardRecord::StandardColorCorrectionEnable;
+static_assert(TotalRecord::TotalColorCorrectionEnable.offset == kEnableAt.offset, "both enables are read alike");
 
 // ---- Standard colour correction ----
 
@@ -56,10 +58,10 @@ TEST_F(StandardColorCorrection, SetSendsEachValueInsideItsRangeAndTheDefaultOuts
 
         const Bytes sent = SentValues();
         EXPECT_EQ(Sim::ReadU8(sent, kEnableAt), 1u);
-        EXPECT_EQ(ReadF32(sent, 8), row.sent.brightness);
-        EXPECT_EQ(ReadF32(sent, 12), row.sent.contrast);
-        EXPECT_EQ(ReadF32(sent, 16), row.sent.hue);
-        EXPECT_EQ(ReadF32(sent, 20), row.sent.saturation);
+        EXPECT_EQ(ReadF32(sent, StandardRecord::BrightnessValue), row.sent.brightness);
+        EXPECT_EQ(ReadF32(sent, StandardRecord::ContrastValue), row.sent.contrast);
+        EXPECT_EQ(ReadF32(sent, StandardRecord::HueValue), row.sent.hue);
+        EXPECT_EQ(ReadF32(sent, StandardRecord::SaturationValue), row.sent.saturation);
         // The caller's record is never changed, defaults or not.
         EXPECT_EQ(Describe(request, VKL_VIDEO_PROCESSING_FEATURE_STANDARD_COLOR_CORRECTION),
                   Describe(before, VKL_VIDEO_PROCESSING_FEATURE_STANDARD_COLOR_CORRECTION));
@@ -115,11 +117,9 @@ VideoFeature TotalRanges() {
 
 // The channels as sent, in the vendor's order: red, green, blue, yellow, cyan, magenta.
 std::vector<std::uint32_t> SentChannels(const Bytes& sent) {
-    std::vector<std::uint32_t> channels;
-    for (std::size_t offset = 8; offset <= 28; offset += 4) {
-        channels.push_back(Sim::ReadU32(sent, offset));
-    }
-    return channels;
+    return {Sim::ReadU32(sent, TotalRecord::RedValue),  Sim::ReadU32(sent, TotalRecord::GreenValue),
+            Sim::ReadU32(sent, TotalRecord::BlueValue), Sim::ReadU32(sent, TotalRecord::YellowValue),
+            Sim::ReadU32(sent, TotalRecord::CyanValue), Sim::ReadU32(sent, TotalRecord::MagentaValue)};
 }
 
 TotalColorCorrectionValues Channels(std::uint32_t red, std::uint32_t green, std::uint32_t blue, std::uint32_t cyan,

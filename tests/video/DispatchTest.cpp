@@ -57,8 +57,9 @@ TEST_F(Dispatch, ProbeSendsAnEmptyCapabilityRecord) {
     const std::vector<JournalEntry> caps = sim.Calls(kCaps);
     ASSERT_EQ(caps.size(), 1u);
     EXPECT_EQ(caps[0].Arg("hDAhandle").value, sim.AdapterHandle(0));
-    Bytes expected(88, 0);
-    expected[0] = 88;
+    using CapsRecord = Records::VideoProcessingFeatureCaps;
+    Bytes expected(CapsRecord::kSize, 0);
+    Sim::Put(expected, CapsRecord::Size, CapsRecord::kSize);
     EXPECT_EQ(caps[0].Record("pFeatureCaps").received, expected);
 }
 

@@ -17,13 +17,15 @@ struct RecordRow {
 };
 
 constexpr RecordRow kRows[] = {
-    {"GetSetNoiseReduction", VKL_VIDEO_PROCESSING_FEATURE_NOISE_REDUCTION, "noise_reduction", 96, 84},
+    {"GetSetNoiseReduction", VKL_VIDEO_PROCESSING_FEATURE_NOISE_REDUCTION, "noise_reduction",
+     Records::NoiseReductionInfo::kSize, Records::NoiseReduction::kSize},
     {"GetSetAdaptiveContrastEnhancement", VKL_VIDEO_PROCESSING_FEATURE_ADAPTIVE_CONTRAST_ENHANCEMENT,
-     "adaptive_contrast_enhancement", 96, 84},
+     "adaptive_contrast_enhancement", Records::AdaptiveContrastEnhancementInfo::kSize,
+     Records::AdaptiveContrastEnhancement::kSize},
     {"GetSetStandardColorCorrection", VKL_VIDEO_PROCESSING_FEATURE_STANDARD_COLOR_CORRECTION,
-     "standard_color_correction", 152, 88},
-    {"GetSetTotalColorCorrection", VKL_VIDEO_PROCESSING_FEATURE_TOTAL_COLOR_CORRECTION, "total_color_correction", 192,
-     96},
+     "standard_color_correction", Records::StandardColorCorrectionInfo::kSize, Records::StandardColorCorrection::kSize},
+    {"GetSetTotalColorCorrection", VKL_VIDEO_PROCESSING_FEATURE_TOTAL_COLOR_CORRECTION, "total_color_correction",
+     Records::TotalColorCorrectionInfo::kSize, Records::TotalColorCorrection::kSize},
 };
 
 constexpr std::uint32_t kRefused = 0x40000011;
@@ -42,25 +44,27 @@ TEST_F(FeatureExchange, RecordsGoOutZeroFilledAndSizedByThePointingRecord) {
 
             const std::vector<JournalEntry> caps = sim.Calls(kCaps);
             ASSERT_EQ(caps.size(), 2u); // the dispatcher's probe, then the info query
+            using CapsRecord = Records::VideoProcessingFeatureCaps;
+            using DetailsRecord = Records::VideoProcessingFeatureDetails;
             const Bytes capsRecord = caps[1].Record("pFeatureCaps").received;
-            EXPECT_EQ(Sim::ReadU32(capsRecord, 0), 88u);
-            EXPECT_EQ(Sim::ReadU8(capsRecord, 4), 0u);
-            EXPECT_EQ(Sim::ReadU32(capsRecord, 8), 1u);
-            EXPECT_NE(Sim::ReadU64(capsRecord, 16), 0u);
+            EXPECT_EQ(Sim::ReadU32(capsRecord, CapsRecord::Size), CapsRecord::kSize);
+            EXPECT_EQ(Sim::ReadU8(capsRecord, CapsRecord::Version), 0u);
+            EXPECT_EQ(Sim::ReadU32(capsRecord, CapsRecord::FeatureDetailsCount), 1u);
+            EXPECT_NE(Sim::ReadU64(capsRecord, CapsRecord::FeatureDetails), 0u);
             const Bytes details = caps[1].Record("pFeatureCaps.FeatureDetails").received;
-            ASSERT_EQ(details.size(), 120u);
-            EXPECT_EQ(Sim::ReadU32(details, 0), 120u);
-            EXPECT_EQ(Sim::ReadU8(details, 4), 0u);
-            EXPECT_EQ(Sim::ReadU32(details, 8), static_cast<std::uint32_t>(row.feature));
-            EXPECT_EQ(Sim::ReadU32(details, 40), row.infoSize);
+            ASSERT_EQ(details.size(), DetailsRecord::kSize);
+            EXPECT_EQ(Sim::ReadU32(details, DetailsRecord::Size), DetailsRecord::kSize);
+            EXPECT_EQ(Sim::ReadU8(details, DetailsRecord::Version), 0u);
+            EXPECT_EQ(Sim::ReadU32(details, DetailsRecord::Feature), static_cast<std::uint32_t>(row.feature));
+            EXPECT_EQ(Sim::ReadU32(details, DetailsRecord::FeatureRecordSize), row.infoSize);
             const Bytes info = caps[1].Record("pFeatureCaps.FeatureDetails[0].FeatureRecord").received;
             EXPECT_EQ(info, Bytes(row.infoSize, 0));
 
             const std::vector<JournalEntry> getSets = GetSets();
             ASSERT_EQ(getSets.size(), 1u);
             const Bytes getSet = getSets[0].Record("pFeature").received;
-            EXPECT_EQ(Sim::ReadU32(getSet, 0), 120u);
-            EXPECT_EQ(Sim::ReadU8(getSet, 4), 0u);
+            EXPECT_EQ(Sim::ReadU32(getSet, GetSetRecord::Size), GetSetRecord::kSize);
+            EXPECT_EQ(Sim::ReadU8(getSet, GetSetRecord::Version), 0u);
             EXPECT_EQ(Sim::ReadU32(getSet, kFeatureAt), static_cast<std::uint32_t>(row.feature));
             EXPECT_EQ(Sim::ReadU8(getSet, kIsSetRequestAt), isSet ? 1u : 0u);
             EXPECT_EQ(Sim::ReadU32(getSet, kValueKindAt), 5u);
@@ -69,8 +73,10 @@ TEST_F(FeatureExchange, RecordsGoOutZeroFilledAndSizedByThePointingRecord) {
             EXPECT_EQ(Sim::ReadU32(getSet, kFeatureRecordSizeAt), row.valueSize);
             const Bytes value = SentValues();
             ASSERT_EQ(value.size(), row.valueSize);
-            EXPECT_EQ(Sim::ReadU32(value, 0), 0u);
-            EXPECT_EQ(Sim::ReadU8(value, 4), 0u);
+            // The value records' Size and Version stay 0: the vendor learns their size from
+            // FeatureRecordSize.
+            EXPECT_EQ(Sim::ReadU32(value, Records::Header::Size), 0u);
+            EXPECT_EQ(Sim::ReadU8(value, Records::Header::Version), 0u);
             if (!isSet) {
                 EXPECT_EQ(value, Bytes(row.valueSize, 0));
             }

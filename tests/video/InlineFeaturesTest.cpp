@@ -44,8 +44,8 @@ TEST_F(InlineFeatures, SetSendsEnableAndLevelInsideTheGetSetRecord) {
         EXPECT_TRUE(One(row.feature, true, request));
 
         const Bytes sent = SentValues();
-        EXPECT_EQ(Sim::ReadU32(sent, 0), 120u);
-        EXPECT_EQ(Sim::ReadU8(sent, 4), 0u);
+        EXPECT_EQ(Sim::ReadU32(sent, GetSetRecord::Size), GetSetRecord::kSize);
+        EXPECT_EQ(Sim::ReadU8(sent, GetSetRecord::Version), 0u);
         EXPECT_EQ(Sim::ReadU32(sent, kFeatureAt), static_cast<std::uint32_t>(row.feature));
         EXPECT_EQ(Sim::ReadU8(sent, kIsSetRequestAt), 1u);
         EXPECT_EQ(Sim::ReadU32(sent, kValueKindAt), row.valueKind);

@@ -1,7 +1,7 @@
 // Noise reduction (its level tested against the vendor's range, the default sent in place of
 // one outside it) and adaptive contrast enhancement (its level untested, its coexistence flag
-// exchanged only when the vendor supports it). Value-record offsets: enable 8, level 12,
-// auto-detect or coexistence 16.
+// exchanged only when the vendor supports it). Their value records lay out enable, level and
+// auto-detect or coexistence alike.
 #include "VideoFixture.h"
 
 namespace {
@@ -9,9 +9,15 @@ namespace {
 using namespace VideoTest;
 using namespace VorkalApi;
 
-constexpr std::size_t kEnableAt = 8;
-constexpr std::size_t kLevelAt = 12;
-constexpr std::size_t kFlagAt = 16;
+using NoiseRecord = Records::NoiseReduction;
+using ContrastRecord = Records::AdaptiveContrastEnhancement;
+constexpr auto kEnableAt = NoiseRecord::NoiseReductionEnable;
+constexpr auto kLevelAt = NoiseRecord::NoiseReductionLevel;
+constexpr auto kFlagAt = NoiseRecord::NoiseReductionAutoDetect;
+static_assert(ContrastRecord::AdaptiveContrastEnable.offset == kEnableAt.offset &&
+                  ContrastRecord::AdaptiveContrastLevel.offset == kLevelAt.offset &&
+                  ContrastRecord::AdaptiveContrastCoexistence.offset == kFlagAt.offset,
+              "both value records are read by the same fields");
 
 using NoiseReduction = VideoFixture;
 using AdaptiveContrast = VideoFixture;

@@ -26,17 +26,21 @@ using VorkalApi::VideoSettingsRequest;
 inline constexpr const char* kCaps = "vklGetSupportedVideoProcessingCapabilities";
 inline constexpr const char* kGetSet = "vklGetSetVideoProcessingFeature";
 
-// Offsets of the get/set record (120 bytes).
-inline constexpr std::size_t kFeatureAt = 8;
-inline constexpr std::size_t kIsSetRequestAt = 25;
-inline constexpr std::size_t kValueKindAt = 28;
-inline constexpr std::size_t kInlineEnableAt = 32;
-inline constexpr std::size_t kInlineValueAt = 36;
-inline constexpr std::size_t kFeatureRecordSizeAt = 40;
-inline constexpr std::size_t kFeatureRecordAt = 48;
+namespace Records = Sim::Records;
+using GetSetRecord = Records::VideoProcessingFeatureGetSet;
 
-inline float ReadF32(const Bytes& bytes, std::size_t offset) {
-    return std::bit_cast<float>(Sim::ReadU32(bytes, offset));
+// Fields of the get/set record.
+inline constexpr auto kFeatureAt = GetSetRecord::Feature;
+inline constexpr auto kIsSetRequestAt = GetSetRecord::IsSetRequest;
+inline constexpr auto kValueKindAt = GetSetRecord::ValueKind;
+inline constexpr auto kInlineEnableAt = GetSetRecord::InlineEnable;
+inline constexpr auto kInlineValueAt = GetSetRecord::InlineValue;
+inline constexpr auto kFeatureRecordSizeAt = GetSetRecord::FeatureRecordSize;
+inline constexpr auto kFeatureRecordAt = GetSetRecord::FeatureRecord;
+
+template <std::size_t Offset>
+float ReadF32(const Bytes& bytes, Records::FieldAt<Offset, 4> field) {
+    return std::bit_cast<float>(Sim::ReadU32(bytes, field));
 }
 
 // A request whose every value record holds distinct nonzero values, so a record that an

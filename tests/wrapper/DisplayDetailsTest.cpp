@@ -150,14 +150,16 @@ TEST_F(Details, DpstSettingsReadSendsTheBalancedPlanForEachSource) {
     for (std::uint32_t source = 0; source < 2; ++source) {
         SCOPED_TRACE(source);
         EXPECT_EQ(calls[source].Arg("hDisplayOutput").value, sim.DisplayHandle(0, 0));
+        using Settings = Sim::Records::PowerOptimizationSettings;
         const Sim::Bytes& sent = calls[source].Record("pPowerOptimizationSettings").received;
-        ASSERT_EQ(sent.size(), 44u);
-        EXPECT_EQ(Sim::ReadU32(sent, 0), 44u);
-        EXPECT_EQ(Sim::ReadU32(sent, 4), 0u);
-        EXPECT_EQ(Sim::ReadU32(sent, 8), 0u); // balanced
-        EXPECT_EQ(Sim::ReadU32(sent, 12), 4u);
-        EXPECT_EQ(Sim::ReadU32(sent, 40), source);
-        for (std::size_t offset = 16; offset < 40; ++offset) {
+        ASSERT_EQ(sent.size(), Settings::kSize);
+        EXPECT_EQ(Sim::ReadU32(sent, Settings::Size), Settings::kSize);
+        EXPECT_EQ(Sim::ReadU32(sent, Settings::Version.offset), 0u);   // Version and the three bytes after it
+        EXPECT_EQ(Sim::ReadU32(sent, Settings::OptimizationPlan), 0u); // balanced
+        EXPECT_EQ(Sim::ReadU32(sent, Settings::OptimizationFeature), 4u);
+        EXPECT_EQ(Sim::ReadU32(sent, Settings::OptimizationPowerSource), source);
+        for (std::size_t offset = Settings::OptimizationFeature.end; offset < Settings::OptimizationPowerSource.offset;
+             ++offset) {
             ASSERT_EQ(sent[offset], 0) << "byte " << offset;
         }
     }

@@ -65,10 +65,11 @@ TEST_F(Displays, FillsTheRowAndSendsAZeroFilledPropertiesRecord) {
     const auto calls = sim.Calls("vklGetDisplayProperties");
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1].Arg("hDisplayOutput").value, sim.DisplayHandle(0, 1));
+    using Properties = Sim::Records::DisplayProperties;
     const Sim::Bytes& sent = calls[0].Record("pProperties").received;
-    ASSERT_EQ(sent.size(), 200u);
-    EXPECT_EQ(Sim::ReadU32(sent, 0), 200u);
-    for (std::size_t offset = 4; offset < sent.size(); ++offset) {
+    ASSERT_EQ(sent.size(), Properties::kSize);
+    EXPECT_EQ(Sim::ReadU32(sent, Properties::Size), Properties::kSize);
+    for (std::size_t offset = Properties::Size.end; offset < sent.size(); ++offset) {
         ASSERT_EQ(sent[offset], 0) << "byte " << offset;
     }
 }

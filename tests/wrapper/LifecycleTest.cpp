@@ -30,14 +30,16 @@ TEST_F(Lifecycle, InitSendsTheInitArgsRecordAndKeepsTheHandle) {
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(WrapperTestAccess::ApiHandle(wrapper)), 0xA11CE000u);
     const auto inits = sim.Calls("vklInit");
     ASSERT_EQ(inits.size(), 1u);
+    using InitArgs = Sim::Records::InitArgs;
     const Sim::Bytes& record = inits[0].Record("pInitDesc").received;
-    ASSERT_EQ(record.size(), 36u);
-    EXPECT_EQ(Sim::ReadU32(record, 0), 36u);
-    EXPECT_EQ(Sim::ReadU32(record, 4), 0u); // Version and the three bytes after it
-    EXPECT_EQ(Sim::ReadU32(record, 8), 0x00010001u);
-    EXPECT_EQ(Sim::ReadU32(record, 12), 0u);
-    EXPECT_EQ(Sim::ReadU32(record, 16), 0u);
-    EXPECT_NE(Sim::ReadU64(record, 20) | Sim::ReadU64(record, 28), 0u); // the application id
+    ASSERT_EQ(record.size(), InitArgs::kSize);
+    EXPECT_EQ(Sim::ReadU32(record, InitArgs::Size), InitArgs::kSize);
+    EXPECT_EQ(Sim::ReadU32(record, InitArgs::Version.offset), 0u); // Version and the three bytes after it
+    EXPECT_EQ(Sim::ReadU32(record, InitArgs::CallerApiVersion), 0x00010001u);
+    EXPECT_EQ(Sim::ReadU32(record, InitArgs::InitFlags), 0u);
+    EXPECT_EQ(Sim::ReadU32(record, InitArgs::InitFlags.end), 0u); // the four bytes after InitFlags
+    const std::size_t id = InitArgs::ApplicationId.offset;
+    EXPECT_NE(Sim::ReadU64(record, id) | Sim::ReadU64(record, id + 8), 0u); // the application id
     EXPECT_TRUE(log.Lines().empty());
 }
 
@@ -48,7 +50,8 @@ TEST_F(Lifecycle, TheApplicationIdIsTheSameOnEveryCall) {
     ASSERT_EQ(inits.size(), 2u);
     const Sim::Bytes& first = inits[0].Record("pInitDesc").received;
     const Sim::Bytes& second = inits[1].Record("pInitDesc").received;
-    EXPECT_EQ(Sim::Bytes(first.begin() + 20, first.end()), Sim::Bytes(second.begin() + 20, second.end()));
+    const std::size_t id = Sim::Records::InitArgs::ApplicationId.offset;
+    EXPECT_EQ(Sim::Bytes(first.begin() + id, first.end()), Sim::Bytes(second.begin() + id, second.end()));
 }
 
 TEST_F(Lifecycle, FailedInitLogsAndLeavesNoHandle) {

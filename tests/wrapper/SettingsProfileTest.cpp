@@ -59,26 +59,39 @@ std::string Machine(bool changed, const std::string& extraVideo = "", const std:
 std::vector<std::string> SetCalls(const std::vector<JournalEntry>& journal) {
     std::vector<std::string> calls;
     const auto number = [](std::uint32_t value) { return std::to_string(value); };
+    using Power = Sim::Records::PowerOptimizationSettings;
+    using Lace = Sim::Records::LaceConfig;
+    using Video = Sim::Records::VideoProcessingFeatureGetSet;
+    using Scaling = Sim::Records::ScalingSettings;
+    using Wire = Sim::Records::GetSetWireFormatConfig;
+    using Format = Sim::Records::WireFormat;
     for (const JournalEntry& call : journal) {
         if (call.function == "vklSetPowerOptimizationSetting") {
             const Sim::Bytes& r = call.Record("pPowerOptimizationSettings").received;
-            calls.push_back("power feature " + number(ReadU32(r, 12)) + " plan " + number(ReadU32(r, 8)) + " source " +
-                            number(ReadU32(r, 40)) + " enable " + number(ReadU8(r, 16)) + " level " +
-                            number(ReadU8(r, 27)) + " enabled " + number(ReadU32(r, 32)));
+            calls.push_back("power feature " + number(ReadU32(r, Power::OptimizationFeature)) + " plan " +
+                            number(ReadU32(r, Power::OptimizationPlan)) + " source " +
+                            number(ReadU32(r, Power::OptimizationPowerSource)) + " enable " +
+                            number(ReadU8(r, Power::OptimizationEnable)) + " level " +
+                            number(ReadU8(r, Power::DpstLevel)) + " enabled " +
+                            number(ReadU32(r, Power::DpstEnabledFeatures)));
         } else if (call.function == "vklSetLACEConfig") {
-            calls.push_back("lace enable " + number(ReadU8(call.Record("pLaceConfig").received, 5)));
+            calls.push_back("lace enable " + number(ReadU8(call.Record("pLaceConfig").received, Lace::LaceEnabled)));
         } else if (call.function == "vklGetSetVideoProcessingFeature" &&
-                   ReadU8(call.Record("pFeature").received, 25) != 0) {
-            calls.push_back("video feature " + number(ReadU32(call.Record("pFeature").received, 8)));
+                   ReadU8(call.Record("pFeature").received, Video::IsSetRequest) != 0) {
+            calls.push_back("video feature " + number(ReadU32(call.Record("pFeature").received, Video::Feature)));
         } else if (call.function == "vklSetCurrentScaling") {
             const Sim::Bytes& r = call.Record("pSetScalingType").received;
-            calls.push_back("scaling type " + number(ReadU32(r, 8)) + " " + number(ReadU32(r, 12)) + "x" +
-                            number(ReadU32(r, 16)) + " mode set " + number(ReadU8(r, 20)));
+            calls.push_back("scaling type " + number(ReadU32(r, Scaling::ScalingTypeValue)) + " " +
+                            number(ReadU32(r, Scaling::CustomScalingXValue)) + "x" +
+                            number(ReadU32(r, Scaling::CustomScalingYValue)) + " mode set " +
+                            number(ReadU8(r, Scaling::HardwareModeSetFlag)));
         } else if (call.function == "vklGetSetWireFormat" &&
-                   ReadU32(call.Record("pGetSetWireFormatSetting").received, 8) != 0) {
+                   ReadU32(call.Record("pGetSetWireFormatSetting").received, Wire::WireFormatOperation) != 0) {
             const Sim::Bytes& r = call.Record("pGetSetWireFormatSetting").received;
-            calls.push_back("wire format operation " + number(ReadU32(r, 8)) + " model " + number(ReadU32(r, 84)) +
-                            " depth " + number(ReadU32(r, 88)));
+            const std::size_t format = Wire::WireFormat.offset;
+            calls.push_back("wire format operation " + number(ReadU32(r, Wire::WireFormatOperation)) + " model " +
+                            number(ReadU32(r, format + Format::ColorModel.offset)) + " depth " +
+                            number(ReadU32(r, format + Format::ColorDepth.offset)));
         }
     }
     return calls;
