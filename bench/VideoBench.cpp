@@ -24,13 +24,19 @@ struct Feature {
 
 constexpr Feature kFeatures[] = {
     {"FilmModeDetection", "film_mode_detection", VKL_VIDEO_PROCESSING_FEATURE_FILM_MODE_DETECTION, 0, 0, 0},
-    {"NoiseReduction", "noise_reduction", VKL_VIDEO_PROCESSING_FEATURE_NOISE_REDUCTION, 5, 96, 84},
+    {"NoiseReduction", "noise_reduction", VKL_VIDEO_PROCESSING_FEATURE_NOISE_REDUCTION, 5,
+     sizeof(_vkl_video_processing_noise_reduction_info_t), sizeof(_vkl_video_processing_noise_reduction_t)},
     {"Sharpness", "sharpness", VKL_VIDEO_PROCESSING_FEATURE_SHARPNESS, 3, 0, 0},
     {"AdaptiveContrastEnhancement", "adaptive_contrast_enhancement",
-     VKL_VIDEO_PROCESSING_FEATURE_ADAPTIVE_CONTRAST_ENHANCEMENT, 5, 96, 84},
+     VKL_VIDEO_PROCESSING_FEATURE_ADAPTIVE_CONTRAST_ENHANCEMENT, 5,
+     sizeof(_vkl_video_processing_adaptive_contrast_enhancement_info_t),
+     sizeof(_vkl_video_processing_adaptive_contrast_enhancement_t)},
     {"StandardColorCorrection", "standard_color_correction", VKL_VIDEO_PROCESSING_FEATURE_STANDARD_COLOR_CORRECTION, 5,
-     152, 88},
-    {"TotalColorCorrection", "total_color_correction", VKL_VIDEO_PROCESSING_FEATURE_TOTAL_COLOR_CORRECTION, 5, 192, 96},
+     sizeof(_vkl_video_processing_standard_color_correction_info_t),
+     sizeof(_vkl_video_processing_standard_color_correction_t)},
+    {"TotalColorCorrection", "total_color_correction", VKL_VIDEO_PROCESSING_FEATURE_TOTAL_COLOR_CORRECTION, 5,
+     sizeof(_vkl_video_processing_total_color_correction_info_t),
+     sizeof(_vkl_video_processing_total_color_correction_t)},
     {"SkinToneEnhancement", "skin_tone_enhancement", VKL_VIDEO_PROCESSING_FEATURE_SKIN_TONE_ENHANCEMENT, 3, 0, 0},
 };
 
@@ -68,8 +74,9 @@ VideoSettingsRequest Request(bool isSet) {
 
 // One feature's records, linked to each other, so made in place and never moved.
 struct FeatureCalls {
-    alignas(8) std::uint8_t info[192] = {};
-    alignas(8) std::uint8_t value[96] = {};
+    // The largest info and value records: total colour correction's.
+    alignas(8) std::uint8_t info[sizeof(_vkl_video_processing_total_color_correction_info_t)] = {};
+    alignas(8) std::uint8_t value[sizeof(_vkl_video_processing_total_color_correction_t)] = {};
     _vkl_video_processing_feature_details_t details = MakeRecord<_vkl_video_processing_feature_details_t>();
     _vkl_video_processing_feature_caps_t caps = MakeRecord<_vkl_video_processing_feature_caps_t>();
     _vkl_video_processing_feature_getset_t getSet = MakeRecord<_vkl_video_processing_feature_getset_t>();

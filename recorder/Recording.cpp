@@ -119,10 +119,10 @@ void Calls::Add(const VorkalSim::JournalEntry& entry) {
 }
 
 // Redacted, an adapter's name in its recorded answers becomes "Adapter <index>" as in the
-// machine's keys: the name area (offset 88 of the properties, 232 bytes) is written whole.
+// machine's keys: the name area of the properties is written whole.
 Json RedactedCalls(const Json& calls, const Machine& machine) {
-    constexpr std::size_t kNameOffset = 88;
-    constexpr std::size_t kNameSize = 232;
+    constexpr std::size_t kNameOffset = Records::DeviceAdapterProperties::AdapterName.offset;
+    constexpr std::size_t kNameSize = Records::DeviceAdapterProperties::AdapterName.width;
     constexpr std::string_view kFunction = "vklGetDeviceProperties(";
     Json redacted = calls;
     for (auto& [key, sequence] : redacted.items()) {

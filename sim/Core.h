@@ -100,7 +100,7 @@ struct Pointee {
 struct Layout {
     const char* name;
     std::size_t size;  // the bytes the simulator knows
-    bool sizedByField; // copy min(Size at offset 0, size); otherwise always `size`
+    bool sizedByField; // copy min(the record's Size, size); otherwise always `size`
     std::vector<Pointee> pointees;
 };
 

@@ -53,7 +53,7 @@ struct DisplayLace {
     std::vector<LaceMapEntry> map;
     std::optional<std::uint32_t> reportedMapEntryCount; // MapEntryCount of the current values, whatever was written
     std::optional<std::uintptr_t> answeredMapEntries;   // MapEntries address written back into the current values
-    std::uint8_t entryPadding = 0;                      // bytes 5 to 7 of each map entry written
+    std::uint8_t entryPadding = 0;                      // the bytes after each map entry's Aggressiveness
     std::uint32_t firstQueryResult = 0;
     std::uint32_t currentValuesResult = 0;
     std::uint32_t setResult = 0;

@@ -179,7 +179,7 @@ TEST_F(Dpst, LevelIsClampedOnItsFullValueThenNarrowed) {
         EXPECT_EQ(request.DpstInfo.Level, row.level); // the caller's value, not the one sent
         const auto writes = sim.Calls("vklSetPowerOptimizationSetting");
         ASSERT_EQ(writes.size(), 1u);
-        EXPECT_EQ(ReadU8(writes[0].Record("pPowerOptimizationSettings").received, 27), row.sent);
+        EXPECT_EQ(ReadU8(writes[0].Record("pPowerOptimizationSettings").received, Settings::DpstLevel), row.sent);
     }
     EXPECT_TRUE(NewLines().empty());
 }

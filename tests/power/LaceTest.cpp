@@ -115,7 +115,7 @@ TEST_F(LaceTest, ChangeSendsTheTriggerAndMapBackWithTheNewState) {
     const std::uint64_t map = ReadU64(sent, LaceConfig::MapEntries);
     EXPECT_EQ(sent, Config(0, 0, 1, 0x2, 3, map));
     // A buffer of our own, not the one the current values were read into.
-    EXPECT_NE(map, ReadU64(sim.Calls("vklGetLACEConfig")[1].Record("pLaceConfig").received, 32));
+    EXPECT_NE(map, ReadU64(sim.Calls("vklGetLACEConfig")[1].Record("pLaceConfig").received, LaceConfig::MapEntries));
     EXPECT_EQ(sets[0].Record("pLaceConfig.MapEntries").received, Entries({{100, 1}, {500, 3}, {0xFFFFFFFF, 0xFF}}));
 
     // The display keeps what was sent: off, with the same map.

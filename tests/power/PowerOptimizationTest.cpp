@@ -209,7 +209,8 @@ TEST_F(PowerSettings, AFailedReadLeavesEnableAsItWas) {
     EXPECT_FALSE(wrapper.GetSetPowerOptimizationSetting(0, request));
     EXPECT_FALSE(request.Enable);
     ASSERT_EQ(sim.Calls("vklGetPowerOptimizationSetting").size(), 1u);
-    EXPECT_EQ(ReadU8(sim.Calls("vklGetPowerOptimizationSetting")[0].Record("pPowerOptimizationSettings").answered, 16),
+    EXPECT_EQ(ReadU8(sim.Calls("vklGetPowerOptimizationSetting")[0].Record("pPowerOptimizationSettings").answered,
+                     Settings::OptimizationEnable),
               1);
     EXPECT_EQ(NewLines(),
               (std::vector<LogLine>{FailureLine("GetSetPowerOptimizationSetting", 0x40000053,

@@ -66,11 +66,19 @@ TEST_F(Journal, DevicePropertiesAreCopiedAsReceivedAndAsAnsweredWithTheAdapterId
 }
 
 TEST_F(Journal, ACopyNeverReachesPastTheRecordsSizeNorFollowsAPointerBeyondIt) {
+    // The id buffer is followed once the copy holds its size field.
+    using Properties = Sim::Records::DeviceAdapterProperties;
+    constexpr std::uint32_t kBeforeIdSize = Properties::AdapterIdSize.offset;
+    constexpr std::uint32_t kWithIdSize = Properties::AdapterIdSize.end;
     const struct {
         std::uint32_t size;
         std::size_t copied;
         bool followsIdBuffer;
-    } cases[] = {{0, 0, false}, {12, 12, false}, {16, 16, false}, {20, 20, true}, {4000, 320, true}};
+    } cases[] = {{0, 0, false},
+                 {12, 12, false},
+                 {kBeforeIdSize, kBeforeIdSize, false},
+                 {kWithIdSize, kWithIdSize, true},
+                 {4000, Properties::kSize, true}};
     std::uint8_t id[8] = {};
     for (const auto& test : cases) {
         SCOPED_TRACE(test.size);
