@@ -34,25 +34,7 @@ else()
 endif()
 
 # ---- Public headers -------------------------------------------------------------------------
-# Every header of these folders is public except the ones named here, which only the library's
-# own sources include. A public header that included one of them would not compile once
-# installed; scripts/example-host.sh compiles each installed header on its own to catch that.
-set(VORKAL_INTERNAL_HEADERS
-    wrapper/Records.h
-    wrapper/DisplayDetails.h
-    wrapper/ScratchMemory.h
-    wrapper/DeviceProperties.h
-    vendor/Loader.h
-    shared/LogFilePath.h
-    video/FeatureExchange.h)
-foreach(folder wrapper power display video)
-    file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/${folder}/*.h)
-    list(APPEND VORKAL_PUBLIC_HEADERS ${headers})
-endforeach()
-list(APPEND VORKAL_PUBLIC_HEADERS
-    shared/Export.h shared/Logger.h shared/FailureMessage.h
-    vendor/VorkalLib.h vendor/VorkalTypes.h vendor/Functions.inc wrapper/Operations.inc)
-list(REMOVE_ITEM VORKAL_PUBLIC_HEADERS ${VORKAL_INTERNAL_HEADERS})
+# The list is cmake/Layers.cmake's, the headers a host sees.
 foreach(header ${VORKAL_PUBLIC_HEADERS})
     get_filename_component(folder ${header} DIRECTORY)
     install(FILES ${header} DESTINATION ${VORKAL_INSTALL_INCLUDEDIR}/${folder} COMPONENT development)

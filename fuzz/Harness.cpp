@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "HostSession.h"
+#include "support/HostSession.h"
 #include "platform/Platform.h"
 #include "shared/Logger.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "Harness.h"
-#include "HostSession.h"
+#include "support/HostSession.h"
 #include "platform/Platform.h"
 #include "recorder/RecorderVariables.h"
 #include "sim/SimControl.h"

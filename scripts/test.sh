@@ -57,6 +57,7 @@ report() {
 trap report EXIT
 
 native() {
+    python3 scripts/check-layers.py # an include against the layer table of docs/Design.md
     run_suite build -DCMAKE_BUILD_TYPE=Debug
 }
 # The benchmarks, once through with a tiny iteration count: they keep building and running, and

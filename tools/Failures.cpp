@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "platform/Platform.h"
-#include "vendor/ResultNames.h"
+#include "tools/ResultNames.h"
 
 namespace Vorkalctl {
 

@@ -15,7 +15,7 @@
 
 #include "platform/Platform.h"
 #include "tools/Names.h"
-#include "vendor/ResultNames.h"
+#include "tools/ResultNames.h"
 #include "wrapper/Operations.h"
 
 namespace Vorkalctl::Report {

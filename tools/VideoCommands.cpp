@@ -22,7 +22,7 @@
 #include "platform/Platform.h"
 #include "tools/Commands.h"
 #include "tools/Names.h"
-#include "vendor/ResultNames.h"
+#include "tools/ResultNames.h"
 #include "wrapper/Diagnostics.h"
 
 namespace {

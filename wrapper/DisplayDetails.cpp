@@ -27,7 +27,7 @@ Wrapper::DisplayDetailsList Wrapper::GetAttachedDisplaysDetails(std::uint32_t ad
     if (AdapterHandleAt(adapterIndex) == nullptr) {
         return details;
     }
-    const AttachedDisplayMap attached = GetAttachedDisplaysProperties(adapterIndex, memory);
+    const AttachedDisplayList attached = GetAttachedDisplaysProperties(adapterIndex, memory);
     details.reserve(attached.size());
     for (const auto& [displayIndex, properties] : attached) {
         _vkl_display_output_handle_t* const display = DisplayHandleAt(adapterIndex, displayIndex);

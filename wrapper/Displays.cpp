@@ -86,7 +86,7 @@ std::vector<GfxDisplay> Wrapper::GetDisplaysInfo() {
         }
         const LUID adapterId = properties.DeviceType == kGraphicsDeviceType ? Convert(idBuffer) : LUID{};
         AttachedDisplaysMemory memory;
-        const AttachedDisplayMap attached = GetAttachedDisplaysProperties(i, memory.Resource());
+        const AttachedDisplayList attached = GetAttachedDisplaysProperties(i, memory.Resource());
         if (displays.capacity() - displays.size() < attached.size()) {
             // Room for as many displays on each adapter still to come, so that a machine of
             // alike adapters fills one block; at least doubled, so others copy the list rarely.
@@ -101,9 +101,9 @@ std::vector<GfxDisplay> Wrapper::GetDisplaysInfo() {
     return displays;
 }
 
-Wrapper::AttachedDisplayMap Wrapper::GetAttachedDisplaysProperties(std::uint32_t adapterIndex,
-                                                                   std::pmr::memory_resource* memory) {
-    AttachedDisplayMap attached(memory);
+Wrapper::AttachedDisplayList Wrapper::GetAttachedDisplaysProperties(std::uint32_t adapterIndex,
+                                                                    std::pmr::memory_resource* memory) {
+    AttachedDisplayList attached(memory);
     // A row that was never filled counts as empty.
     if (adapterIndex >= displayHandles_.size() || !displayHandles_[adapterIndex].has_value()) {
         return attached;

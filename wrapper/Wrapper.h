@@ -19,7 +19,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <memory_resource>
 #include <optional>
@@ -31,8 +30,7 @@
 #include "wrapper/GfxAdapter.h"
 #include "wrapper/GfxDisplay.h"
 #include "wrapper/PowerTypes.h"
-// Each subsystem's public records, beside its operations:
-// (power/) (display/) (video/)
+// Each subsystem's public records, beside its operations (power/, display/, video/):
 #include "power/PowerRequests.h"
 #include "display/OutputFormat.h"
 #include "display/Scaling.h"
@@ -165,15 +163,15 @@ private:
 
     using DisplayRow = std::vector<_vkl_display_output_handle_t*>;
     // Display index and properties of each attached display, in ascending display index (the
-    // order the row is read in): an ordered map kept in one block, read into in place, from the
-    // memory the caller gives (scratch memory on its stack; the heap by default).
-    using AttachedDisplayMap = std::pmr::vector<std::pair<std::uint32_t, _vkl_display_properties_t>>;
+    // order the row is read in): a list kept in one block, read into in place, from the memory
+    // the caller gives (scratch memory on its stack; the heap by default).
+    using AttachedDisplayList = std::pmr::vector<std::pair<std::uint32_t, _vkl_display_properties_t>>;
     using DisplayDetailsList = std::pmr::vector<DisplayDetails>;
 
     _vkl_result_t GetAdaptersHandles();
     static LUID Convert(const AdapterLuid& luid);
     std::u16string GetDriverVersion(const _vkl_device_adapter_properties_t& properties) const;
-    AttachedDisplayMap
+    AttachedDisplayList
     GetAttachedDisplaysProperties(std::uint32_t adapterIndex,
                                   std::pmr::memory_resource* memory = std::pmr::new_delete_resource());
     DisplayDetailsList GetAttachedDisplaysDetails(std::uint32_t adapterIndex,
@@ -182,8 +180,6 @@ private:
                                       vkl_power_source_t powerSource);
 
     // ---- Private steps of the subsystems -----------------------------------------------
-    // power/
-
     // display/
     // Calls `exchange(details, handle)` on each attached display whose target id is `displayID`,
     // in order, until one returns true; returns whether one did. Defined in wrapper/DisplayDetails.h.

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "HostSession.h"
+#include "support/HostSession.h"
 #include "support/LogCapture.h"
 #include "support/SimEnvironment.h"
 

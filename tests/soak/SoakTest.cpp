@@ -15,7 +15,7 @@
 #include <string>
 
 #include "ExpectedLog.h"
-#include "HostSession.h"
+#include "support/HostSession.h"
 #include "sim/SimControl.h"
 #include "support/LogCapture.h"
 #include "support/SimEnvironment.h"

@@ -1,6 +1,5 @@
-// The names of the result codes this library knows, for people reading a code: the report and
-// vorkalctl's messages show "0x40000001 (VKL_RESULT_ERROR_NOT_LOADED)" from this one table.
-// Header-only, so the library and its hosts share it without an export. A code the vendor
+// The names of the vendor's result codes, for people reading a code: the report and vorkalctl's
+// messages show "0x40000001 (VKL_RESULT_ERROR_NOT_LOADED)" from this one table. A code the vendor
 // library makes up on its own has no name here.
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "HostSession.h"
+#include "support/HostSession.h"
 
 #include <cmath>
 #include <cstring>
