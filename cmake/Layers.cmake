@@ -51,6 +51,7 @@ set(VORKAL_INTERNAL_HEADERS
     wrapper/DeviceProperties.h
     vendor/Loader.h
     shared/LogFilePath.h
+    shared/FailureLine.h
     video/FeatureExchange.h)
 set(VORKAL_PUBLIC_HEADERS)
 foreach(folder wrapper power display video)

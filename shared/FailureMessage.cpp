@@ -1,5 +1,7 @@
 #include "shared/FailureMessage.h"
 
+#include "platform/Platform.h"
+#include "shared/FailureLine.h"
 #include "shared/Logger.h"
 
 namespace Shared {
@@ -42,6 +44,21 @@ void KeepLastFailure(std::u16string_view operation, std::uint32_t code, std::u16
     }
 }
 
+// Reads "hex digits" at `at`; false when there are none or too many for 32 bits.
+bool ReadHex(std::string_view text, std::size_t& at, std::uint32_t& value) {
+    const std::size_t start = at;
+    value = 0;
+    for (; at < text.size() && at - start < 9; ++at) {
+        const char c = text[at];
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (digit < 0) {
+            break;
+        }
+        value = value * 16 + static_cast<std::uint32_t>(digit);
+    }
+    return at > start && at - start <= 8;
+}
+
 } // namespace
 
 std::u16string FailureMessage(std::u16string_view operation, std::uint32_t code, std::u16string_view description) {
@@ -50,6 +67,31 @@ std::u16string FailureMessage(std::u16string_view operation, std::uint32_t code,
     text.append(operation).append(u". Failed with error code: 0x").append(Digits(code, 16));
     text.append(u". ErrorMessage: ").append(description);
     return text;
+}
+
+// A log line "yyyy-MM-dd HH:mm:ss |Error| Op. Failed with error code: 0xC. ErrorMessage: D".
+bool ParseFailureLine(std::string_view line, ThreadFailure& parts) {
+    constexpr std::string_view kKind = " |Error| ";
+    constexpr std::string_view kFailed = ". Failed with error code: 0x";
+    constexpr std::string_view kMessage = ". ErrorMessage: ";
+    constexpr std::size_t kTimeLength = 19;
+    if (line.size() < kTimeLength + kKind.size() || line.substr(kTimeLength, kKind.size()) != kKind) {
+        return false;
+    }
+    const std::string_view message = line.substr(kTimeLength + kKind.size());
+    const std::size_t failed = message.find(kFailed);
+    if (failed == std::string_view::npos) {
+        return false;
+    }
+    std::size_t at = failed + kFailed.size();
+    std::uint32_t code = 0;
+    if (!ReadHex(message, at, code) || message.substr(at, kMessage.size()) != kMessage) {
+        return false;
+    }
+    parts.operation = Platform::Utf8ToUtf16(message.substr(0, failed));
+    parts.code = code;
+    parts.description = Platform::Utf8ToUtf16(message.substr(at + kMessage.size()));
+    return true;
 }
 
 void LogFailure(std::u16string_view operation, std::uint32_t code, std::u16string_view description) {

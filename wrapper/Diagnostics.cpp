@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/Platform.h"
+#include "shared/FailureLine.h"
 #include "shared/FailureMessage.h"
 #include "vendor/Loader.h"
 
@@ -22,46 +23,6 @@ constexpr std::array kForwardedEntries = {
 
 std::u16string Ascii(std::string_view text) {
     return std::u16string(text.begin(), text.end());
-}
-
-// Reads "hex digits" at `at`; false when there are none or too many for 32 bits.
-bool ReadHex(std::string_view text, std::size_t& at, std::uint32_t& value) {
-    const std::size_t start = at;
-    value = 0;
-    for (; at < text.size() && at - start < 9; ++at) {
-        const char c = text[at];
-        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-        if (digit < 0) {
-            break;
-        }
-        value = value * 16 + static_cast<std::uint32_t>(digit);
-    }
-    return at > start && at - start <= 8;
-}
-
-// A log line "yyyy-MM-dd HH:mm:ss |Error| Op. Failed with error code: 0xC. ErrorMessage: D".
-bool ParseFailure(std::string_view line, LoggedFailure& failure) {
-    constexpr std::string_view kKind = " |Error| ";
-    constexpr std::string_view kFailed = ". Failed with error code: 0x";
-    constexpr std::string_view kMessage = ". ErrorMessage: ";
-    constexpr std::size_t kTimeLength = 19;
-    if (line.size() < kTimeLength + kKind.size() || line.substr(kTimeLength, kKind.size()) != kKind) {
-        return false;
-    }
-    const std::string_view message = line.substr(kTimeLength + kKind.size());
-    const std::size_t failed = message.find(kFailed);
-    if (failed == std::string_view::npos) {
-        return false;
-    }
-    std::size_t at = failed + kFailed.size();
-    std::uint32_t code = 0;
-    if (!ReadHex(message, at, code) || message.substr(at, kMessage.size()) != kMessage) {
-        return false;
-    }
-    failure.Operation = Platform::Utf8ToUtf16(message.substr(0, failed));
-    failure.Code = code;
-    failure.Description = Platform::Utf8ToUtf16(message.substr(at + kMessage.size()));
-    return true;
 }
 
 using FileIdentity = std::pair<std::uint64_t, std::uint64_t>;
@@ -187,9 +148,9 @@ std::vector<LoggedFailure> Diagnostics::NewFailures() {
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
-        LoggedFailure failure;
-        if (ParseFailure(line, failure)) {
-            failures.push_back(std::move(failure));
+        Shared::ThreadFailure parts;
+        if (Shared::ParseFailureLine(line, parts)) {
+            failures.push_back(LoggedFailure{std::move(parts.operation), parts.code, std::move(parts.description)});
         }
     }
     if (start == 0 && bytes.size() == kMaxReadPerCall) {
