@@ -4,8 +4,10 @@
 
 namespace Bench {
 
-Machine::Machine(const Sim::Scenario& scenario) {
-    const std::string refused = sim.TryLoad(scenario.ToJson(), "<benchmark>");
+Machine::Machine(const Sim::Scenario& scenario) : Machine(scenario.ToJson(), scenario.adapters.size()) {}
+
+Machine::Machine(const std::string& json, std::size_t adapters) {
+    const std::string refused = sim.TryLoad(json, "<benchmark>");
     if (!refused.empty()) {
         error_ = "the simulated VorkalLib refused the scenario: " + refused;
         return;
@@ -14,7 +16,7 @@ Machine::Machine(const Sim::Scenario& scenario) {
         error_ = "InitializeVorkalLibraryHandle failed";
         return;
     }
-    if (wrapper.GetAdaptersInfo().size() != scenario.adapters.size()) {
+    if (wrapper.GetAdaptersInfo().size() != adapters) {
         error_ = "GetAdaptersInfo did not list every adapter of the scenario";
         return;
     }

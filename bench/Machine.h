@@ -18,6 +18,8 @@ namespace Bench {
 class Machine {
 public:
     explicit Machine(const Sim::Scenario& scenario);
+    // A machine of the simulator's JSON scenario `json`, which has `adapters` adapters.
+    Machine(const std::string& json, std::size_t adapters);
     ~Machine();
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;

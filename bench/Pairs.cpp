@@ -12,19 +12,6 @@ namespace Bench {
 
 namespace {
 
-// Standard output goes to /dev/null for as long as this lives; the benchmark's own report is
-// written after the timed body returns, so it still reaches the terminal.
-class QuietStandardOutput {
-public:
-    QuietStandardOutput() : saved_(Platform::RedirectStandardOutputToFile(u"/dev/null")) {}
-    ~QuietStandardOutput() { Platform::RestoreStandardOutput(saved_); }
-    QuietStandardOutput(const QuietStandardOutput&) = delete;
-    QuietStandardOutput& operator=(const QuietStandardOutput&) = delete;
-
-private:
-    int saved_;
-};
-
 // Where two call sequences part: "call 5 of 10: ours vklGetCurrentScaling, floor ...".
 std::string FirstDifference(const std::vector<std::string>& ours, const std::vector<std::string>& floor) {
     std::size_t i = 0;

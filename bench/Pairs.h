@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "Machine.h"
+#include "platform/Platform.h"
 
 namespace Bench {
 
@@ -43,6 +44,19 @@ Step Shared(Arguments&&... arguments) {
     auto floor = std::make_shared<Floor>(std::forward<Arguments>(arguments)...);
     return [floor] { (*floor)(); };
 }
+
+// Standard output goes to /dev/null for as long as this lives; the benchmark's own report is
+// written after the timed body returns, so it still reaches the terminal.
+class QuietStandardOutput {
+public:
+    QuietStandardOutput() : saved_(Platform::RedirectStandardOutputToFile(u"/dev/null")) {}
+    ~QuietStandardOutput() { Platform::RestoreStandardOutput(saved_); }
+    QuietStandardOutput(const QuietStandardOutput&) = delete;
+    QuietStandardOutput& operator=(const QuietStandardOutput&) = delete;
+
+private:
+    int saved_;
+};
 
 // Registers "<operation>/pair/<label>".
 void Register(Pair pair);
