@@ -1,10 +1,14 @@
 // The simulator's table of the record layouts against the library's structs, field by field:
 // the two are independent statements of the vendor's layouts, and only together do they catch
-// a slip in either. A record or field of the table the library lacks does not compile. The
+// a slip in either. A record or field of the table the library lacks does not compile; one
+// the table lacks shows in the library's header, read as text. The
 // simulator's names of the vendor's result codes, likewise.
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -80,6 +84,47 @@ TEST(RecordLayouts, FieldsAreInOrderWithoutOverlapInsideTheirRecord) {
     }
     EXPECT_EQ(offsetof(_vkl_init_args_t, Size), Records::Header::Size.offset);
     EXPECT_EQ(offsetof(_vkl_init_args_t, Version), Records::Header::Version.offset);
+}
+
+// Every struct the library's header defines in full, and every named member of it, has its
+// row in the table: so the comparisons above cover each member of the library's records.
+// The header is read as text: its structs are plain C, one member per declaration.
+TEST(RecordLayouts, EveryRecordAndNamedMemberOfTheLibrarysHeaderIsInTheTable) {
+    std::ifstream file(VORKAL_LIBRARY_HEADER, std::ios::binary);
+    ASSERT_TRUE(file) << VORKAL_LIBRARY_HEADER;
+    std::stringstream read;
+    read << file.rdbuf();
+    const std::string text = std::regex_replace(read.str(), std::regex(R"(/\*[\s\S]*?\*/|//[^\n]*)"), std::string(" "));
+    const std::regex structure(R"(struct\s+(_vkl_\w+)\s*\{([^}]*)\})");
+    const std::regex member(R"((\w+)\s*(\[[^\]]*\])?\s*$)");
+    std::size_t structs = 0;
+    for (auto found = std::sregex_iterator(text.begin(), text.end(), structure); found != std::sregex_iterator();
+         ++found) {
+        ++structs;
+        const std::string name = (*found)[1];
+        const Records::Record* record = nullptr;
+        for (const Records::Record& candidate : Records::kAll) {
+            record = name == candidate.vendorName ? &candidate : record;
+        }
+        if (record == nullptr) {
+            ADD_FAILURE() << name << " is not in the table";
+            continue;
+        }
+        std::stringstream body((*found)[2].str());
+        for (std::string declaration; std::getline(body, declaration, ';');) {
+            std::smatch field;
+            if (!std::regex_search(declaration, field, member) || field[1].str().rfind("reserved", 0) == 0) {
+                continue;
+            }
+            bool listed = false;
+            for (const Records::Field& candidate : record->fields) {
+                listed = listed || field[1] == candidate.name;
+            }
+            EXPECT_TRUE(listed) << name << "::" << field[1] << " is not in the table";
+        }
+    }
+    // Every record of the table, and no other, is a struct of the header.
+    EXPECT_EQ(structs, std::size(Records::kAll));
 }
 
 TEST(ResultCodes, TheSimulatorsNamesOfTheVendorsCodesAgreeWithTheLibrarys) {
