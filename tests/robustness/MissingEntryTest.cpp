@@ -6,12 +6,14 @@
 
 #include <functional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "support/LogCapture.h"
 #include "support/SimEnvironment.h"
 #include "support/WrapperFixture.h"
+#include "wrapper/Operations.h"
 #include "wrapper/Wrapper.h"
 
 namespace {
@@ -324,5 +326,20 @@ std::string RowName(const testing::TestParamInfo<Row>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, MissingEntry, testing::ValuesIn(kRows), RowName);
+
+// A simulator is built without each vendor function the operations table names
+// (sim/CMakeLists.txt); each of them has its rows here, and no row names another.
+TEST(MissingEntryRows, CoverEveryVendorFunctionOfTheOperationsTable) {
+    std::set<std::string> named;
+    for (const VorkalApi::Operations::Operation& operation : VorkalApi::Operations::kOperations) {
+        named.insert(operation.reads.begin(), operation.reads.end());
+        named.insert(operation.writes.begin(), operation.writes.end());
+    }
+    std::set<std::string> entries;
+    for (const Row& row : kRows) {
+        entries.insert(row.entry);
+    }
+    EXPECT_EQ(entries, named);
+}
 
 } // namespace
