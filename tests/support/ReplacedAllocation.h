@@ -26,21 +26,27 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
     return ReplacedAllocate(size == 0 ? 1 : size);
 }
-void operator delete(void* address) noexcept {
+// Every delete frees through one function that is not inlined: an optimizer that sees the free()
+// inside takes it for the partner of operator new (g++ -O2 and above then refuse the pair as
+// mismatched).
+[[gnu::noinline]] inline void ReplacedFree(void* address) noexcept {
     std::free(address);
+}
+void operator delete(void* address) noexcept {
+    ReplacedFree(address);
 }
 void operator delete[](void* address) noexcept {
-    std::free(address);
+    ReplacedFree(address);
 }
 void operator delete(void* address, std::size_t) noexcept {
-    std::free(address);
+    ReplacedFree(address);
 }
 void operator delete[](void* address, std::size_t) noexcept {
-    std::free(address);
+    ReplacedFree(address);
 }
 void operator delete(void* address, const std::nothrow_t&) noexcept {
-    std::free(address);
+    ReplacedFree(address);
 }
 void operator delete[](void* address, const std::nothrow_t&) noexcept {
-    std::free(address);
+    ReplacedFree(address);
 }

@@ -246,7 +246,8 @@ TEST_F(ProfileCommands, WatchReportsEachChangeOnceAndReappliesOnlyWhatDiffers) {
 TEST_F(ProfileCommands, WatchStopsCleanlyOnInterrupt) {
     // Started in the background and interrupted; the status is the tool's own.
     const std::string out = (folder_ / "watch.txt").string();
-    const std::string command = "'" + std::string(VORKALCTL_PATH) + "' --sim '" + TestSupport::ExampleScenario() +
+    // Built by appending: g++ 12 at -O3 takes "'" + std::string for an overlapping copy.
+    const std::string command = std::string("'") + VORKALCTL_PATH + "' --sim '" + TestSupport::ExampleScenario() +
                                 "' watch --interval 20 >'" + out +
                                 "' 2>&1 & pid=$!; sleep 1; kill -INT $pid; wait $pid";
     const int status = std::system(command.c_str());

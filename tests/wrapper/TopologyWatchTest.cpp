@@ -20,7 +20,10 @@ std::string Describe(const TopologyChange& change) {
     std::string text = std::string(kKinds[static_cast<int>(change.ChangeKind)]) + " " +
                        std::to_string(change.Adapter.AdapterId.LowPart);
     if (change.ChangeKind >= TopologyChange::Kind::DisplayAttached) {
-        text += "/" + std::to_string(change.Display.TargetId) + (change.Display.IsDisplayActive ? " active" : "");
+        // Appended piece by piece: g++ 12 at -O3 takes "/" + std::string for an overlapping copy.
+        text += '/';
+        text += std::to_string(change.Display.TargetId);
+        text += change.Display.IsDisplayActive ? " active" : "";
     }
     if (change.ChangeKind == TopologyChange::Kind::DisplayChanged) {
         text += change.Previous.IsDisplayActive ? " (was active)" : " (was inactive)";
