@@ -107,7 +107,10 @@ void RegisterProfileCommands(Commands& commands) {
     CLI::App* save = commands.Add(
         "save", "Capture every setting the machine answers into a profile document",
         [saveFile](Session& session, Document& document) {
-            const VorkalApi::Profile profile = SettingsProfile::Capture(session.wrapper);
+            VorkalApi::Profile profile = SettingsProfile::Capture(session.wrapper);
+            for (const std::string& line : ProfileDocument::LeaveOutNotFinite(profile)) {
+                Warn(line);
+            }
             WriteProfile(*saveFile, profile);
             Table table({{"Adapter", "Adapter"}, {"Display", "TargetId"}, {"Setting", "Setting"}, {"Value", "Value"}});
             for (const VorkalApi::AdapterProfile& adapter : profile.Adapters) {
@@ -180,7 +183,11 @@ VorkalApi::Profile ReadProfile(const std::string& path) {
     } catch (const nlohmann::json::parse_error& e) {
         throw UsageError(path + ": expected a JSON document (" + e.what() + ")");
     }
-    return ProfileDocument::FromJson(document, path);
+    VorkalApi::Profile profile = ProfileDocument::FromJson(document, path);
+    for (const std::string& line : ProfileDocument::LeaveOutNotFinite(profile)) {
+        Warn(path + ": " + line);
+    }
+    return profile;
 }
 
 void WriteProfile(const std::string& path, const VorkalApi::Profile& profile) {

@@ -47,8 +47,8 @@ ordered_json FlagToJson(std::uint32_t bits, const Names::FlagName (&names)[N]) {
 // Reads a document while knowing where it is, so every refusal names the place.
 class Reader {
 public:
-    Reader(const json& value, std::string place, const std::string& origin)
-        : value_(value), place_(std::move(place)), origin_(origin) {}
+    Reader(const json& value, std::string place, const std::string& origin, int version)
+        : value_(value), place_(std::move(place)), origin_(origin), version_(version) {}
 
     [[noreturn]] void Fail(const std::string& expected) const {
         throw UsageError(origin_ + ": " + (place_.empty() ? "(document)" : place_) + ": expected " + expected +
@@ -58,10 +58,10 @@ public:
         if (!value_.is_object() || !value_.contains(key)) {
             Fail("an object with \"" + key + "\"");
         }
-        return Reader(value_.at(key), place_ + "/" + key, origin_);
+        return Reader(value_.at(key), place_ + "/" + key, origin_, version_);
     }
     Reader At(std::size_t index) const {
-        return Reader(value_.at(index), place_ + "/" + std::to_string(index), origin_);
+        return Reader(value_.at(index), place_ + "/" + std::to_string(index), origin_, version_);
     }
     bool Has(const std::string& key) const { return value_.is_object() && value_.contains(key); }
     const json& Json() const { return value_; }
@@ -104,15 +104,17 @@ public:
         }
         return value_.get<std::string>();
     }
+    // Version 1 wrote NaN and the infinities as texts; they are read, and such a setting is then
+    // left out (see Finite).
     float Float() const {
         if (value_.is_number()) {
             return value_.get<float>();
         }
-        const std::string text = value_.is_string() ? value_.get<std::string>() : "";
+        const std::string text = value_.is_string() && version_ == 1 ? value_.get<std::string>() : "";
         if (text == "nan" || text == "inf" || text == "-inf") {
             return text == "nan" ? NAN : text == "inf" ? INFINITY : -INFINITY;
         }
-        Fail("a number, \"nan\", \"inf\" or \"-inf\"");
+        Fail(version_ == 1 ? "a number, \"nan\", \"inf\" or \"-inf\"" : "a number");
     }
     template <std::size_t N>
     std::uint32_t Flag(const Names::FlagName (&names)[N]) const {
@@ -135,16 +137,12 @@ private:
     const json& value_;
     std::string place_;
     const std::string& origin_;
+    int version_;
 };
 
+// JSON has no NaN or infinity; a profile never holds one (see Finite), diff and apply show null.
 ordered_json FloatToJson(float value) {
-    if (std::isnan(value)) {
-        return "nan";
-    }
-    if (std::isinf(value)) {
-        return value > 0 ? "inf" : "-inf";
-    }
-    return value;
+    return std::isfinite(value) ? ordered_json(value) : ordered_json(nullptr);
 }
 
 ordered_json VideoToJson(VorkalApi::vkl_video_processing_feature_t feature, VorkalApi::VideoSettingsRequest request) {
@@ -381,6 +379,45 @@ std::string AdapterText(const VorkalApi::AdapterIdentity& identity) {
     return text;
 }
 
+const char* NotFiniteField(const SettingKey& key, const SettingValue& value) {
+    if (key.Kind != SettingKind::Video) {
+        return nullptr;
+    }
+    VorkalApi::VideoSettingsRequest request = value.Video;
+    for (const Names::VideoField& field : Names::kVideoFields) {
+        if (field.feature != key.VideoFeature) {
+            continue;
+        }
+        const Names::FieldRef ref = field.in(request);
+        if (auto* const* number = std::get_if<float*>(&ref); number != nullptr && !std::isfinite(**number)) {
+            return field.name;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<std::string> LeaveOutNotFinite(VorkalApi::Profile& profile) {
+    std::vector<std::string> leftOut;
+    for (VorkalApi::AdapterProfile& adapter : profile.Adapters) {
+        const auto leave = [&](std::vector<VorkalApi::Setting>& settings, const std::string& where) {
+            std::erase_if(settings, [&](const VorkalApi::Setting& setting) {
+                const char* field = NotFiniteField(setting.Key, setting.Value);
+                if (field != nullptr) {
+                    leftOut.push_back(SettingName(setting.Key) + where + " left out of the profile: its " + field +
+                                      " is not a finite number, which the library does not set");
+                }
+                return field != nullptr;
+            });
+        };
+        leave(adapter.Settings, " of " + AdapterText(adapter.Identity));
+        for (VorkalApi::DisplayProfile& display : adapter.Displays) {
+            leave(display.Settings,
+                  " of " + AdapterText(adapter.Identity) + ", display " + std::to_string(display.TargetId));
+        }
+    }
+    return leftOut;
+}
+
 ordered_json ToJson(const VorkalApi::Profile& profile) {
     ordered_json machine = ordered_json::array();
     ordered_json adapters = ordered_json::array();
@@ -393,27 +430,38 @@ ordered_json ToJson(const VorkalApi::Profile& profile) {
                            {"Ordinal", adapter.Identity.Ordinal}});
         ordered_json displays = ordered_json::array();
         for (const VorkalApi::DisplayProfile& display : adapter.Displays) {
-            displays.push_back({{"TargetId", display.TargetId}, {"settings", SettingsToJson(display.Settings)}});
+            displays.push_back({{"TargetId", display.TargetId}, {"Settings", SettingsToJson(display.Settings)}});
         }
         adapters.push_back(
-            {{"adapter", i},
+            {{"Adapter", i},
              {"AdapterIndex", adapter.AdapterIndex},
              {"AdapterId", {{"LowPart", adapter.AdapterId.LowPart}, {"HighPart", adapter.AdapterId.HighPart}}},
-             {"settings", SettingsToJson(adapter.Settings)},
-             {"displays", displays}});
+             {"Settings", SettingsToJson(adapter.Settings)},
+             {"Displays", displays}});
     }
-    return {{"version", kVersion}, {"machine", {{"adapters", machine}}}, {"adapters", adapters}};
+    return {{"Version", kVersion}, {"Machine", {{"Adapters", machine}}}, {"Adapters", adapters}};
 }
 
 VorkalApi::Profile FromJson(const json& document, const std::string& origin) {
-    const Reader root(document, "", origin);
-    root.ExpectObject({"$schema", "version", "machine", "adapters"});
-    if (root.At("version").Json() != kVersion) {
-        root.At("version").Fail("version " + std::to_string(kVersion));
+    // Version 1 had lower-case keys for the profile's own structure.
+    struct Keys {
+        const char *version, *machine, *adapters, *adapter, *settings, *displays;
+    };
+    const bool first = document.is_object() && document.contains("version");
+    const Keys keys = first ? Keys{"version", "machine", "adapters", "adapter", "settings", "displays"}
+                            : Keys{"Version", "Machine", "Adapters", "Adapter", "Settings", "Displays"};
+    const Reader probe(document, "", origin, 0);
+    const json& version = probe.At(keys.version).Json();
+    if (version != (first ? 1 : kVersion)) {
+        probe.At(keys.version)
+            .Fail("a profile of version 1 (\"version\") or " + std::to_string(kVersion) +
+                  " (\"Version\"): this vorkalctl does not read version " + version.dump());
     }
-    const Reader machine = root.At("machine");
-    machine.ExpectObject({"adapters"});
-    const Reader identities = machine.At("adapters");
+    const Reader root(document, "", origin, version.get<int>());
+    root.ExpectObject({"$schema", keys.version, keys.machine, keys.adapters});
+    const Reader machine = root.At(keys.machine);
+    machine.ExpectObject({keys.adapters});
+    const Reader identities = machine.At(keys.adapters);
     std::vector<VorkalApi::AdapterIdentity> known;
     for (std::size_t i = 0; i < identities.Size("an array of adapters"); ++i) {
         const Reader entry = identities.At(i);
@@ -422,14 +470,15 @@ VorkalApi::Profile FromJson(const json& document, const std::string& origin) {
                          Platform::Utf8ToUtf16(entry.At("Name").Text()), entry.At("Ordinal").U32()});
     }
     VorkalApi::Profile profile;
-    const Reader adapters = root.At("adapters");
+    const Reader adapters = root.At(keys.adapters);
     for (std::size_t i = 0; i < adapters.Size("an array of adapter profiles"); ++i) {
         const Reader entry = adapters.At(i);
-        entry.ExpectObject({"adapter", "AdapterIndex", "AdapterId", "settings", "displays"});
+        entry.ExpectObject({keys.adapter, "AdapterIndex", "AdapterId", keys.settings, keys.displays});
         VorkalApi::AdapterProfile adapter;
-        const std::uint32_t which = entry.At("adapter").U32();
+        const std::uint32_t which = entry.At(keys.adapter).U32();
         if (which >= known.size()) {
-            entry.At("adapter").Fail("the position of an adapter of /machine/adapters");
+            entry.At(keys.adapter)
+                .Fail(std::string("the position of an adapter of /") + keys.machine + "/" + keys.adapters);
         }
         adapter.Identity = known[which];
         adapter.AdapterIndex = entry.Has("AdapterIndex") ? entry.At("AdapterIndex").U32() : 0;
@@ -438,12 +487,12 @@ VorkalApi::Profile FromJson(const json& document, const std::string& origin) {
             id.ExpectObject({"LowPart", "HighPart"});
             adapter.AdapterId = {id.At("LowPart").U32(), id.At("HighPart").U32()};
         }
-        adapter.Settings = SettingsFromJson(entry.At("settings"));
-        const Reader displays = entry.At("displays");
+        adapter.Settings = SettingsFromJson(entry.At(keys.settings));
+        const Reader displays = entry.At(keys.displays);
         for (std::size_t j = 0; j < displays.Size("an array of display profiles"); ++j) {
             const Reader display = displays.At(j);
-            display.ExpectObject({"TargetId", "settings"});
-            adapter.Displays.push_back({display.At("TargetId").U32(), SettingsFromJson(display.At("settings"))});
+            display.ExpectObject({"TargetId", keys.settings});
+            adapter.Displays.push_back({display.At("TargetId").U32(), SettingsFromJson(display.At(keys.settings))});
         }
         profile.Adapters.push_back(std::move(adapter));
     }

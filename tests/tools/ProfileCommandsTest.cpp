@@ -119,12 +119,73 @@ TEST_F(ProfileCommands, SaveWritesADocumentOfItsSchemaAndSetsNothing) {
     EXPECT_EQ(SetCalls(), std::vector<std::string>{});
     const json document = ReadJson(profile);
     EXPECT_EQ(ReportTest::CheckSchema(document, ReadJson(VORKAL_PROFILE_SCHEMA)), "");
-    EXPECT_EQ(document["version"], 1);
-    EXPECT_EQ(document["machine"]["adapters"][0]["Name"], "Simulated Integrated Graphics");
-    const json& panel = document["adapters"][0]["displays"][0];
+    EXPECT_EQ(document["Version"], 2);
+    EXPECT_EQ(document["Machine"]["Adapters"][0]["Name"], "Simulated Integrated Graphics");
+    const json& panel = document["Adapters"][0]["Displays"][0];
     EXPECT_EQ(panel["TargetId"], 4352);
-    EXPECT_EQ(panel["settings"]["scaling"], json({{"ScalingType", "stretched"}, {"Enable", true}}));
-    EXPECT_EQ(document["adapters"][0]["settings"]["dpst/balanced/dc/level"], 5);
+    EXPECT_EQ(panel["Settings"]["scaling"], json({{"ScalingType", "stretched"}, {"Enable", true}}));
+    EXPECT_EQ(document["Adapters"][0]["Settings"]["dpst/balanced/dc/level"], 5);
+}
+
+// A profile of the first format (lower-case keys, NaN as a text) as an earlier release saved
+// it: it still applies, except the setting holding NaN, which is left out with a warning.
+TEST_F(ProfileCommands, AProfileOfVersionOneStillApplies) {
+    const std::string profile = TestSupport::WriteFile(folder_, "version1.json", R"({
+      "version": 1,
+      "machine": {"adapters": [{"VendorId": 32343, "DeviceId": 18086, "RevisionId": 12,
+                                "Name": "Simulated Integrated Graphics", "Ordinal": 0}]},
+      "adapters": [{
+        "adapter": 0, "AdapterIndex": 0, "AdapterId": {"LowPart": 50417, "HighPart": 0},
+        "settings": {
+          "power/fbc/balanced/ac": true, "dpst/balanced/ac/level": 3, "lace": true,
+          "video/standard-color-correction": {"Enable": false, "Brightness": "nan", "Contrast": 1.0, "Hue": 0.0,
+                                              "Saturation": 1.0}
+        },
+        "displays": [{"TargetId": 4353, "settings": {
+          "scaling": {"ScalingType": "identity", "Enable": true},
+          "output-format": {"OutputBPC": "color-depth-flag4", "OutputEncoding": "color-model0"}}}]
+      }]
+    })");
+    const ToolRun apply = Run(Changed(), {"apply", profile});
+    ASSERT_EQ(apply.status, 0) << apply.err;
+    const json output = json::parse(apply.out);
+    EXPECT_EQ(Column(output["Differences"], "Setting"), kDifferingSettings);
+    EXPECT_EQ(Column(output["Results"], "Result"), std::vector<std::string>(5, "applied"));
+    EXPECT_EQ(SetCalls().size(), 6u);
+    EXPECT_NE(apply.err.find("version1.json: video/standard-color-correction of Simulated Integrated Graphics "
+                             "(0x7E57:0x46A6 rev 12) left out of the profile: its Brightness is not a finite number"),
+              std::string::npos)
+        << apply.err;
+}
+
+// A float the vendor reports as NaN cannot be set back (the library would write the range's
+// default instead), so save leaves its setting out, and apply does not touch it.
+TEST_F(ProfileCommands, ASettingHoldingNaNIsNotSavedAndNotApplied) {
+    json machine = saved_;
+    machine["adapters"][0]["video_features"]["standard_color_correction"]["values"]["BrightnessValue"] = "nan";
+    const std::string notANumber = TestSupport::WriteFile(folder_, "nan.json", machine.dump());
+    const std::string profile = (folder_ / "profile.json").string();
+    const ToolRun save = Run(notANumber, {"save", "-o", profile});
+    ASSERT_EQ(save.status, 0) << save.err;
+    EXPECT_NE(save.err.find("warning: video/standard-color-correction of Simulated Integrated Graphics "
+                            "(0x7E57:0x46A6 rev 12) left out of the profile: its Brightness is not a finite number"),
+              std::string::npos)
+        << save.err;
+    const json document = ReadJson(profile);
+    EXPECT_EQ(ReportTest::CheckSchema(document, ReadJson(VORKAL_PROFILE_SCHEMA)), "");
+    EXPECT_FALSE(document["Adapters"][0]["Settings"].contains("video/standard-color-correction"));
+    EXPECT_TRUE(document["Adapters"][0]["Settings"].contains("video/total-color-correction"));
+    for (const json& row : json::parse(save.out)["Saved"]) {
+        EXPECT_FALSE(row["Setting"] == "video/standard-color-correction" &&
+                     row["Adapter"].get<std::string>().starts_with("Simulated Integrated"))
+            << row;
+    }
+
+    // On the machine whose Brightness is a number, nothing differs and nothing is set.
+    const ToolRun apply = Run(TestSupport::ExampleScenario(), {"apply", profile});
+    ASSERT_EQ(apply.status, 0) << apply.err;
+    EXPECT_EQ(json::parse(apply.out)["Differences"], json::array());
+    EXPECT_EQ(SetCalls(), std::vector<std::string>{});
 }
 
 TEST_F(ProfileCommands, ApplyShowsTheDifferencesSetsExactlyThoseAndReadsThemBack) {
@@ -186,12 +247,22 @@ TEST_F(ProfileCommands, AProfileThatIsNoneIsAUsageErrorNamingThePlace) {
         const char* text;
         const char* message;
     } cases[] = {
-        {R"({"version": 2, "machine": {"adapters": []}, "adapters": []})", "/version: expected version 1, got 2"},
-        {R"({"version": 1, "machine": {"adapters": []}, "adapters": [{"adapter": 0, "settings": {}, "displays": []}]})",
-         "/adapters/0/adapter: expected the position of an adapter of /machine/adapters, got 0"},
-        {R"({"version": 1, "machine": {"adapters": [{"VendorId": 1, "DeviceId": 2, "RevisionId": 3, "Name": "A",
-             "Ordinal": 0}]}, "adapters": [{"adapter": 0, "settings": {"power/fbc/eco/ac": true}, "displays": []}]})",
-         "/adapters/0/settings/power/fbc/eco/ac: expected a setting name"},
+        {R"({"Version": 3, "Machine": {"Adapters": []}, "Adapters": []})",
+         "/Version: expected a profile of version 1 (\"version\") or 2 (\"Version\"): this vorkalctl does not read "
+         "version 3, got 3"},
+        {R"({"version": 2, "machine": {"adapters": []}, "adapters": []})", "does not read version 2"},
+        {R"({"Machine": {"Adapters": []}, "Adapters": []})", "(document): expected an object with \"Version\""},
+        {R"({"Version": 2, "Machine": {"Adapters": []}, "Adapters": [{"Adapter": 0, "Settings": {}, "Displays": []}]})",
+         "/Adapters/0/Adapter: expected the position of an adapter of /Machine/Adapters, got 0"},
+        {R"({"Version": 2, "Machine": {"Adapters": [{"VendorId": 1, "DeviceId": 2, "RevisionId": 3, "Name": "A",
+             "Ordinal": 0}]}, "Adapters": [{"Adapter": 0, "Settings": {"power/fbc/eco/ac": true}, "Displays": []}]})",
+         "/Adapters/0/Settings/power/fbc/eco/ac: expected a setting name"},
+        // Only version 1 wrote NaN as a text; and the structure keys of one version are not the other's.
+        {R"({"Version": 2, "Machine": {"Adapters": [{"VendorId": 1, "DeviceId": 2, "RevisionId": 3, "Name": "A",
+             "Ordinal": 0}]}, "Adapters": [{"Adapter": 0, "Settings": {"video/standard-color-correction":
+             {"Brightness": "nan"}}, "Displays": []}]})",
+         "/Adapters/0/Settings/video/standard-color-correction/Brightness: expected a number, got \"nan\""},
+        {R"({"Version": 2, "Machine": {"Adapters": []}, "adapters": []})", "/adapters: expected no key"},
         {"{", "expected a JSON document"},
     };
     for (const auto& test : cases) {
