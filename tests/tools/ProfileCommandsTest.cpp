@@ -175,7 +175,8 @@ TEST_F(ProfileCommands, ASettingHoldingNaNIsNotSavedAndNotApplied) {
     EXPECT_EQ(ReportTest::CheckSchema(document, ReadJson(VORKAL_PROFILE_SCHEMA)), "");
     EXPECT_FALSE(document["Adapters"][0]["Settings"].contains("video/standard-color-correction"));
     EXPECT_TRUE(document["Adapters"][0]["Settings"].contains("video/total-color-correction"));
-    for (const json& row : json::parse(save.out)["Saved"]) {
+    const json saved = json::parse(save.out);
+    for (const json& row : saved["Saved"]) {
         EXPECT_FALSE(row["Setting"] == "video/standard-color-correction" &&
                      row["Adapter"].get<std::string>().starts_with("Simulated Integrated"))
             << row;
