@@ -126,20 +126,21 @@ bindings() {
 }
 export -f run_suite native benchmark_smoke memcheck clang_lint sanitizers tsan fuzz windows windows_example_host bindings
 
-# Budgets: each at least 1.2 times (most 1.5 times or more) the longest a stage took in from-scratch runs on 2
-# cores (taskset -c 0,1, on a machine busy elsewhere): native 208 s, example host 44, benchmark
-# smoke 2, bindings 10, memcheck 165, clang++ and lint 558, sanitizers 583, ThreadSanitizer 50,
-# fuzz 219, Windows 307, Windows example host 16; 1826 s in the last whole run. The clang++,
-# sanitizer and Windows stages are mostly their builds, so their budgets leave less room than
-# the others'. The budgets add up to 3,240 s, inside the CI's 55 minutes.
-stage native 400 native
-stage example-host 80 bash scripts/example-host.sh build
-stage benchmark-smoke 30 benchmark_smoke
-stage bindings 60 bindings
-stage memcheck 330 memcheck
-stage clang-lint 720 clang_lint
+# Budgets: each at least 1.2 times (most 1.4 times or more) the longest a stage took in
+# from-scratch runs on 2 cores (taskset -c 0,1, on a machine busy elsewhere): native 317 s,
+# example host 91, benchmark smoke 2, bindings 10, memcheck 213, clang++ and lint 558,
+# sanitizers 583, ThreadSanitizer 50, fuzz 219 (122 since its lighter build), Windows 346,
+# Windows example host 17; 1948 s in the last whole run. The clang++ and sanitizer stages are
+# mostly their builds, so their budgets leave less room than the others'. The budgets add up
+# to 3,220 s, inside the CI's 55 minutes.
+stage native 420 native
+stage example-host 130 bash scripts/example-host.sh build
+stage benchmark-smoke 20 benchmark_smoke
+stage bindings 40 bindings
+stage memcheck 300 memcheck
+stage clang-lint 700 clang_lint
 stage sanitizers 720 sanitizers
-stage tsan 120 tsan
+stage tsan 100 tsan
 stage fuzz 240 fuzz
-stage windows 480 windows
-stage windows-example-host 60 windows_example_host
+stage windows 500 windows
+stage windows-example-host 50 windows_example_host
