@@ -13,16 +13,16 @@ namespace {
 
 namespace Shapes = VorkalSim::VideoShapes;
 
-constexpr std::uint32_t kLaceMaxMapEntries = 4;
-constexpr std::uint32_t kLaceCurrentValues = 1;
+using Records::Operations::kLaceGetCurrentValues;
+using Records::Operations::kLaceGetMaxMapEntries;
 using LaceConfig = Records::LaceConfig;
 using LaceEntry = Records::LaceLuxAggrMapEntry;
 using ScalingCaps = Records::ScalingCaps;
 using ScalingSettings = Records::ScalingSettings;
 using WireConfig = Records::GetSetWireFormatConfig;
-constexpr std::uint32_t kWireGet = 0;
-constexpr std::uint32_t kWireSet = 1;
-constexpr std::uint32_t kWireRestore = 2;
+using Records::Operations::kWireFormatGet;
+using Records::Operations::kWireFormatRestore;
+using Records::Operations::kWireFormatSet;
 
 std::uintptr_t HandleArg(const VorkalSim::JournalEntry& entry) {
     return entry.args.empty() ? 0 : static_cast<std::uintptr_t>(entry.args[0].bits);
@@ -50,7 +50,7 @@ void GetLace(const VorkalSim::JournalEntry& entry, Machine& machine) {
     }
     const Bytes& answered = record->answered;
     const auto operation = Read<std::uint32_t>(record->received, LaceConfig::LaceGetOperation);
-    if (operation == kLaceMaxMapEntries) {
+    if (operation == kLaceGetMaxMapEntries) {
         if (entry.result != kSuccess) {
             (*lace)["first_query_result"] = Hex(entry.result);
         } else {
@@ -58,7 +58,7 @@ void GetLace(const VorkalSim::JournalEntry& entry, Machine& machine) {
         }
         return;
     }
-    if (operation != kLaceCurrentValues) {
+    if (operation != kLaceGetCurrentValues) {
         return;
     }
     if (entry.result != kSuccess) {
@@ -153,9 +153,9 @@ void GetSetWireFormat(const VorkalSim::JournalEntry& entry, Machine& machine) {
         return;
     }
     const auto operation = Read<std::uint32_t>(record->received, WireConfig::WireFormatOperation);
-    if (operation != kWireGet) {
-        if (entry.result != kSuccess && (operation == kWireSet || operation == kWireRestore)) {
-            (*wire)[operation == kWireSet ? "set_result" : "restore_result"] = Hex(entry.result);
+    if (operation != kWireFormatGet) {
+        if (entry.result != kSuccess && (operation == kWireFormatSet || operation == kWireFormatRestore)) {
+            (*wire)[operation == kWireFormatSet ? "set_result" : "restore_result"] = Hex(entry.result);
         }
         return;
     }

@@ -2,11 +2,11 @@
 // entries it offers, the lux/aggressiveness map) answered through vklGetLACEConfig and
 // changed through vklSetLACEConfig, so a get after a set reflects it.
 //
-// A get with LaceGetOperation 4 writes MaxMapEntries; with 1 it writes LaceEnabled,
-// LaceTrigger, as many map entries as the caller's MapEntryCount and the map allow, and the
-// count written into MapEntryCount (or the count the scenario makes it report, which may
-// exceed what the caller gave). A set needs LaceSetOperation 1 and stores LaceEnabled,
-// LaceTrigger and the map it is given. Any other operation, or a nonzero count with a null
+// A get with LaceGetOperation kLaceGetMaxMapEntries writes MaxMapEntries; with
+// kLaceGetCurrentValues it writes LaceEnabled, LaceTrigger, as many map entries as the caller's
+// MapEntryCount and the map allow, and the count written into MapEntryCount (or the count the
+// scenario makes it report, which may exceed what the caller gave). A set needs
+// LaceSetOperation kLaceApply and stores LaceEnabled, LaceTrigger and the map it is given. Any other operation, or a nonzero count with a null
 // map, answers kInvalidArgument.
 #include <algorithm>
 
@@ -23,9 +23,9 @@ namespace {
 using Config = Records::LaceConfig;
 using Entry = Records::LaceLuxAggrMapEntry;
 
-constexpr std::uint32_t kGetMaxMapEntries = 4;
-constexpr std::uint32_t kGetCurrentValues = 1;
-constexpr std::uint32_t kApply = 1;
+using Records::Operations::kLaceApply;
+using Records::Operations::kLaceGetCurrentValues;
+using Records::Operations::kLaceGetMaxMapEntries;
 
 const Layout kConfig{Config::kVendorName,
                      Config::kSize,
@@ -46,14 +46,14 @@ Result GetConfig(const Call& call) {
     const Model::DisplayLace& lace = display->lace;
     std::uint8_t* record = call.Address(1);
     const auto operation = Load<std::uint32_t>(record, Config::LaceGetOperation);
-    if (operation == kGetMaxMapEntries) {
+    if (operation == kLaceGetMaxMapEntries) {
         if (lace.firstQueryResult != kSuccess) {
             return lace.firstQueryResult;
         }
         Store(record, Config::MaxMapEntries, lace.maxMapEntries);
         return kSuccess;
     }
-    if (operation != kGetCurrentValues) {
+    if (operation != kLaceGetCurrentValues) {
         return kInvalidArgument;
     }
     if (lace.currentValuesResult != kSuccess) {
@@ -92,7 +92,7 @@ Result SetConfig(const Call& call) {
     const std::uint8_t* record = call.Address(1);
     const auto count = Load<std::uint32_t>(record, Config::MapEntryCount);
     const std::uint8_t* map = MapAddress(record);
-    if (Load<std::uint32_t>(record, Config::LaceSetOperation) != kApply || (count != 0 && map == nullptr)) {
+    if (Load<std::uint32_t>(record, Config::LaceSetOperation) != kLaceApply || (count != 0 && map == nullptr)) {
         return kInvalidArgument;
     }
     lace.enabled = Load<std::uint8_t>(record, Config::LaceEnabled) != 0;

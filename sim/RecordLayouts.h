@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 namespace VorkalSim::Records {
@@ -96,5 +97,17 @@ template <typename Element, std::size_t Offset, std::size_t Width>
 constexpr std::size_t ElementAt(FieldAt<Offset, Width>, std::size_t i) {
     return Offset + i * Element::kSize;
 }
+
+// The values of the records' operation fields, the one statement of them outside the library:
+// LaceConfig's LaceGetOperation and LaceSetOperation, GetSetWireFormatConfig's
+// WireFormatOperation.
+namespace Operations {
+inline constexpr std::uint32_t kLaceGetMaxMapEntries = 4;
+inline constexpr std::uint32_t kLaceGetCurrentValues = 1;
+inline constexpr std::uint32_t kLaceApply = 1;
+inline constexpr std::uint32_t kWireFormatGet = 0;
+inline constexpr std::uint32_t kWireFormatSet = 1;
+inline constexpr std::uint32_t kWireFormatRestore = 2;
+} // namespace Operations
 
 } // namespace VorkalSim::Records

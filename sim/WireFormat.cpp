@@ -1,7 +1,7 @@
 // The wire format of a display (colour model and colour-depth flags) through
-// vklGetSetWireFormat, whose WireFormatOperation chooses: 0 get (the current format and four
-// supported entries, those the scenario does not list answered zero), 1 set (the record's
-// WireFormat becomes current, as given: the simulator judges no format), 2 restore (the
+// vklGetSetWireFormat, whose WireFormatOperation (Records::Operations) chooses: get (the current
+// format and four supported entries, those the scenario does not list answered zero), set (the
+// record's WireFormat becomes current, as given: the simulator judges no format), restore (the
 // scenario's default becomes current). So a get after a set or a restore reads the change. Any
 // other operation answers kInvalidArgument. A display may also make a get answer with another
 // Size, or with a byte of its choice in every byte the record does not name, so a caller that
@@ -17,9 +17,9 @@ using Supported = Records::SupportedWireFormat;
 using Format = Records::WireFormat;
 constexpr std::size_t kSupportedCount = Config::SupportedWireFormats.width / Supported::kSize;
 
-constexpr std::uint32_t kGet = 0;
-constexpr std::uint32_t kSet = 1;
-constexpr std::uint32_t kRestore = 2;
+using Records::Operations::kWireFormatGet;
+using Records::Operations::kWireFormatRestore;
+using Records::Operations::kWireFormatSet;
 
 const Layout kConfig{Config::kVendorName, Config::kSize, true, {}};
 
@@ -56,16 +56,16 @@ Result GetSetWireFormat(const Call& call) {
     Model::DisplayWireFormat& wire = display->wireFormat;
     std::uint8_t* record = call.Address(1);
     switch (Load<std::uint32_t>(record, Config::WireFormatOperation)) {
-        case kGet:
+        case kWireFormatGet:
             return Get(record, wire);
-        case kSet:
+        case kWireFormatSet:
             if (wire.setResult == kSuccess) {
                 const std::uint8_t* format = record + Config::WireFormat.offset;
                 wire.current = {Load<std::uint32_t>(format, Format::ColorModel),
                                 Load<std::uint32_t>(format, Format::ColorDepth)};
             }
             return wire.setResult;
-        case kRestore:
+        case kWireFormatRestore:
             if (wire.restoreResult == kSuccess) {
                 wire.current = wire.restored;
             }

@@ -17,6 +17,9 @@ using VorkalApi::OverrideOutputFormatValues;
 using Config = Records::GetSetWireFormatConfig;
 constexpr std::size_t kRecordSize = Config::kSize;
 constexpr auto kOperation = Config::WireFormatOperation;
+// The simulator's names of the operation values: what the library sends is checked against them.
+using Records::Operations::kWireFormatRestore;
+using Records::Operations::kWireFormatSet;
 constexpr std::size_t kCurrentModel = Config::WireFormat.offset + Records::WireFormat::ColorModel.offset;
 constexpr std::size_t kCurrentDepth = Config::WireFormat.offset + Records::WireFormat::ColorDepth.offset;
 constexpr const char* kPath = "pGetSetWireFormatSetting";
@@ -165,7 +168,7 @@ TEST_F(OutputFormat, SetSendsTheReadRecordBackWithOnlyTheFormatAndTheOperationCh
         Bytes expected = calls[0].Record(kPath).answered;
         ASSERT_EQ(expected.size(), kRecordSize);
         EXPECT_EQ(calls[0].Record(kPath).received, RecordBytes(kRecordSize).U32(Config::Size, Config::kSize).bytes());
-        expected[kOperation.offset] = 1;
+        expected[kOperation.offset] = kWireFormatSet;
         for (std::size_t b = 0; b < 4; ++b) {
             expected[kCurrentModel + b] = static_cast<std::uint8_t>(rows[i].model >> (8 * b));
             expected[kCurrentDepth + b] = static_cast<std::uint8_t>(rows[i].depth >> (8 * b));
@@ -186,7 +189,7 @@ TEST_F(OutputFormat, SetSendsSize92WhenTheReadAnsweredALargerSize) {
     EXPECT_EQ(ReadU32(calls[0].Record(kPath).answered, Config::Size), 120u);
     const Bytes& sent = calls[1].Record(kPath).received;
     EXPECT_EQ(ReadU32(sent, Config::Size), Config::kSize);
-    EXPECT_EQ(ReadU32(sent, kOperation), 1u);
+    EXPECT_EQ(ReadU32(sent, kOperation), kWireFormatSet);
     EXPECT_EQ(ReadU32(sent, kCurrentDepth), 4u);
     EXPECT_EQ(ReadU8(sent, Config::WireFormatOperation.end), 0x5A); // an unnamed byte
 }
@@ -194,8 +197,10 @@ TEST_F(OutputFormat, SetSendsSize92WhenTheReadAnsweredALargerSize) {
 TEST_F(OutputFormat, ResetSendsOnlySizeAndTheRestoreOperation) {
     EnumerateDisplays({WireFormatState{}});
     ASSERT_TRUE(wrapper.ResetOverrideOutputFormat(0, 1));
-    EXPECT_EQ(Sent("vklGetSetWireFormat", kPath),
-              std::vector<Bytes>{RecordBytes(kRecordSize).U32(Config::Size, Config::kSize).U32(kOperation, 2).bytes()});
+    EXPECT_EQ(
+        Sent("vklGetSetWireFormat", kPath),
+        std::vector<Bytes>{
+            RecordBytes(kRecordSize).U32(Config::Size, Config::kSize).U32(kOperation, kWireFormatRestore).bytes()});
 }
 
 TEST_F(OutputFormat, ReadsReflectASetAndARestoreOfTheDefault) {

@@ -14,6 +14,10 @@ using LaceEntry = Sim::Records::LaceLuxAggrMapEntry;
 using VorkalApi::LaceSettingRequest;
 
 constexpr std::uint32_t kLaceCap = 16;
+// The simulator's names of the operation values: what the library sends is checked against them.
+using Sim::Records::Operations::kLaceApply;
+using Sim::Records::Operations::kLaceGetCurrentValues;
+using Sim::Records::Operations::kLaceGetMaxMapEntries;
 
 using LaceTest = PowerFixture;
 
@@ -91,12 +95,12 @@ TEST_F(LaceTest, ReadMakesBothQueriesAndOrsTheStateIntoEnable) {
         EXPECT_EQ(request.Enable, row.expected);
         const auto queries = sim.Calls("vklGetLACEConfig");
         ASSERT_EQ(queries.size(), 2u);
-        EXPECT_EQ(queries[0].Record("pLaceConfig").received, Config(0, 4, 0, 0, 0, 0));
+        EXPECT_EQ(queries[0].Record("pLaceConfig").received, Config(0, kLaceGetMaxMapEntries, 0, 0, 0, 0));
         const JournalEntry& current = queries[1];
         const Bytes& sent = current.Record("pLaceConfig").received;
         const std::uint64_t buffer = ReadU64(sent, LaceConfig::MapEntries);
         EXPECT_NE(buffer, 0u);
-        EXPECT_EQ(sent, Config(0, 1, 0, 0, 3, buffer));
+        EXPECT_EQ(sent, Config(0, kLaceGetCurrentValues, 0, 0, 3, buffer));
         EXPECT_EQ(current.Record("pLaceConfig.MapEntries").received, Bytes(3 * LaceEntry::kSize, 0)); // zero-filled
         EXPECT_TRUE(sim.Calls("vklSetLACEConfig").empty());
     }
@@ -113,7 +117,7 @@ TEST_F(LaceTest, ChangeSendsTheTriggerAndMapBackWithTheNewState) {
     EXPECT_EQ(sets[0].Arg("hDisplayOutput").value, sim.DisplayHandle(0, 0));
     const Bytes& sent = sets[0].Record("pLaceConfig").received;
     const std::uint64_t map = ReadU64(sent, LaceConfig::MapEntries);
-    EXPECT_EQ(sent, Config(0, 0, 1, 0x2, 3, map));
+    EXPECT_EQ(sent, Config(0, 0, kLaceApply, 0x2, 3, map));
     // A buffer of our own, not the one the current values were read into.
     EXPECT_NE(map, ReadU64(sim.Calls("vklGetLACEConfig")[1].Record("pLaceConfig").received, LaceConfig::MapEntries));
     EXPECT_EQ(sets[0].Record("pLaceConfig.MapEntries").received, Entries({{100, 1}, {500, 3}, {0xFFFFFFFF, 0xFF}}));
@@ -181,10 +185,10 @@ TEST_F(LaceTest, ADisplayWithoutMapEntriesGetsNullMaps) {
     EXPECT_TRUE(wrapper.GetSetLace(0, request));
     const auto queries = sim.Calls("vklGetLACEConfig");
     ASSERT_EQ(queries.size(), 2u);
-    EXPECT_EQ(queries[1].Record("pLaceConfig").received, Config(0, 1, 0, 0, 0, 0));
+    EXPECT_EQ(queries[1].Record("pLaceConfig").received, Config(0, kLaceGetCurrentValues, 0, 0, 0, 0));
     const auto sets = sim.Calls("vklSetLACEConfig");
     ASSERT_EQ(sets.size(), 1u);
-    EXPECT_EQ(sets[0].Record("pLaceConfig").received, Config(0, 0, 1, 9, 0, 0));
+    EXPECT_EQ(sets[0].Record("pLaceConfig").received, Config(0, 0, kLaceApply, 9, 0, 0));
 }
 
 TEST_F(LaceTest, AFailedQueryMovesOnToTheNextLaceDisplay) {
