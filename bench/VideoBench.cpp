@@ -2,10 +2,13 @@
 // together. Video requests never touch the displays, so one topology serves them all. The floor
 // makes the probe and each feature's calls (the capability query for the info record of the
 // four record-carrying features, then the get/set) with records made ready and linked once.
+#include <cctype>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Pairs.h"
+#include "sim/VideoShapes.h"
 #include "wrapper/Records.h"
 
 namespace Bench {
@@ -13,32 +16,25 @@ namespace {
 
 using namespace VorkalApi; // the feature enumeration and request records
 
-struct Feature {
-    const char* name;
-    const char* key; // the scenario's
-    vkl_video_processing_feature_t number;
-    std::uint32_t valueKind; // 0 boolean, 3 unsigned: inline; 5: a value record
-    std::uint32_t infoSize;
-    std::uint32_t valueSize;
-};
+// The seven features as the simulator knows them: number, scenario key, value kind, sizes.
+using Feature = VorkalSim::VideoShapes::FeatureShape;
+const auto& kFeatures = VorkalSim::VideoShapes::kFeatures;
 
-constexpr Feature kFeatures[] = {
-    {"FilmModeDetection", "film_mode_detection", VKL_VIDEO_PROCESSING_FEATURE_FILM_MODE_DETECTION, 0, 0, 0},
-    {"NoiseReduction", "noise_reduction", VKL_VIDEO_PROCESSING_FEATURE_NOISE_REDUCTION, 5,
-     sizeof(_vkl_video_processing_noise_reduction_info_t), sizeof(_vkl_video_processing_noise_reduction_t)},
-    {"Sharpness", "sharpness", VKL_VIDEO_PROCESSING_FEATURE_SHARPNESS, 3, 0, 0},
-    {"AdaptiveContrastEnhancement", "adaptive_contrast_enhancement",
-     VKL_VIDEO_PROCESSING_FEATURE_ADAPTIVE_CONTRAST_ENHANCEMENT, 5,
-     sizeof(_vkl_video_processing_adaptive_contrast_enhancement_info_t),
-     sizeof(_vkl_video_processing_adaptive_contrast_enhancement_t)},
-    {"StandardColorCorrection", "standard_color_correction", VKL_VIDEO_PROCESSING_FEATURE_STANDARD_COLOR_CORRECTION, 5,
-     sizeof(_vkl_video_processing_standard_color_correction_info_t),
-     sizeof(_vkl_video_processing_standard_color_correction_t)},
-    {"TotalColorCorrection", "total_color_correction", VKL_VIDEO_PROCESSING_FEATURE_TOTAL_COLOR_CORRECTION, 5,
-     sizeof(_vkl_video_processing_total_color_correction_info_t),
-     sizeof(_vkl_video_processing_total_color_correction_t)},
-    {"SkinToneEnhancement", "skin_tone_enhancement", VKL_VIDEO_PROCESSING_FEATURE_SKIN_TONE_ENHANCEMENT, 3, 0, 0},
-};
+// A benchmark's name for a feature: its scenario key as the request's member is named
+// ("film_mode_detection" is FilmModeDetection).
+std::string Name(const Feature& feature) {
+    std::string name;
+    bool wordStart = true;
+    for (const char* c = feature.key; *c != '\0'; ++c) {
+        if (*c == '_') {
+            wordStart = true;
+            continue;
+        }
+        name += wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+        wordStart = false;
+    }
+    return name;
+}
 
 Sim::Scenario VideoAdapter() {
     Sim::Adapter adapter;
@@ -82,9 +78,10 @@ struct FeatureCalls {
     _vkl_video_processing_feature_getset_t getSet = MakeRecord<_vkl_video_processing_feature_getset_t>();
     bool carriesRecord;
 
-    FeatureCalls(const Feature& feature, bool isSet) : carriesRecord(feature.valueKind == 5) {
+    FeatureCalls(const Feature& feature, bool isSet)
+        : carriesRecord(feature.valueKind == VorkalSim::VideoShapes::kRecordKind) {
         details.Feature = static_cast<decltype(details.Feature)>(feature.number);
-        details.FeatureRecordSize = feature.infoSize;
+        details.FeatureRecordSize = static_cast<std::uint32_t>(feature.infoSize);
         details.FeatureRecord = info;
         caps.FeatureDetailsCount = 1;
         caps.FeatureDetails = &details;
@@ -92,7 +89,7 @@ struct FeatureCalls {
         getSet.IsSetRequest = VendorByte(isSet);
         getSet.ValueKind = static_cast<decltype(getSet.ValueKind)>(feature.valueKind);
         if (carriesRecord) {
-            getSet.FeatureRecordSize = feature.valueSize;
+            getSet.FeatureRecordSize = static_cast<std::uint32_t>(feature.valueSize);
             getSet.FeatureRecord = value;
         }
     }
@@ -128,7 +125,7 @@ struct VideoFloor {
 void RegisterVideo(const std::string& operation, bool all, const std::vector<const Feature*>& visited, bool isSet) {
     VideoSettingsRequest request = Request(isSet);
     if (!all) {
-        request.Setting = visited.front()->number;
+        request.Setting = static_cast<vkl_video_processing_feature_t>(visited.front()->number);
     }
     Register({operation + (isSet ? " set" : " get"), "1 adapter", VideoAdapter(),
               [request, all](Machine& machine) -> Check {
@@ -147,7 +144,7 @@ const bool registered = [] {
     }
     for (const bool isSet : {false, true}) {
         for (const Feature& feature : kFeatures) {
-            RegisterVideo(std::string("GetSetVideoSetting ") + feature.name, false, {&feature}, isSet);
+            RegisterVideo("GetSetVideoSetting " + Name(feature), false, {&feature}, isSet);
         }
         RegisterVideo("GetSetAllVideoSettings", true, every, isSet);
     }

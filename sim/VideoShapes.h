@@ -1,8 +1,9 @@
 // The shapes of the seven video features the simulator answers: each feature's number, its key
 // in a scenario's video_features, where its values travel (inline in the get/set record, or in
 // a value record it points to) and its info and value fields, from the table of the record
-// layouts, with the kind of value each holds. The simulator answers by this table, and the
-// recording VorkalLib (recorder/) reads the answers it sees by the same table.
+// layouts, with the kind of value each holds. The simulator answers by this table, the
+// recording VorkalLib (recorder/) reads the answers it sees by the same table, and the
+// benchmarks (bench/VideoBench.cpp) make their vendor calls by it.
 #pragma once
 
 #include <cstddef>
