@@ -126,7 +126,7 @@ bindings() {
 }
 export -f run_suite native benchmark_smoke memcheck clang_lint sanitizers tsan fuzz windows windows_example_host bindings
 
-# Budgets: each at least 1.25 times (most 1.4 times or more) the longest a stage took in
+# Budgets: each at least 1.2 times (most 1.4 times or more) the longest a stage took in
 # from-scratch runs on 2 cores (taskset -c 0,1, on a machine busy elsewhere): native 371 s,
 # example host 91, benchmark smoke 3, bindings 10, memcheck 224, clang++ and lint 558,
 # sanitizers 583, ThreadSanitizer 50, fuzz 128 (since it builds only its targets), Windows 447,
