@@ -379,6 +379,9 @@ std::string AdapterText(const VorkalApi::AdapterIdentity& identity) {
     return text;
 }
 
+namespace {
+
+// The first field of a value that is NaN or an infinity; nullptr when there is none.
 const char* NotFiniteField(const SettingKey& key, const SettingValue& value) {
     if (key.Kind != SettingKind::Video) {
         return nullptr;
@@ -395,6 +398,8 @@ const char* NotFiniteField(const SettingKey& key, const SettingValue& value) {
     }
     return nullptr;
 }
+
+} // namespace
 
 std::vector<std::string> LeaveOutNotFinite(VorkalApi::Profile& profile) {
     std::vector<std::string> leftOut;

@@ -26,9 +26,7 @@ VorkalApi::Profile FromJson(const nlohmann::ordered_json& document, const std::s
 // library replaces a value outside the vendor's range, and such a value is outside every finite
 // one, by the range's default, so applying it would change the machine, not restore it. Save
 // leaves such settings out and so does reading a profile of version 1, which could hold them.
-// NotFiniteField names the first such field of a value (nullptr when there is none);
 // LeaveOutNotFinite removes those settings and gives a line for each.
-const char* NotFiniteField(const VorkalApi::SettingKey& key, const VorkalApi::SettingValue& value);
 std::vector<std::string> LeaveOutNotFinite(VorkalApi::Profile& profile);
 
 // "power/fbc/balanced/ac", "dpst/balanced/ac/level", "lace", "video/sharpness", "scaling",
