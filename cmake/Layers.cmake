@@ -52,7 +52,8 @@ set(VORKAL_INTERNAL_HEADERS
     vendor/Loader.h
     shared/LogFilePath.h
     shared/FailureLine.h
-    video/FeatureExchange.h)
+    video/FeatureExchange.h
+    wrapper/Operations.h)
 set(VORKAL_PUBLIC_HEADERS)
 foreach(folder wrapper power display video)
     file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/${folder}/*.h)
@@ -60,5 +61,5 @@ foreach(folder wrapper power display video)
 endforeach()
 list(APPEND VORKAL_PUBLIC_HEADERS
     shared/Export.h shared/Logger.h shared/FailureMessage.h
-    vendor/VorkalLib.h vendor/VorkalTypes.h vendor/Functions.inc wrapper/Operations.inc)
+    vendor/VorkalLib.h vendor/VorkalTypes.h vendor/Functions.inc)
 list(REMOVE_ITEM VORKAL_PUBLIC_HEADERS ${VORKAL_INTERNAL_HEADERS})

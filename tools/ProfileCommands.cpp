@@ -111,6 +111,14 @@ void RegisterProfileCommands(Commands& commands) {
             for (const std::string& line : ProfileDocument::LeaveOutNotFinite(profile)) {
                 Warn(line);
             }
+            if (*saveFile == "-") {
+                // The profile is then the command's whole output, so that it can be kept as it is
+                // printed (`save -o - > profile.json`): no table of what was saved beside it.
+                if (!session.emit(ProfileDocument::ToJson(profile).dump(2))) {
+                    throw UsageError("cannot write the profile to standard output");
+                }
+                return kExitSuccess;
+            }
             WriteProfile(*saveFile, profile);
             Table table({{"Adapter", "Adapter"}, {"Display", "TargetId"}, {"Setting", "Setting"}, {"Value", "Value"}});
             for (const VorkalApi::AdapterProfile& adapter : profile.Adapters) {
@@ -131,7 +139,8 @@ void RegisterProfileCommands(Commands& commands) {
             document.Add("Saved", std::move(table));
             return kExitSuccess;
         });
-    save->add_option("-o,--output", *saveFile, "The profile file to write (created or emptied first)")->required();
+    save->add_option("-o,--output", *saveFile, "The profile file to write (replaced whole; - prints the profile alone)")
+        ->required();
 
     auto diffFile = std::make_shared<std::string>();
     CLI::App* diff = commands.Add(

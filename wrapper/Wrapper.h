@@ -17,8 +17,9 @@
 // the earlier context and its tables are dead (the same failures; its close calls nothing),
 // and InitializeVorkalLibraryHandle opens a fresh one.
 //
-// Each public operation also has its row in wrapper/Operations.inc, the table its C function,
-// the fault and soak suites, the round trip and the benchmarks are expanded from.
+// Each public operation also has its row in the source tree's wrapper/Operations.inc (not
+// installed), the table its C function, the fault and soak suites, the round trip and the
+// benchmarks are expanded from.
 #pragma once
 
 #include <cstdint>

@@ -127,6 +127,24 @@ TEST_F(ProfileCommands, SaveWritesADocumentOfItsSchemaAndSetsNothing) {
     EXPECT_EQ(document["Adapters"][0]["Settings"]["dpst/balanced/dc/level"], 5);
 }
 
+// `save -o -` prints the profile alone, in both outputs, so that what it prints is the file
+// `save -o FILE` writes (once the tables of the library's lines and what was saved went beside
+// it on standard output, and with --json the profile went to standard error).
+TEST_F(ProfileCommands, SaveToStandardOutputPrintsTheProfileAlone) {
+    const json written = ReadJson(Save());
+    for (const bool asJson : {true, false}) {
+        std::vector<std::string> arguments = {"--sim", TestSupport::ExampleScenario(), "save", "-o", "-"};
+        if (asJson) {
+            arguments.insert(arguments.begin(), "--json");
+        }
+        const ToolRun run = RunVorkalctl(folder_, arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_TRUE(json::accept(run.out)) << (asJson ? "--json: " : "text: ") << run.out;
+        EXPECT_EQ(json::parse(run.out), written) << (asJson ? "--json" : "text");
+        EXPECT_EQ(run.err.find("\"Version\""), std::string::npos) << run.err;
+    }
+}
+
 // A profile of the first format (lower-case keys, NaN as a text) as an earlier release saved
 // it: it still applies, except the setting holding NaN, which is left out with a warning.
 TEST_F(ProfileCommands, AProfileOfVersionOneStillApplies) {
