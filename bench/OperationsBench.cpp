@@ -70,7 +70,7 @@ void RegisterRead(const char* operation, bool (*call)(Wrapper&)) {
 }
 
 const bool registered = [] {
-#define VORKAL_OPERATION(name, shape, Record, needs, cName, in, out, reads, writes, throws)                            \
+#define VORKAL_OPERATION(name, shape, Record, needs, cName, in, out, reads, writes, throws, argument, doc)             \
     if (std::string_view(#out) != "()") {                                                                              \
         RegisterRead(#name, Call##shape<&Wrapper::name, Record>);                                                      \
     }

@@ -173,7 +173,7 @@ std::int32_t Feature(const C* request) {
         });                                                                                                            \
     }
 
-#define VORKAL_OPERATION(name, shape, Record, needs, cName, in, out, reads, writes, throws)                            \
+#define VORKAL_OPERATION(name, shape, Record, needs, cName, in, out, reads, writes, throws, argument, doc)             \
     VORKAL_C_##shape(name, Record, cName)
 #include "wrapper/Operations.inc"
 #undef VORKAL_OPERATION

@@ -22,6 +22,9 @@
  *   answers VORKAL_ERROR_NO_ROOM. `buffer` may be null when `capacity` is 0.
  * - Threads: one vorkal_wrapper is used by one thread at a time. vorkal_last_error is per
  *   thread. The vendor library is loaded once per process and shared by every wrapper.
+ *
+ * The lines between BEGIN GENERATED and END GENERATED are written from the library's table of
+ * operations by its generator (scripts/generate-bindings.py); edit the table, not them.
  */
 #ifndef VORKAL_H
 #define VORKAL_H
@@ -227,6 +230,7 @@ typedef struct vorkal_lace_setting_request {
     int32_t enable; /* in for a change; a read ORs into it */
 } vorkal_lace_setting_request;
 
+/* BEGIN GENERATED: operations "Power features" (scripts/generate-bindings.py) */
 /* Always VORKAL_OK for a valid record: all zero for an adapter without such displays. */
 VORKAL_C_API vorkal_result vorkal_get_power_optimization_caps(vorkal_wrapper* wrapper, uint32_t adapter_index,
                                                               vorkal_power_optimization_settings* caps);
@@ -237,6 +241,7 @@ VORKAL_C_API vorkal_result vorkal_get_set_dpst(vorkal_wrapper* wrapper, uint32_t
 /* VORKAL_ERROR_OUT_OF_MEMORY when the display's map buffer cannot be allocated. */
 VORKAL_C_API vorkal_result vorkal_get_set_lace(vorkal_wrapper* wrapper, uint32_t adapter_index,
                                                vorkal_lace_setting_request* request);
+/* END GENERATED */
 
 /* ---- Scaling and output format ------------------------------------------------------------ */
 
@@ -281,6 +286,7 @@ typedef struct vorkal_override_output_format_values {
     int32_t output_encoding;
 } vorkal_override_output_format_values;
 
+/* BEGIN GENERATED: operations "Scaling and output format" (scripts/generate-bindings.py) */
 VORKAL_C_API vorkal_result vorkal_get_supported_scaling_capability(vorkal_wrapper* wrapper, uint32_t adapter_index,
                                                                    uint32_t display_id,
                                                                    vorkal_display_scaling_values* scaling);
@@ -293,9 +299,10 @@ VORKAL_C_API vorkal_result vorkal_get_override_output_format(vorkal_wrapper* wra
                                                              vorkal_override_output_format_values* format);
 VORKAL_C_API vorkal_result vorkal_set_override_output_format(vorkal_wrapper* wrapper, uint32_t adapter_index,
                                                              uint32_t display_id,
-                                                             vorkal_override_output_format_values* format);
+                                                             vorkal_override_output_format_values* values);
 VORKAL_C_API vorkal_result vorkal_reset_override_output_format(vorkal_wrapper* wrapper, uint32_t adapter_index,
                                                                uint32_t display_id);
+/* END GENERATED */
 
 /* ---- Video processing --------------------------------------------------------------------- */
 
@@ -361,12 +368,14 @@ typedef struct vorkal_video_settings_request {
     vorkal_skin_tone_enhancement_values skin_tone_enhancement;
 } vorkal_video_settings_request;
 
+/* BEGIN GENERATED: operations "Video processing" (scripts/generate-bindings.py) */
 /* VORKAL_ERROR_RANGE: a set met a range whose maximum is below its minimum (see
  * vorkal_last_error); the record is then left as it was. */
 VORKAL_C_API vorkal_result vorkal_get_set_video_setting(vorkal_wrapper* wrapper, uint32_t adapter_index,
                                                         vorkal_video_settings_request* request);
 VORKAL_C_API vorkal_result vorkal_get_set_all_video_settings(vorkal_wrapper* wrapper, uint32_t adapter_index,
                                                              vorkal_video_settings_request* request);
+/* END GENERATED */
 
 /* ---- Settings profiles (VorkalApi::SettingsProfile) --------------------------------------- */
 

@@ -45,7 +45,7 @@ struct Operation {
 inline constexpr Operation kOperations[] = {
 #define VORKAL_LIFECYCLE_OPERATION(name, cName, calls)                                                                 \
     {#name, Shape::Lifecycle, Needs::Nothing, #cName, Names calls, Names()},
-#define VORKAL_OPERATION(name, shape, Record, needs, cName, in, out, reads, writes, throws)                            \
+#define VORKAL_OPERATION(name, shape, Record, needs, cName, in, out, reads, writes, throws, argument, doc)             \
     {#name, Shape::shape, Needs::needs, #cName, Names reads, Names writes},
 #include "wrapper/Operations.inc"
 #undef VORKAL_OPERATION

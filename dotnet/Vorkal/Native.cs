@@ -122,6 +122,7 @@ namespace Vorkal.Native
         [DllImport(Library, CallingConvention = C)] public static extern int vorkal_adapter_driver_version(IntPtr wrapper, uint position, byte[] buffer, uint capacity, out uint needed);
         [DllImport(Library, CallingConvention = C)] public static extern int vorkal_get_displays_info(IntPtr wrapper, [In, Out] DisplayRecord[] displays, uint capacity, out uint count);
 
+        // BEGIN GENERATED: operations (scripts/generate-bindings.py)
         [DllImport(Library, CallingConvention = C)] public static extern int vorkal_get_power_optimization_caps(IntPtr wrapper, uint adapterIndex, ref PowerOptimizationSettings caps);
         [DllImport(Library, CallingConvention = C)] public static extern int vorkal_get_set_power_optimization_setting(IntPtr wrapper, uint adapterIndex, ref PowerSettingsRequest request);
         [DllImport(Library, CallingConvention = C)] public static extern int vorkal_get_set_dpst(IntPtr wrapper, uint adapterIndex, ref DpstSettingRequest request);
@@ -131,11 +132,12 @@ namespace Vorkal.Native
         [DllImport(Library, CallingConvention = C)] public static extern int vorkal_get_current_scaling(IntPtr wrapper, uint adapterIndex, uint displayId, ref DisplayScalingValues scaling);
         [DllImport(Library, CallingConvention = C)] public static extern int vorkal_set_current_scaling(IntPtr wrapper, uint adapterIndex, uint displayId, ref DisplayScalingValues scaling);
         [DllImport(Library, CallingConvention = C)] public static extern int vorkal_get_override_output_format(IntPtr wrapper, uint adapterIndex, uint displayId, ref OverrideOutputFormatValues format);
-        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_set_override_output_format(IntPtr wrapper, uint adapterIndex, uint displayId, ref OverrideOutputFormatValues format);
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_set_override_output_format(IntPtr wrapper, uint adapterIndex, uint displayId, ref OverrideOutputFormatValues values);
         [DllImport(Library, CallingConvention = C)] public static extern int vorkal_reset_override_output_format(IntPtr wrapper, uint adapterIndex, uint displayId);
 
         [DllImport(Library, CallingConvention = C)] public static extern int vorkal_get_set_video_setting(IntPtr wrapper, uint adapterIndex, ref VideoSettingsRequest request);
         [DllImport(Library, CallingConvention = C)] public static extern int vorkal_get_set_all_video_settings(IntPtr wrapper, uint adapterIndex, ref VideoSettingsRequest request);
+        // END GENERATED
 
         [DllImport(Library, CallingConvention = C)] public static extern int vorkal_log_info(byte[] utf8Message);
         [DllImport(Library, CallingConvention = C)] public static extern int vorkal_log_error(byte[] utf8Message);

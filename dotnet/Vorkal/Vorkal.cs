@@ -239,10 +239,87 @@ namespace Vorkal
 
         static uint SizeOf<T>() { return (uint)Marshal.SizeOf(typeof(T)); }
 
+        // The operations one for one, as the C functions have them: a read fills in an out record, a
+        // change takes its record by reference; the record's size is set here. Every failure throws.
+        // BEGIN GENERATED: operations (scripts/generate-bindings.py)
+        public void GetPowerOptimizationCaps(uint adapterIndex, out PowerOptimizationSettings caps)
+        {
+            caps = new PowerOptimizationSettings { Size = SizeOf<PowerOptimizationSettings>() };
+            Library.Check(Api.vorkal_get_power_optimization_caps(Handle, adapterIndex, ref caps), "GetPowerOptimizationCaps");
+        }
+
+        public void GetSetPowerOptimizationSetting(uint adapterIndex, ref PowerSettingsRequest request)
+        {
+            request.Size = SizeOf<PowerSettingsRequest>();
+            Library.Check(Api.vorkal_get_set_power_optimization_setting(Handle, adapterIndex, ref request), "GetSetPowerOptimizationSetting");
+        }
+
+        public void GetSetDpst(uint adapterIndex, ref DpstSettingRequest request)
+        {
+            request.Size = SizeOf<DpstSettingRequest>();
+            Library.Check(Api.vorkal_get_set_dpst(Handle, adapterIndex, ref request), "GetSetDpst");
+        }
+
+        public void GetSetLace(uint adapterIndex, ref LaceSettingRequest request)
+        {
+            request.Size = SizeOf<LaceSettingRequest>();
+            Library.Check(Api.vorkal_get_set_lace(Handle, adapterIndex, ref request), "GetSetLace");
+        }
+
+        public void GetSupportedScalingCapability(uint adapterIndex, uint displayId, out DisplayScalingValues scaling)
+        {
+            scaling = new DisplayScalingValues { Size = SizeOf<DisplayScalingValues>() };
+            Library.Check(Api.vorkal_get_supported_scaling_capability(Handle, adapterIndex, displayId, ref scaling), "GetSupportedScalingCapability");
+        }
+
+        public void GetCurrentScaling(uint adapterIndex, uint displayId, out DisplayScalingValues scaling)
+        {
+            scaling = new DisplayScalingValues { Size = SizeOf<DisplayScalingValues>() };
+            Library.Check(Api.vorkal_get_current_scaling(Handle, adapterIndex, displayId, ref scaling), "GetCurrentScaling");
+        }
+
+        public void SetCurrentScaling(uint adapterIndex, uint displayId, ref DisplayScalingValues scaling)
+        {
+            scaling.Size = SizeOf<DisplayScalingValues>();
+            Library.Check(Api.vorkal_set_current_scaling(Handle, adapterIndex, displayId, ref scaling), "SetCurrentScaling");
+        }
+
+        public void GetOverrideOutputFormat(uint adapterIndex, uint displayId, out OverrideOutputFormatValues format)
+        {
+            format = new OverrideOutputFormatValues { Size = SizeOf<OverrideOutputFormatValues>() };
+            Library.Check(Api.vorkal_get_override_output_format(Handle, adapterIndex, displayId, ref format), "GetOverrideOutputFormat");
+        }
+
+        public void SetOverrideOutputFormat(uint adapterIndex, uint displayId, ref OverrideOutputFormatValues values)
+        {
+            values.Size = SizeOf<OverrideOutputFormatValues>();
+            Library.Check(Api.vorkal_set_override_output_format(Handle, adapterIndex, displayId, ref values), "SetOverrideOutputFormat");
+        }
+
+        public void ResetOverrideOutputFormat(uint adapterIndex, uint displayId)
+        {
+            Library.Check(Api.vorkal_reset_override_output_format(Handle, adapterIndex, displayId), "ResetOverrideOutputFormat");
+        }
+
+        public void GetSetVideoSetting(uint adapterIndex, ref VideoSettingsRequest request)
+        {
+            request.Size = SizeOf<VideoSettingsRequest>();
+            Library.Check(Api.vorkal_get_set_video_setting(Handle, adapterIndex, ref request), "GetSetVideoSetting");
+        }
+
+        public void GetSetAllVideoSettings(uint adapterIndex, ref VideoSettingsRequest request)
+        {
+            request.Size = SizeOf<VideoSettingsRequest>();
+            Library.Check(Api.vorkal_get_set_all_video_settings(Handle, adapterIndex, ref request), "GetSetAllVideoSettings");
+        }
+        // END GENERATED
+
+        // Over the operations above: a host's shorthands.
+
         public PowerFeature GetPowerOptimizationCaps(uint adapterIndex)
         {
-            var caps = new PowerOptimizationSettings { Size = SizeOf<PowerOptimizationSettings>() };
-            Library.Check(Api.vorkal_get_power_optimization_caps(Handle, adapterIndex, ref caps), "GetPowerOptimizationCaps");
+            PowerOptimizationSettings caps;
+            GetPowerOptimizationCaps(adapterIndex, out caps);
             return (caps.Fbc != 0 ? PowerFeature.Fbc : 0) | (caps.Psr != 0 ? PowerFeature.Psr : 0) |
                    (caps.Dpst != 0 ? PowerFeature.Dpst : 0) | (caps.Lrr != 0 ? PowerFeature.Lrr : 0) |
                    (caps.Lace != 0 ? PowerFeature.Lace : 0);
@@ -254,75 +331,71 @@ namespace Vorkal
         {
             var request = new PowerSettingsRequest
             {
-                Size = SizeOf<PowerSettingsRequest>(), IsSet = enable.HasValue ? 1 : 0, Setting = (uint)feature,
-                PowerSource = (int)source, PowerPlan = (int)plan, Enable = enable == true ? 1 : 0,
+                IsSet = enable.HasValue ? 1 : 0, Setting = (uint)feature, PowerSource = (int)source, PowerPlan = (int)plan,
+                Enable = enable == true ? 1 : 0,
             };
-            Library.Check(Api.vorkal_get_set_power_optimization_setting(Handle, adapterIndex, ref request), "GetSetPowerOptimizationSetting");
+            GetSetPowerOptimizationSetting(adapterIndex, ref request);
             return request.Enable != 0;
         }
 
         public DpstSettingRequest Dpst(uint adapterIndex, DpstRequestType type = DpstRequestType.GetAll, uint level = 0, bool enable = false)
         {
-            var request = new DpstSettingRequest { Size = SizeOf<DpstSettingRequest>(), RequestType = (int)type, DpstEnable = enable ? 1 : 0 };
+            var request = new DpstSettingRequest { RequestType = (int)type, DpstEnable = enable ? 1 : 0 };
             request.DpstInfo.Level = level;
             request.DpstInfo.EpsmEnable = enable ? 1 : 0;
-            Library.Check(Api.vorkal_get_set_dpst(Handle, adapterIndex, ref request), "GetSetDpst");
+            GetSetDpst(adapterIndex, ref request);
             return request;
         }
 
         public bool Lace(uint adapterIndex, bool? enable = null)
         {
-            var request = new LaceSettingRequest { Size = SizeOf<LaceSettingRequest>(), IsSet = enable.HasValue ? 1 : 0, Enable = enable == true ? 1 : 0 };
-            Library.Check(Api.vorkal_get_set_lace(Handle, adapterIndex, ref request), "GetSetLace");
+            var request = new LaceSettingRequest { IsSet = enable.HasValue ? 1 : 0, Enable = enable == true ? 1 : 0 };
+            GetSetLace(adapterIndex, ref request);
             return request.Enable != 0;
         }
 
         public ScalingType SupportedScaling(uint adapterIndex, uint displayId)
         {
-            var scaling = new DisplayScalingValues { Size = SizeOf<DisplayScalingValues>() };
-            Library.Check(Api.vorkal_get_supported_scaling_capability(Handle, adapterIndex, displayId, ref scaling), "GetSupportedScalingCapability");
+            DisplayScalingValues scaling;
+            GetSupportedScalingCapability(adapterIndex, displayId, out scaling);
             return (ScalingType)scaling.ScalingType;
         }
 
         public DisplayScalingValues CurrentScaling(uint adapterIndex, uint displayId)
         {
-            var scaling = new DisplayScalingValues { Size = SizeOf<DisplayScalingValues>() };
-            Library.Check(Api.vorkal_get_current_scaling(Handle, adapterIndex, displayId, ref scaling), "GetCurrentScaling");
+            DisplayScalingValues scaling;
+            GetCurrentScaling(adapterIndex, displayId, out scaling);
             return scaling;
         }
 
         public void SetCurrentScaling(uint adapterIndex, uint displayId, ScalingType type, uint customX = 0, uint customY = 0)
         {
-            var scaling = new DisplayScalingValues { Size = SizeOf<DisplayScalingValues>(), ScalingType = (uint)type, CustomScalingX = customX, CustomScalingY = customY };
-            Library.Check(Api.vorkal_set_current_scaling(Handle, adapterIndex, displayId, ref scaling), "SetCurrentScaling");
+            var scaling = new DisplayScalingValues { ScalingType = (uint)type, CustomScalingX = customX, CustomScalingY = customY };
+            SetCurrentScaling(adapterIndex, displayId, ref scaling);
         }
 
         public OverrideOutputFormatValues OutputFormat(uint adapterIndex, uint displayId)
         {
-            var format = new OverrideOutputFormatValues { Size = SizeOf<OverrideOutputFormatValues>() };
-            Library.Check(Api.vorkal_get_override_output_format(Handle, adapterIndex, displayId, ref format), "GetOverrideOutputFormat");
+            OverrideOutputFormatValues format;
+            GetOverrideOutputFormat(adapterIndex, displayId, out format);
             return format;
         }
 
         public void SetOutputFormat(uint adapterIndex, uint displayId, OutputBpc bpc, OutputEncoding encoding = OutputEncoding.None)
         {
-            var format = new OverrideOutputFormatValues { Size = SizeOf<OverrideOutputFormatValues>(), OutputBpc = (int)bpc, OutputEncoding = (int)encoding };
-            Library.Check(Api.vorkal_set_override_output_format(Handle, adapterIndex, displayId, ref format), "SetOverrideOutputFormat");
+            var format = new OverrideOutputFormatValues { OutputBpc = (int)bpc, OutputEncoding = (int)encoding };
+            SetOverrideOutputFormat(adapterIndex, displayId, ref format);
         }
 
-        public void ResetOutputFormat(uint adapterIndex, uint displayId)
-        {
-            Library.Check(Api.vorkal_reset_override_output_format(Handle, adapterIndex, displayId), "ResetOverrideOutputFormat");
-        }
+        public void ResetOutputFormat(uint adapterIndex, uint displayId) { ResetOverrideOutputFormat(adapterIndex, displayId); }
 
         // One feature (request.Setting), or all seven; the record comes back as the library left it.
         public VideoSettingsRequest Video(uint adapterIndex, VideoSettingsRequest request, bool allFeatures = false)
         {
-            request.Size = SizeOf<VideoSettingsRequest>();
             if (allFeatures)
-                Library.Check(Api.vorkal_get_set_all_video_settings(Handle, adapterIndex, ref request), "GetSetAllVideoSettings");
+                GetSetAllVideoSettings(adapterIndex, ref request);
             else
-                Library.Check(Api.vorkal_get_set_video_setting(Handle, adapterIndex, ref request), "GetSetVideoSetting");
+                GetSetVideoSetting(adapterIndex, ref request);
             return request;
         }
     }

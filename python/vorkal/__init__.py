@@ -250,13 +250,14 @@ class Wrapper:
         _check(function(self._handle, *arguments, ctypes.byref(struct)), operation)
         return _records.from_c(type(record), struct)
 
+    # BEGIN GENERATED: operations (scripts/generate-bindings.py)
     def get_power_optimization_caps(self, adapter_index):
         return self._exchange(_lib.vorkal_get_power_optimization_caps, "GetPowerOptimizationCaps",
-                              PowerOptimizationSettings(), adapter_index)
+                              _records.PowerOptimizationSettings(), adapter_index)
 
     def get_set_power_optimization_setting(self, adapter_index, request):
-        return self._exchange(_lib.vorkal_get_set_power_optimization_setting, "GetSetPowerOptimizationSetting",
-                              request, adapter_index)
+        return self._exchange(_lib.vorkal_get_set_power_optimization_setting, "GetSetPowerOptimizationSetting", request,
+                              adapter_index)
 
     def get_set_dpst(self, adapter_index, request):
         return self._exchange(_lib.vorkal_get_set_dpst, "GetSetDpst", request, adapter_index)
@@ -266,23 +267,22 @@ class Wrapper:
 
     def get_supported_scaling_capability(self, adapter_index, display_id):
         return self._exchange(_lib.vorkal_get_supported_scaling_capability, "GetSupportedScalingCapability",
-                              DisplayScalingValues(), adapter_index, display_id)
+                              _records.DisplayScalingValues(), adapter_index, display_id)
 
     def get_current_scaling(self, adapter_index, display_id):
-        return self._exchange(_lib.vorkal_get_current_scaling, "GetCurrentScaling", DisplayScalingValues(),
+        return self._exchange(_lib.vorkal_get_current_scaling, "GetCurrentScaling", _records.DisplayScalingValues(),
                               adapter_index, display_id)
 
     def set_current_scaling(self, adapter_index, display_id, scaling):
-        return self._exchange(_lib.vorkal_set_current_scaling, "SetCurrentScaling", scaling, adapter_index,
-                              display_id)
+        return self._exchange(_lib.vorkal_set_current_scaling, "SetCurrentScaling", scaling, adapter_index, display_id)
 
     def get_override_output_format(self, adapter_index, display_id):
         return self._exchange(_lib.vorkal_get_override_output_format, "GetOverrideOutputFormat",
-                              OverrideOutputFormatValues(), adapter_index, display_id)
+                              _records.OverrideOutputFormatValues(), adapter_index, display_id)
 
     def set_override_output_format(self, adapter_index, display_id, values):
-        return self._exchange(_lib.vorkal_set_override_output_format, "SetOverrideOutputFormat", values,
-                              adapter_index, display_id)
+        return self._exchange(_lib.vorkal_set_override_output_format, "SetOverrideOutputFormat", values, adapter_index,
+                              display_id)
 
     def reset_override_output_format(self, adapter_index, display_id):
         _check(_lib.vorkal_reset_override_output_format(self._handle, adapter_index, display_id),
@@ -292,8 +292,8 @@ class Wrapper:
         return self._exchange(_lib.vorkal_get_set_video_setting, "GetSetVideoSetting", request, adapter_index)
 
     def get_set_all_video_settings(self, adapter_index, request):
-        return self._exchange(_lib.vorkal_get_set_all_video_settings, "GetSetAllVideoSettings", request,
-                              adapter_index)
+        return self._exchange(_lib.vorkal_get_set_all_video_settings, "GetSetAllVideoSettings", request, adapter_index)
+    # END GENERATED
 
 
 # ---- Settings profiles and the topology watch ---------------------------------------------

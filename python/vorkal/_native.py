@@ -60,6 +60,7 @@ _SIGNATURES = {
     "vorkal_adapter_name": (_wrapper, _u32) + _text,
     "vorkal_adapter_driver_version": (_wrapper, _u32) + _text,
     "vorkal_get_displays_info": (_wrapper, ctypes.c_void_p, _u32, _p(_u32)),
+    # BEGIN GENERATED: operations (scripts/generate-bindings.py)
     "vorkal_get_power_optimization_caps": (_wrapper, _u32, _p(r.PowerOptimizationSettings._c)),
     "vorkal_get_set_power_optimization_setting": (_wrapper, _u32, _p(r.PowerSettingsRequest._c)),
     "vorkal_get_set_dpst": (_wrapper, _u32, _p(r.DpstSettingRequest._c)),
@@ -72,6 +73,7 @@ _SIGNATURES = {
     "vorkal_reset_override_output_format": (_wrapper, _u32, _u32),
     "vorkal_get_set_video_setting": (_wrapper, _u32, _p(r.VideoSettingsRequest._c)),
     "vorkal_get_set_all_video_settings": (_wrapper, _u32, _p(r.VideoSettingsRequest._c)),
+    # END GENERATED
     "vorkal_profile_create": (_p(ctypes.c_void_p),),
     "vorkal_profile_destroy": (ctypes.c_void_p,),
     "vorkal_profile_capture": (_wrapper, ctypes.c_void_p),

@@ -211,7 +211,7 @@ void ReadDisplay(At&, const char*) {} // a display alone is only ever changed
 
 // Every read of the operations table at one place, in the table's order.
 void ReadAt(At at) {
-#define VORKAL_OPERATION(name, shape, Record, needs, cName, in, out, reads, writes, throws)                            \
+#define VORKAL_OPERATION(name, shape, Record, needs, cName, in, out, reads, writes, throws, argument, doc)             \
     Read##shape<&Wrapper::name, Record, std::string_view(#out) != "()">(at, #name);
 #include "wrapper/Operations.inc"
 #undef VORKAL_OPERATION

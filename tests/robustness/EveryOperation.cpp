@@ -100,7 +100,7 @@ Outcome RunDisplay(Wrapper& wrapper, const Target& target) {
 
 std::vector<Operation> EveryOperation() {
     return {
-#define VORKAL_OPERATION(name, shape, Record, needs, cName, in, out, reads, writes, throws)                            \
+#define VORKAL_OPERATION(name, shape, Record, needs, cName, in, out, reads, writes, throws, argument, doc)             \
     {#name, Run##shape<&Wrapper::name, Record>},
 #include "wrapper/Operations.inc"
 #undef VORKAL_OPERATION

@@ -351,7 +351,7 @@ struct Operations {
         return step;
     }
 
-#define VORKAL_OPERATION(name, shape, Record, needs, cName, in, out, reads, writes, throws)                            \
+#define VORKAL_OPERATION(name, shape, Record, needs, cName, in, out, reads, writes, throws, argument, doc)             \
     {#name, [](HostSession& s) {                                                                                       \
          return shape<&Wrapper::name, Record, ThrowsList<VORKAL_SOAK_TYPES throws>, std::string_view(#out) == "()">(   \
              s, #name);                                                                                                \

@@ -76,7 +76,7 @@ constexpr bool AllVendorFunctions(const Operations::Names& names) {
 #define VORKAL_FIELDS_OF(Record, list) VORKAL_FIELDS(Record, VORKAL_UNWRAP list)
 #define VORKAL_UNWRAP(...) __VA_ARGS__
 
-#define VORKAL_OPERATION(name, shape, Record, needs, cName, in, out, reads, writes, throws)                            \
+#define VORKAL_OPERATION(name, shape, Record, needs, cName, in, out, reads, writes, throws, argument, doc)             \
     static_assert(std::is_same_v<decltype(&Wrapper::name), Shapes<Record>::shape>, #name ": shape or record");         \
     VORKAL_FIELDS_OF(Record, in)                                                                                       \
     VORKAL_FIELDS_OF(Record, out)                                                                                      \

@@ -1,0 +1,238 @@
+"""scripts/generate-bindings.py on a copy of the table and the five files it writes: a hand edit
+or a changed row is caught by --check, and a new row gives its declaration, signature, externs and
+methods where they belong (and they compile, where the compilers are at hand)."""
+import os
+import pathlib
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SOURCE = pathlib.Path(__file__).resolve().parents[2]
+GENERATOR = SOURCE / "scripts" / "generate-bindings.py"
+TABLE = "wrapper/Operations.inc"
+FILES = ("capi/vorkal.h", "python/vorkal/_native.py", "python/vorkal/__init__.py", "dotnet/Vorkal/Native.cs",
+         "dotnet/Vorkal/Vorkal.cs")
+
+# One made-up row of each generated shape, each in a section of its own kind of record.
+NEW_ROWS = {
+    "VORKAL_OPERATION(GetSetLace,": [
+        'VORKAL_OPERATION(GetFakeCaps, AdapterValue, LaceSettingRequest, Displays, get_fake_caps, (), (Enable), '
+        '("vklGetLACEConfig"), (), (), fake_caps, ("A made-up read;", "its second line."))',
+        'VORKAL_OPERATION(GetSetFake, AdapterRecord, LaceSettingRequest, Displays, get_set_fake, (IsSet, Enable), '
+        '(Enable), ("vklGetLACEConfig"), ("vklSetLACEConfig"), (), request, ())'],
+    "VORKAL_OPERATION(ResetOverrideOutputFormat,": [
+        'VORKAL_OPERATION(GetFakeScaling, DisplayRecord, DisplayScalingValues, Displays, get_fake_scaling, (), '
+        '(ScalingType), ("vklGetCurrentScaling"), (), (), scaling, ())',
+        'VORKAL_OPERATION(SetFakeScaling, DisplayRecord, DisplayScalingValues, Displays, set_fake_scaling, '
+        '(ScalingType), (), ("vklGetCurrentScaling"), ("vklSetCurrentScaling"), (), scaling, ())',
+        'VORKAL_OPERATION(ResetFake, Display, void, Displays, reset_fake, (), (), (), ("vklGetSetWireFormat"), (), '
+        'void, ("Made up."))'],
+}
+
+# What the rows above give, file by file (each block a run of whole lines).
+EXPECTED = {
+    "capi/vorkal.h": [
+        "/* A made-up read;\n"
+        " * its second line. */\n"
+        "VORKAL_C_API vorkal_result vorkal_get_fake_caps(vorkal_wrapper* wrapper, uint32_t adapter_index,\n"
+        "                                                vorkal_lace_setting_request* fake_caps);\n"
+        "VORKAL_C_API vorkal_result vorkal_get_set_fake(vorkal_wrapper* wrapper, uint32_t adapter_index,\n"
+        "                                               vorkal_lace_setting_request* request);\n"
+        "/* END GENERATED */\n",
+        "VORKAL_C_API vorkal_result vorkal_get_fake_scaling(vorkal_wrapper* wrapper, uint32_t adapter_index, uint32_t display_id,\n"
+        "                                                   vorkal_display_scaling_values* scaling);\n"
+        "VORKAL_C_API vorkal_result vorkal_set_fake_scaling(vorkal_wrapper* wrapper, uint32_t adapter_index, uint32_t display_id,\n"
+        "                                                   vorkal_display_scaling_values* scaling);\n"
+        "/* Made up. */\n"
+        "VORKAL_C_API vorkal_result vorkal_reset_fake(vorkal_wrapper* wrapper, uint32_t adapter_index, uint32_t display_id);\n"
+        "/* END GENERATED */\n"],
+    "python/vorkal/_native.py": [
+        '    "vorkal_get_fake_caps": (_wrapper, _u32, _p(r.LaceSettingRequest._c)),\n'
+        '    "vorkal_get_set_fake": (_wrapper, _u32, _p(r.LaceSettingRequest._c)),\n',
+        '    "vorkal_get_fake_scaling": (_wrapper, _u32, _u32, _p(r.DisplayScalingValues._c)),\n'
+        '    "vorkal_set_fake_scaling": (_wrapper, _u32, _u32, _p(r.DisplayScalingValues._c)),\n'
+        '    "vorkal_reset_fake": (_wrapper, _u32, _u32),\n'],
+    "python/vorkal/__init__.py": [
+        "    def get_fake_caps(self, adapter_index):\n"
+        '        return self._exchange(_lib.vorkal_get_fake_caps, "GetFakeCaps", _records.LaceSettingRequest(), adapter_index)\n'
+        "\n"
+        "    def get_set_fake(self, adapter_index, request):\n"
+        '        return self._exchange(_lib.vorkal_get_set_fake, "GetSetFake", request, adapter_index)\n',
+        "    def get_fake_scaling(self, adapter_index, display_id):\n"
+        '        return self._exchange(_lib.vorkal_get_fake_scaling, "GetFakeScaling", _records.DisplayScalingValues(),\n'
+        "                              adapter_index, display_id)\n"
+        "\n"
+        "    def set_fake_scaling(self, adapter_index, display_id, scaling):\n"
+        '        return self._exchange(_lib.vorkal_set_fake_scaling, "SetFakeScaling", scaling, adapter_index, display_id)\n'
+        "\n"
+        "    def reset_fake(self, adapter_index, display_id):\n"
+        '        _check(_lib.vorkal_reset_fake(self._handle, adapter_index, display_id), "ResetFake")\n'],
+    "dotnet/Vorkal/Native.cs": [
+        "        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_get_fake_caps(IntPtr wrapper, "
+        "uint adapterIndex, ref LaceSettingRequest fakeCaps);\n"
+        "        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_get_set_fake(IntPtr wrapper, "
+        "uint adapterIndex, ref LaceSettingRequest request);\n"
+        "\n",
+        "        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_reset_fake(IntPtr wrapper, "
+        "uint adapterIndex, uint displayId);\n"
+        "\n"],
+    "dotnet/Vorkal/Vorkal.cs": [
+        "        public void GetFakeCaps(uint adapterIndex, out LaceSettingRequest fakeCaps)\n"
+        "        {\n"
+        "            fakeCaps = new LaceSettingRequest { Size = SizeOf<LaceSettingRequest>() };\n"
+        '            Library.Check(Api.vorkal_get_fake_caps(Handle, adapterIndex, ref fakeCaps), "GetFakeCaps");\n'
+        "        }\n"
+        "\n"
+        "        public void GetSetFake(uint adapterIndex, ref LaceSettingRequest request)\n"
+        "        {\n"
+        "            request.Size = SizeOf<LaceSettingRequest>();\n",
+        "        public void SetFakeScaling(uint adapterIndex, uint displayId, ref DisplayScalingValues scaling)\n"
+        "        {\n"
+        "            scaling.Size = SizeOf<DisplayScalingValues>();\n"
+        '            Library.Check(Api.vorkal_set_fake_scaling(Handle, adapterIndex, displayId, ref scaling), "SetFakeScaling");\n'
+        "        }\n"
+        "\n"
+        "        public void ResetFake(uint adapterIndex, uint displayId)\n"
+        "        {\n"
+        '            Library.Check(Api.vorkal_reset_fake(Handle, adapterIndex, displayId), "ResetFake");\n'
+        "        }\n"],
+}
+
+
+def read(path):
+    with open(path, newline="") as f:
+        return f.read()
+
+
+class Generator(unittest.TestCase):
+    def setUp(self):
+        self.root = pathlib.Path(tempfile.mkdtemp(prefix="generate-bindings-"))
+        self.addCleanup(shutil.rmtree, self.root)
+        for path in (TABLE,) + FILES:
+            (self.root / path).parent.mkdir(parents=True, exist_ok=True)
+            shutil.copyfile(SOURCE / path, self.root / path)
+
+    def run_generator(self, *options):
+        return subprocess.run([sys.executable, str(GENERATOR), "--root", str(self.root), *options],
+                              capture_output=True, text=True)
+
+    def edit(self, path, old, new):
+        text = read(self.root / path)
+        self.assertIn(old, text, path)
+        with open(self.root / path, "w", newline="") as f:
+            f.write(text.replace(old, new, 1))
+
+    def assert_stale(self, paths):
+        """--check fails and its diff shows exactly `paths`; its output."""
+        check = self.run_generator("--check")
+        self.assertEqual(check.returncode, 1, check.stdout + check.stderr)
+        self.assertEqual(re.findall(r"^--- (\S+) \(as it is\)$", check.stdout, re.M), list(paths))
+        return check.stdout
+
+    def test_a_hand_edit_of_any_region_fails_the_check_and_regenerating_restores_it(self):
+        edits = [  # file, a line's text as generated, as edited by hand
+            ("capi/vorkal.h", "vorkal_lace_setting_request* request);", "vorkal_lace_setting_request* lace);"),
+            ("python/vorkal/_native.py", '"vorkal_get_set_dpst": (_wrapper, _u32,', '"vorkal_get_set_dpst": (_wrapper, _i32,'),
+            ("python/vorkal/__init__.py", '"GetSetDpst", request', '"GetSetDPST", request'),
+            ("dotnet/Vorkal/Native.cs", "vorkal_get_set_dpst(IntPtr wrapper, uint", "vorkal_get_set_dpst(IntPtr wrapper, int"),
+            ("dotnet/Vorkal/Vorkal.cs", "request.Size = SizeOf<DpstSettingRequest>();", "request.Size = 0;"),
+        ]
+        for path, generated, edited in edits:
+            with self.subTest(path):
+                original = read(self.root / path)
+                self.edit(path, generated, edited)
+                diff = self.assert_stale([path])
+                self.assertRegex(diff, r"\n-[^\n]*" + re.escape(edited))
+                self.assertRegex(diff, r"\n\+[^\n]*" + re.escape(generated))
+                self.assertEqual(self.run_generator().returncode, 0)
+                self.assertEqual(read(self.root / path), original)
+
+    def test_a_row_changed_without_regenerating_fails_the_check(self):
+        self.edit(TABLE, "DpstSettingRequest, Displays, get_set_dpst, (RequestType, PowerSource, PowerPlan, DpstEnable, "
+                         "DpstInfo), (DpstEnable, DpstInfo), (\"vklGetPowerOptimizationSetting\"), "
+                         "(\"vklSetPowerOptimizationSetting\"), (), request,",
+                  "DpstSettingRequest, Displays, get_set_dpst, (RequestType, PowerSource, PowerPlan, DpstEnable, "
+                  "DpstInfo), (DpstEnable, DpstInfo), (\"vklGetPowerOptimizationSetting\"), "
+                  "(\"vklSetPowerOptimizationSetting\"), (), dpst_request,")
+        # The Python signature names no argument; every other file does.
+        stale = [p for p in FILES if p != "python/vorkal/_native.py"]
+        self.assert_stale(stale)
+        self.assertEqual(self.run_generator().returncode, 0)
+        self.assertIn("vorkal_dpst_setting_request* dpst_request);", read(self.root / "capi/vorkal.h"))
+        self.assertIn("ref DpstSettingRequest dpstRequest)", read(self.root / "dotnet/Vorkal/Vorkal.cs"))
+        self.assertEqual(self.run_generator("--check").returncode, 0)
+
+    def test_new_rows_give_their_five_pieces_in_their_sections(self):
+        for after, rows in NEW_ROWS.items():
+            text = read(self.root / TABLE)
+            line = next(l for l in text.split("\n") if l.startswith(after))
+            self.edit(TABLE, line + "\n", line + "\n" + "\n".join(rows) + "\n")
+        self.assertEqual(self.run_generator("--check").returncode, 1)
+        written = self.run_generator()
+        self.assertEqual(written.returncode, 0, written.stderr)
+        for path, blocks in EXPECTED.items():
+            text = read(self.root / path)
+            for block in blocks:
+                self.assertTrue(block in text, "%s lacks:\n%s" % (path, block))
+        header = read(self.root / "capi/vorkal.h")
+        video = header.index('/* BEGIN GENERATED: operations "Video processing"')
+        self.assertLess(header.index("vorkal_get_fake_caps("), header.index('"Scaling and output format"'))
+        self.assertLess(header.index("vorkal_reset_fake("), video)
+        self.assertGreater(header.index("vorkal_reset_fake("), header.index('"Scaling and output format"'))
+        # The same table gives the same bytes.
+        before = {path: read(self.root / path) for path in FILES}
+        self.assertEqual(self.run_generator().stdout, "")
+        self.assertEqual({path: read(self.root / path) for path in FILES}, before)
+        self.assertEqual(self.run_generator("--check").returncode, 0)
+        self.compiles()
+
+    def compiles(self):
+        """The written files with the new rows in them are valid C99 in clang-format's form, valid
+        Python, and C# that Mono's compiler takes (each where its tool is installed)."""
+        for path in ("python/vorkal/_native.py", "python/vorkal/__init__.py"):
+            compile(read(self.root / path), path, "exec")
+        header = str(self.root / "capi/vorkal.h")
+        if shutil.which("cc"):
+            run = subprocess.run(["cc", "-std=c99", "-pedantic", "-Werror", "-fsyntax-only", "-x", "c", header],
+                                 capture_output=True, text=True)
+            self.assertEqual(run.returncode, 0, run.stderr)
+        if shutil.which("clang-format-14"):
+            run = subprocess.run(["clang-format-14", "--style=file:" + str(SOURCE / ".clang-format"), "--dry-run",
+                                  "--Werror", header], capture_output=True, text=True)
+            self.assertEqual(run.returncode, 0, run.stderr)
+        if shutil.which("mcs"):
+            sources = [str(self.root / "dotnet/Vorkal/Native.cs"), str(self.root / "dotnet/Vorkal/Vorkal.cs")]
+            run = subprocess.run(["mcs", "-langversion:7", "-warnaserror", "-target:library",
+                                  "-out:" + str(self.root / "Vorkal.dll")] + sources, capture_output=True, text=True)
+            self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+
+    def test_a_table_the_generator_cannot_place_is_refused(self):
+        cases = [  # what is added after the GetSetLace row, what the refusal says
+            ('VORKAL_OPERATION(GetFake, AdapterValue, LaceSettingRequest, Displays, get_fake, (), (Enable), (), (), ())',
+             "10 columns, not 12"),
+            ("// ---- Fake things (fake/) ----------\n"
+             'VORKAL_OPERATION(GetFake, AdapterRecord, LaceSettingRequest, Displays, get_fake, (), (), (), (), (), '
+             'request, ())', 'no region for "Fake things"'),
+            ('VORKAL_OPERATION(GetFake, Display, LaceSettingRequest, Displays, get_fake, (), (), (), (), (), request, ())',
+             "a Display row has a record"),
+            ('VORKAL_OPERATION(GetFake, AdapterRecord, LaceSettingRequest, Displays, get_fake, (), (), (), (), (), '
+             'request, ("unclosed))', "without its closing quote"),
+        ]
+        original = read(self.root / TABLE)
+        line = next(l for l in original.split("\n") if l.startswith("VORKAL_OPERATION(GetSetLace,"))
+        for added, refusal in cases:
+            with self.subTest(refusal):
+                with open(self.root / TABLE, "w", newline="") as f:
+                    f.write(original.replace(line + "\n", line + "\n" + added + "\n"))
+                for options in ((), ("--check",)):
+                    run = self.run_generator(*options)
+                    self.assertEqual(run.returncode, 2, run.stdout + run.stderr)
+                    self.assertIn(refusal, run.stderr)
+                self.assertEqual({p: read(self.root / p) for p in FILES}, {p: read(SOURCE / p) for p in FILES})
+
+
+if __name__ == "__main__":
+    unittest.main()

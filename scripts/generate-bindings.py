@@ -1,0 +1,353 @@
+#!/usr/bin/env python3
+"""Writes the C interface of every public operation but the lists from the operations table
+(wrapper/Operations.inc) into the marked regions of five files: its declaration in capi/vorkal.h,
+its signature in python/vorkal/_native.py, its method of vorkal.Wrapper
+(python/vorkal/__init__.py), its extern in dotnet/Vorkal/Native.cs and its method of the C#
+Vorkal.Wrapper (dotnet/Vorkal/Vorkal.cs). The rest of each file is written by hand.
+
+    python3 scripts/generate-bindings.py           rewrites the regions that are stale
+    python3 scripts/generate-bindings.py --check   changes nothing; a diff and exit status 1 when
+                                                   a region is stale
+    --root DIR                                     the tree to work on (default: this one)
+
+A region starts with a comment line "BEGIN GENERATED: operations" and ends with one
+"END GENERATED"; in capi/vorkal.h each names a section of the table ("Power features"), whose
+declarations it holds, so that they stay beside their records. The output depends on the table
+alone: the same table gives the same bytes.
+"""
+import argparse
+import difflib
+import pathlib
+import re
+import sys
+
+TABLE = "wrapper/Operations.inc"
+COLUMNS = ("name", "shape", "record", "needs", "c_name", "ins", "outs", "reads", "writes", "throws", "argument",
+           "doc")
+SHAPES = ("List", "AdapterValue", "AdapterRecord", "DisplayRecord", "Display")
+LIMIT = 120  # .clang-format's ColumnLimit, kept by the other languages' lines where they wrap
+
+BEGIN = re.compile(r"^(?P<indent>\s*)(?:/\*|#|//) BEGIN GENERATED: operations(?: \"(?P<section>[^\"]+)\")?")
+END = re.compile(r"^\s*(?:/\*|#|//) END GENERATED")
+SECTION = re.compile(r"^// ---- (?P<title>.+?)(?: \([^)]*\))? -+$")
+
+
+class TableError(Exception):
+    pass
+
+
+def split_top_level(text, where):
+    """The comma-separated items of `text`, commas inside parentheses and string literals kept."""
+    items, depth, start, i = [], 0, 0, 0
+    while i < len(text):
+        c = text[i]
+        if c == '"':
+            i += 1
+            while i < len(text) and text[i] != '"':
+                i += 2 if text[i] == "\\" else 1
+            if i >= len(text):
+                raise TableError("%s: a string without its closing quote" % where)
+        elif c == "(":
+            depth += 1
+        elif c == ")":
+            depth -= 1
+            if depth < 0:
+                raise TableError("%s: a ')' without its '('" % where)
+        elif c == "," and depth == 0:
+            items.append(text[start:i].strip())
+            start = i + 1
+        i += 1
+    if depth != 0:
+        raise TableError("%s: a '(' without its ')'" % where)
+    items.append(text[start:].strip())
+    return items
+
+
+def strings(item, where):
+    """The string literals of a parenthesised list: ("a", "b") gives ["a", "b"]."""
+    if not (item.startswith("(") and item.endswith(")")):
+        raise TableError("%s: %r is not a list in parentheses" % (where, item))
+    inner = item[1:-1].strip()
+    if not inner:
+        return []
+    lines = []
+    for literal in split_top_level(inner, where):
+        if not re.fullmatch(r'"(?:[^"\\]|\\.)*"', literal):
+            raise TableError("%s: %r is not a string literal" % (where, literal))
+        lines.append(re.sub(r"\\(.)", r"\1", literal[1:-1]))
+    return lines
+
+
+class Operation:
+    def __init__(self, columns, section, where):
+        for key, value in zip(COLUMNS, columns):
+            setattr(self, key, value)
+        self.section = section
+        self.where = where
+        self.doc = strings(self.doc, where)
+        if self.shape not in SHAPES:
+            raise TableError("%s: the shape %r is none of %s" % (where, self.shape, ", ".join(SHAPES)))
+        if self.shape == "List":
+            return
+        if (self.record == "void") != (self.shape == "Display"):
+            raise TableError("%s: a %s row %s a record" % (where, self.shape,
+                                                            "has" if self.shape == "Display" else "needs"))
+        if (self.argument == "void") != (self.record == "void"):
+            raise TableError("%s: the argument is void exactly when the record is" % where)
+        for key in ("name", "c_name", "record", "argument"):
+            if not re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*", getattr(self, key)):
+                raise TableError("%s: %s %r is not a name" % (where, key, getattr(self, key)))
+
+    @property
+    def generated(self):
+        return self.shape != "List"
+
+    @property
+    def per_display(self):
+        return self.shape in ("DisplayRecord", "Display")
+
+    @property
+    def reads_only(self):
+        """A read: nothing of the record goes in, so the bindings take no record."""
+        return self.record != "void" and self.ins == "()"
+
+    @property
+    def c_record(self):
+        return "vorkal_" + snake(self.record)
+
+
+def snake(name):
+    name = re.sub(r"([A-Z]+)([A-Z][a-z])", r"\1_\2", name)
+    return re.sub(r"([a-z0-9])([A-Z])", r"\1_\2", name).lower()
+
+
+def camel(name):
+    head, *rest = name.split("_")
+    return head + "".join(part[:1].upper() + part[1:] for part in rest)
+
+
+def read_table(root):
+    """The rows of the table with the section each stands under."""
+    operations, section = [], None
+    for number, line in enumerate((root / TABLE).read_text().split("\n"), 1):
+        where = "%s:%d" % (TABLE, number)
+        heading = SECTION.match(line)
+        if heading:
+            section = heading.group("title")
+        elif line.startswith("VORKAL_OPERATION("):
+            if not line.endswith(")"):
+                raise TableError("%s: a row is one line ending with ')'" % where)
+            columns = split_top_level(line[len("VORKAL_OPERATION("):-1], where)
+            if len(columns) != len(COLUMNS):
+                raise TableError("%s: %d columns, not %d (%s)" % (where, len(columns), len(COLUMNS),
+                                                                  ", ".join(COLUMNS)))
+            operations.append(Operation(columns, section, where))
+    return operations
+
+
+def wrap(head, items, tail, indent=""):
+    """`head` + the items, ", " between them, + `tail`, broken after a comma where a line would
+    pass the limit, the next line aligned after `head` (as clang-format does with
+    AlignAfterOpenBracket)."""
+    lines, line = [], indent + head
+    align = " " * len(line)
+    for i, item in enumerate(items):
+        end = tail if i == len(items) - 1 else ","
+        fresh = i == 0 or line == align
+        candidate = line + ("" if fresh else " ") + item + end
+        if len(candidate) > LIMIT and not fresh:
+            lines.append(line)
+            line = align + item + end
+        else:
+            line = candidate
+    if not items:
+        line += tail
+    lines.append(line)
+    return lines
+
+
+# ---- capi/vorkal.h ---------------------------------------------------------------------------
+
+def c_comment(lines):
+    if not lines:
+        return []
+    if len(lines) == 1:
+        return ["/* %s */" % lines[0]]
+    return ["/* " + lines[0]] + [" * " + line for line in lines[1:-1]] + [" * %s */" % lines[-1]]
+
+
+def c_declarations(operations, indent):
+    out = []
+    for op in operations:
+        parameters = ["vorkal_wrapper* wrapper", "uint32_t adapter_index"]
+        if op.per_display:
+            parameters.append("uint32_t display_id")
+        if op.record != "void":
+            parameters.append("%s* %s" % (op.c_record, op.argument))
+        out += c_comment(op.doc)
+        out += wrap("VORKAL_C_API vorkal_result vorkal_%s(" % op.c_name, parameters, ");", indent)
+    return out
+
+
+# ---- python/vorkal -----------------------------------------------------------------------------
+
+def python_signatures(operations, indent):
+    out = []
+    for op in operations:
+        arguments = ["_wrapper", "_u32"] + (["_u32"] if op.per_display else [])
+        if op.record != "void":
+            arguments.append("_p(r.%s._c)" % op.record)
+        out.append('%s"vorkal_%s": (%s),' % (indent, op.c_name, ", ".join(arguments)))
+    return out
+
+
+def python_methods(operations, indent):
+    out = []
+    for op in operations:
+        place = ["adapter_index"] + (["display_id"] if op.per_display else [])
+        parameters = ["self"] + place + ([] if op.record == "void" or op.reads_only else [op.argument])
+        body = indent + " " * 4
+        if out:
+            out.append("")
+        out.append("%sdef %s(%s):" % (indent, op.c_name, ", ".join(parameters)))
+        if op.record == "void":
+            out += wrap("_check(", ["_lib.vorkal_%s(%s)" % (op.c_name, ", ".join(["self._handle"] + place)),
+                                    '"%s"' % op.name], ")", body)
+        else:
+            record = "_records.%s()" % op.record if op.reads_only else op.argument
+            out += wrap("return self._exchange(", ["_lib.vorkal_" + op.c_name, '"%s"' % op.name, record] + place,
+                        ")", body)
+    return out
+
+
+# ---- dotnet/Vorkal -------------------------------------------------------------------------------
+
+def csharp_place(op):
+    return ["uint adapterIndex"] + (["uint displayId"] if op.per_display else [])
+
+
+def csharp_externs(operations, indent):
+    out, section = [], operations[0].section if operations else None
+    for op in operations:
+        if op.section != section:
+            out.append("")
+            section = op.section
+        parameters = ["IntPtr wrapper"] + csharp_place(op)
+        if op.record != "void":
+            parameters.append("ref %s %s" % (op.record, camel(op.argument)))
+        out.append("%s[DllImport(Library, CallingConvention = C)] public static extern int vorkal_%s(%s);"
+                   % (indent, op.c_name, ", ".join(parameters)))
+    return out
+
+
+def csharp_methods(operations, indent):
+    """One method per operation, as the C function has it: a read gives its record as an out
+    parameter, a change takes it by reference; the record's size is set here."""
+    out = []
+    body = indent + " " * 4
+    for op in operations:
+        place = ["adapterIndex"] + (["displayId"] if op.per_display else [])
+        argument = camel(op.argument)
+        parameters = csharp_place(op)
+        if op.record != "void":
+            parameters.append("%s %s %s" % ("out" if op.reads_only else "ref", op.record, argument))
+        if out:
+            out.append("")
+        out.append("%spublic void %s(%s)" % (indent, op.name, ", ".join(parameters)))
+        out.append(indent + "{")
+        call = ["Handle"] + place
+        if op.record != "void":
+            size = "SizeOf<%s>()" % op.record
+            if op.reads_only:
+                out.append("%s%s = new %s { Size = %s };" % (body, argument, op.record, size))
+            else:
+                out.append("%s%s.Size = %s;" % (body, argument, size))
+            call.append("ref " + argument)
+        out.append('%sLibrary.Check(Api.vorkal_%s(%s), "%s");' % (body, op.c_name, ", ".join(call), op.name))
+        out.append(indent + "}")
+    return out
+
+
+# ---- The files and their regions -------------------------------------------------------------------
+
+# file: (what a region holds, regions per section)
+FILES = {
+    "capi/vorkal.h": (c_declarations, True),
+    "python/vorkal/_native.py": (python_signatures, False),
+    "python/vorkal/__init__.py": (python_methods, False),
+    "dotnet/Vorkal/Native.cs": (csharp_externs, False),
+    "dotnet/Vorkal/Vorkal.cs": (csharp_methods, False),
+}
+
+
+def regenerate(path, text, operations):
+    """`text` with each region rewritten."""
+    emit, per_section = FILES[path]
+    generated = [op for op in operations if op.generated]
+    sections = [op.section for op in generated]
+    lines = text.split("\n")
+    out, seen, i = [], [], 0
+    while i < len(lines):
+        begin = BEGIN.match(lines[i])
+        out.append(lines[i])
+        i += 1
+        if not begin:
+            continue
+        section = begin.group("section")
+        if per_section != (section is not None):
+            raise TableError("%s:%d: a region %s a section here" % (path, i, "names" if section else "needs"))
+        if per_section and section not in sections:
+            raise TableError('%s:%d: no row of %s stands under "%s" (or all of them are lists)' % (path, i, TABLE,
+                                                                                                  section))
+        if section in seen:
+            raise TableError("%s:%d: a second region for %s" % (path, i, section or "the operations"))
+        seen.append(section)
+        while i < len(lines) and not END.match(lines[i]):
+            i += 1
+        if i == len(lines):
+            raise TableError("%s: the region that starts on line %d has no END GENERATED" % (path, len(out)))
+        out += emit([op for op in generated if not per_section or op.section == section], begin.group("indent"))
+        out.append(lines[i])
+        i += 1
+    wanted = sorted(set(sections), key=sections.index) if per_section else [None]
+    missing = [s for s in wanted if s not in seen]
+    if missing:
+        raise TableError("%s: no region for %s; add its BEGIN/END GENERATED lines where its functions go"
+                         % (path, ", ".join('"%s"' % s if s else "the operations" for s in missing)))
+    return "\n".join(out)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--check", action="store_true", help="change nothing; fail with a diff on a stale region")
+    parser.add_argument("--root", type=pathlib.Path, default=pathlib.Path(__file__).resolve().parent.parent)
+    options = parser.parse_args()
+    try:
+        operations = read_table(options.root)
+        texts = {}
+        for path in FILES:
+            with open(options.root / path, newline="") as f:
+                text = f.read()
+            texts[path] = (text, regenerate(path, text, operations))
+    except TableError as error:
+        print("generate-bindings: " + str(error), file=sys.stderr)
+        return 2
+    stale = [path for path, (text, new) in texts.items() if new != text]
+    for path in stale:
+        text, new = texts[path]
+        if options.check:
+            sys.stdout.writelines(difflib.unified_diff(text.splitlines(True), new.splitlines(True),
+                                                       path + " (as it is)", path + " (from the table)"))
+        else:
+            with open(options.root / path, "w", newline="") as f:
+                f.write(new)
+            print("generate-bindings: wrote " + path)
+    if options.check and stale:
+        print("generate-bindings: stale, not as %s gives them: %s (python3 scripts/generate-bindings.py writes them)"
+              % (TABLE, ", ".join(stale)), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
