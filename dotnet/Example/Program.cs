@@ -47,6 +47,9 @@ static class Program
             bool lace = wrapper.Lace(a);
             wrapper.Lace(a, !lace);
             Check(wrapper.Lace(a) == !lace, "LACE switched");
+            var laceRequest = new Vorkal.Native.LaceSettingRequest(); // the operation as the C function has it
+            wrapper.GetSetLace(a, ref laceRequest);
+            Check((laceRequest.Enable != 0) == !lace, "GetSetLace reads what Lace switched to");
 
             Check((wrapper.SupportedScaling(a, d) & ScalingType.Centered) != 0, "centred scaling supported");
             wrapper.SetCurrentScaling(a, d, ScalingType.Centered);
