@@ -109,7 +109,7 @@ class Operation:
     @property
     def reads_only(self):
         """A read: nothing of the record goes in, so the bindings take no record."""
-        return self.record != "void" and self.ins == "()"
+        return self.record != "void" and re.fullmatch(r"\(\s*\)", self.ins) is not None
 
     @property
     def c_record(self):
