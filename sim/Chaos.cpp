@@ -77,7 +77,10 @@ std::uint32_t DrawCount(ChaosSource& draw, std::uint32_t flags, std::uint32_t us
         return usual + draw.Below(4) + 1; // a few more than there are
     }
     if (pick < 62 || (flags & VKLSIM_CHAOS_HUGE_COUNTS) == 0) {
-        return draw.Below(4097);
+        // Below a bound drawn first, a power of two from 1 to 4096, each as likely as the next:
+        // counts past a caller's small buffers come often, and tables of thousands of handles
+        // (which a caller may log a line each) stay rare.
+        return draw.Below((1u << draw.Below(13)) + 1);
     }
     return 0xFFFFFFFFu - draw.Below(16);
 }

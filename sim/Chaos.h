@@ -20,8 +20,9 @@ void BeginSession();
 // is the call's result.
 Result CallResult();
 
-// An enumeration's count as answered: mostly `count`, sometimes another from 0 to 4096 or
-// (with VKLSIM_CHAOS_HUGE_COUNTS) one near 2^32-1.
+// An enumeration's count as answered: mostly `count`, sometimes another from 0 to 4096 (below
+// a power of two, each as likely as the next, so mostly a small one) or (with
+// VKLSIM_CHAOS_HUGE_COUNTS) one near 2^32-1.
 std::uint32_t Count(std::uint32_t count);
 
 // A count of entries written back into `given` entries: mostly `count`, sometimes above what

@@ -1,6 +1,7 @@
 // Chaos mode: a seed gives the same run every time and another seed another run; it draws its
 // scenario at the vklInit that opens a session; an enumeration's two calls may report counts
-// that differ; switching it off (flags 0, or clearing the injections) gives the plain answers.
+// that differ, of any size an input's bytes ask for; switching it off (flags 0, or clearing the
+// injections) gives the plain answers.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -91,6 +92,32 @@ TEST(Chaos, SessionsDrawScenariosAndTheSecondEnumerationCallMayReportAnotherCoun
     EXPECT_TRUE(anyAdapters);
     EXPECT_TRUE(anyFailure);
     EXPECT_TRUE(anyChangedCount);
+}
+
+// A fuzzer's input reaches every size of count with a few bytes: the first two draw a session
+// that fails nothing and has no adapter, then the count call draws its kind, a power-of-two
+// bound's exponent and the count below it.
+TEST(Chaos, InputBytesReachEveryCountSizeUpTo4096AndHugeOnesWhenAskedFor) {
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        std::uint32_t flags;
+        std::uint32_t count;
+    };
+    const Case cases[] = {
+        {{0, 0, 55}, VKLSIM_CHAOS_ANSWERS, 0},                    // the plain count
+        {{0, 0, 57, 2}, VKLSIM_CHAOS_ANSWERS, 3},                 // a few more than there are
+        {{0, 0, 60, 0, 5}, VKLSIM_CHAOS_ANSWERS, 1},              // below 2
+        {{0, 0, 61, 5, 17}, VKLSIM_CHAOS_ANSWERS, 17},            // below 33: past 16
+        {{0, 0, 60, 12, 0x00, 0x10}, VKLSIM_CHAOS_ANSWERS, 4096}, // below 4097
+        {{0, 0, 62, 12, 0xFF, 0x0F}, VKLSIM_CHAOS_ANSWERS, 4095}, // huge ones not asked for
+        {{0, 0, 63, 3}, VKLSIM_CHAOS_ANSWERS | VKLSIM_CHAOS_HUGE_COUNTS, 0xFFFFFFFCu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.bytes));
+        SimEnvironment sim;
+        sim.SetChaosBytes(c.bytes, c.flags);
+        EXPECT_EQ(Walk(sim).first, c.count);
+    }
 }
 
 TEST(Chaos, SwitchedOffTheLoadedScenarioAnswersPlainly) {

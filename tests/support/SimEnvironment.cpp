@@ -319,6 +319,12 @@ void SimEnvironment::SetChaos(std::uint64_t seed, std::uint32_t flags) {
     }
 }
 
+void SimEnvironment::SetChaosBytes(const std::vector<std::uint8_t>& bytes, std::uint32_t flags) {
+    if (const auto set = Entry<vklsim_set_chaos_bytes_fn>(VKLSIM_SET_CHAOS_BYTES)) {
+        set(bytes.data(), bytes.size(), flags);
+    }
+}
+
 std::uintptr_t SimEnvironment::AdapterHandle(std::uint32_t adapter) const {
     const auto handle = Entry<vklsim_adapter_handle_fn>(VKLSIM_ADAPTER_HANDLE);
     return handle != nullptr ? handle(adapter) : 0;

@@ -156,6 +156,8 @@ public:
 
     // ---- Chaos mode (VKLSIM_CHAOS_* flags; 0 switches it off, as ClearInjections does) ----
     void SetChaos(std::uint64_t seed, std::uint32_t flags);
+    // The draws taken from `bytes` in order, as a fuzzer's input gives them.
+    void SetChaosBytes(const std::vector<std::uint8_t>& bytes, std::uint32_t flags);
 
     // ---- Handles of the loaded scenario ----
     std::uintptr_t AdapterHandle(std::uint32_t adapter) const;
