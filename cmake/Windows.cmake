@@ -63,3 +63,11 @@ endif()
 # Wine shows the host's root as drive Z:. Paths of built files compiled into the tests start
 # with it, so they stay valid when a test changes the current drive.
 set(VORKAL_RUN_PATH_PREFIX "Z:")
+
+# The cross build parses every header in each source, precompiling none: with GoogleTest's
+# headers precompiled, mingw-w64's GCC 12 at -O1 takes std::string concatenations of some tests
+# for out-of-bounds copies (-Warray-bounds inside libstdc++), which the same sources compiled
+# without a precompiled header do not show.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT DEFINED CMAKE_DISABLE_PRECOMPILE_HEADERS)
+    set(CMAKE_DISABLE_PRECOMPILE_HEADERS ON)
+endif()

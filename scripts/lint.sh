@@ -14,6 +14,11 @@ git ls-files -z '*.c' '*.cpp' '*.h' | xargs -0 clang-format-14 --dry-run --Werro
 
 [ -f "$build/compile_commands.json" ] \
     || { echo "lint: no $build/compile_commands.json; cmake --preset clang writes one" >&2; exit 1; }
+# The sources are read with the precompiled third-party headers they are compiled with (built
+# here if the build has not made them yet).
+grep -o -- '-include-pch -Xclang [^ "]*' "$build/compile_commands.json" | sort -u | while read -r _ _ pch; do
+    [ -f "$pch" ] || cmake --build "$build" -j "$jobs" --target "$(realpath --relative-to="$build" "$pch")"
+done
 # The library's layers and vorkalctl; their own headers come along through
 # HeaderFilterRegex.
 run-clang-tidy-14 -p "$build" -j "$jobs" -quiet \
