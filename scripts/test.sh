@@ -126,19 +126,21 @@ bindings() {
 }
 export -f run_suite native benchmark_smoke memcheck clang_lint sanitizers tsan fuzz windows windows_example_host bindings
 
-# Budgets: each at least 1.2 times (most 1.4 times or more) the longest a stage took in
-# from-scratch runs on 2 cores (taskset -c 0,1, on a machine busy elsewhere): native 371 s,
-# example host 91, benchmark smoke 3, bindings 10, memcheck 224, clang++ and lint 558,
-# sanitizers 583, ThreadSanitizer 50, fuzz 128 (since it builds only its targets), Windows 447,
-# Windows example host 19; 2292 s in the last whole run. The native, clang++, sanitizer and
-# Windows stages are mostly their builds, so their budgets leave less room than the others'.
-# The budgets add up to 3,220 s, inside the CI's 55 minutes.
+# Budgets, against the longest a stage took in two from-scratch runs on 2 cores (taskset -c 0,1,
+# on a machine busy elsewhere), the first before the tool and the suites precompiled their
+# third-party headers: native 425 and 244 s, example host 92 and 66, benchmark smoke 3, bindings
+# 9, memcheck 257 and 224, clang++ and lint 576 and 447, sanitizers 603 and 530,
+# ThreadSanitizer 61 and 58, fuzz 121 and 141, Windows 404 and 449, Windows example host 17;
+# 2188 s in the second whole run. Each budget is at least 1.28 times the second run's figure and
+# 1.19 times the first's, except native's and clang++ and lint's (1.13 and 1.15 times the first,
+# whose builds the precompiled headers shortened most). The budgets add up to 3,220 s,
+# inside the CI's 55 minutes.
 stage native 480 native
 stage example-host 120 bash scripts/example-host.sh build
 stage benchmark-smoke 10 benchmark_smoke
 stage bindings 30 bindings
-stage memcheck 290 memcheck
-stage clang-lint 700 clang_lint
+stage memcheck 330 memcheck
+stage clang-lint 660 clang_lint
 stage sanitizers 720 sanitizers
 stage tsan 80 tsan
 stage fuzz 180 fuzz
