@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs the package offline into a venv of Debian's Python and runs its suite against the
 # simulated VorkalLib of a native build:  python/run-tests.sh [BUILD_DIR]   (default: build)
+# A build with VORKAL_SANITIZE=ON (build-sanitize) runs it under AddressSanitizer: Python itself
+# is not built with it, so its runtime is preloaded, with the C++ runtime whose exceptions it
+# intercepts (found at its start, or never), and leaks are not judged (the interpreter keeps
+# much of what it allocated until it exits).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -10,6 +14,12 @@ rm -rf "$build/py"
 export PYTHONDONTWRITEBYTECODE=1
 export VORKAL_C_LIBRARY="$PWD/$build/capi/libVorkalC.so" VORKAL_SIM_PATH="$PWD/$build/sim/libVorkalLib.so"
 export VORKAL_SOURCE_DIR="$PWD" VORKALCTL="$PWD/$build/tools/vorkalctl"
+if grep -q '^VORKAL_SANITIZE:BOOL=ON$' "$build/CMakeCache.txt" 2> /dev/null; then
+    compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
+    preload="$("$compiler" -print-file-name=libasan.so) $("$compiler" -print-file-name=libstdc++.so.6)"
+    export LD_PRELOAD="$preload${LD_PRELOAD:+ $LD_PRELOAD}"
+    export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1
+fi
 # From the suite's folder, so that the installed package is the one imported.
 cd python/tests
 "../../$build/py/bin/python" -m pytest -q -p no:cacheprovider .

@@ -202,21 +202,27 @@ def python_signatures(operations, indent):
 
 
 def python_methods(operations, indent):
+    """One method per operation: every argument checked before the C call (the indexes by
+    _index, the record by its class's _to_c), a read returns its new record, a change the
+    record as the library left it, a display alone nothing."""
     out = []
     for op in operations:
         place = ["adapter_index"] + (["display_id"] if op.per_display else [])
         parameters = ["self"] + place + ([] if op.record == "void" or op.reads_only else [op.argument])
+        checked = ['_index(%s, "%s")' % (name, name) for name in place]
         body = indent + " " * 4
         if out:
             out.append("")
         out.append("%sdef %s(%s):" % (indent, op.c_name, ", ".join(parameters)))
         if op.record == "void":
-            out += wrap("_check(", ["_lib.vorkal_%s(%s)" % (op.c_name, ", ".join(["self._handle"] + place)),
-                                    '"%s"' % op.name], ")", body)
+            out += wrap("self._call(", ["_lib.vorkal_" + op.c_name, '"%s"' % op.name] + checked, ")", body)
+        elif op.reads_only:
+            out += wrap("return self._read(", ["_lib.vorkal_" + op.c_name, '"%s"' % op.name,
+                                               "_records.%s" % op.record] + checked, ")", body)
         else:
-            record = "_records.%s()" % op.record if op.reads_only else op.argument
-            out += wrap("return self._exchange(", ["_lib.vorkal_" + op.c_name, '"%s"' % op.name, record] + place,
-                        ")", body)
+            out += wrap("return self._change(", ["_lib.vorkal_" + op.c_name, '"%s"' % op.name,
+                                                 "_records.%s" % op.record, op.argument, '"%s"' % op.argument]
+                        + checked, ")", body)
     return out
 
 

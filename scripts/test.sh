@@ -77,9 +77,12 @@ clang_lint() {
     run_suite build-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
     bash scripts/lint.sh build-clang
 }
+# The Python suite runs here again, against VorkalC as this build makes it: a misuse the package
+# let through to the C library would be a sanitizer report here.
 sanitizers() {
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1
     run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVORKAL_SANITIZE=ON
+    bash python/run-tests.sh build-sanitize
 }
 # ThreadSanitizer (clang 14): the concurrency suite, several Wrappers in several threads with
 # the log moving under them, in a build of its own; any report fails the stage. The runtime

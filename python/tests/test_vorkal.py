@@ -104,6 +104,8 @@ def test_a_failed_operation_carries_the_logged_failure(faulty):
 
 
 @pytest.mark.skipif(sys.platform == "win32", reason="the address space limit is POSIX")
+@pytest.mark.skipif("libasan" in os.environ.get("LD_PRELOAD", ""),
+                    reason="AddressSanitizer's shadow memory already passes any address space limit")
 def test_an_allocation_failure_is_out_of_memory(faulty):
     import resource
     saved = resource.getrlimit(resource.RLIMIT_AS)

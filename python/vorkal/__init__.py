@@ -7,11 +7,15 @@
         caps = wrapper.get_power_optimization_caps(adapters[0].adapter_index)
 
 Every failure raises a VorkalError (a subclass per result) carrying the result, and the
-thread's last failure: the operation, the vendor result code and the message. A Wrapper is
-used by one thread at a time.
+thread's last failure: the operation, the vendor result code and the message. A misuse raises
+before any call of the C library: TypeError for an argument or a record field of the wrong
+type (a record where another is wanted, a Profile for a Wrapper), OverflowError for an integer
+a 32-bit field cannot hold, ValueError for a value that is not one of its enumeration's, and for
+any use of a Wrapper, Profile or TopologyWatch after its close(). A Wrapper is used by one
+thread at a time.
 """
 import ctypes
-import dataclasses
+import os
 
 from . import _native
 from ._records import (  # noqa: F401  (the public records and enumerations)
@@ -70,6 +74,29 @@ _ERRORS = {Result.FAILED: OperationFailed, Result.RANGE: RangeError, Result.NO_R
            Result.OUT_OF_MEMORY: OutOfMemory, Result.INVALID_ARGUMENT: InvalidArgument}
 
 
+def _index(value, where):
+    """An index or target id argument: 0 to 2^32 - 1."""
+    if value.__class__ is int and 0 <= value <= 0xFFFFFFFF:
+        return value
+    return _records.integer(value, where)
+
+
+def _utf8(text, where, path=False):
+    """A text argument in UTF-8, zero-terminated by ctypes: a path may also be os.PathLike."""
+    if path:
+        try:
+            text = os.fspath(text)
+        except TypeError:
+            raise TypeError("%s must be a str or os.PathLike, not %s" % (where, type(text).__name__)) from None
+        if isinstance(text, bytes):
+            text = os.fsdecode(text)
+    elif not isinstance(text, str):
+        raise TypeError("%s must be a str, not %s" % (where, type(text).__name__))
+    if "\0" in text:
+        raise ValueError("%s holds a zero character, which would end it early" % where)
+    return text.encode("utf-8")
+
+
 def _text(read, *arguments):
     """A text of the C library: asked for its size, then read."""
     needed = ctypes.c_uint32(0)
@@ -115,21 +142,21 @@ def version():
 
 def set_runtime_path(path):
     """The full path of the vendor library file the next load takes."""
-    _check(_lib.vorkal_set_runtime_path(str(path).encode("utf-8")), "vklSetRuntimePath")
+    _check(_lib.vorkal_set_runtime_path(_utf8(path, "path", path=True)), "vklSetRuntimePath")
 
 
 # ---- Log ----------------------------------------------------------------------------------
 
 def log_info(message):
-    _check(_lib.vorkal_log_info(message.encode("utf-8")))
+    _check(_lib.vorkal_log_info(_utf8(message, "message")))
 
 
 def log_error(message):
-    _check(_lib.vorkal_log_error(message.encode("utf-8")))
+    _check(_lib.vorkal_log_error(_utf8(message, "message")))
 
 
 def set_log_file_path(path):
-    _check(_lib.vorkal_set_log_file_path(str(path).encode("utf-8")))
+    _check(_lib.vorkal_set_log_file_path(_utf8(path, "path", path=True)))
 
 
 _log_callback = None  # kept alive while the C library holds it
@@ -139,6 +166,8 @@ def set_log_callback(callback):
     """callback(line: str) receives each line the library logs; None removes it. An exception
     it raises is printed by ctypes and does not reach the library."""
     global _log_callback
+    if callback is not None and not callable(callback):
+        raise TypeError("callback must be callable or None, not %s" % type(callback).__name__)
     if callback is None:
         _check(_lib.vorkal_set_log_callback(_native.LOG_CALLBACK(), None))
         _log_callback = None
@@ -182,14 +211,45 @@ def missing_entries():
 
 # ---- The wrapper --------------------------------------------------------------------------
 
-class Wrapper:
+class _Owned:
+    """A C object of this binding: freed by close() or the garbage collector, after which any
+    use raises ValueError."""
+
+    _destroy = None  # the name of the C function that frees it
+    _live = None
+
+    @property
+    def _handle(self):
+        handle = self._live
+        if handle is None:
+            raise ValueError("this %s is closed" % type(self).__name__)
+        return handle
+
+    def close(self):
+        """Frees the C object; closing again does nothing."""
+        handle, self._live = self._live, None
+        if handle is not None:
+            getattr(_lib, self._destroy)(handle)
+
+    def __del__(self):
+        self.close()
+
+
+def _handle_of(value, cls, where):
+    return _records.instance(value, cls, where)._handle
+
+
+class Wrapper(_Owned):
     """One session of the library. As a context manager it opens the vendor context on entry
-    and closes it on exit; the C object is freed by close_and_destroy or the garbage collector."""
+    and closes it on exit; the C object is freed by close() or the garbage collector."""
+
+    _destroy = "vorkal_wrapper_destroy"
 
     def __init__(self, run_in_service=False):
+        service = _records.flag(run_in_service, "run_in_service")
         handle = ctypes.c_void_p()
-        _check(_lib.vorkal_wrapper_create(1 if run_in_service else 0, ctypes.byref(handle)), "Wrapper")
-        self._handle = handle
+        _check(_lib.vorkal_wrapper_create(service, ctypes.byref(handle)), "Wrapper")
+        self._live = handle
 
     def __enter__(self):
         self.initialize_vorkal_library_handle()
@@ -198,12 +258,6 @@ class Wrapper:
     def __exit__(self, *exc):
         self.close_vorkal_library_handle()
         return False
-
-    def __del__(self):
-        handle = getattr(self, "_handle", None)
-        if handle is not None and handle.value is not None:
-            _lib.vorkal_wrapper_destroy(handle)
-            self._handle = None
 
     # ---- Lifecycle
 
@@ -225,74 +279,97 @@ class Wrapper:
         items = (cls._c * count.value)()
         items[0].size = ctypes.sizeof(cls._c)
         _check(function(self._handle, items, count.value, ctypes.byref(count)), operation)
-        return [_records.from_c(cls, item) for item in items[:count.value]]
+        convert = cls._from_c
+        return [convert(item) for item in items[:count.value]]
 
     def get_adapters_info(self):
         """The graphics adapters; raises OperationFailed when there is none."""
         records = self._list(_lib.vorkal_get_adapters_info, _records._AdapterRecord, "GetAdaptersInfo", True)
-        adapters = []
-        for position, item in enumerate(records):
-            fields = {f.name: getattr(item, f.name) for f in dataclasses.fields(Adapter)
-                      if hasattr(item, f.name)}
-            fields["name"] = (_text(_lib.vorkal_adapter_name, self._handle, position) if item.has_name else None)
-            fields["driver_version"] = (_text(_lib.vorkal_adapter_driver_version, self._handle, position)
-                                        if item.has_driver_version else None)
-            adapters.append(Adapter(**fields))
-        return adapters
+        handle = self._handle
+        return [Adapter(item.adapter_index, item.adapter_id, item.device_id, item.vendor_id, item.revision_id,
+                        _text(_lib.vorkal_adapter_driver_version, handle, position) if item.has_driver_version
+                        else None,
+                        _text(_lib.vorkal_adapter_name, handle, position) if item.has_name else None,
+                        item.is_graphics_device, item.supported_subfunction_flags)
+                for position, item in enumerate(records)]
 
     def get_displays_info(self):
         return self._list(_lib.vorkal_get_displays_info, Display, "GetDisplaysInfo", False)
 
-    # ---- Operations on records: each returns the record as the library left it
+    # ---- Operations on records: each returns the record as the library left it. Every
+    # argument is checked before the C call (`place`: the adapter index and the target id).
 
-    def _exchange(self, function, operation, record, *arguments):
-        struct = _records.to_c(record)
-        _check(function(self._handle, *arguments, ctypes.byref(struct)), operation)
-        return _records.from_c(type(record), struct)
+    def _call(self, function, operation, *place):
+        result = function(self._handle, *place)
+        if result:
+            _raise(result, operation)
+
+    def _read(self, function, operation, cls, *place):
+        struct = cls._new_c()
+        result = function(self._handle, *place, ctypes.byref(struct))
+        if result:
+            _raise(result, operation)
+        return cls._from_c(struct)
+
+    def _change(self, function, operation, cls, record, where, *place):
+        struct = cls._to_c(record, where)
+        result = function(self._handle, *place, ctypes.byref(struct))
+        if result:
+            _raise(result, operation)
+        return cls._from_c(struct)
 
     # BEGIN GENERATED: operations (scripts/generate-bindings.py)
     def get_power_optimization_caps(self, adapter_index):
-        return self._exchange(_lib.vorkal_get_power_optimization_caps, "GetPowerOptimizationCaps",
-                              _records.PowerOptimizationSettings(), adapter_index)
+        return self._read(_lib.vorkal_get_power_optimization_caps, "GetPowerOptimizationCaps",
+                          _records.PowerOptimizationSettings, _index(adapter_index, "adapter_index"))
 
     def get_set_power_optimization_setting(self, adapter_index, request):
-        return self._exchange(_lib.vorkal_get_set_power_optimization_setting, "GetSetPowerOptimizationSetting", request,
-                              adapter_index)
+        return self._change(_lib.vorkal_get_set_power_optimization_setting, "GetSetPowerOptimizationSetting",
+                            _records.PowerSettingsRequest, request, "request", _index(adapter_index, "adapter_index"))
 
     def get_set_dpst(self, adapter_index, request):
-        return self._exchange(_lib.vorkal_get_set_dpst, "GetSetDpst", request, adapter_index)
+        return self._change(_lib.vorkal_get_set_dpst, "GetSetDpst", _records.DpstSettingRequest, request, "request",
+                            _index(adapter_index, "adapter_index"))
 
     def get_set_lace(self, adapter_index, request):
-        return self._exchange(_lib.vorkal_get_set_lace, "GetSetLace", request, adapter_index)
+        return self._change(_lib.vorkal_get_set_lace, "GetSetLace", _records.LaceSettingRequest, request, "request",
+                            _index(adapter_index, "adapter_index"))
 
     def get_supported_scaling_capability(self, adapter_index, display_id):
-        return self._exchange(_lib.vorkal_get_supported_scaling_capability, "GetSupportedScalingCapability",
-                              _records.DisplayScalingValues(), adapter_index, display_id)
+        return self._read(_lib.vorkal_get_supported_scaling_capability, "GetSupportedScalingCapability",
+                          _records.DisplayScalingValues, _index(adapter_index, "adapter_index"),
+                          _index(display_id, "display_id"))
 
     def get_current_scaling(self, adapter_index, display_id):
-        return self._exchange(_lib.vorkal_get_current_scaling, "GetCurrentScaling", _records.DisplayScalingValues(),
-                              adapter_index, display_id)
+        return self._read(_lib.vorkal_get_current_scaling, "GetCurrentScaling", _records.DisplayScalingValues,
+                          _index(adapter_index, "adapter_index"), _index(display_id, "display_id"))
 
     def set_current_scaling(self, adapter_index, display_id, scaling):
-        return self._exchange(_lib.vorkal_set_current_scaling, "SetCurrentScaling", scaling, adapter_index, display_id)
+        return self._change(_lib.vorkal_set_current_scaling, "SetCurrentScaling", _records.DisplayScalingValues,
+                            scaling, "scaling", _index(adapter_index, "adapter_index"),
+                            _index(display_id, "display_id"))
 
     def get_override_output_format(self, adapter_index, display_id):
-        return self._exchange(_lib.vorkal_get_override_output_format, "GetOverrideOutputFormat",
-                              _records.OverrideOutputFormatValues(), adapter_index, display_id)
+        return self._read(_lib.vorkal_get_override_output_format, "GetOverrideOutputFormat",
+                          _records.OverrideOutputFormatValues, _index(adapter_index, "adapter_index"),
+                          _index(display_id, "display_id"))
 
     def set_override_output_format(self, adapter_index, display_id, values):
-        return self._exchange(_lib.vorkal_set_override_output_format, "SetOverrideOutputFormat", values, adapter_index,
-                              display_id)
+        return self._change(_lib.vorkal_set_override_output_format, "SetOverrideOutputFormat",
+                            _records.OverrideOutputFormatValues, values, "values",
+                            _index(adapter_index, "adapter_index"), _index(display_id, "display_id"))
 
     def reset_override_output_format(self, adapter_index, display_id):
-        _check(_lib.vorkal_reset_override_output_format(self._handle, adapter_index, display_id),
-               "ResetOverrideOutputFormat")
+        self._call(_lib.vorkal_reset_override_output_format, "ResetOverrideOutputFormat",
+                   _index(adapter_index, "adapter_index"), _index(display_id, "display_id"))
 
     def get_set_video_setting(self, adapter_index, request):
-        return self._exchange(_lib.vorkal_get_set_video_setting, "GetSetVideoSetting", request, adapter_index)
+        return self._change(_lib.vorkal_get_set_video_setting, "GetSetVideoSetting", _records.VideoSettingsRequest,
+                            request, "request", _index(adapter_index, "adapter_index"))
 
     def get_set_all_video_settings(self, adapter_index, request):
-        return self._exchange(_lib.vorkal_get_set_all_video_settings, "GetSetAllVideoSettings", request, adapter_index)
+        return self._change(_lib.vorkal_get_set_all_video_settings, "GetSetAllVideoSettings",
+                            _records.VideoSettingsRequest, request, "request", _index(adapter_index, "adapter_index"))
     # END GENERATED
 
 
@@ -310,31 +387,35 @@ def _copy_list(function, arguments, cls, operation):
     items = (cls._c * count.value)()
     items[0].size = ctypes.sizeof(cls._c)
     _check(function(*arguments, items, count.value, ctypes.byref(count)), operation)
-    return [_records.from_c(cls, item) for item in items[:count.value]]
+    convert = cls._from_c
+    return [convert(item) for item in items[:count.value]]
 
 
-class Profile:
+class Profile(_Owned):
     """A machine's settings (VorkalApi::SettingsProfile), kept by the C library. Adapters are
     matched by their ids, name and order among identical ones; displays by target id."""
 
+    _destroy = "vorkal_profile_destroy"
+
     def __init__(self, settings=()):
+        try:
+            settings = list(settings)
+        except TypeError:
+            raise TypeError("settings must be an iterable of vorkal.Setting, not %s"
+                            % type(settings).__name__) from None
+        structs = [Setting._to_c(setting, "settings[%d]" % i) for i, setting in enumerate(settings)]
         handle = ctypes.c_void_p()
         _check(_lib.vorkal_profile_create(ctypes.byref(handle)), "Profile")
-        self._handle = handle
-        for setting in settings:
-            self.add(setting)
-
-    def __del__(self):
-        handle = getattr(self, "_handle", None)
-        if handle is not None and handle.value is not None:
-            _lib.vorkal_profile_destroy(handle)
-            self._handle = None
+        self._live = handle
+        for struct in structs:
+            _check(_lib.vorkal_profile_add(handle, ctypes.byref(struct)), "Add")
 
     @classmethod
     def capture(cls, wrapper):
         """Every setting the machine answers (a fresh inventory: the wrapper's tables are rebuilt)."""
+        wrapper_handle = _handle_of(wrapper, Wrapper, "wrapper")
         profile = cls()
-        _check(_lib.vorkal_profile_capture(wrapper._handle, profile._handle), "Capture")
+        _check(_lib.vorkal_profile_capture(wrapper_handle, profile._handle), "Capture")
         return profile
 
     def settings(self):
@@ -342,34 +423,36 @@ class Profile:
 
     def add(self, setting):
         """Adds the setting, or replaces the one of the same adapter, display and key."""
-        struct = _records.to_c(setting)
+        struct = Setting._to_c(setting, "setting")
         _check(_lib.vorkal_profile_add(self._handle, ctypes.byref(struct)), "Add")
 
     def diff(self, current):
         """The settings of this profile that `current` lacks or holds otherwise."""
-        return _copy_list(_lib.vorkal_profile_diff, (self._handle, current._handle), SettingResult, "Diff")
+        current_handle = _handle_of(current, Profile, "current")
+        return _copy_list(_lib.vorkal_profile_diff, (self._handle, current_handle), SettingResult, "Diff")
 
     def apply(self, wrapper):
         """Sets only what differs on the machine and reads each back: one result per difference."""
-        return _copy_list(_lib.vorkal_profile_apply, (wrapper._handle, self._handle), SettingResult, "Apply")
+        wrapper_handle = _handle_of(wrapper, Wrapper, "wrapper")
+        return _copy_list(_lib.vorkal_profile_apply, (wrapper_handle, self._handle), SettingResult, "Apply")
 
 
-class TopologyWatch:
-    """Polls the adapter and display inventory through `wrapper` (VorkalApi::TopologyWatch)."""
+class TopologyWatch(_Owned):
+    """Polls the adapter and display inventory through `wrapper` (VorkalApi::TopologyWatch),
+    which it keeps alive; a poll after the wrapper's close() raises ValueError."""
+
+    _destroy = "vorkal_topology_watch_destroy"
 
     def __init__(self, wrapper):
+        wrapper_handle = _handle_of(wrapper, Wrapper, "wrapper")
         handle = ctypes.c_void_p()
-        _check(_lib.vorkal_topology_watch_create(wrapper._handle, ctypes.byref(handle)), "TopologyWatch")
-        self._handle = handle
-        self._wrapper = wrapper  # it must outlive the watch
-
-    def __del__(self):
-        handle = getattr(self, "_handle", None)
-        if handle is not None and handle.value is not None:
-            _lib.vorkal_topology_watch_destroy(handle)
-            self._handle = None
+        _check(_lib.vorkal_topology_watch_create(wrapper_handle, ctypes.byref(handle)), "TopologyWatch")
+        self._live = handle
+        self._wrapper = wrapper
 
     def poll(self):
         """The changes since the last poll (the first: everything, as added); OperationFailed when
         the inventory failed."""
+        if self._wrapper._live is None:  # the watch polls through the wrapper's C object
+            raise ValueError("the Wrapper of this TopologyWatch is closed")
         return _copy_list(_lib.vorkal_topology_watch_poll, (self._handle,), TopologyChange, "Poll")

@@ -4,6 +4,7 @@ Python side: a record's ctypes structure is built from its fields' annotations (
 import ctypes
 import dataclasses
 import enum
+import operator
 from typing import Annotated, Optional, get_args, get_origin, get_type_hints
 
 U32 = Annotated[int, ctypes.c_uint32]
@@ -109,9 +110,147 @@ def _python_type(hint):
     return get_args(hint)[0] if get_origin(hint) is Annotated else hint
 
 
+# ---- Checks: a value the C field cannot hold raises before any C call ----------------------
+
+_LIMITS = {ctypes.c_uint32: (0, 0xFFFFFFFF), ctypes.c_int32: (-0x80000000, 0x7FFFFFFF)}
+
+
+def _name_of(value):
+    return type(value).__name__
+
+
+def integer(value, where, low=0, high=0xFFFFFFFF):
+    """`value` as an int from `low` to `high`: TypeError for a value that is no integer,
+    OverflowError for one outside the range (ctypes would keep its low 32 bits)."""
+    try:
+        number = operator.index(value)
+    except TypeError:
+        raise TypeError("%s must be an integer, not %s" % (where, _name_of(value))) from None
+    if not low <= number <= high:
+        raise OverflowError("%s must be from %d to %d, not %d" % (where, low, high, number))
+    return number
+
+
+def flag(value, where):
+    """A boolean field or argument: True, False, 1 or 0."""
+    if isinstance(value, int):
+        if value in (0, 1):
+            return int(value)
+        raise ValueError("%s must be True or False, not %d" % (where, value))
+    raise TypeError("%s must be a bool, not %s" % (where, _name_of(value)))
+
+
+def real(value, where):
+    if isinstance(value, (int, float)) and not isinstance(value, bool):
+        return float(value)
+    raise TypeError("%s must be a number, not %s" % (where, _name_of(value)))
+
+
+def member(value, kind, where):
+    """An enumeration field: a member of `kind` or the value of one; for a set of flags, any
+    combination of its flags."""
+    if isinstance(value, enum.Enum) and not isinstance(value, kind):
+        raise TypeError("%s must be a %s, not %s.%s" % (where, kind.__name__, _name_of(value), value.name))
+    number = integer(value, where, -0x80000000, 0xFFFFFFFF)
+    if issubclass(kind, enum.Flag):
+        every = 0
+        for known in kind:
+            every |= known.value
+        if number < 0 or number & ~every:
+            raise ValueError("%s: %d is not a combination of %s" % (where, number, ", ".join(
+                "%s.%s" % (kind.__name__, known.name) for known in kind if known.value)))
+    elif number not in kind._value2member_map_:
+        raise ValueError("%s: %d is not a %s (%s)" % (where, number, kind.__name__, ", ".join(
+            "%s.%s = %d" % (kind.__name__, known.name, known.value) for known in kind)))
+    return number
+
+
+def instance(value, cls, where):
+    """`value` itself when it is a `cls`: a TypeError names what was wanted otherwise."""
+    if not isinstance(value, cls):
+        wanted = cls.__name__.lstrip("_")
+        if cls.__module__.startswith("vorkal"):
+            wanted = "vorkal." + wanted
+        raise TypeError("%s must be a %s, not %s" % (where, wanted, _name_of(value)))
+    return value
+
+
+# ---- Each record's conversion, written once per class ---------------------------------------
+
+def _enum_from_c(kind):
+    known = kind._value2member_map_
+
+    def convert(number):
+        found = known.get(number)
+        return found if found is not None else kind(number)
+
+    return convert
+
+
+def _converters(cls, hints, sized):
+    """The source of cls's three conversions, compiled once: _fill(struct, value, where) checks
+    every field of `value` and writes it into `struct` (a nested record in place), _to_c(value,
+    where) gives a new structure, its size set, and _from_c(struct) the record of a structure."""
+    names = {"cls": cls, "C": cls._c, "SIZE": ctypes.sizeof(cls._c), "integer": integer, "flag": flag,
+             "real": real, "member": member, "instance": instance}
+    fill = ["def _fill(s, v, where):"]
+    made = []
+    for number, f in enumerate(dataclasses.fields(cls)):
+        kind, c_type = _python_type(hints[f.name]), _c_type(hints[f.name])
+        here = "where + %r" % ("." + f.name)
+        value = "v.%s" % f.name
+        if dataclasses.is_dataclass(kind):
+            names["K%d" % number] = kind
+            fill.append("    K%d._fill(s.%s, instance(%s, K%d, %s), %s)" % (number, f.name, value, number, here, here))
+            made.append("K%d._from_c(s.%s)" % (number, f.name))
+            continue
+        fill.append("    x = %s" % value)
+        if kind is bool:
+            check = "(1 if x else 0) if x.__class__ is bool else flag(x, %s)" % here
+            made.append("s.%s != 0" % f.name)
+        elif kind is float:
+            check = "x if x.__class__ is float else real(x, %s)" % here
+            made.append("s.%s" % f.name)
+        elif isinstance(kind, type) and issubclass(kind, enum.Enum):
+            names["K%d" % number] = kind
+            names["E%d" % number] = _enum_from_c(kind)
+            if issubclass(kind, enum.Flag):
+                every = 0
+                for known in kind:
+                    every |= known.value
+                fast = "x.__class__ is K%d and not x & %d" % (number, ~every)
+            else:
+                fast = "x.__class__ is K%d" % number
+            check = "x if %s else member(x, K%d, %s)" % (fast, number, here)
+            made.append("E%d(s.%s)" % (number, f.name))
+        elif kind is int:
+            low, high = _LIMITS[c_type]
+            check = "x if x.__class__ is int and %d <= x <= %d else integer(x, %s, %d, %d)" % (
+                low, high, here, low, high)
+            made.append("s.%s" % f.name)
+        else:  # a fixed text of bytes: ctypes checks its length
+            names["K%d" % number] = kind
+            check = "instance(x, K%d, %s)" % (number, here)
+            made.append("s.%s" % f.name)
+        fill.append("    s.%s = %s" % (f.name, check))
+    if len(fill) == 1:
+        fill.append("    pass")
+    to_c = ["def _to_c(v, where):",
+            "    s = C()"] + (["    s.size = SIZE"] if sized else []) + [
+            "    _fill(s, instance(v, cls, where), where)",
+            "    return s"]
+    from_c = ["def _from_c(s):", "    return cls(%s)" % ", ".join(made)]
+    new_c = ["def _new_c():", "    s = C()"] + (["    s.size = SIZE"] if sized else []) + ["    return s"]
+    source = "\n".join(fill + to_c + from_c + new_c) + "\n"
+    exec(compile(source, "<vorkal record %s>" % cls.__name__, "exec"), names)
+    for function in ("_fill", "_to_c", "_from_c", "_new_c"):
+        setattr(cls, function, staticmethod(names[function]))
+
+
 def record(sized):
     """Builds cls._c, the C structure of a dataclass: one field per dataclass field, in order,
-    after the leading byte size when `sized` (the records a call takes by address)."""
+    after the leading byte size when `sized` (the records a call takes by address), and the
+    record's conversions to and from it (see _converters)."""
 
     def build(cls):
         cls = dataclasses.dataclass(cls)
@@ -119,35 +258,10 @@ def record(sized):
         fields = [("size", ctypes.c_uint32)] if sized else []
         fields += [(f.name, _c_type(hints[f.name])) for f in dataclasses.fields(cls)]
         cls._c = type(cls.__name__ + "_c", (ctypes.Structure,), {"_fields_": fields})
-        cls._hints = hints
+        _converters(cls, hints, sized)
         return cls
 
     return build
-
-
-def to_c(value):
-    """The C structure of a record value, its size set."""
-    cls = type(value)
-    out = cls._c()
-    if any(name == "size" for name, _ in cls._c._fields_):
-        out.size = ctypes.sizeof(cls._c)
-    for f in dataclasses.fields(cls):
-        item = getattr(value, f.name)
-        setattr(out, f.name, to_c(item) if dataclasses.is_dataclass(item) else item)
-    return out
-
-
-def from_c(cls, struct):
-    """The record value of a C structure."""
-    values = {}
-    for f in dataclasses.fields(cls):
-        kind = _python_type(cls._hints[f.name])
-        item = getattr(struct, f.name)
-        if dataclasses.is_dataclass(kind):
-            values[f.name] = from_c(kind, item)
-        else:
-            values[f.name] = kind(item)
-    return cls(**values)
 
 
 # ---- Inventory ------------------------------------------------------------------------------
