@@ -1,5 +1,6 @@
 // Wrapper's construction, the opening and closing of the vendor context, and the adapter
 // enumeration that builds the handle tables.
+#include <algorithm>
 #include <exception>
 #include <new>
 
@@ -154,20 +155,29 @@ _vkl_result_t Wrapper::GetAdaptersHandles() {
         Shared::LogNotice(kAdaptersHandles, u"No Adapters found");
         return VKL_RESULT_ERROR_NO_ADAPTER;
     }
-    // Both tables are made before either is replaced, so a count too large to allocate leaves
-    // the earlier ones in place, as a failed count query does.
-    std::vector<_vkl_device_adapter_handle_t*> adapterHandles;
-    std::vector<std::optional<DisplayRow>> displayHandles;
-    try {
-        adapterHandles.resize(count, nullptr);
-        displayHandles.resize(count);
-    } catch (const std::bad_alloc&) {
-        Shared::LogFailure(kAdaptersHandles, VKL_RESULT_ERROR_OUT_OF_MEMORY,
-                           u"Failed to allocate the handle tables for " + Shared::ToDecimal(count) + u" adapters");
-        return VKL_RESULT_ERROR_OUT_OF_MEMORY;
+    if (count == adapterHandles_.size() && count == displayHandles_.size()) {
+        // The same count: the tables keep their storage and become what new ones would be, every
+        // entry null and every row absent, before the vendor writes into them.
+        std::fill(adapterHandles_.begin(), adapterHandles_.end(), nullptr);
+        for (std::optional<DisplayRow>& row : displayHandles_) {
+            row.reset();
+        }
+    } else {
+        // Both tables are made before either is replaced, so a count too large to allocate
+        // leaves the earlier ones in place, as a failed count query does.
+        std::vector<_vkl_device_adapter_handle_t*> adapterHandles;
+        std::vector<std::optional<DisplayRow>> displayHandles;
+        try {
+            adapterHandles.resize(count, nullptr);
+            displayHandles.resize(count);
+        } catch (const std::bad_alloc&) {
+            Shared::LogFailure(kAdaptersHandles, VKL_RESULT_ERROR_OUT_OF_MEMORY,
+                               u"Failed to allocate the handle tables for " + Shared::ToDecimal(count) + u" adapters");
+            return VKL_RESULT_ERROR_OUT_OF_MEMORY;
+        }
+        adapterHandles_.swap(adapterHandles);
+        displayHandles_.swap(displayHandles);
     }
-    adapterHandles_.swap(adapterHandles);
-    displayHandles_.swap(displayHandles);
     // The tables keep the first count, whatever the second call writes back into it.
     std::uint32_t written = count;
     result = vklEnumerateDevices(apiHandle_, &written, adapterHandles_.data());

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 
 #include "support/ReplacedAllocation.h"
@@ -18,10 +20,18 @@ namespace {
 // The next allocation of exactly `failSize` bytes fails (0: none); `failed` tells it happened.
 std::size_t failSize = 0;
 bool failed = false;
+// Allocations of exactly `countedSizes[i]` bytes are counted in `madeOfSize[i]` (0: none).
+std::size_t countedSizes[2] = {};
+std::size_t madeOfSize[2] = {};
 
 } // namespace
 
 void* ReplacedAllocate(std::size_t size) noexcept {
+    for (std::size_t i = 0; i < std::size(countedSizes); ++i) {
+        if (size == countedSizes[i]) {
+            ++madeOfSize[i];
+        }
+    }
     if (failSize != 0 && size == failSize) {
         failSize = 0;
         failed = true;
@@ -44,9 +54,9 @@ constexpr std::uint32_t kDisplays = 41;
 using DisplayTableEntry = std::optional<std::vector<_vkl_display_output_handle_t*>>;
 
 // Adapter 0 has kDisplays displays, adapter 1 one, the others none.
-Scenario ManyAdapters() {
+Scenario ManyAdapters(std::uint32_t adapters = kAdapters) {
     Scenario scenario;
-    for (std::uint32_t i = 0; i < kAdapters; ++i) {
+    for (std::uint32_t i = 0; i < adapters; ++i) {
         Adapter adapter;
         const std::uint32_t displays = i == 0 ? kDisplays : i == 1 ? 1 : 0;
         for (std::uint32_t j = 0; j < displays; ++j) {
@@ -62,6 +72,7 @@ protected:
     void SetUp() override { Open(ManyAdapters()); }
     void TearDown() override {
         failSize = 0;
+        std::fill(std::begin(countedSizes), std::end(countedSizes), 0);
         TestSupport::WrapperFixture::TearDown();
     }
     // Runs `call` with the next allocation of `size` bytes failing, and expects that it failed.
@@ -76,17 +87,23 @@ protected:
     }
 };
 
+constexpr std::size_t kAdapterTableSize = kAdapters * sizeof(_vkl_device_adapter_handle_t*);
+constexpr std::size_t kDisplayTableSize = kAdapters * sizeof(DisplayTableEntry);
+
+// Tables of another count are made anew, and one that cannot be had leaves the earlier ones.
 TEST_F(AllocationFailure, EitherHandleTableLeavesBothTablesAsTheyWere) {
     struct Row {
         const char* name;
         std::size_t size;
     };
     const Row rows[] = {
-        {"the adapter handle table", kAdapters * sizeof(_vkl_device_adapter_handle_t*)},
-        {"the display handle table", kAdapters * sizeof(DisplayTableEntry)},
+        {"the adapter handle table", kAdapterTableSize},
+        {"the display handle table", kDisplayTableSize},
     };
-    ASSERT_EQ(wrapper.GetAdaptersInfo().size(), kAdapters);
+    sim.Load(ManyAdapters(kAdapters - 1));
+    ASSERT_EQ(wrapper.GetAdaptersInfo().size(), kAdapters - 1);
     ASSERT_FALSE(wrapper.GetDisplaysInfo().empty());
+    sim.Load(ManyAdapters());
     const auto adapterTable = WrapperTestAccess::AdapterHandles(wrapper);
     const auto row = *WrapperTestAccess::DisplayRow(wrapper, 0);
     for (const Row& case_ : rows) {
@@ -104,7 +121,67 @@ TEST_F(AllocationFailure, EitherHandleTableLeavesBothTablesAsTheyWere) {
         EXPECT_EQ(WrapperTestAccess::AdapterHandles(wrapper), adapterTable);
         ASSERT_NE(WrapperTestAccess::DisplayRow(wrapper, 0), nullptr);
         EXPECT_EQ(*WrapperTestAccess::DisplayRow(wrapper, 0), row);
+        EXPECT_EQ(WrapperTestAccess::DisplayTableSize(wrapper), kAdapters - 1);
+    }
+}
+
+// A new enumeration of as many adapters as the tables hold reuses their storage; of another
+// count it makes both anew. Either way every row is absent afterwards.
+TEST_F(AllocationFailure, OnlyAnotherCountAllocatesTheHandleTables) {
+    struct Row {
+        const char* name;
+        std::uint32_t earlierAdapters;
+        std::size_t allocationsOfEachTable;
+    };
+    const Row rows[] = {
+        {"the same count", kAdapters, 0},
+        {"a smaller count before", kAdapters - 1, 1},
+        {"a larger count before", kAdapters + 1, 1},
+    };
+    for (const Row& case_ : rows) {
+        SCOPED_TRACE(case_.name);
+        sim.Load(ManyAdapters(case_.earlierAdapters));
+        ASSERT_EQ(wrapper.GetAdaptersInfo().size(), case_.earlierAdapters);
+        ASSERT_EQ(wrapper.GetDisplaysInfo().size(), kDisplays + 1);
+        ASSERT_NE(WrapperTestAccess::DisplayRow(wrapper, 0), nullptr);
+        sim.Load(ManyAdapters());
+        sim.SetJournal(0); // its copies of the handle array would be counted too
+        countedSizes[0] = kAdapterTableSize;
+        countedSizes[1] = kDisplayTableSize;
+        madeOfSize[0] = madeOfSize[1] = 0;
+        const auto adapters = wrapper.GetAdaptersInfo();
+        countedSizes[0] = countedSizes[1] = 0;
+        EXPECT_EQ(adapters.size(), kAdapters);
+        EXPECT_EQ(madeOfSize[0], case_.allocationsOfEachTable) << "adapter handle table";
+        EXPECT_EQ(madeOfSize[1], case_.allocationsOfEachTable) << "display handle table";
         EXPECT_EQ(WrapperTestAccess::DisplayTableSize(wrapper), kAdapters);
+        for (std::uint32_t i = 0; i < kAdapters; ++i) {
+            EXPECT_EQ(WrapperTestAccess::DisplayRow(wrapper, i), nullptr) << "row " << i;
+        }
+        EXPECT_EQ(std::count(WrapperTestAccess::AdapterHandles(wrapper).begin(),
+                             WrapperTestAccess::AdapterHandles(wrapper).end(), nullptr),
+                  0);
+    }
+}
+
+// The kept tables are what new ones would be before the vendor writes into them: when the
+// handles are not given, every entry is null, not the earlier enumeration's handle.
+TEST_F(AllocationFailure, KeptTablesHoldNoEarlierHandleWhenTheHandleQueryFails) {
+    ASSERT_EQ(wrapper.GetAdaptersInfo().size(), kAdapters);
+    ASSERT_FALSE(wrapper.GetDisplaysInfo().empty());
+    const auto* const storage = WrapperTestAccess::AdapterHandles(wrapper).data();
+    sim.FailCall("vklEnumerateDevices", 0x40000032, 2); // the handle query of the next inventory
+    MarkLog();
+    EXPECT_TRUE(wrapper.GetAdaptersInfo().empty());
+    EXPECT_EQ(NewLines(), (std::vector<TestSupport::LogLine>{
+                              FailureLine("GetAdaptersHandles", 0x40000032, "Failed to Get hDevices Handle"),
+                              FailureLine("GetAdaptersInfo", 0x40000032, "Failed to get display adapter handle")}));
+    EXPECT_EQ(WrapperTestAccess::AdapterHandles(wrapper).data(), storage);
+    EXPECT_EQ(WrapperTestAccess::AdapterHandles(wrapper),
+              std::vector<_vkl_device_adapter_handle_t*>(kAdapters, nullptr));
+    EXPECT_EQ(WrapperTestAccess::DisplayTableSize(wrapper), kAdapters);
+    for (std::uint32_t i = 0; i < kAdapters; ++i) {
+        EXPECT_EQ(WrapperTestAccess::DisplayRow(wrapper, i), nullptr) << "row " << i;
     }
 }
 
