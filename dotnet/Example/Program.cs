@@ -37,7 +37,7 @@ static class Program
 
             var caps = wrapper.GetPowerOptimizationCaps(a);
             Console.WriteLine("power features: {0}", caps);
-            Check((caps & PowerFeature.Psr) != 0, "PSR supported");
+            Check(caps.Psr && caps.Drrs, "PSR and DRRS supported");
             wrapper.PowerSetting(a, PowerFeature.Psr, true);
             Check(wrapper.PowerSetting(a, PowerFeature.Psr), "PSR on after the change");
 

@@ -28,8 +28,31 @@ namespace Vorkal.Native
         public int IsDisplayActive, IsDisplayAttached;
     }
 
+    // The six power features a display may support; DRRS has no PowerFeature flag of its own.
     [StructLayout(LayoutKind.Sequential)]
-    public struct PowerOptimizationSettings { public uint Size; public int Fbc, Psr, Dpst, Lrr, Drrs, Lace; }
+    public struct PowerOptimizationSettings
+    {
+        public uint Size;
+        [MarshalAs(UnmanagedType.Bool)] public bool Fbc;
+        [MarshalAs(UnmanagedType.Bool)] public bool Psr;
+        [MarshalAs(UnmanagedType.Bool)] public bool Dpst;
+        [MarshalAs(UnmanagedType.Bool)] public bool Lrr;
+        [MarshalAs(UnmanagedType.Bool)] public bool Drrs;
+        [MarshalAs(UnmanagedType.Bool)] public bool Lace;
+
+        // The supported ones by name, "Fbc, Psr, Drrs" ("None" for none).
+        public override string ToString()
+        {
+            var names = new System.Collections.Generic.List<string>();
+            if (Fbc) names.Add("Fbc");
+            if (Psr) names.Add("Psr");
+            if (Dpst) names.Add("Dpst");
+            if (Lrr) names.Add("Lrr");
+            if (Drrs) names.Add("Drrs");
+            if (Lace) names.Add("Lace");
+            return names.Count == 0 ? "None" : string.Join(", ", names);
+        }
+    }
 
     [StructLayout(LayoutKind.Sequential)]
     public struct PowerSettingsRequest

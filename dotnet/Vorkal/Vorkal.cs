@@ -63,8 +63,24 @@ namespace Vorkal
         public ulong AdapterId { get; internal set; }
         public uint TargetId { get; internal set; }
         public uint DisplayOutputType { get; internal set; }
+        public uint ProtocolConverterOutput { get; internal set; }
+        public uint ProtocolConverterType { get; internal set; }
+        public uint AttachedDisplayMuxType { get; internal set; }
         public bool IsDisplayActive { get; internal set; }
         public bool IsDisplayAttached { get; internal set; }
+    }
+
+    // An exception a host's callback threw: it is caught where the library called the callback,
+    // so that it never unwinds through the C and C++ frames in between.
+    public sealed class CallbackExceptionEventArgs : EventArgs
+    {
+        internal CallbackExceptionEventArgs(string callback, Exception exception)
+        {
+            Callback = callback;
+            Exception = exception;
+        }
+        public string Callback { get; private set; } // "log handler"
+        public Exception Exception { get; private set; }
     }
 
     public static class Library
@@ -99,7 +115,41 @@ namespace Vorkal
             }
         }
 
-        internal static byte[] Utf8(string text) { return Encoding.UTF8.GetBytes(text + "\0"); }
+        // A text argument, zero-terminated; null and a text holding a zero character (which would
+        // end it early) are refused before any call.
+        internal static byte[] Utf8(string text, string name)
+        {
+            if (text == null) throw new ArgumentNullException(name);
+            if (text.IndexOf('\0') >= 0) throw new ArgumentException("holds a zero character, which would end it early", name);
+            return Encoding.UTF8.GetBytes(text + "\0");
+        }
+
+        // Raised, on the thread the library called back on, for an exception a callback threw;
+        // the exception is written to standard error first, whether or not a host subscribed.
+        // An exception of a subscriber is written there too, and goes no further.
+        public static event EventHandler<CallbackExceptionEventArgs> CallbackException;
+
+        internal static void Guarded(string callback, Action call)
+        {
+            try
+            {
+                call();
+            }
+            catch (Exception e)
+            {
+                try
+                {
+                    Console.Error.WriteLine("Exception ignored in the {0} of Vorkal: {1}", callback, e);
+                    var subscribers = CallbackException;
+                    if (subscribers != null) subscribers(null, new CallbackExceptionEventArgs(callback, e));
+                }
+                catch (Exception inner)
+                {
+                    try { Console.Error.WriteLine("Exception ignored in a CallbackException subscriber: {0}", inner); }
+                    catch (Exception) { } // standard error itself failed: nothing is left to tell
+                }
+            }
+        }
 
         public static string Version { get { return Marshal.PtrToStringAnsi(Api.vorkal_version()); } }
         public static string LibraryVersion { get { return Text(Api.vorkal_library_version); } }
@@ -109,6 +159,7 @@ namespace Vorkal
             get { int source; Check(Api.vorkal_vendor_library_source(out source), "VendorLibrary"); return (VendorLibrarySource)source; }
         }
         public static string VendorLibraryRequestedPath { get { return Text(Api.vorkal_vendor_library_requested_path); } }
+        public static string VendorLibraryLoadedFile { get { return Text(Api.vorkal_vendor_library_loaded_file); } }
         // The last failed load of the vendor library ("" when the last load succeeded).
         public static string LoadFailurePath { get { return Text(Api.vorkal_load_failure_path); } }
         public static string LoadFailureReason { get { return Text(Api.vorkal_load_failure_reason); } }
@@ -117,14 +168,15 @@ namespace Vorkal
             get { string text = Text(Api.vorkal_missing_entries); return text.Length == 0 ? new string[0] : text.Split('\n'); }
         }
 
-        public static void SetRuntimePath(string path) { Check(Api.vorkal_set_runtime_path(Utf8(path)), "vklSetRuntimePath"); }
-        public static void LogInfo(string message) { Check(Api.vorkal_log_info(Utf8(message)), "LogInfo"); }
-        public static void LogError(string message) { Check(Api.vorkal_log_error(Utf8(message)), "LogError"); }
-        public static void SetLogFilePath(string path) { Check(Api.vorkal_set_log_file_path(Utf8(path)), "SetLogFilePath"); }
+        public static void SetRuntimePath(string path) { Check(Api.vorkal_set_runtime_path(Utf8(path, "path")), "vklSetRuntimePath"); }
+        public static void LogInfo(string message) { Check(Api.vorkal_log_info(Utf8(message, "message")), "LogInfo"); }
+        public static void LogError(string message) { Check(Api.vorkal_log_error(Utf8(message, "message")), "LogError"); }
+        public static void SetLogFilePath(string path) { Check(Api.vorkal_set_log_file_path(Utf8(path, "path")), "SetLogFilePath"); }
 
         internal static LogCallback logCallback; // kept alive while the library holds it
 
-        // Each line the library logs; null removes the handler.
+        // Each line the library logs; null removes the handler. An exception the handler throws
+        // stays in the binding (see CallbackException).
         public static void SetLogHandler(Action<string> handler)
         {
             if (handler == null)
@@ -133,14 +185,14 @@ namespace Vorkal
                 logCallback = null;
                 return;
             }
-            LogCallback callback = (context, line) =>
+            LogCallback callback = (context, line) => Guarded("log handler", () =>
             {
                 int length = 0;
                 while (Marshal.ReadByte(line, length) != 0) ++length;
                 byte[] bytes = new byte[length];
                 Marshal.Copy(line, bytes, 0, length);
                 handler(Encoding.UTF8.GetString(bytes));
-            };
+            });
             Check(Api.vorkal_set_log_callback(callback, IntPtr.Zero), "SetLogCallback");
             logCallback = callback;
         }
@@ -229,7 +281,9 @@ namespace Vorkal
                     displays.Add(new Display
                     {
                         AdapterIndex = r.AdapterIndex, AdapterId = Id(r.AdapterId), TargetId = r.TargetId,
-                        DisplayOutputType = r.DisplayOutputType, IsDisplayActive = r.IsDisplayActive != 0,
+                        DisplayOutputType = r.DisplayOutputType, ProtocolConverterOutput = r.ProtocolConverterOutput,
+                        ProtocolConverterType = r.ProtocolConverterType, AttachedDisplayMuxType = r.AttachedDisplayMuxType,
+                        IsDisplayActive = r.IsDisplayActive != 0,
                         IsDisplayAttached = r.IsDisplayAttached != 0,
                     });
                 }
@@ -238,6 +292,27 @@ namespace Vorkal
         }
 
         static uint SizeOf<T>() { return (uint)Marshal.SizeOf(typeof(T)); }
+
+        // An enumeration argument of a shorthand: one of its members, or for flags a combination
+        // of them; anything else is refused before the call.
+        static T Known<T>(T value, string name) where T : struct
+        {
+            Type type = typeof(T);
+            long number = Convert.ToInt64(value);
+            bool known;
+            if (type.IsDefined(typeof(FlagsAttribute), false))
+            {
+                long every = 0;
+                foreach (object member in Enum.GetValues(type)) every |= Convert.ToInt64(member);
+                known = number >= 0 && (number & ~every) == 0;
+            }
+            else
+            {
+                known = Enum.IsDefined(type, value);
+            }
+            if (!known) throw new ArgumentOutOfRangeException(name, value, "not a " + type.Name);
+            return value;
+        }
 
         // The operations one for one, as the C functions have them: a read fills in an out record, a
         // change takes its record by reference; the record's size is set here. Every failure throws.
@@ -316,13 +391,12 @@ namespace Vorkal
 
         // Over the operations above: a host's shorthands.
 
-        public PowerFeature GetPowerOptimizationCaps(uint adapterIndex)
+        // The six features, DRRS among them (PowerFeature holds the vendor's five flags only).
+        public PowerOptimizationSettings GetPowerOptimizationCaps(uint adapterIndex)
         {
             PowerOptimizationSettings caps;
             GetPowerOptimizationCaps(adapterIndex, out caps);
-            return (caps.Fbc != 0 ? PowerFeature.Fbc : 0) | (caps.Psr != 0 ? PowerFeature.Psr : 0) |
-                   (caps.Dpst != 0 ? PowerFeature.Dpst : 0) | (caps.Lrr != 0 ? PowerFeature.Lrr : 0) |
-                   (caps.Lace != 0 ? PowerFeature.Lace : 0);
+            return caps;
         }
 
         // FBC, PSR or LRR: null reads, a value switches; returns the state read or sent.
@@ -331,7 +405,8 @@ namespace Vorkal
         {
             var request = new PowerSettingsRequest
             {
-                IsSet = enable.HasValue ? 1 : 0, Setting = (uint)feature, PowerSource = (int)source, PowerPlan = (int)plan,
+                IsSet = enable.HasValue ? 1 : 0, Setting = (uint)Known(feature, "feature"),
+                PowerSource = (int)Known(source, "source"), PowerPlan = (int)Known(plan, "plan"),
                 Enable = enable == true ? 1 : 0,
             };
             GetSetPowerOptimizationSetting(adapterIndex, ref request);
@@ -340,7 +415,7 @@ namespace Vorkal
 
         public DpstSettingRequest Dpst(uint adapterIndex, DpstRequestType type = DpstRequestType.GetAll, uint level = 0, bool enable = false)
         {
-            var request = new DpstSettingRequest { RequestType = (int)type, DpstEnable = enable ? 1 : 0 };
+            var request = new DpstSettingRequest { RequestType = (int)Known(type, "type"), DpstEnable = enable ? 1 : 0 };
             request.DpstInfo.Level = level;
             request.DpstInfo.EpsmEnable = enable ? 1 : 0;
             GetSetDpst(adapterIndex, ref request);
@@ -370,7 +445,10 @@ namespace Vorkal
 
         public void SetCurrentScaling(uint adapterIndex, uint displayId, ScalingType type, uint customX = 0, uint customY = 0)
         {
-            var scaling = new DisplayScalingValues { ScalingType = (uint)type, CustomScalingX = customX, CustomScalingY = customY };
+            var scaling = new DisplayScalingValues
+            {
+                ScalingType = (uint)Known(type, "type"), CustomScalingX = customX, CustomScalingY = customY,
+            };
             SetCurrentScaling(adapterIndex, displayId, ref scaling);
         }
 
@@ -383,7 +461,10 @@ namespace Vorkal
 
         public void SetOutputFormat(uint adapterIndex, uint displayId, OutputBpc bpc, OutputEncoding encoding = OutputEncoding.None)
         {
-            var format = new OverrideOutputFormatValues { OutputBpc = (int)bpc, OutputEncoding = (int)encoding };
+            var format = new OverrideOutputFormatValues
+            {
+                OutputBpc = (int)Known(bpc, "bpc"), OutputEncoding = (int)Known(encoding, "encoding"),
+            };
             SetOverrideOutputFormat(adapterIndex, displayId, ref format);
         }
 

@@ -1,0 +1,171 @@
+// The C# binding's misuse cases, on the simulated VorkalLib:  mono VorkalTests.exe SIMULATOR
+// (VORKAL_SIM_SCENARIO: examples/scenarios/every-feature.json). Each public function's misuse
+// throws before the C call, an exception of a callback stays in the binding, and every field of
+// the C records reaches the host. Exit status 0 when every check holds.
+using System;
+using System.Collections.Generic;
+using System.IO;
+using System.Linq;
+using System.Reflection;
+using Vorkal;
+using Vorkal.Native;
+
+static class Tests
+{
+    static int failures;
+
+    static void Check(bool condition, string what)
+    {
+        if (!condition) { Console.Error.WriteLine("check failed: " + what); ++failures; }
+    }
+
+    // Runs `call`, which must throw an exception of type T (not a subclass of it).
+    static void Throws<T>(string what, Action call) where T : Exception
+    {
+        try
+        {
+            call();
+            Check(false, what + ": nothing thrown, " + typeof(T).Name + " wanted");
+        }
+        catch (Exception e)
+        {
+            Check(e.GetType() == typeof(T), what + ": " + e.GetType().Name + " thrown, " + typeof(T).Name + " wanted: " + e.Message);
+        }
+    }
+
+    // Standard error while `call` runs.
+    static string ErrorOutput(Action call)
+    {
+        TextWriter saved = Console.Error;
+        var captured = new StringWriter();
+        Console.SetError(captured);
+        try { call(); }
+        finally { Console.SetError(saved); }
+        return captured.ToString();
+    }
+
+    static void ThrowingCallbacksStayInTheBinding(string simulator)
+    {
+        var raised = new List<CallbackExceptionEventArgs>();
+        EventHandler<CallbackExceptionEventArgs> subscriber = (sender, e) => raised.Add(e);
+        Library.SetLogHandler(line => { throw new InvalidOperationException("the host's handler failed on: " + line); });
+        string written = ErrorOutput(() => Library.LogInfo("a line for a failing handler"));
+        Check(written.Contains("Exception ignored in the log handler of Vorkal: System.InvalidOperationException: " +
+                               "the host's handler failed on: "), "the handler's exception is on standard error: " + written);
+        Check(written.Contains("|Info| a line for a failing handler"), "with the line it failed on");
+
+        Library.CallbackException += subscriber;
+        try
+        {
+            // The library's own line, logged deep in a failed open: the open's failure comes out, not the handler's.
+            Library.SetRuntimePath(simulator + ".missing");
+            written = ErrorOutput(() => Throws<VorkalException>("a failed open with a failing log handler", () => new Wrapper()));
+            Check(raised.Count > 0 && raised.All(e => e.Callback == "log handler" && e.Exception is InvalidOperationException),
+                  "the subscriber got each exception of the handler");
+            Check(written.Contains("Exception ignored in the log handler"), "standard error got them too");
+
+            Library.CallbackException += (sender, e) => { throw new ApplicationException("a subscriber that fails"); };
+            written = ErrorOutput(() => Library.LogError("again"));
+            Check(written.Contains("Exception ignored in a CallbackException subscriber: System.ApplicationException"),
+                  "a failing subscriber is written to standard error: " + written);
+        }
+        finally
+        {
+            Library.SetLogHandler(null);
+        }
+        Library.SetRuntimePath(simulator);
+    }
+
+    static void EveryFieldReachesTheHost()
+    {
+        var pairs = new[] { Tuple.Create(typeof(AdapterRecord), typeof(Adapter)), Tuple.Create(typeof(DisplayRecord), typeof(Display)) };
+        foreach (var pair in pairs)
+        {
+            foreach (FieldInfo field in pair.Item1.GetFields())
+            {
+                string name = field.Name == "HasName" ? "Name" : field.Name == "HasDriverVersion" ? "DriverVersion" : field.Name;
+                if (name == "Size") continue;
+                Check(pair.Item2.GetProperty(name) != null, pair.Item2.Name + " has no " + name);
+            }
+        }
+    }
+
+    static int Main(string[] args)
+    {
+        if (args.Length != 1) { Console.Error.WriteLine("usage: VorkalTests.exe SIMULATOR"); return 2; }
+        string simulator = args[0];
+
+        ThrowingCallbacksStayInTheBinding(simulator);
+        EveryFieldReachesTheHost();
+
+        // Texts: null, or a zero character that would end the text early, never reach the C call.
+        Throws<ArgumentNullException>("SetRuntimePath(null)", () => Library.SetRuntimePath(null));
+        Throws<ArgumentException>("SetRuntimePath with a zero character", () => Library.SetRuntimePath(simulator + "\0.x"));
+        Throws<ArgumentNullException>("LogInfo(null)", () => Library.LogInfo(null));
+        Throws<ArgumentException>("LogError with a zero character", () => Library.LogError("cut\0short"));
+        Throws<ArgumentNullException>("SetLogFilePath(null)", () => Library.SetLogFilePath(null));
+
+        Library.SetRuntimePath(simulator);
+        var wrapper = new Wrapper();
+        var adapters = wrapper.Adapters;
+        var displays = wrapper.Displays;
+        uint a = adapters[0].AdapterIndex, d = displays[0].TargetId;
+
+        PowerOptimizationSettings caps = wrapper.GetPowerOptimizationCaps(a);
+        Check(caps.Fbc && caps.Psr && caps.Dpst && !caps.Lrr && caps.Drrs && caps.Lace, "the six features, DRRS among them: " + caps);
+        Check(Enum.GetNames(typeof(PowerFeature)).SequenceEqual(new[] { "None", "Fbc", "Psr", "Dpst", "Lrr", "Lace" }),
+              "PowerFeature keeps the vendor's five flags");
+        Check(Library.VendorLibraryLoadedFile.Length > 0, "the loaded file is named");
+
+        // Enumeration arguments that are none of their members.
+        var scaling = wrapper.CurrentScaling(a, d);
+        Throws<ArgumentOutOfRangeException>("PowerSetting: feature", () => wrapper.PowerSetting(a, (PowerFeature)32));
+        Throws<ArgumentOutOfRangeException>("PowerSetting: source", () => wrapper.PowerSetting(a, PowerFeature.Psr, true, (PowerSource)2));
+        Throws<ArgumentOutOfRangeException>("PowerSetting: plan", () => wrapper.PowerSetting(a, PowerFeature.Psr, null, PowerSource.Ac, (PowerPlan)(-1)));
+        Throws<ArgumentOutOfRangeException>("Dpst: request type", () => wrapper.Dpst(a, (DpstRequestType)4, 5));
+        Throws<ArgumentOutOfRangeException>("SetCurrentScaling: type", () => wrapper.SetCurrentScaling(a, d, (ScalingType)32));
+        Throws<ArgumentOutOfRangeException>("SetOutputFormat: bpc", () => wrapper.SetOutputFormat(a, d, (OutputBpc)1));
+        Throws<ArgumentOutOfRangeException>("SetOutputFormat: encoding", () => wrapper.SetOutputFormat(a, d, OutputBpc.ColorDepthFlag1, (OutputEncoding)3));
+        Check(wrapper.CurrentScaling(a, d).ScalingType == scaling.ScalingType, "a refused scaling changed nothing");
+
+        // Every public member of a disposed Wrapper.
+        wrapper.Dispose();
+        wrapper.Dispose(); // a second Dispose does nothing
+        var disposed = new Dictionary<string, Action>
+        {
+            { "Adapters", () => { var x = wrapper.Adapters; } },
+            { "Displays", () => { var x = wrapper.Displays; } },
+            { "GetPowerOptimizationCaps", () => wrapper.GetPowerOptimizationCaps(a) },
+            { "GetSetPowerOptimizationSetting", () => { var r = new PowerSettingsRequest(); wrapper.GetSetPowerOptimizationSetting(a, ref r); } },
+            { "GetSetDpst", () => { var r = new DpstSettingRequest(); wrapper.GetSetDpst(a, ref r); } },
+            { "GetSetLace", () => { var r = new LaceSettingRequest(); wrapper.GetSetLace(a, ref r); } },
+            { "GetSupportedScalingCapability", () => { DisplayScalingValues r; wrapper.GetSupportedScalingCapability(a, d, out r); } },
+            { "GetCurrentScaling", () => { DisplayScalingValues r; wrapper.GetCurrentScaling(a, d, out r); } },
+            { "SetCurrentScaling", () => wrapper.SetCurrentScaling(a, d, ScalingType.Centered) },
+            { "GetOverrideOutputFormat", () => { OverrideOutputFormatValues r; wrapper.GetOverrideOutputFormat(a, d, out r); } },
+            { "SetOverrideOutputFormat", () => { var r = new OverrideOutputFormatValues(); wrapper.SetOverrideOutputFormat(a, d, ref r); } },
+            { "ResetOverrideOutputFormat", () => wrapper.ResetOverrideOutputFormat(a, d) },
+            { "GetSetVideoSetting", () => { var r = new VideoSettingsRequest(); wrapper.GetSetVideoSetting(a, ref r); } },
+            { "GetSetAllVideoSettings", () => { var r = new VideoSettingsRequest(); wrapper.GetSetAllVideoSettings(a, ref r); } },
+            { "PowerSetting", () => wrapper.PowerSetting(a, PowerFeature.Psr) },
+            { "Dpst", () => wrapper.Dpst(a) },
+            { "Lace", () => wrapper.Lace(a) },
+            { "SupportedScaling", () => wrapper.SupportedScaling(a, d) },
+            { "CurrentScaling", () => wrapper.CurrentScaling(a, d) },
+            { "OutputFormat", () => wrapper.OutputFormat(a, d) },
+            { "SetOutputFormat", () => wrapper.SetOutputFormat(a, d, OutputBpc.ColorDepthFlag1) },
+            { "ResetOutputFormat", () => wrapper.ResetOutputFormat(a, d) },
+            { "Video", () => wrapper.Video(a, new VideoSettingsRequest()) },
+        };
+        foreach (var call in disposed)
+            Throws<ObjectDisposedException>("disposed Wrapper: " + call.Key, call.Value);
+        var members = typeof(Wrapper).GetMembers(BindingFlags.Public | BindingFlags.Instance | BindingFlags.DeclaredOnly)
+                          .Where(m => (m is MethodInfo && !((MethodInfo)m).IsSpecialName) || m is PropertyInfo)
+                          .Select(m => m.Name).Where(n => n != "Dispose").Distinct();
+        foreach (string name in members)
+            Check(disposed.ContainsKey(name), "no case for a disposed Wrapper's " + name);
+
+        Console.WriteLine(failures == 0 ? "every check passed" : failures + " checks failed");
+        return failures == 0 ? 0 : 1;
+    }
+}
