@@ -8,7 +8,8 @@
 #   <libdir>/pkgconfig/vorkal.pc
 #   <libdir>/vorkal-sim/             the simulated VorkalLib and scenarios/ (Windows: sim/)
 #   the C interface (VorkalC, vorkal.h, vorkal-c.pc)   see capi/Install.cmake
-#   <docdir>/                        Guide.md and Simulator.md
+#   <docdir>/docs/                   Guide.md, Simulator.md, Report.md, C.md and the schemas
+#   <docdir>/examples/host/          the example host the guide links to
 #
 # The public headers include each other as "folder/File.h", so they keep their folders under
 # <includedir>/vorkal, which is the include directory a host gets.
@@ -78,8 +79,14 @@ if(TARGET VorkalLibRecorder)
 endif()
 
 # ---- Documentation ---------------------------------------------------------------------------
+# The host's documents, their schemas and the example host they link to, in the folders they have
+# in the sources, so that every relative link holds in both (scripts/example-host.sh follows them).
+file(GLOB VORKAL_SCHEMAS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.schema.json)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/Guide.md ${PROJECT_SOURCE_DIR}/docs/Simulator.md
-    DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT development)
+    ${PROJECT_SOURCE_DIR}/docs/Report.md ${PROJECT_SOURCE_DIR}/docs/C.md ${VORKAL_SCHEMAS}
+    DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT development)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/host DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+    COMPONENT development)
 
 # ---- CMake package and pkg-config file --------------------------------------------------------
 install(EXPORT VorkalTargets NAMESPACE Vorkal:: DESTINATION ${VORKAL_INSTALL_CMAKEDIR}
@@ -98,6 +105,12 @@ install(FILES ${PROJECT_BINARY_DIR}/VorkalConfig.cmake ${PROJECT_BINARY_DIR}/Vor
 # and a moved tree both give the right paths.
 file(RELATIVE_PATH VORKAL_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
 string(REGEX REPLACE "/$" "" VORKAL_PC_TO_PREFIX "${VORKAL_PC_TO_PREFIX}")
+# A host linked with these flags alone finds the library where it was installed: without the run
+# path it would build and then fail to start. Windows finds the DLLs beside the program or on PATH.
+set(VORKAL_PC_RUN_PATH "")
+if(NOT WIN32)
+    set(VORKAL_PC_RUN_PATH "-Wl,-rpath,\${libdir} ")
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/vorkal.pc.in ${PROJECT_BINARY_DIR}/vorkal.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/vorkal.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
     COMPONENT development)

@@ -3,7 +3,9 @@
 # tree as a separate project (find_package; natively also with pkg-config, and from the sources
 # with add_subdirectory and with FetchContent), and runs it on the
 # installed simulated VorkalLib with the shipped scenario. Checks on the way that every
-# installed header compiles on its own and that the simulator sits outside the library folders.
+# installed header compiles on its own, that the simulator sits outside the library folders and
+# that every relative link of the installed documents holds. A program built from the
+# pkg-config flags runs with no library path set.
 #   example-host.sh [<build dir>]                native build (default: build)
 #   example-host.sh --windows [<build dir>]      cross build (default: build-windows), run under
 #                                                Wine in the build's own prefix
@@ -61,6 +63,48 @@ done
 scenario_file=$(dirname "$sim")/scenarios/$scenario.json
 [ -f "$scenario_file" ] || fail "no $scenario_file"
 
+# Every relative link of the installed documents reaches an installed file (and, into a
+# document, one of its headings).
+python3 - "$prefix/share/doc" <<'PY' || fail "an installed document links to something not installed"
+import pathlib, re, sys
+def anchor(heading):
+    return re.sub(r"[^\w\- ]", "", heading.strip().lower()).replace(" ", "-")
+documents = sorted(pathlib.Path(sys.argv[1]).rglob("*.md"))
+broken = []
+for document in documents:
+    for target in re.findall(r"\]\(([^)\s]+)\)", document.read_text(encoding="utf-8")):
+        if re.match(r"[a-z]+:", target):
+            continue
+        path, _, fragment = target.partition("#")
+        linked = (document.parent / path).resolve() if path else document
+        if not linked.is_file():
+            broken.append("%s: %s (no such file)" % (document, target))
+        elif fragment and linked.suffix == ".md":
+            headings = re.findall(r"^#+ (.*)$", linked.read_text(encoding="utf-8"), re.M)
+            if fragment not in map(anchor, headings):
+                broken.append("%s: %s (no such heading)" % (document, target))
+print("\n".join(broken), file=sys.stderr)
+sys.exit(1 if broken or not documents else 0)
+PY
+for schema in docs/*.schema.json; do
+    [ -f "$prefix/share/doc/Vorkal/docs/${schema#docs/}" ] || fail "not installed: $schema"
+done
+
+# The installed Python package names the prefix's C library and simulator, relative to itself;
+# on Windows the C library, the library and the C# binding sit side by side in bin/.
+python3 - "$prefix/lib/python3/dist-packages/vorkal" <<'PY' || fail "the installed Python package names files not installed"
+import os, runpy, sys
+installed = runpy.run_path(os.path.join(sys.argv[1], "_installed.py"))
+missing = [installed[name] for name in ("C_LIBRARY", "SIMULATOR")
+           if not os.path.isfile(os.path.join(sys.argv[1], installed[name]))]
+sys.exit("missing: %s" % missing if missing else 0)
+PY
+if $windows; then
+    for file in VorkalC.dll VorkalWrapper.dll Vorkal.dll; do
+        [ -f "$prefix/bin/$file" ] || fail "not installed: bin/$file"
+    done
+fi
+
 # Natively the tool comes with its bash and zsh completion and its man page.
 if ! $windows; then
     for file in share/bash-completion/completions/vorkalctl share/zsh/vendor-completions/_vorkalctl \
@@ -86,7 +130,9 @@ else
     # The log file goes to a folder of the run's own.
     export XDG_DATA_HOME=$work/data
     mkdir -p "$XDG_DATA_HOME/Orvanta/Lumbra"
-    run_host() { VORKAL_SIM_SCENARIO=$scenario_file "$@" "$sim"; }
+    # A host of the prefix needs nothing set but the scenario: no library path, no search path.
+    clean=(env -i PATH=/usr/bin:/bin HOME="$work" XDG_DATA_HOME="$XDG_DATA_HOME" VORKAL_SIM_SCENARIO="$scenario_file")
+    run_host() { "${clean[@]}" "$@" "$sim"; }
 fi
 run_host "$work/host/vorkal-example-host$exe" > "$work/output.txt" || { cat "$work/output.txt"; fail "the example host failed"; }
 cat "$work/output.txt"
@@ -141,7 +187,8 @@ if ! $windows; then
     read -r -a pc_flags <<< "$(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags --libs vorkal)"
     g++ -std=c++20 -Wall -Wextra -Wpedantic -Werror examples/host/*.cpp "${pc_flags[@]}" -o "$work/host-pkgconfig" \
         || fail "building examples/host with pkg-config flags failed"
-    LD_LIBRARY_PATH=$(dirname "$(find "$prefix" -name 'libVorkalWrapper.so')") run_host "$work/host-pkgconfig" \
+    # Nothing but the flags: the program finds the installed library by itself.
+    run_host "$work/host-pkgconfig" \
         | grep -vE "$log_line" | diff -u "$work/printed.txt" - || fail "the pkg-config build prints something else"
 fi
 # The C interface's example, a C host found with find_package (Vorkal::VorkalC) and natively
@@ -158,10 +205,56 @@ if ! $windows; then
     read -r -a pc_flags <<< "$(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags --libs vorkal-c)"
     gcc -std=c99 -Wall -Wextra -Wpedantic -Werror capi/example/main.c "${pc_flags[@]}" -o "$work/c-host-pkgconfig" \
         || fail "building capi/example with pkg-config flags failed"
-    LD_LIBRARY_PATH=$(dirname "$(find "$prefix" -name 'libVorkalC.so')") run_host "$work/c-host-pkgconfig" \
+    run_host "$work/c-host-pkgconfig" \
         | grep -vE "$log_line" | diff -u <(grep -vE "$log_line" "$work/c-output.txt") - || fail "the pkg-config build of capi/example prints something else"
 fi
 if ! $windows; then
+    # docs/C.md's examples as the installed document has them, each run as written on the
+    # installed simulator: the C one built from vorkal-c.pc's flags, the Python ones on the
+    # installed package (PYTHONPATH, the document's one line), the C# one on the installed
+    # Vorkal.dll, copied with its config beside the program as a host's build does.
+    python3 - "$prefix/share/doc/Vorkal/docs/C.md" "$work/doc" <<'PY' || fail "docs/C.md lacks an example"
+import pathlib, re, sys
+text = pathlib.Path(sys.argv[1]).read_text(encoding="utf-8")
+folder = pathlib.Path(sys.argv[2])
+folder.mkdir()
+suffixes = {"c": ".c", "python": ".py", "csharp": ".cs"}
+found = {}
+for language, code in re.findall(r"^```(c|python|csharp)\n(.*?)^```$", text, re.S | re.M):
+    found[language] = found.get(language, 0) + 1
+    (folder / ("example-%d%s" % (found[language], suffixes[language]))).write_text(code, encoding="utf-8")
+sys.exit(0 if set(found) == set(suffixes) else "examples found: %s" % found)
+PY
+    python_dir=$prefix/lib/python3/dist-packages
+    dotnet_dir=$(dirname "$(find "$prefix" -name Vorkal.dll)")
+    [ -f "$python_dir/vorkal/__init__.py" ] || fail "the Python package is not installed in $python_dir"
+    [ -f "$dotnet_dir/Vorkal.dll.config" ] || fail "no Vorkal.dll.config beside $dotnet_dir/Vorkal.dll"
+    for example in "$work"/doc/example-*; do
+        case $example in
+            *.c)
+                read -r -a pc_flags <<< "$(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags --libs vorkal-c)"
+                gcc -std=c99 -Wall -Wextra -Wpedantic -Werror "$example" "${pc_flags[@]}" -o "${example%.c}" \
+                    || fail "docs/C.md's C example does not build"
+                run=("${example%.c}" "$sim") ;;
+            *.py)
+                run=(env PYTHONPATH="$python_dir" python3 "$example" "$scenario_file") ;;
+            *.cs)
+                cp "$dotnet_dir/Vorkal.dll" "$dotnet_dir/Vorkal.dll.config" "$work/doc/"
+                mcs -nologo -langversion:7 -warnaserror -r:"$work/doc/Vorkal.dll" -out:"${example%.cs}.exe" "$example" \
+                    || fail "docs/C.md's C# example does not build"
+                run=(mono "${example%.cs}.exe" "$sim") ;;
+        esac
+        (cd "$work/doc" && "${clean[@]}" "${run[@]}") > "$example.out" 2>&1 || { cat "$example.out"; fail "docs/C.md's example $(basename "$example") failed"; }
+        if grep -E "$log_line" "$example.out" | grep -q '|Error|'; then
+            cat "$example.out"; fail "docs/C.md's example $(basename "$example") logged failures"
+        fi
+    done
+    echo "example-host: docs/C.md's examples ran:" $(cd "$work/doc" && ls example-*.out | sed 's/\.out$//')
+    # The guide's line for Python, on the installed simulator alone.
+    "${clean[@]}" PYTHONPATH="$python_dir" python3 -m vorkal adapters --sim "$scenario_file" > "$work/python-adapters.txt" \
+        || { cat "$work/python-adapters.txt"; fail "python -m vorkal --sim failed on the installed package"; }
+    grep -q 'Simulated Integrated Graphics' "$work/python-adapters.txt" || fail "python -m vorkal listed no adapter"
+
     # A host that builds the project as part of its own, with add_subdirectory and with
     # FetchContent, gets the library and the simulator only (no tests, benchmarks or tools),
     # compiles it with its own settings, and prints the same.

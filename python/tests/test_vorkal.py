@@ -176,9 +176,12 @@ def test_every_function_of_the_header_is_declared():
     assert declared == set(_native._SIGNATURES)
 
 
-def test_the_example_lists_the_adapters():
-    run = subprocess.run([sys.executable, "-m", "vorkal", "adapters", "--vendor-lib", SIMULATOR, "--sim",
-                          str(EVERY_FEATURE)], capture_output=True, text=True)
+@pytest.mark.parametrize("simulator_named_by", ["--vendor-lib", "VORKAL_SIM_LIBRARY"])
+def test_the_example_lists_the_adapters(simulator_named_by):
+    arguments = ["--vendor-lib", SIMULATOR] if simulator_named_by == "--vendor-lib" else []
+    environment = dict(os.environ, VORKAL_SIM_LIBRARY=SIMULATOR) if not arguments else None
+    run = subprocess.run([sys.executable, "-m", "vorkal", "adapters", "--sim", str(EVERY_FEATURE)] + arguments,
+                         env=environment, capture_output=True, text=True)
     assert run.returncode == 0, run.stderr
     assert "Simulated Integrated Graphics" in run.stdout
 

@@ -145,6 +145,17 @@ def set_runtime_path(path):
     _check(_lib.vorkal_set_runtime_path(_utf8(path, "path", path=True)), "vklSetRuntimePath")
 
 
+def simulate(scenario, simulator=None):
+    """The next load takes the simulated VorkalLib (by default the one installed with this
+    package, or the file VORKAL_SIM_LIBRARY names) playing the scenario file `scenario`."""
+    scenario = _utf8(scenario, "scenario", path=True).decode("utf-8")
+    simulator = _native.simulator_path() if simulator is None else simulator
+    if not simulator:
+        raise FileNotFoundError("no simulated VorkalLib installed with the package; set VORKAL_SIM_LIBRARY")
+    set_runtime_path(simulator)
+    os.environ["VORKAL_SIM_SCENARIO"] = scenario
+
+
 # ---- Log ----------------------------------------------------------------------------------
 
 def log_info(message):

@@ -1,6 +1,5 @@
-"""python -m vorkal adapters [--sim SCENARIO --simulator LIBRARY]: lists the graphics adapters."""
+"""python -m vorkal adapters [--vendor-lib LIBRARY] [--sim SCENARIO]: lists the graphics adapters."""
 import argparse
-import os
 import sys
 
 import vorkal
@@ -11,12 +10,17 @@ def main(argv=None):
     parser.add_argument("command", choices=["adapters"])
     parser.add_argument("--vendor-lib", help="load the vendor library from this full path")
     parser.add_argument("--sim", metavar="SCENARIO",
-                        help="run on the simulated VorkalLib (--vendor-lib) with this scenario file")
+                        help="run on the simulated VorkalLib with this scenario file: the one installed with "
+                        "the package (VORKAL_SIM_LIBRARY names another), or the file --vendor-lib names")
     options = parser.parse_args(argv)
-    if options.sim:
-        os.environ["VORKAL_SIM_SCENARIO"] = options.sim
-    if options.vendor_lib:
-        vorkal.set_runtime_path(options.vendor_lib)
+    try:
+        if options.sim:
+            vorkal.simulate(options.sim, options.vendor_lib)
+        elif options.vendor_lib:
+            vorkal.set_runtime_path(options.vendor_lib)
+    except (FileNotFoundError, vorkal.VorkalError) as error:
+        print("vorkal: %s" % error, file=sys.stderr)
+        return 2
     try:
         with vorkal.Wrapper() as wrapper:
             for adapter in wrapper.get_adapters_info():

@@ -10,12 +10,34 @@ _FILE_NAMES = {"win32": ["VorkalC.dll"], "darwin": ["libVorkalC.dylib"]}.get(
     sys.platform, ["libVorkalC.so.0", "libVorkalC.so"])
 
 
+_HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def _installed(name):
+    """The full path of a file cmake --install put in this package's prefix, or None when the
+    package was not installed that way (a venv of the sources, a copy)."""
+    try:
+        from . import _installed as installed
+    except ImportError:
+        return None
+    return os.path.normpath(os.path.join(_HERE, getattr(installed, name)))
+
+
+def simulator_path():
+    """The simulated VorkalLib: the file VORKAL_SIM_LIBRARY names, else the one installed in this
+    package's prefix; None when there is neither."""
+    return os.environ.get("VORKAL_SIM_LIBRARY") or _installed("SIMULATOR")
+
+
 def _candidates():
     named = os.environ.get("VORKAL_C_LIBRARY")
     if named:
         yield named
         return
-    here = os.path.dirname(os.path.abspath(__file__))
+    installed = _installed("C_LIBRARY")
+    if installed and os.path.exists(installed):
+        yield installed
+    here = _HERE
     for name in _FILE_NAMES:
         beside = os.path.join(here, name)
         if os.path.exists(beside):
