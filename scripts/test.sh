@@ -85,19 +85,20 @@ sanitizers() {
     bash python/run-tests.sh build-sanitize
 }
 # ThreadSanitizer (clang 14): the concurrency suite, several Wrappers in several threads with
-# the log moving under them, in a build of its own; any report fails the stage. The runtime
+# the log moving under them, and a C host of several threads on VorkalC (capi.c_threads), in a
+# build of its own; any report fails the stage. The runtime
 # aborts under some kernels' address layouts, so it runs with randomisation off where the
 # system allows that.
 tsan() {
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang-14 \
         -DCMAKE_CXX_COMPILER=clang++-14 -DVORKAL_TSAN=ON -DVORKAL_BUILD_BENCHMARKS=OFF
-    cmake --build build-tsan -j "$jobs" --target concurrency_tests VorkalLib
+    cmake --build build-tsan -j "$jobs" --target concurrency_tests VorkalLib c_threads_host
     local fixed=()
     if setarch "$(uname -m)" -R true 2> /dev/null; then
         fixed=(setarch "$(uname -m)" -R)
     fi
     TSAN_OPTIONS=halt_on_error=1:exitcode=66 "${fixed[@]}" \
-        ctest --test-dir build-tsan -j "$jobs" -R '^Concurrency\.' --no-tests=error --output-on-failure
+        ctest --test-dir build-tsan -j "$jobs" -R '^(Concurrency\.|capi\.c_threads$)' --no-tests=error --output-on-failure
 }
 # Fuzzing: every target of fuzz/ for 18 seconds, one worker, in a clang configuration of its
 # own (scripts/fuzz.sh, which builds it and keeps the corpora in build-fuzz/corpus). A sanitizer
