@@ -1,8 +1,8 @@
 // The forwarding entry points: VorkalLib's whole C interface under its own names.
 //
 // Each one looks the function of its own name up in the loaded vendor library, on every call
-// (nothing is cached, so a reloaded library is always the one called), and calls it with the
-// arguments unchanged. When the library is not loaded, or lacks that entry, the caller gets
+// (nothing is cached, so a reloaded library is the one called; inside a LoadScope of an
+// earlier load, none is), and calls it with the arguments unchanged. When the library is not loaded, or lacks that entry, the caller gets
 // VKL_RESULT_ERROR_NOT_LOADED and its arguments are not touched. Nothing is logged. Each call holds
 // the load it calls into until it returns (see Loader.h), without a lock.
 #include "vendor/Loader.h"

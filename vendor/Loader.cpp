@@ -31,6 +31,8 @@ namespace Vendor {
 
 struct Load {
     std::atomic<std::uint64_t> holds{0}; // 0: the record is free for a later load
+    // Set while the load's vklSetRuntimePath is given the pending record, under loaderLock.
+    std::atomic<bool> receivingRecord{false};
     // Written only while the record is free, read only under a hold.
     Platform::ModuleHandle module = nullptr;
     std::uint64_t number = 0;
@@ -50,7 +52,9 @@ std::atomic<std::uint64_t> latestLoad{0};
 
 // The loader's lock: taken by vklInit to load, and by the calls that read or change the
 // pending runtime path. Never taken on the forwarding path, and never held across the
-// library's own vklInit or vklClose.
+// library's own vklInit or vklClose. It is held across the system loader's load (the library's
+// start-up code runs inside it) and across the loaded library's vklSetRuntimePath; a call back
+// into the loader from either, on the same thread, never takes it again (see lockedByCall).
 std::mutex loaderLock;
 Load staticRecords[4];
 Load* records = nullptr;                          // made beyond the static ones, under loaderLock
@@ -63,11 +67,32 @@ char failureReason[512] = {};
 bool loadFailed = false;
 
 VORKAL_FAST_TLS thread_local std::uint64_t scopeLoad = 0;
-// What this thread's loader call holds while it is inside the vendor library, so that a fault
-// guard's jump out of it can give them back (RecoverFromFault). Plain values, no destructors:
-// nothing in these frames needs unwinding.
-thread_local Load* heldByCall = nullptr;
+// What this thread's loader calls hold while they are inside the vendor library, so that a
+// fault guard's jump out of them can give it back (RecoverFromFault): the holds of the calls in
+// flight (more than one when the vendor's code calls the loader back), the load receiving the
+// pending record, and the loader's lock. Plain values, no destructors: nothing in these frames
+// needs unwinding.
+constexpr int kMaxHeldByCalls = 8;
+thread_local Load* heldByCalls[kMaxHeldByCalls] = {};
+thread_local int heldByCallsDepth = 0;
+thread_local Load* receivingByCall = nullptr;
 thread_local bool lockedByCall = false;
+
+// Counts a hold as this thread's while its vendor call runs. Beyond the depth kept, a hold is
+// not counted: a fault there costs a module that stays loaded, never a double release.
+void PushHeld(Load* load) {
+    if (heldByCallsDepth < kMaxHeldByCalls) {
+        heldByCalls[heldByCallsDepth] = load;
+    }
+    ++heldByCallsDepth;
+}
+
+void PopHeld() {
+    --heldByCallsDepth;
+    if (heldByCallsDepth < kMaxHeldByCalls) {
+        heldByCalls[heldByCallsDepth] = nullptr;
+    }
+}
 
 void Lock() {
     loaderLock.lock();
@@ -99,6 +124,21 @@ Load* HoldLoad() {
             }
         }
     }
+}
+
+// Holds the current load once its pending record has been passed on, waiting on the loader's
+// lock while it is being passed (a load receives the record before anything but a forwarder
+// reaches it); null while not loaded. Not for a call made back from the vendor's code inside
+// the loader, which holds that lock already.
+Load* HoldReady() {
+    Load* load = HoldLoad();
+    if (load != nullptr && load->receivingRecord.load(std::memory_order_acquire)) {
+        Vendor::Release(load);
+        Lock();
+        load = HoldLoad();
+        Unlock();
+    }
+    return load;
 }
 
 // Confines the search for a bare file name to the system folder (and the DLL's own
@@ -227,29 +267,53 @@ _vkl_result_t OpenLibraryFile(_vkl_init_args_t* pInitDesc, Load*& opened) {
     return VKL_RESULT_SUCCESS;
 }
 
-// Loads the library and makes it the current load, held once more for the caller. Under
-// loaderLock, while not loaded. Nothing with a destructor lives in this frame.
+// Loads the library and makes it the current load at once, then passes the pending record to
+// the library's own vklSetRuntimePath under a hold of this call's, which it hands on to the
+// caller in `held`; from the publication on, the library is loaded whatever that call does (a
+// fault inside it gives back only the call's hold). `held` is null when the vendor's own code
+// closed the library from inside that call. Under loaderLock, while not loaded. Nothing with a
+// destructor lives in this frame.
 _vkl_result_t LoadLibraryFile(_vkl_init_args_t* pInitDesc, Load*& held) {
     Load* load = nullptr;
     const _vkl_result_t opened = OpenLibraryFile(pInitDesc, load);
     if (opened != VKL_RESULT_SUCCESS) {
         return opened;
     }
-    // Held by this call only while the pending record is passed on, before any other call can
-    // reach the library; then published, which is the second hold.
-    load->holds.store(1, std::memory_order_release);
-    if (pRuntimeArgs != nullptr) {
-        if (const auto entry = Vendor::EntryOf<SetRuntimePathFunction>(load, "vklSetRuntimePath")) {
-            heldByCall = load;
-            static_cast<void>(entry(pRuntimeArgs)); // its result is not ours
-            heldByCall = nullptr;
-        }
-    }
-    load->holds.fetch_add(1, std::memory_order_relaxed);
+    _vkl_runtime_path_args_t* const pending = pRuntimeArgs;
+    load->receivingRecord.store(pending != nullptr, std::memory_order_relaxed);
+    load->holds.store(2, std::memory_order_release); // the publication's and this call's
     latestLoad.store(load->number, std::memory_order_release);
     current.store(load, std::memory_order_release);
+    if (pending != nullptr) {
+        if (const auto entry = Vendor::EntryOf<SetRuntimePathFunction>(load, "vklSetRuntimePath")) {
+            receivingByCall = load;
+            PushHeld(load);
+            static_cast<void>(entry(pending)); // its result is not ours
+            PopHeld();
+            receivingByCall = nullptr;
+        }
+        load->receivingRecord.store(false, std::memory_order_release);
+    }
+    if (current.load(std::memory_order_acquire) != load) {
+        Vendor::Release(load); // closed from inside: the module goes with the last hold
+        load = nullptr;
+    }
     held = load;
     return VKL_RESULT_SUCCESS;
+}
+
+// Calls the load's entry of this name with `args`, counting the call's hold as this thread's
+// while it runs; VKL_RESULT_ERROR_NOT_LOADED when the load has no such entry.
+template <class Function, class... Args>
+_vkl_result_t CallHeld(Load* load, const char* name, Args... args) {
+    const auto entry = Vendor::EntryOf<Function>(load, name);
+    if (entry == nullptr) {
+        return VKL_RESULT_ERROR_NOT_LOADED;
+    }
+    PushHeld(load);
+    const _vkl_result_t result = entry(args...);
+    PopHeld();
+    return result;
 }
 
 } // namespace
@@ -302,10 +366,15 @@ LoadScope::~LoadScope() {
 }
 
 void RecoverFromFault() {
-    if (Load* const load = heldByCall) {
-        heldByCall = nullptr;
-        Release(load);
+    if (Load* const load = receivingByCall) {
+        receivingByCall = nullptr;
+        load->receivingRecord.store(false, std::memory_order_release);
     }
+    for (int depth = std::min(heldByCallsDepth, kMaxHeldByCalls); depth > 0; --depth) {
+        Release(heldByCalls[depth - 1]);
+        heldByCalls[depth - 1] = nullptr;
+    }
+    heldByCallsDepth = 0;
     if (lockedByCall) {
         Unlock();
     }
@@ -323,6 +392,12 @@ Platform::ModuleHandle GetLoaderHandle() {
 
 LoadFailure GetLastLoadFailure() {
     LoadFailure failure;
+    if (lockedByCall) { // asked from vendor code the loader is running: the lock is ours already
+        if (loadFailed) {
+            failure = {true, failedPath, failureReason};
+        }
+        return failure;
+    }
     Lock();
     try {
         if (loadFailed) {
@@ -380,27 +455,41 @@ _vkl_result_t GetVorkalAPIDLLPath(_vkl_init_args_t* pInitArgs, char16_t* pwcDLLP
 }
 
 _vkl_result_t Init(_vkl_init_args_t* pInitDesc, _vkl_api_handle_t** phAPIHandle, std::uint64_t* loadNumber) {
-    Load* load = HoldLoad();
-    if (load == nullptr) {
-        Lock();
-        load = HoldLoad(); // another thread may have loaded it meanwhile
+    Load* load = nullptr;
+    if (lockedByCall) {
+        // Called back from vendor code this thread's loader is running. Inside the loaded
+        // library's vklSetRuntimePath the library is loaded; inside its start-up code nothing
+        // is, and nothing may change while the system loader runs.
+        load = HoldLoad();
         if (load == nullptr) {
-            const _vkl_result_t loaded = LoadLibraryFile(pInitDesc, load);
-            if (loaded != VKL_RESULT_SUCCESS) {
-                Unlock();
-                return loaded;
+            return VKL_RESULT_ERROR_NOT_LOADED;
+        }
+    } else {
+        load = HoldReady();
+        if (load == nullptr) {
+            Lock();
+            load = HoldLoad(); // another thread may have loaded it meanwhile
+            if (load == nullptr) {
+                const _vkl_result_t loaded = LoadLibraryFile(pInitDesc, load);
+                if (loaded != VKL_RESULT_SUCCESS) {
+                    Unlock();
+                    return loaded;
+                }
+            }
+            Unlock();
+            if (load == nullptr) {
+                return VKL_RESULT_ERROR_NOT_LOADED; // the library closed itself while loading
             }
         }
-        Unlock();
     }
     _vkl_result_t result = VKL_RESULT_ERROR_NOT_LOADED;
     if (const auto entry = EntryOf<InitFunction>(load, "vklInit")) {
         if (loadNumber != nullptr) {
             *loadNumber = load->number;
         }
-        heldByCall = load;
+        PushHeld(load);
         result = entry(pInitDesc, phAPIHandle);
-        heldByCall = nullptr;
+        PopHeld();
     }
     Release(load);
     return result;
@@ -413,21 +502,28 @@ extern "C" VORKAL_API _vkl_result_t vklInit(_vkl_init_args_t* pInitDesc, _vkl_ap
 }
 
 extern "C" VORKAL_API _vkl_result_t vklClose(_vkl_api_handle_t* hAPIHandle) {
+    // Called back from the vendor's start-up code, the library is not loaded yet and the pending
+    // runtime path is the load's: nothing changes.
+    const bool calledBack = lockedByCall;
+    Load* const load = calledBack ? HoldLoad() : HoldReady();
+    if (calledBack && load == nullptr) {
+        return VKL_RESULT_ERROR_NOT_LOADED;
+    }
     _vkl_result_t result = VKL_RESULT_ERROR_NOT_LOADED;
-    if (Load* const load = HoldLoad()) {
-        if (const auto entry = Vendor::EntryOf<CloseFunction>(load, "vklClose")) {
-            heldByCall = load;
-            result = entry(hAPIHandle);
-            heldByCall = nullptr;
-            // Not loaded at once for every new call; the module goes with the last hold. Only
-            // one of two closes that succeed together unpublishes the load.
-            Load* published = load;
-            if (result == VKL_RESULT_SUCCESS &&
-                current.compare_exchange_strong(published, nullptr, std::memory_order_acq_rel)) {
-                Vendor::Release(load);
-            }
+    if (load != nullptr) {
+        result = CallHeld<CloseFunction>(load, "vklClose", hAPIHandle);
+        // Not loaded at once for every new call; the module goes with the last hold. Only one of
+        // two closes that succeed together unpublishes the load.
+        Load* published = load;
+        if (result == VKL_RESULT_SUCCESS &&
+            current.compare_exchange_strong(published, nullptr, std::memory_order_acq_rel)) {
+            Vendor::Release(load);
         }
         Vendor::Release(load);
+    }
+    if (calledBack) {
+        pRuntimeArgs = nullptr; // the lock is this thread's already
+        return result;
     }
     Lock();
     pRuntimeArgs = nullptr;
@@ -436,17 +532,20 @@ extern "C" VORKAL_API _vkl_result_t vklClose(_vkl_api_handle_t* hAPIHandle) {
 }
 
 extern "C" VORKAL_API _vkl_result_t vklSetRuntimePath(_vkl_runtime_path_args_t* pArgs) {
-    Lock();
+    const bool calledBack = lockedByCall;
+    if (!calledBack) {
+        Lock();
+    }
     if (Load* const load = HoldLoad()) {
-        Unlock();
-        _vkl_result_t result = VKL_RESULT_ERROR_NOT_LOADED;
-        if (const auto entry = Vendor::EntryOf<SetRuntimePathFunction>(load, "vklSetRuntimePath")) {
-            heldByCall = load;
-            result = entry(pArgs);
-            heldByCall = nullptr;
+        if (!calledBack) {
+            Unlock();
         }
+        const _vkl_result_t result = CallHeld<SetRuntimePathFunction>(load, "vklSetRuntimePath", pArgs);
         Vendor::Release(load);
         return result;
+    }
+    if (calledBack) {
+        return VKL_RESULT_ERROR_NOT_LOADED; // from the start-up code: the pending path stays the load's
     }
     // Decided under the lock, so a load in another thread either sees this record or has
     // already made the library loaded.

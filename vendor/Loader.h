@@ -1,7 +1,13 @@
 // The loader's process-wide state as the rest of the library sees it.
 //
 // Threads: every function here, and the loader's exported vklInit, vklClose and
-// vklSetRuntimePath, may be called from any thread at any time. A load is the library file
+// vklSetRuntimePath, may be called from any thread at any time. A load is published as soon as
+// its module is stored; until it has passed a pending runtime path on to the library's own
+// vklSetRuntimePath, vklInit, vklClose and vklSetRuntimePath on other threads wait for it, while
+// forwarders reach the library already. Called back on the loading thread from the vendor's
+// code (its start-up while the system loader runs, or its vklSetRuntimePath), they never wait:
+// from the start-up code they answer VKL_RESULT_ERROR_NOT_LOADED and change nothing; from the
+// vklSetRuntimePath they act on the loaded library. A load is the library file
 // loaded by one vklInit until the vklClose that unloads it; each load has a number of its own,
 // counted from 1 for the process. A successful vklClose makes the library "not loaded" at once
 // for every call that starts afterwards, while the module itself is released when the last
@@ -62,8 +68,10 @@ private:
 // as it was when the call fails before the library's own vklInit is called).
 _vkl_result_t Init(_vkl_init_args_t* pInitDesc, _vkl_api_handle_t** phAPIHandle, std::uint64_t* load);
 
-// Lets go of what this thread's loader call held when a fault guard cut it short inside the
-// vendor library (the load it was calling, the loader's own lock); harmless otherwise.
+// Lets go of what this thread's loader calls held when a fault guard cut them short inside the
+// vendor library (the holds of the calls in flight, the loader's own lock, the mark of a load
+// receiving the pending record); harmless otherwise. A load published before the fault stays
+// loaded.
 void RecoverFromFault();
 
 // The loaded vendor library's module handle (null while not loaded); it may be unloaded by

@@ -7,7 +7,8 @@
  * byte reads as true, and this library writes 1 or 0. Records the library only passes along
  * stay incomplete types (see VorkalTypes.h).
  *
- * Usable from C and C++. All functions may be called from one thread at a time.
+ * Usable from C and C++. Every function may be called from any thread at any time; the loader
+ * and the forwarders say what holds when calls meet (vendor/Loader.h).
  */
 #ifndef VORKAL_VENDOR_VORKALLIB_H
 #define VORKAL_VENDOR_VORKALLIB_H
@@ -38,7 +39,7 @@ typedef uint16_t vkl_char16_t;
 /* Result codes this library returns, logs or tests. Any nonzero code is a failure. */
 #define VKL_RESULT_SUCCESS ((_vkl_result_t)0x00000000u)
 #define VKL_RESULT_ERROR_NOT_LOADED ((_vkl_result_t)0x40000001u)          /* library not loaded, or entry missing */
-#define VKL_RESULT_ERROR_OUT_OF_MEMORY ((_vkl_result_t)0x40000005u)       /* path buffer allocation failed */
+#define VKL_RESULT_ERROR_OUT_OF_MEMORY ((_vkl_result_t)0x40000005u)       /* memory could not be had: the path buffer, a load record, the handle tables, display rows */
 #define VKL_RESULT_ERROR_NO_ADAPTER ((_vkl_result_t)0x40000007u)          /* no adapter found */
 #define VKL_RESULT_ERROR_UNSUPPORTED_VERSION ((_vkl_result_t)0x40000009u) /* version not supported */
 #define VKL_RESULT_ERROR_NULL_API_HANDLE ((_vkl_result_t)0x4000000Du)     /* no API handle */

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "sim/SimControl.h"
 #include "support/WrapperFixture.h"
 #include "support/WrapperTestAccess.h"
 
@@ -88,6 +89,27 @@ TEST_F(AccessFault, InEveryInitIsLoggedEachTimeAndTheLibraryStaysLoaded) {
     sim.ClearInjections();
     MarkLog();
     ASSERT_TRUE(wrapper.InitializeVorkalLibraryHandle());
+    EXPECT_EQ(sim.Calls("vklSetRuntimePath").size(), 1u);
+    EXPECT_EQ(wrapper.GetAdaptersInfo().size(), 1u);
+    EXPECT_TRUE(NewLines().empty());
+}
+
+// The library is loaded once its module is stored; a fault while it receives the pending
+// runtime path cuts that call short and nothing else: forwarders reach it, and the next open
+// goes straight to its vklInit without handing the path over again.
+TEST_F(AccessFault, InTheLoadsSetRuntimePathLeavesTheLibraryLoaded) {
+    sim.Load(OneAdapter());
+    sim.FaultOfKindIn("vklSetRuntimePath", VKLSIM_FAULT_ACCESS, 1);
+    EXPECT_FALSE(wrapper.InitializeVorkalLibraryHandle());
+    ExpectFaultLine(NewLines(), "InitializeVorkalLibraryHandle");
+    EXPECT_TRUE(sim.Calls("vklInit").empty());
+    std::uint32_t count = 0;
+    EXPECT_NE(vklEnumerateDevices(nullptr, &count, nullptr), VKL_RESULT_ERROR_NOT_LOADED);
+    EXPECT_EQ(sim.Calls("vklEnumerateDevices").size(), 1u);
+
+    MarkLog();
+    ASSERT_TRUE(wrapper.InitializeVorkalLibraryHandle());
+    EXPECT_EQ(sim.Calls("vklInit").size(), 1u);
     EXPECT_EQ(sim.Calls("vklSetRuntimePath").size(), 1u);
     EXPECT_EQ(wrapper.GetAdaptersInfo().size(), 1u);
     EXPECT_TRUE(NewLines().empty());

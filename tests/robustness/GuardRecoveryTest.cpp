@@ -25,8 +25,9 @@ TEST_F(GuardRecovery, NothingIsLeftBehindByAnInterruptedLoadInitOrClose) {
     sim.FaultOfKindIn("vklClose", VKLSIM_FAULT_ACCESS, 1);
     wrapper.CloseVorkalLibraryHandle();
     EXPECT_EQ(NewLines().size(), 3u);
-    // The interrupted load let its module go: the next one loaded the library again.
-    EXPECT_EQ(sim.Calls("vklSetRuntimePath").size(), 2u);
+    // The interrupted hand-over of the runtime path kept the library loaded: it was not loaded
+    // again, and the path went over once.
+    EXPECT_EQ(sim.Calls("vklSetRuntimePath").size(), 1u);
 }
 
 } // namespace

@@ -2,11 +2,14 @@
 // the real load path.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/Platform.h"
 #include "support/SimEnvironment.h"
@@ -96,6 +99,32 @@ TEST(Loader, RuntimePathRecordReachesTheLoadedLibraryBeforeItsInit) {
     EXPECT_EQ(journal[0].function, "vklSetRuntimePath");
     EXPECT_EQ(journal[0].Arg("pArgs").value, reinterpret_cast<std::uintptr_t>(&sim.RuntimePathArgs()));
     EXPECT_EQ(journal[1].function, "vklInit");
+}
+
+// The library is loaded from the moment its module is stored: while it receives the pending
+// record, forwarders on other threads reach it, and another thread's vklInit waits until the
+// record has been passed on.
+TEST(Loader, WhileTheRecordIsPassedOnForwardersReachTheLibraryAndInitsWait) {
+    SimEnvironment sim;
+    sim.Hold("vklSetRuntimePath");
+    _vkl_api_handle_t* first = nullptr;
+    _vkl_api_handle_t* second = nullptr;
+    std::thread loading([&] { EXPECT_EQ(sim.TryInit(&first), VKL_RESULT_SUCCESS); });
+    sim.AwaitHeldCalls(1);
+    EXPECT_NE(AnyForwardedCall(), VKL_RESULT_ERROR_NOT_LOADED);
+    std::thread opening([&] { EXPECT_EQ(sim.TryInit(&second), VKL_RESULT_SUCCESS); });
+    // Long enough for the second vklInit to reach the loader before the record is let through.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    sim.Hold("");
+    loading.join();
+    opening.join();
+
+    std::vector<std::string> order;
+    for (const auto& call : sim.Journal()) {
+        order.push_back(call.function);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"vklEnumerateDevices", "vklSetRuntimePath", "vklInit", "vklInit"}));
+    EXPECT_EQ(vklClose(first), VKL_RESULT_SUCCESS);
 }
 
 TEST(Loader, ASecondInitWhileLoadedOpensASecondContext) {
