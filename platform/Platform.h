@@ -7,9 +7,10 @@
 //
 // Differences between the systems that callers can see:
 // - Library files: "VorkalLib.dll" on Windows, "libVorkalLib.so" on POSIX. A bare file name is
-//   looked up where the system loader looks by default (the system folder on Windows with the
-//   loader flag 0x00000800; the dynamic linker's own search on POSIX), never in the current
-//   folder. A loaded DLL cannot be replaced on disk on Windows; a .so can. On Windows a bare
+//   looked up where the system loader looks by default: on Windows the system folder with the
+//   loader flag 0x00000800, never the current folder; on POSIX the dynamic linker's own search,
+//   which takes the current folder too where LD_LIBRARY_PATH names it (an empty entry or
+//   "."). A loaded DLL cannot be replaced on disk on Windows; a .so can. On Windows a bare
 //   name also matches a module of that name the process has loaded already, from wherever it
 //   came: the system's rule, whatever the flags.
 // - Known folders: shell folders 28 and 35 on Windows; $XDG_DATA_HOME (else
@@ -39,8 +40,9 @@ std::u16string_view LibraryFileNamePattern();
 
 // Loads the library named by `path` (a bare file name or a full path, UTF-16) and returns its
 // handle, or null on failure with the system's reason in `error` when given. `flags` is the
-// Windows loader flag word; POSIX honours it by never searching the current folder, which its
-// loader does not do anyway.
+// Windows loader flag word; POSIX ignores it: its dynamic linker searches as the environment
+// and the program say (the current folder too, where LD_LIBRARY_PATH holds an empty entry or
+// ".").
 ModuleHandle LoadLibrary(const char16_t* path, std::uint32_t flags, std::string* error = nullptr);
 
 // The entry of the loaded module with this ASCII name, or null when it has none.
@@ -79,8 +81,10 @@ public:
 };
 
 // Runs `call(context)` and turns a fault that nothing inside it handles into an AccessFault
-// (invalid memory access, a stack overflow included) or an UnhandledFault, whose message
-// describes the fault. C++ exceptions pass through unchanged.
+// (invalid memory access) or an UnhandledFault, whose message describes the fault. A stack
+// overflow is an AccessFault on POSIX (SIGSEGV, taken on the guard's alternate stack) and an
+// UnhandledFault on Windows ("structured exception 0xC00000FD"; the stack's guard page is put
+// back, so the next overflow is caught the same way). C++ exceptions pass through unchanged.
 //
 // What is caught: on POSIX only faults the kernel raised on this thread while the call runs
 // (SIGSEGV, SIGBUS, SIGFPE, SIGILL), and none inside the dynamic linker's load or unload of a

@@ -363,8 +363,9 @@ std::u16string_view LibraryFileNamePattern() {
 }
 
 ModuleHandle LoadLibrary(const char16_t* path, std::uint32_t /*flags*/, std::string* error) {
-    // A name without a slash is searched by the dynamic linker's own rules (its cache, the
-    // system folders, LD_LIBRARY_PATH), which never include the current folder by default.
+    // A name without a slash is searched by the dynamic linker's own rules (LD_LIBRARY_PATH,
+    // run paths, its cache, the system folders): the current folder only where one of them
+    // names it, as an empty entry or "." of LD_LIBRARY_PATH does.
     const std::string file = Utf16ToUtf8(path != nullptr ? std::u16string_view(path) : std::u16string_view());
     if (file.empty()) {
         // dlopen would hand out the main program, whose global scope holds our own entries.
