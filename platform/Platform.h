@@ -147,22 +147,26 @@ bool IsColourTerminal(StandardStream stream);
 // How much of a line an append stored.
 enum class Appended {
     Whole,   // the line and its line end
-    Nothing, // no byte of the line (the line end asked for before it may have gone in)
+    Nothing, // no byte of the line (the line end put before it may have gone in)
     Part,    // some bytes of the line but not its end: the file now ends inside a line
 };
 
 // Appends `utf8Line` and the platform line end to the file at `path`, creating the file (never
-// its folders) when missing; with `lineEndFirst`, a line end goes before the line, to end a
-// line an earlier short append left open. Refuses a path that is a link or a file with more
-// than one hard link, so a privileged writer cannot be steered to another file, and a path
-// with a zero character inside. Raises no signal, as WriteStandardOutputLine.
+// its folders) when missing. When the file is not empty and its last byte is not LF (a line
+// some writer, this process or another, left open when its append was cut short), a line end
+// goes before the line, so the line stands whole; a file this process may write but not read
+// is appended to without that look. Refuses a path that is a link or a file with more than one
+// hard link, so a privileged writer cannot be steered to another file; one that is no regular
+// file (a FIFO, a device; on Windows a named pipe, NUL, CON), so the open never blocks on a
+// FIFO without a reader; and a path with a zero character inside. Raises no signal, as
+// WriteStandardOutputLine.
 //
 // With `trustedLength` below the path's length, the first `trustedLength` characters name a
 // folder whose own path may hold links (the system's); from there on every folder and the file
 // are opened one by one, and a link (on Windows any reparse point: a junction too) at any of
 // them refuses the path, so that no one who can write in that folder can steer the file to a
 // folder of their choice.
-Appended AppendLineToFile(std::u16string_view path, std::string_view utf8Line, bool lineEndFirst = false,
+Appended AppendLineToFile(std::u16string_view path, std::string_view utf8Line,
                           std::size_t trustedLength = std::u16string_view::npos);
 
 // What a read of a file gave: the file's identity (another file at the same path, as after a

@@ -304,7 +304,8 @@ std::size_t WriteAll(int fd, iovec* parts, int count, SignalsHeldBack& signals) 
 // Opens the file at `file` only if it is a regular file of its own: O_NOFOLLOW refuses a final
 // symbolic link, O_NONBLOCK keeps a FIFO from blocking the open, and a device, a FIFO, a folder
 // or a file with more than one hard link is closed again at once. Returns the descriptor, or
-// -1; `status` describes the file opened.
+// -1 with errno the failed open's (EINVAL for a file refused once open); `status` describes the
+// file opened.
 //
 // With `trustedBytes` below the length of `file`, the folders after its first `trustedBytes`
 // bytes are opened one at a time with O_NOFOLLOW, so a link at any of them refuses the path.
@@ -317,6 +318,7 @@ int OpenRegularFile(const char* file, int flags, struct stat& status, std::size_
     } else {
         const std::string trusted = trustedBytes == 0 ? std::string("/") : std::string(file, trustedBytes);
         int folder = open(trusted.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int error = errno;
         std::size_t start = trustedBytes;
         while (folder >= 0) {
             while (file[start] == '/') {
@@ -325,10 +327,12 @@ int OpenRegularFile(const char* file, int flags, struct stat& status, std::size_
             const char* slash = std::strchr(file + start, '/');
             if (slash == nullptr) {
                 fd = openat(folder, file + start, flags | kFileFlags, 0644);
+                error = errno;
                 break;
             }
             const std::string name(file + start, static_cast<std::size_t>(slash - (file + start)));
             const int next = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            error = errno;
             close(folder);
             folder = next;
             start = static_cast<std::size_t>(slash - file);
@@ -336,12 +340,14 @@ int OpenRegularFile(const char* file, int flags, struct stat& status, std::size_
         if (folder >= 0) {
             close(folder);
         }
+        errno = error;
     }
     if (fd < 0) {
         return -1;
     }
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink != 1) {
         close(fd);
+        errno = EINVAL;
         return -1;
     }
     return fd;
@@ -598,8 +604,7 @@ void WriteStandardOutputLine(std::string_view utf8Line) {
     static_cast<void>(WriteAll(STDOUT_FILENO, parts, 2, signals));
 }
 
-Appended AppendLineToFile(std::u16string_view path, std::string_view utf8Line, bool lineEndFirst,
-                          std::size_t trustedLength) {
+Appended AppendLineToFile(std::u16string_view path, std::string_view utf8Line, std::size_t trustedLength) {
     // The system reads a path only up to its first zero, which would name another file.
     if (path.empty() || path.find(u'\0') != std::u16string_view::npos) {
         return Appended::Nothing;
@@ -618,10 +623,25 @@ Appended AppendLineToFile(std::u16string_view path, std::string_view utf8Line, b
     struct stat status {};
     const std::size_t trustedBytes =
         trustedLength < path.size() ? Utf16ToUtf8(path.substr(0, trustedLength), nullptr, 0) : std::string::npos;
-    const int fd = OpenRegularFile(file, O_WRONLY | O_APPEND | O_CREAT, status, trustedBytes);
+    // Opened for reading too, to see how the file ends; O_APPEND still puts every write at the
+    // end. A file this process may write but not read is appended to unseen.
+    int fd = OpenRegularFile(file, O_RDWR | O_APPEND | O_CREAT, status, trustedBytes);
+    const bool readable = fd >= 0;
+    if (fd < 0 && errno == EACCES) {
+        fd = OpenRegularFile(file, O_WRONLY | O_APPEND | O_CREAT, status, trustedBytes);
+    }
     if (fd < 0) {
         return Appended::Nothing;
     }
+    // A file whose last byte is no line end holds a line some writer (this process or another)
+    // left open when its append was cut short: this line ends it first, so the line stands
+    // whole. An append of another writer between this read and the write below is not seen.
+    char last = '\n';
+    if (readable && status.st_size > 0) {
+        while (pread(fd, &last, 1, status.st_size - 1) < 0 && errno == EINTR) {
+        }
+    }
+    const bool lineEndFirst = last != '\n';
     // One call for the line and its ends, so an appending neighbour cannot come between.
     char lineEnd = '\n';
     iovec parts[3] = {{&lineEnd, 1}, {const_cast<char*>(utf8Line.data()), utf8Line.size()}, {&lineEnd, 1}};

@@ -446,8 +446,7 @@ private:
 
 } // namespace
 
-Appended AppendLineToFile(std::u16string_view path, std::string_view utf8Line, bool lineEndFirst,
-                          std::size_t trustedLength) {
+Appended AppendLineToFile(std::u16string_view path, std::string_view utf8Line, std::size_t trustedLength) {
     std::optional<LinkFreeFolders> folders;
     if (trustedLength < path.size()) {
         folders.emplace(path, trustedLength);
@@ -455,12 +454,25 @@ Appended AppendLineToFile(std::u16string_view path, std::string_view utf8Line, b
             return Appended::Nothing;
         }
     }
-    // FILE_APPEND_DATA alone makes every write land at the end. A new file is made only where
-    // nothing is yet, so a link to a file that does not exist never makes one at its target.
+    // FILE_APPEND_DATA without FILE_WRITE_DATA makes every write land at the end; FILE_READ_DATA
+    // beside it shows how the file ends. A file this process may write but not read, or one
+    // another opener shares for writing only, is appended to unseen. A new file is made only where nothing is yet, so a link to a file that does not
+    // exist never makes one at its target.
     BY_HANDLE_FILE_INFORMATION info{};
-    HANDLE handle = OpenRegularFile(path, FILE_APPEND_DATA, CREATE_NEW, info);
+    bool readable = true;
+    const auto open = [&](DWORD disposition) {
+        HANDLE opened = OpenRegularFile(path, FILE_APPEND_DATA | FILE_READ_DATA, disposition, info);
+        if (opened == INVALID_HANDLE_VALUE &&
+            (GetLastError() == ERROR_ACCESS_DENIED || GetLastError() == ERROR_SHARING_VIOLATION)) {
+            readable = false;
+            opened = OpenRegularFile(path, FILE_APPEND_DATA, disposition, info);
+        }
+        return opened;
+    };
+    HANDLE handle = open(CREATE_NEW);
     if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) {
-        handle = OpenRegularFile(path, FILE_APPEND_DATA, OPEN_EXISTING, info);
+        readable = true;
+        handle = open(OPEN_EXISTING);
     }
     if (handle == INVALID_HANDLE_VALUE) {
         return Appended::Nothing;
@@ -469,6 +481,21 @@ Appended AppendLineToFile(std::u16string_view path, std::string_view utf8Line, b
         CloseHandle(handle);
         return Appended::Nothing;
     }
+    // A file whose last byte is no line end holds a line some writer (this process or another)
+    // left open when its append was cut short: this line ends it first, so the line stands
+    // whole. An append of another writer between this read and the write below is not seen.
+    const std::uint64_t size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    char last = '\n';
+    if (readable && size > 0) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(size - 1);
+        at.OffsetHigh = static_cast<DWORD>((size - 1) >> 32);
+        DWORD got = 0;
+        if (!ReadFile(handle, &last, 1, &got, &at) || got != 1) {
+            last = '\n';
+        }
+    }
+    const bool lineEndFirst = last != '\n';
     const std::size_t prefix = lineEndFirst ? 2 : 0;
     std::string line(lineEndFirst ? "\r\n" : "");
     line += utf8Line;

@@ -21,15 +21,12 @@ namespace {
 alignas(Logger) unsigned char instanceStorage[sizeof(Logger)];
 
 // The logger's own state beside the class's fields, built once and never destroyed either.
-// `pathLock` guards the path and the note of a short append; it is held across the file append
-// only, never across standard output, where a line may wait for a slow reader. `outputLock`
-// keeps each line whole on standard output, which a pipe may take in parts.
+// `pathLock` guards the path; it is held across the file append only, never across standard
+// output, where a line may wait for a slow reader. `outputLock` keeps each line whole on
+// standard output, which a pipe may take in parts.
 struct FileState {
     std::mutex pathLock;
     std::mutex outputLock;
-    // The path whose last append stopped inside the line: its next line starts with a line end.
-    bool openLine = false;
-    std::u16string openLinePath;
 };
 alignas(FileState) unsigned char fileStateStorage[sizeof(FileState)];
 
@@ -226,18 +223,11 @@ void Logger::WriteToLogFile(std::string_view log) {
     // A refused or failed append (missing folder, no access, a link, a file with more than
     // one hard link, a full disk) loses the line for the file only; it is already on standard
     // output. A short one leaves a fragment without a line end (a full disk, the file-size
-    // limit): the next line to that file ends it first, so that line stands whole, and the
-    // fragment stays a line of its own that no reader takes for an entry.
-    FileState& state = TheFileState();
-    const std::lock_guard lock(state.pathLock);
-    const bool lineEndFirst = state.openLine && state.openLinePath == logFilePath_;
-    const Platform::Appended appended = Platform::AppendLineToFile(logFilePath_, log, lineEndFirst, trustedLength_);
-    if (appended == Platform::Appended::Whole) {
-        state.openLine = state.openLine && !lineEndFirst;
-    } else if (appended == Platform::Appended::Part) {
-        state.openLinePath = logFilePath_;
-        state.openLine = true;
-    }
+    // limit): the next append to that file, from whichever process, sees the file end inside a
+    // line and ends it first, so that line stands whole, and the fragment stays a line of its
+    // own that no reader takes for an entry.
+    const std::lock_guard lock(TheFileState().pathLock);
+    static_cast<void>(Platform::AppendLineToFile(logFilePath_, log, trustedLength_));
 }
 
 std::array<char, 19> Logger::GetLogDate() {

@@ -9,17 +9,19 @@
 // locks stay usable in the child of a fork. The console colour is process-wide, so an Info
 // line written while another thread is inside Error may appear in red.
 //
-// Failures: a line the file cannot take whole is dropped for the file only. When an append
-// stopped inside the line (a full disk, the file-size limit), the next line to that file starts
-// with a line end, so it stands whole and the fragment stays a line no reader takes for an
-// entry. On POSIX a write to a closed pipe or past the file-size limit raises no signal in the
-// host.
+// Failures: a line the file cannot take whole is dropped for the file only. When the file ends
+// inside a line (an append of this process or of another stopped there: a full disk, the
+// file-size limit), the next line to that file starts with a line end, so it stands whole and
+// the fragment stays a line no reader takes for an entry. On POSIX a write to a closed pipe or
+// past the file-size limit raises no signal in the host.
 //
 // Lifetime: the instance is built on first use and never destroyed, so logging stays harmless
 // during static destruction and while the library is being unloaded.
 //
 // Files: the file is opened without following a link, and a line is dropped for the file when
-// the path names a link or a file with more than one hard link; standard output still gets it.
+// the path names a link, a file with more than one hard link or no regular file (a FIFO, a
+// device; on Windows a named pipe, NUL, CON), or holds a zero character; standard output still
+// gets it. The open never waits: a FIFO without a reader would block the host there for good.
 // This holds for the default file and for every path set later.
 #pragma once
 

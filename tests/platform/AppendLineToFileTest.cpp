@@ -1,18 +1,26 @@
-// Appending a line to a file: the platform's line end, the file created but never its folder,
-// and no writing through a link.
+// Appending a line to a file: the platform's line end, a line left open by another writer
+// ended first, the file created but never its folder, and no writing through a link.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "platform/Platform.h"
 #include "support/LogCapture.h" // ReadFileBytes
 #include "support/TempFolder.h"
 
 #include "support/WindowsHeaders.h"
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -50,6 +58,29 @@ TEST(AppendLineToFile, KeepsWhatTheFileHeld) {
     EXPECT_EQ(ReadFileBytes(file), std::string("earlier\nlater") + kLineEnd);
 }
 
+// A line another writer left without its end (a disk that filled under it) is ended before the
+// next line goes in, whoever appends next; an empty file gets none (nor one that ends with a
+// line end: above).
+TEST(AppendLineToFile, EndsALineAnotherWriterLeftOpen) {
+    const struct {
+        const char* name;
+        std::string held;
+        std::string expected;
+    } rows[] = {
+        {"cut line", "earlier\nanother wri", std::string("earlier\nanother wri") + kLineEnd + "later" + kLineEnd},
+        {"cut after the carriage return", "earlier\r", std::string("earlier\r") + kLineEnd + "later" + kLineEnd},
+        {"empty file", "", std::string("later") + kLineEnd},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder folder;
+        const auto file = folder / "log.txt";
+        WriteFile(file, row.held);
+        ASSERT_TRUE(Append(file, "later"));
+        EXPECT_EQ(ReadFileBytes(file), row.expected);
+    }
+}
+
 // Each row prepares a path that must be refused; the file it leads to stays as it was.
 TEST(AppendLineToFile, RefusesWhatIsNotAPlainFileOfItsOwn) {
     struct Row {
@@ -83,6 +114,52 @@ TEST(AppendLineToFile, RefusesWhatIsNotAPlainFileOfItsOwn) {
         EXPECT_EQ(ReadFileBytes(folder / "target.txt"), "kept\n");
         EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
     }
+}
+
+// Appends on a thread of its own and waits for it at most a few seconds: an open that waits
+// for a FIFO's reader fails the case, and a reader opened then lets the thread go.
+Platform::Appended AppendWithoutWaiting(const std::u16string& path, const std::function<void()>& release) {
+    std::promise<Platform::Appended> done;
+    std::future<Platform::Appended> result = done.get_future();
+    std::thread writer([&] { done.set_value(Platform::AppendLineToFile(path, "refused")); });
+    const bool waited = result.wait_for(std::chrono::seconds(10)) != std::future_status::ready;
+    if (waited) {
+        release();
+    }
+    writer.join();
+    EXPECT_FALSE(waited) << "the open waited";
+    return result.get();
+}
+
+// No FIFO, device, named pipe or console takes a line, and none makes the open wait (a FIFO
+// without a reader would keep a writer's open waiting for good).
+TEST(AppendLineToFile, RefusesWhatIsNoRegularFileWithoutWaiting) {
+#if defined(_WIN32)
+    const HANDLE pipe = CreateNamedPipeW(L"\\\\.\\pipe\\vorkal-append-test", PIPE_ACCESS_INBOUND,
+                                         PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+    const std::u16string paths[] = {u"\\\\.\\pipe\\vorkal-append-test", u"NUL", u"CON", u"\\\\.\\NUL"};
+    const auto release = [] {};
+#else
+    TempFolder folder;
+    const auto fifo = folder / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::u16string paths[] = {fifo.generic_u16string(), u"/dev/null", u"/dev/full"};
+    // A reader lets a waiting open go on; no line is read, so the FIFO keeps what came in.
+    int reader = -1;
+    const auto release = [&] { reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK); };
+#endif
+    for (const std::u16string& path : paths) {
+        SCOPED_TRACE(std::string(path.begin(), path.end()));
+        EXPECT_EQ(AppendWithoutWaiting(path, release), Platform::Appended::Nothing);
+    }
+#if defined(_WIN32)
+    CloseHandle(pipe);
+#else
+    if (reader >= 0) {
+        close(reader);
+    }
+#endif
 }
 
 TEST(AppendLineToFile, RefusesASymbolicLink) {

@@ -99,64 +99,81 @@ TEST(LoggerWriteFailure, AShortAppendLeavesAFragmentAndTheNextLineStandsWhole) {
     EXPECT_FALSE(IsPending(SIGXFSZ));
 }
 
+// Logs until an append comes out short: the log file's last page fills and no other is free.
+// Returns whether one did.
+bool LogUntilALineIsCut(const std::filesystem::path& file) {
+    for (int i = 0; i < 200 && ReadFileBytes(file).back() == '\n'; ++i) {
+        Logger::Instance().Info(u"filling the last page of the file system");
+    }
+    return ReadFileBytes(file).back() != '\n';
+}
+
 // The same on a full file system: a 16 KiB tmpfs in a mount namespace of a child's own (root
 // only; skipped where the system refuses the namespace or the mount). The child fills the file
-// system with a filler file, logs until an append comes out short, frees the space and logs
-// once more; it tells the parent what it found by its exit status.
+// system with a filler file, logs until an append comes out short (itself, or in a process of
+// its own whose logger is not the one that logs next), frees the space and logs once more; it
+// tells the parent what it found by its exit status.
 TEST(LoggerWriteFailure, AShortAppendOnAFullFileSystemLeavesTheNextLineWhole) {
-    LogCapture log;
-    const std::filesystem::path mountPoint = log.Folder() / "small";
-    std::filesystem::create_directory(mountPoint);
-    constexpr int kSkip = 77;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", "", MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=16k") != 0) {
-            _exit(kSkip);
-        }
-        const std::filesystem::path file = mountPoint / "log.txt";
-        const std::filesystem::path filler = mountPoint / "filler";
-        Logger::Instance().SetLogFilePath(file.generic_u16string());
-        Logger::Instance().Info(u"first");
-        {
-            std::ofstream fill(filler, std::ios::binary);
-            const std::string block(512, 'f');
-            while (fill.write(block.data(), static_cast<std::streamsize>(block.size())).flush()) {
+    for (const bool cutByAnotherProcess : {false, true}) {
+        SCOPED_TRACE(cutByAnotherProcess ? "cut by another process" : "cut by this process");
+        LogCapture log;
+        const std::filesystem::path mountPoint = log.Folder() / "small";
+        std::filesystem::create_directory(mountPoint);
+        constexpr int kSkip = 77;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", "", MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=16k") != 0) {
+                _exit(kSkip);
             }
+            const std::filesystem::path file = mountPoint / "log.txt";
+            const std::filesystem::path filler = mountPoint / "filler";
+            Logger::Instance().SetLogFilePath(file.generic_u16string());
+            Logger::Instance().Info(u"first");
+            {
+                std::ofstream fill(filler, std::ios::binary);
+                const std::string block(512, 'f');
+                while (fill.write(block.data(), static_cast<std::streamsize>(block.size())).flush()) {
+                }
+            }
+            if (cutByAnotherProcess) {
+                const pid_t writer = fork();
+                if (writer == 0) {
+                    _exit(LogUntilALineIsCut(file) ? 0 : 2);
+                }
+                int writerStatus = 0;
+                if (writer < 0 || waitpid(writer, &writerStatus, 0) != writer || !WIFEXITED(writerStatus) ||
+                    WEXITSTATUS(writerStatus) != 0) {
+                    _exit(2);
+                }
+            } else if (!LogUntilALineIsCut(file)) {
+                _exit(2); // never cut
+            }
+            const std::string cut = ReadFileBytes(file);
+            std::filesystem::remove(filler);
+            Logger::Instance().Error(u"Op. Failed with error code: 0x40000001. ErrorMessage: after");
+            const std::string after = ReadFileBytes(file);
+            const std::string fragment = cut.substr(cut.rfind('\n') + 1);
+            const std::string expectedStart = cut + "\n";
+            if (after.compare(0, expectedStart.size(), expectedStart) != 0) {
+                _exit(3); // the next line was glued to the fragment
+            }
+            const std::string last = after.substr(expectedStart.size());
+            const bool whole =
+                std::regex_match(last, std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8} \\|Error\\| Op\\. "
+                                                  "Failed with error code: 0x40000001\\. ErrorMessage: after\n"));
+            _exit(whole && !fragment.empty() ? 0 : 4);
         }
-        // Lines until one is cut: the log file's last page fills and no other is free.
-        std::size_t size = ReadFileBytes(file).size();
-        for (int i = 0; i < 200 && ReadFileBytes(file).back() == '\n'; ++i) {
-            size = ReadFileBytes(file).size();
-            Logger::Instance().Info(u"filling the last page of the file system");
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        if (WEXITSTATUS(status) == kSkip) {
+            GTEST_SKIP() << "no mount namespace with a tmpfs here (needs root)";
         }
-        const std::string cut = ReadFileBytes(file);
-        if (cut.back() == '\n') {
-            _exit(2); // never cut
-        }
-        std::filesystem::remove(filler);
-        Logger::Instance().Error(u"Op. Failed with error code: 0x40000001. ErrorMessage: after");
-        const std::string after = ReadFileBytes(file);
-        const std::string fragment = cut.substr(size);
-        const std::string expectedStart = cut + "\n";
-        if (after.compare(0, expectedStart.size(), expectedStart) != 0) {
-            _exit(3); // the next line was glued to the fragment
-        }
-        const std::string last = after.substr(expectedStart.size());
-        const bool whole =
-            std::regex_match(last, std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8} \\|Error\\| Op\\. "
-                                              "Failed with error code: 0x40000001\\. ErrorMessage: after\n"));
-        _exit(whole && !fragment.empty() ? 0 : 4);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no append was cut; 3: the next line was glued to the fragment; 4: "
+                                             "it was not whole";
     }
-    ASSERT_GT(pid, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    if (WEXITSTATUS(status) == kSkip) {
-        GTEST_SKIP() << "no mount namespace with a tmpfs here (needs root)";
-    }
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no append was cut; 3: the next line was glued to the fragment; 4: it "
-                                         "was not whole";
 }
 
 TEST(LoggerWriteFailure, TheFileSizeLimitRaisesNoSignal) {
