@@ -36,10 +36,11 @@ typedef uint16_t vkl_char16_t;
 #define VKL_CHECK_OFFSET(type, field, offset) VKL_STATIC_ASSERT(offsetof(type, field) == (offset))
 #define VKL_CHECK_ALIGN(type, n) VKL_STATIC_ASSERT(VKL_ALIGNOF(type) == (n))
 
-/* Result codes this library returns, logs or tests. Any nonzero code is a failure. */
+/* Result codes this library returns, logs or tests. Any nonzero code is a failure. Out of memory
+ * covers the path buffer, a load record, the handle tables and the display rows. */
 #define VKL_RESULT_SUCCESS ((_vkl_result_t)0x00000000u)
 #define VKL_RESULT_ERROR_NOT_LOADED ((_vkl_result_t)0x40000001u)          /* library not loaded, or entry missing */
-#define VKL_RESULT_ERROR_OUT_OF_MEMORY ((_vkl_result_t)0x40000005u)       /* memory could not be had: the path buffer, a load record, the handle tables, display rows */
+#define VKL_RESULT_ERROR_OUT_OF_MEMORY ((_vkl_result_t)0x40000005u)       /* memory could not be had */
 #define VKL_RESULT_ERROR_NO_ADAPTER ((_vkl_result_t)0x40000007u)          /* no adapter found */
 #define VKL_RESULT_ERROR_UNSUPPORTED_VERSION ((_vkl_result_t)0x40000009u) /* version not supported */
 #define VKL_RESULT_ERROR_NULL_API_HANDLE ((_vkl_result_t)0x4000000Du)     /* no API handle */
