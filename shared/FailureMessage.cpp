@@ -24,12 +24,14 @@ struct ThreadFailureSlot {
     bool present = false;
 };
 thread_local ThreadFailureSlot lastFailure;
+thread_local std::uint64_t failuresLogged = 0;
 
 // Keeps the parts of a failure as the thread's last one. When a text cannot be copied the
 // failure is still kept, with the code and without that text: the log line itself is the
 // Logger's, which never throws either.
 void KeepLastFailure(std::u16string_view operation, std::uint32_t code, std::u16string_view description) noexcept {
     ThreadFailureSlot& slot = lastFailure;
+    ++failuresLogged;
     slot.present = true;
     slot.failure.code = code;
     try {
@@ -106,6 +108,10 @@ const ThreadFailure* LastFailure() noexcept {
 
 void ClearLastFailure() noexcept {
     lastFailure.present = false;
+}
+
+std::uint64_t FailuresLogged() noexcept {
+    return failuresLogged;
 }
 
 void LogNotice(std::u16string_view operation, std::u16string_view notice) {

@@ -35,6 +35,11 @@ struct ThreadFailure {
 VORKAL_API const ThreadFailure* LastFailure() noexcept;
 VORKAL_API void ClearLastFailure() noexcept;
 
+// How many failures LogFailure has written on the calling thread since it started; a
+// ClearLastFailure leaves the count. A step's caller compares the counts before and after it to
+// know whether the step logged a failure, without clearing the thread's last one for the host.
+std::uint64_t FailuresLogged() noexcept;
+
 // Writes the digits of `value` in `base` (2 to 16), most significant first, upper-case letters
 // above 9, without leading zeros, and returns the end: the one digit writer, for a caller that
 // builds its text in place. At most 32 characters.

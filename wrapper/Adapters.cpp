@@ -52,6 +52,7 @@ std::u16string Wrapper::GetDriverVersion(const _vkl_device_adapter_properties_t&
 std::vector<GfxAdapter> Wrapper::GetAdaptersInfo() {
     const Vendor::LoadScope scope(load_);
     std::vector<GfxAdapter> adapters;
+    displayListingFailures_.clear();
     const _vkl_result_t handlesResult = GetAdaptersHandles();
     if (handlesResult != VKL_RESULT_SUCCESS) {
         Shared::LogFailure(kAdaptersInfo, handlesResult, u"Failed to get display adapter handle");

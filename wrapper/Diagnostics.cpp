@@ -7,6 +7,7 @@
 #include "shared/FailureLine.h"
 #include "shared/FailureMessage.h"
 #include "vendor/Loader.h"
+#include "wrapper/Wrapper.h"
 
 #ifndef VORKAL_LIBRARY_VERSION
 #error "VORKAL_LIBRARY_VERSION must name the version of the library (set by CMakeLists.txt)"
@@ -118,6 +119,10 @@ std::optional<LoggedFailure> Diagnostics::LastFailure() {
         return std::nullopt;
     }
     return LoggedFailure{failure->operation, failure->code, failure->description};
+}
+
+std::vector<DisplayListingFailure> Diagnostics::DisplayListingFailures(const Wrapper& wrapper) {
+    return wrapper.displayListingFailures_;
 }
 
 void Diagnostics::ClearLastFailure() {

@@ -46,6 +46,14 @@ struct LoggedFailure {
     std::u16string Description;
 };
 
+// An adapter whose display listing logged a failure in the last GetDisplaysInfo: its
+// enumeration or one of its displays could not be read, so the listing may lack some or all of
+// its displays.
+struct DisplayListingFailure {
+    std::uint32_t AdapterIndex = 0;
+    LoggedFailure Failure; // the last failure logged while its displays were listed
+};
+
 class Wrapper;
 
 // One value a video set tests, with the range the vendor reports for it. Unsigned and float
@@ -117,6 +125,12 @@ public:
     // of range or its handle null (REQUIRES: GetAdaptersInfo on `wrapper`).
     static std::optional<std::vector<VideoFeatureInfo>> VideoFeatureRanges(Wrapper& wrapper,
                                                                            std::uint32_t adapterIndex);
+
+    // The adapters whose display listing logged a failure in the wrapper's last GetDisplaysInfo,
+    // in ascending AdapterIndex: a listing that lacks an adapter's displays tells no more than
+    // that, and these tell which of its adapters are not to be taken at their word. Empty
+    // before any GetDisplaysInfo and after a GetAdaptersInfo.
+    static std::vector<DisplayListingFailure> DisplayListingFailures(const Wrapper& wrapper);
 
     static constexpr std::size_t kMaxReadPerCall = 1 << 20;
 

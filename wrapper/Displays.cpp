@@ -1,6 +1,7 @@
 // The display inventory: GetDisplaysInfo, the only operation that fills the display handle
 // table, and the read of every attached display's properties record.
 #include <algorithm>
+#include <new>
 
 #include "shared/FailureMessage.h"
 #include "wrapper/DeviceProperties.h"
@@ -39,66 +40,80 @@ GfxDisplay MakeDisplay(std::uint32_t adapterIndex, const LUID& adapterId, const 
 std::vector<GfxDisplay> Wrapper::GetDisplaysInfo() {
     const Vendor::LoadScope scope(load_);
     std::vector<GfxDisplay> displays;
+    displayListingFailures_.clear();
     for (std::uint32_t i = 0; i < adapterHandles_.size(); ++i) {
-        _vkl_device_adapter_handle_t* const adapter = adapterHandles_[i];
-        if (adapter == nullptr) {
-            Shared::LogNotice(kDisplaysInfo, u"Adapter at index: " + Shared::ToDecimal(i) + u" is null.");
-            continue;
-        }
-        std::uint32_t count = 0;
-        _vkl_result_t result = vklEnumerateDisplayOutputs(adapter, &count, nullptr);
-        if (result != VKL_RESULT_SUCCESS) {
-            Shared::LogFailure(kDisplaysInfo, result, u"Failed to Get Display_count");
-            continue;
-        }
-        if (count == 0) {
-            Shared::LogNotice(kDisplaysInfo, u"No Displays found");
-            continue;
-        }
-        // The row keeps the first count, whatever the second call writes back into it. A row
-        // from an earlier inventory is refilled with nulls in its own storage when it has room;
-        // a count that cannot be allocated leaves the adapter's row as it was.
-        std::optional<DisplayRow>& slot = displayHandles_[i];
-        if (!slot.has_value() || slot->capacity() < count) {
+        const std::uint64_t failuresBefore = Shared::FailuresLogged();
+        AppendAdapterDisplays(i, displays);
+        const Shared::ThreadFailure* failure = Shared::LastFailure();
+        if (Shared::FailuresLogged() != failuresBefore && failure != nullptr) {
             try {
-                DisplayRow fresh(count, nullptr);
-                slot = std::move(fresh);
+                displayListingFailures_.push_back({i, {failure->operation, failure->code, failure->description}});
             } catch (const std::bad_alloc&) {
-                Shared::LogFailure(kDisplaysInfo, VKL_RESULT_ERROR_OUT_OF_MEMORY,
-                                   u"Failed to allocate hDisplayOutput for " + Shared::ToDecimal(count) + u" displays");
-                continue;
+                // The listing itself stands; only the account of which adapter failed is lost.
             }
-        }
-        DisplayRow& row = *slot;
-        row.assign(count, nullptr);
-        std::uint32_t written = count;
-        result = vklEnumerateDisplayOutputs(adapter, &written, row.data());
-        if (result != VKL_RESULT_SUCCESS) {
-            Shared::LogFailure(kDisplaysInfo, result, u"Failed to Get hDisplayOutput");
-            continue;
-        }
-        AdapterLuid idBuffer;
-        _vkl_device_adapter_properties_t properties;
-        result = ReadDeviceProperties(adapter, properties, idBuffer);
-        if (result != VKL_RESULT_SUCCESS) {
-            Shared::LogFailure(kDisplaysInfo, result, u"Failed to Get Device Properties for Adapter");
-            continue;
-        }
-        const LUID adapterId = properties.DeviceType == kGraphicsDeviceType ? Convert(idBuffer) : LUID{};
-        AttachedDisplaysMemory memory;
-        const AttachedDisplayList attached = GetAttachedDisplaysProperties(i, memory.Resource());
-        if (displays.capacity() - displays.size() < attached.size()) {
-            // Room for as many displays on each adapter still to come, so that a machine of
-            // alike adapters fills one block; at least doubled, so others copy the list rarely.
-            const std::size_t adaptersLeft = adapterHandles_.size() - i;
-            ReserveIfPossible(displays,
-                              std::max(2 * displays.capacity(), displays.size() + attached.size() * adaptersLeft));
-        }
-        for (const auto& [displayIndex, displayProperties] : attached) {
-            displays.push_back(MakeDisplay(i, adapterId, displayProperties));
         }
     }
     return displays;
+}
+
+void Wrapper::AppendAdapterDisplays(std::uint32_t adapterIndex, std::vector<GfxDisplay>& displays) {
+    _vkl_device_adapter_handle_t* const adapter = adapterHandles_[adapterIndex];
+    if (adapter == nullptr) {
+        Shared::LogNotice(kDisplaysInfo, u"Adapter at index: " + Shared::ToDecimal(adapterIndex) + u" is null.");
+        return;
+    }
+    std::uint32_t count = 0;
+    _vkl_result_t result = vklEnumerateDisplayOutputs(adapter, &count, nullptr);
+    if (result != VKL_RESULT_SUCCESS) {
+        Shared::LogFailure(kDisplaysInfo, result, u"Failed to Get Display_count");
+        return;
+    }
+    if (count == 0) {
+        Shared::LogNotice(kDisplaysInfo, u"No Displays found");
+        return;
+    }
+    // The row keeps the first count, whatever the second call writes back into it. A row
+    // from an earlier inventory is refilled with nulls in its own storage when it has room;
+    // a count that cannot be allocated leaves the adapter's row as it was.
+    std::optional<DisplayRow>& slot = displayHandles_[adapterIndex];
+    if (!slot.has_value() || slot->capacity() < count) {
+        try {
+            DisplayRow fresh(count, nullptr);
+            slot = std::move(fresh);
+        } catch (const std::bad_alloc&) {
+            Shared::LogFailure(kDisplaysInfo, VKL_RESULT_ERROR_OUT_OF_MEMORY,
+                               u"Failed to allocate hDisplayOutput for " + Shared::ToDecimal(count) + u" displays");
+            return;
+        }
+    }
+    DisplayRow& row = *slot;
+    row.assign(count, nullptr);
+    std::uint32_t written = count;
+    result = vklEnumerateDisplayOutputs(adapter, &written, row.data());
+    if (result != VKL_RESULT_SUCCESS) {
+        Shared::LogFailure(kDisplaysInfo, result, u"Failed to Get hDisplayOutput");
+        return;
+    }
+    AdapterLuid idBuffer;
+    _vkl_device_adapter_properties_t properties;
+    result = ReadDeviceProperties(adapter, properties, idBuffer);
+    if (result != VKL_RESULT_SUCCESS) {
+        Shared::LogFailure(kDisplaysInfo, result, u"Failed to Get Device Properties for Adapter");
+        return;
+    }
+    const LUID adapterId = properties.DeviceType == kGraphicsDeviceType ? Convert(idBuffer) : LUID{};
+    AttachedDisplaysMemory memory;
+    const AttachedDisplayList attached = GetAttachedDisplaysProperties(adapterIndex, memory.Resource());
+    if (displays.capacity() - displays.size() < attached.size()) {
+        // Room for as many displays on each adapter still to come, so that a machine of
+        // alike adapters fills one block; at least doubled, so others copy the list rarely.
+        const std::size_t adaptersLeft = adapterHandles_.size() - adapterIndex;
+        ReserveIfPossible(displays,
+                          std::max(2 * displays.capacity(), displays.size() + attached.size() * adaptersLeft));
+    }
+    for (const auto& [displayIndex, displayProperties] : attached) {
+        displays.push_back(MakeDisplay(adapterIndex, adapterId, displayProperties));
+    }
 }
 
 Wrapper::AttachedDisplayList Wrapper::GetAttachedDisplaysProperties(std::uint32_t adapterIndex,

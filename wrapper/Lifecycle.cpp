@@ -98,6 +98,7 @@ bool Wrapper::InitializeVorkalLibraryHandle() {
             // Handles of an earlier load mean nothing to this one.
             displayHandles_.clear();
             adapterHandles_.clear();
+            displayListingFailures_.clear();
         }
         apiHandle_ = handle;
         load_ = load;
@@ -134,6 +135,7 @@ void Wrapper::CloseVorkalLibraryHandle() {
     // Whatever happened, no context is held any more.
     displayHandles_.clear();
     adapterHandles_.clear();
+    displayListingFailures_.clear();
     apiHandle_ = nullptr;
     load_ = 0;
 }

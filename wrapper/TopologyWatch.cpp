@@ -56,6 +56,53 @@ GfxAdapter AdapterOf(const std::vector<GfxAdapter>& adapters, const GfxDisplay& 
     return {};
 }
 
+bool HasAdapterAt(const std::vector<GfxAdapter>& adapters, std::uint32_t adapterIndex) {
+    return std::any_of(adapters.begin(), adapters.end(),
+                       [adapterIndex](const GfxAdapter& adapter) { return adapter.AdapterIndex == adapterIndex; });
+}
+
+// The display listing with each adapter whose own listing logged a failure given the displays
+// the last good inventory had for it (none for an adapter it did not have), in their place: a
+// failed listing tells nothing of what is attached, so nothing of that adapter changes.
+std::vector<GfxDisplay> WithLastGoodDisplays(const std::vector<GfxAdapter>& adapters,
+                                             const std::vector<GfxDisplay>& displays,
+                                             const std::vector<GfxAdapter>& lastAdapters,
+                                             const std::vector<GfxDisplay>& lastDisplays,
+                                             const std::vector<DisplayListingFailure>& failures) {
+    const auto failed = [&failures](std::uint32_t adapterIndex) {
+        return std::any_of(failures.begin(), failures.end(), [adapterIndex](const DisplayListingFailure& failure) {
+            return failure.AdapterIndex == adapterIndex;
+        });
+    };
+    std::vector<GfxDisplay> merged;
+    for (const GfxDisplay& display : displays) {
+        if (!failed(display.AdapterIndex)) {
+            merged.push_back(display);
+        }
+    }
+    for (const DisplayListingFailure& failure : failures) {
+        const auto adapter = std::find_if(adapters.begin(), adapters.end(), [&failure](const GfxAdapter& candidate) {
+            return candidate.AdapterIndex == failure.AdapterIndex;
+        });
+        auto at = std::find_if(merged.begin(), merged.end(), [&failure](const GfxDisplay& display) {
+            return display.AdapterIndex > failure.AdapterIndex;
+        });
+        for (const GfxDisplay& old : lastDisplays) {
+            // An adapter that is no graphics device has no id of its own: its displays are
+            // known by its index alone.
+            const bool same = adapter != adapters.end() ? PlaceOf(lastAdapters, old).adapterId == adapter->AdapterId
+                                                        : old.AdapterIndex == failure.AdapterIndex &&
+                                                              !HasAdapterAt(lastAdapters, old.AdapterIndex);
+            if (same) {
+                GfxDisplay kept = old;
+                kept.AdapterIndex = failure.AdapterIndex;
+                at = std::next(merged.insert(at, kept));
+            }
+        }
+    }
+    return merged;
+}
+
 } // namespace
 
 TopologyWatch::TopologyWatch(Wrapper& wrapper) : wrapper_(wrapper) {}
@@ -69,7 +116,9 @@ std::optional<std::vector<TopologyChange>> TopologyWatch::Poll() {
     if (adapters.empty() && failure && failure->Code != VKL_RESULT_ERROR_NO_ADAPTER) {
         return std::nullopt;
     }
-    std::vector<GfxDisplay> displays = wrapper_.GetDisplaysInfo();
+    const std::vector<GfxDisplay> listed = wrapper_.GetDisplaysInfo();
+    const std::vector<GfxDisplay> displays =
+        WithLastGoodDisplays(adapters, listed, adapters_, displays_, Diagnostics::DisplayListingFailures(wrapper_));
 
     std::vector<TopologyChange> changes;
     const auto add = [&changes](Kind kind, GfxAdapter adapter, GfxDisplay display, GfxDisplay previous) {
@@ -102,7 +151,7 @@ std::optional<std::vector<TopologyChange>> TopologyWatch::Poll() {
         }
     }
     adapters_ = std::move(adapters);
-    displays_ = std::move(displays);
+    displays_ = displays;
     return changes;
 }
 

@@ -42,8 +42,12 @@ public:
     // apart by their adapter id (which holds within a session), displays by their adapter's
     // id and target id; a display's record changes when any field but AdapterIndex does (its
     // type, its active flag...). A machine without adapters is an answer (every adapter
-    // removed); nullopt when the adapter inventory failed otherwise: the last failure says
-    // why, and the next poll compares with the last good one.
+    // removed; 0x40000007, "no adapter", is such an answer, not a failure); nullopt when the
+    // adapter inventory failed otherwise: the last failure says why, and the next poll compares
+    // with the last good one. An adapter whose display listing logged a failure
+    // (Diagnostics::DisplayListingFailures, read after the poll, tells which) keeps the
+    // displays the last good inventory had for it, so it reports no change, while the other
+    // adapters' displays are compared; it is compared again at the next poll that lists it.
     std::optional<std::vector<TopologyChange>> Poll();
 
 private:

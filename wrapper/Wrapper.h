@@ -31,6 +31,7 @@
 
 #include "shared/Export.h"
 #include "vendor/VorkalLib.h"
+#include "wrapper/Diagnostics.h"
 #include "wrapper/GfxAdapter.h"
 #include "wrapper/GfxDisplay.h"
 #include "wrapper/PowerTypes.h"
@@ -173,6 +174,8 @@ private:
     using DisplayDetailsList = std::pmr::vector<DisplayDetails>;
 
     _vkl_result_t GetAdaptersHandles();
+    // GetDisplaysInfo's step for one adapter: appends its attached displays and fills its row.
+    void AppendAdapterDisplays(std::uint32_t adapterIndex, std::vector<GfxDisplay>& displays);
     static LUID Convert(const AdapterLuid& luid);
     std::u16string GetDriverVersion(const _vkl_device_adapter_properties_t& properties) const;
     AttachedDisplayList
@@ -241,6 +244,8 @@ private:
     _vkl_api_handle_t* apiHandle_ = nullptr;
     std::vector<std::optional<DisplayRow>> displayHandles_; // by adapter index; absent until enumerated
     std::vector<_vkl_device_adapter_handle_t*> adapterHandles_;
+    // The adapters whose display listing logged a failure in the last GetDisplaysInfo.
+    std::vector<DisplayListingFailure> displayListingFailures_;
     // The number of the load of the vendor library the context was opened in (0: none yet).
     // Every operation's vendor calls are tied to it, so a Wrapper whose context came from an
     // earlier load reaches nothing of a later one.
