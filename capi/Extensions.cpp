@@ -1,7 +1,9 @@
 // The C functions of the two extensions beside Wrapper: settings profiles and the topology
 // watch. A profile crosses as a flat list of settings, each with its adapter's identity.
 #include <algorithm>
+#include <cstring>
 #include <optional>
+#include <stdexcept>
 
 #include "capi/Handle.h"
 #include "capi/Records.h"
@@ -39,8 +41,12 @@ vorkal_setting ToC(const AdapterIdentity& adapter, std::optional<std::uint32_t> 
     c.device_id = adapter.DeviceId;
     c.revision_id = adapter.RevisionId;
     c.ordinal = adapter.Ordinal;
+    // The field holds any name the vendor's 232 bytes give; a longer one is refused, never cut.
     const std::string name = ToUtf8(adapter.Name);
-    std::memcpy(c.adapter_name, name.data(), std::min(name.size(), sizeof c.adapter_name - 1));
+    if (name.size() >= sizeof c.adapter_name) {
+        throw std::length_error("an adapter name longer than vorkal_setting.adapter_name");
+    }
+    std::memcpy(c.adapter_name, name.data(), name.size());
     c.has_display = targetId.has_value();
     c.target_id = targetId.value_or(0);
     c.kind = static_cast<std::int32_t>(setting.Key.Kind);
@@ -74,9 +80,13 @@ Setting FromC(const vorkal_setting& c) {
     return setting;
 }
 
+// The field's name ends at its zero: it is none when the field has no zero.
+bool Terminated(const vorkal_setting& c) {
+    return std::memchr(c.adapter_name, '\0', sizeof c.adapter_name) != nullptr;
+}
+
 AdapterIdentity IdentityOf(const vorkal_setting& c) {
-    const std::size_t length = strnlen(c.adapter_name, sizeof c.adapter_name);
-    return {c.vendor_id, c.device_id, c.revision_id, FromUtf8(std::string(c.adapter_name, length).c_str()), c.ordinal};
+    return {c.vendor_id, c.device_id, c.revision_id, FromUtf8(c.adapter_name), c.ordinal};
 }
 
 vorkal_setting_result ResultToC(const VorkalApi::SettingDifference& difference, std::int32_t state,
@@ -206,10 +216,12 @@ extern "C" vorkal_result vorkal_profile_settings(const vorkal_profile* profile, 
 
 extern "C" vorkal_result vorkal_profile_add(vorkal_profile* profile, const vorkal_setting* setting) {
     return Guard("vorkal_profile_add", [&]() -> vorkal_result {
-        if (profile == nullptr || !ValidRecord(setting) || setting->kind < VORKAL_SETTING_POWER_FEATURE ||
-            setting->kind > VORKAL_SETTING_OUTPUT_FORMAT) {
+        if (profile == nullptr || !ValidRecord(setting) || !Terminated(*setting) ||
+            setting->kind < VORKAL_SETTING_POWER_FEATURE || setting->kind > VORKAL_SETTING_OUTPUT_FORMAT) {
             return VORKAL_ERROR_INVALID_ARGUMENT;
         }
+        // The results kept for a call without room were the old profile's.
+        profile->resultsPending = false;
         const AdapterIdentity identity = IdentityOf(*setting);
         auto& adapters = profile->profile.Adapters;
         auto adapter = std::find_if(adapters.begin(), adapters.end(), [&](const VorkalApi::AdapterProfile& a) {

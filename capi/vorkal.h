@@ -48,10 +48,12 @@ extern "C" {
 
 /* ---- Version ------------------------------------------------------------------------------ */
 
-#define VORKAL_C_VERSION_MAJOR 0
-#define VORKAL_C_VERSION_MINOR 1
+/* The major version is the library's soname (libVorkalC.so.1): it changes when a record's layout
+ * does, and the build and vorkal-c.pc take the version from here. */
+#define VORKAL_C_VERSION_MAJOR 1
+#define VORKAL_C_VERSION_MINOR 0
 #define VORKAL_C_VERSION_PATCH 0
-#define VORKAL_C_VERSION "0.1.0"
+#define VORKAL_C_VERSION "1.0.0"
 
 /* The version of the loaded C library, as VORKAL_C_VERSION spells it; static text. */
 VORKAL_C_API const char* vorkal_version(void);
@@ -65,7 +67,9 @@ enum vorkal_result_code {
     VORKAL_ERROR_RANGE = 2,           /* a video range whose maximum is below its minimum */
     VORKAL_ERROR_NO_ROOM = 3,         /* the list or text did not fit; *count or *needed says */
     VORKAL_ERROR_OUT_OF_MEMORY = 4,   /* an allocation failed; nothing was kept */
-    VORKAL_ERROR_INVALID_ARGUMENT = 5 /* a null address, or a record size below the smallest */
+    VORKAL_ERROR_INVALID_ARGUMENT = 5 /* a null address, a record size below the smallest, a list
+                                       * position past the kept list, a setting of no known kind
+                                       * or whose adapter_name lacks its zero */
 };
 
 /* Sets a record's size field: VORKAL_INIT(request) for a struct variable `request`. */
@@ -401,8 +405,10 @@ typedef struct vorkal_setting {
     uint32_t device_id;
     uint32_t revision_id;
     uint32_t ordinal;
-    char adapter_name[232]; /* UTF-8, zero-terminated */
-    int32_t has_display;    /* a display's setting */
+    /* UTF-8, zero-terminated, never cut: the vendor's 232 bytes, each at most one character of up
+     * to three bytes (a byte that is no UTF-8 reads as U+FFFD), and the zero. */
+    char adapter_name[697];
+    int32_t has_display; /* a display's setting */
     uint32_t target_id;
     int32_t kind;       /* vorkal_setting_kind */
     uint32_t feature;   /* POWER_FEATURE: VORKAL_POWER_FBC, _PSR or _LRR */
@@ -443,7 +449,8 @@ VORKAL_C_API vorkal_result vorkal_profile_capture(vorkal_wrapper* wrapper, vorka
 /* The profile's settings (see Lists above; the list is the profile's, so no call enumerates). */
 VORKAL_C_API vorkal_result vorkal_profile_settings(const vorkal_profile* profile, vorkal_setting* settings,
                                                    uint32_t capacity, uint32_t* count);
-/* Adds a setting, or replaces the one of the same adapter, display and key. */
+/* Adds a setting, or replaces the one of the same adapter, display and key; forgets the results
+ * vorkal_profile_apply kept. An adapter_name without its zero is INVALID_ARGUMENT. */
 VORKAL_C_API vorkal_result vorkal_profile_add(vorkal_profile* profile, const vorkal_setting* setting);
 /* The settings of `wanted` that `current` lacks or holds otherwise (state DIFFERS or one of the
  * NOT_* states; `value` the current value). */
@@ -451,7 +458,8 @@ VORKAL_C_API vorkal_result vorkal_profile_diff(const vorkal_profile* wanted, con
                                                vorkal_setting_result* results, uint32_t capacity, uint32_t* count);
 /* Captures the machine, sets only what differs from `wanted` and reads each back: one result per
  * difference. The results are kept in `wanted`: a call without room answers NO_ROOM and the next
- * call with room copies them without applying again. */
+ * call with room copies them without applying again, unless `wanted` changed in between
+ * (vorkal_profile_add, vorkal_profile_capture): then it applies the profile as it is now. */
 VORKAL_C_API vorkal_result vorkal_profile_apply(vorkal_wrapper* wrapper, vorkal_profile* wanted,
                                                 vorkal_setting_result* results, uint32_t capacity, uint32_t* count);
 

@@ -202,6 +202,10 @@ grep -q '^adapter 0: Simulated Integrated Graphics' "$work/c-output.txt" && grep
     || { cat "$work/c-output.txt"; fail "the C example printed no adapter or display"; }
 if ! $windows; then
     pc_dir=$(dirname "$(find "$prefix" -name vorkal-c.pc)")
+    # vorkal-c.pc's version and the soname are vorkal.h's.
+    c_major=$(sed -n 's/^#define VORKAL_C_VERSION_MAJOR \([0-9]*\)$/\1/p' "$include/vorkal.h")
+    [ "$(PKG_CONFIG_PATH=$pc_dir pkg-config --modversion vorkal-c | cut -d. -f1)" = "$c_major" ] \
+        && [ -f "$pc_dir/../libVorkalC.so.$c_major" ] || fail "vorkal-c.pc or the soname is not version $c_major"
     read -r -a pc_flags <<< "$(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags --libs vorkal-c)"
     gcc -std=c99 -Wall -Wextra -Wpedantic -Werror capi/example/main.c "${pc_flags[@]}" -o "$work/c-host-pkgconfig" \
         || fail "building capi/example with pkg-config flags failed"

@@ -8,6 +8,8 @@
  *       last error, the log callback and the diagnostics
  *   c_interface_test extensions <simulator>   settings profiles and the topology watch, on a
  *       scenario whose timeline attaches a display and removes another (extensions.json)
+ *   c_interface_test names <simulator>   profiles of adapters whose names fill the vendor's field
+ *       (names.json)
  *
  * The scenario comes from VORKAL_SIM_SCENARIO, as for any host of the simulator. */
 #include "vorkal.h"
@@ -654,6 +656,37 @@ static int faults(const char* simulator, const char* logFile) {
         expect_last_error(VORKAL_OK, 0, -1, "", "");
     }
 
+    /* An adapter index past the list or a display id no display has: every operation answers
+     * FAILED with no last failure, but the caps read, which answers OK with every cap off. */
+    {
+        vorkal_power_optimization_settings caps;
+        vorkal_power_settings_request power;
+        vorkal_lace_setting_request lace;
+        vorkal_display_scaling_values scaling;
+        vorkal_override_output_format_values format;
+        vorkal_video_settings_request video;
+        memset(&caps, 0x5A, sizeof caps);
+        VORKAL_INIT(caps);
+        CHECK_RESULT(vorkal_get_power_optimization_caps(wrapper, 7, &caps), VORKAL_OK);
+        CHECK(!caps.fbc && !caps.psr && !caps.dpst && !caps.lrr && !caps.drrs && !caps.lace);
+        FRESH(power);
+        CHECK_RESULT(vorkal_get_set_power_optimization_setting(wrapper, 7, &power), VORKAL_ERROR_FAILED);
+        FRESH(lace);
+        CHECK_RESULT(vorkal_get_set_lace(wrapper, 7, &lace), VORKAL_ERROR_FAILED);
+        FRESH(video);
+        CHECK_RESULT(vorkal_get_set_video_setting(wrapper, 7, &video), VORKAL_ERROR_FAILED);
+        CHECK_RESULT(vorkal_get_set_all_video_settings(wrapper, 7, &video), VORKAL_ERROR_FAILED);
+        FRESH(scaling);
+        CHECK_RESULT(vorkal_get_supported_scaling_capability(wrapper, 0, 999, &scaling), VORKAL_ERROR_FAILED);
+        CHECK_RESULT(vorkal_get_current_scaling(wrapper, 0, 999, &scaling), VORKAL_ERROR_FAILED);
+        CHECK_RESULT(vorkal_set_current_scaling(wrapper, 0, 999, &scaling), VORKAL_ERROR_FAILED);
+        FRESH(format);
+        CHECK_RESULT(vorkal_get_override_output_format(wrapper, 0, 999, &format), VORKAL_ERROR_FAILED);
+        CHECK_RESULT(vorkal_set_override_output_format(wrapper, 0, 999, &format), VORKAL_ERROR_FAILED);
+        CHECK_RESULT(vorkal_reset_override_output_format(wrapper, 0, 999), VORKAL_ERROR_FAILED);
+        expect_last_error(VORKAL_OK, 0, -1, "", "");
+    }
+
     /* The log in UTF-8, to the callback as written, and to the file set. */
     remove(logFile);
     CHECK_RESULT(vorkal_set_log_file_path(logFile), VORKAL_OK);
@@ -787,6 +820,100 @@ static int extensions(const char* simulator) {
     return failures == 0 ? 0 : 1;
 }
 
+/* ---- Adapter names that fill the vendor's field (names.json) ------------------------------ */
+
+/* Three adapters of the same ids: 232 'A' unterminated, 231 'A' (what a cut of the first would
+ * read), and 200 bytes that are not UTF-8; each with display 7 at another scaling type. */
+enum { kWholeName, kLookalike, kNotUtf8, kNoName };
+
+static int name_of(const vorkal_setting* setting) {
+    const size_t length = strlen(setting->adapter_name);
+    if (length == 232 && strspn(setting->adapter_name, "A") == 232) {
+        return kWholeName;
+    }
+    if (length == 231 && strspn(setting->adapter_name, "A") == 231) {
+        return kLookalike;
+    }
+    /* every vendor byte one replacement character (or, under a code page, one character of it) */
+    return (unsigned char)setting->adapter_name[0] >= 0x80 && length >= 400 ? kNotUtf8 : kNoName;
+}
+
+static vorkal_setting copied[64];
+
+static int names(const char* simulator) {
+    vorkal_wrapper* wrapper = open_session(simulator);
+    vorkal_profile* captured = NULL;
+    vorkal_profile* copy = NULL;
+    vorkal_setting change;
+    uint32_t count = 0;
+    uint32_t copiedCount = 0;
+    uint32_t perName[4] = {0, 0, 0, 0};
+    uint32_t i;
+    int whole = -1;
+    int notUtf8 = -1;
+
+    CHECK_RESULT(vorkal_profile_create(&captured), VORKAL_OK);
+    CHECK_RESULT(vorkal_profile_capture(wrapper, captured), VORKAL_OK);
+    settings[0].size = sizeof settings[0];
+    CHECK_RESULT(vorkal_profile_settings(captured, settings, 64, &count), VORKAL_OK);
+    for (i = 0; i < count; ++i) {
+        const int name = name_of(&settings[i]);
+        ++perName[name];
+        if (settings[i].kind == VORKAL_SETTING_SCALING && name == kWholeName) {
+            whole = (int)i;
+        } else if (settings[i].kind == VORKAL_SETTING_SCALING && name == kNotUtf8) {
+            notUtf8 = (int)i;
+        }
+    }
+    /* Each adapter's settings carry its whole name. */
+    CHECK(perName[kWholeName] >= 1 && perName[kWholeName] == perName[kLookalike]);
+    CHECK(perName[kNotUtf8] == perName[kWholeName] && perName[kNoName] == 0);
+    if (whole < 0 || notUtf8 < 0) {
+        return 1;
+    }
+
+    /* Copied setting by setting, the profile is the same and matches the machine. */
+    CHECK_RESULT(vorkal_profile_create(&copy), VORKAL_OK);
+    change = settings[whole];
+    memset(change.adapter_name, 'A', sizeof change.adapter_name); /* no zero: refused, not cut */
+    CHECK_RESULT(vorkal_profile_add(copy, &change), VORKAL_ERROR_INVALID_ARGUMENT);
+    for (i = 0; i < count; ++i) {
+        CHECK_RESULT(vorkal_profile_add(copy, &settings[i]), VORKAL_OK);
+    }
+    copied[0].size = sizeof copied[0];
+    CHECK_RESULT(vorkal_profile_settings(copy, copied, 64, &copiedCount), VORKAL_OK);
+    CHECK(copiedCount == count && memcmp(copied, settings, count * sizeof settings[0]) == 0);
+    results[0].size = sizeof results[0];
+    CHECK_RESULT(vorkal_profile_diff(copy, captured, results, 8, &count), VORKAL_OK);
+    CHECK(count == 0);
+    CHECK_RESULT(vorkal_profile_apply(wrapper, copy, results, 8, &count), VORKAL_OK);
+    CHECK(count == 0);
+
+    /* A change of the profile forgets the results kept for a call without room: the next call
+     * applies again. The first apply sets the first adapter's display; the second, after the
+     * add, the third adapter's only. */
+    change = settings[whole];
+    change.scaling.scaling_type = VORKAL_SCALING_CENTERED;
+    CHECK_RESULT(vorkal_profile_add(copy, &change), VORKAL_OK);
+    CHECK_RESULT(vorkal_profile_apply(wrapper, copy, NULL, 0, &count), VORKAL_ERROR_NO_ROOM);
+    CHECK(count == 1);
+    change = settings[notUtf8];
+    change.scaling.scaling_type = VORKAL_SCALING_STRETCHED;
+    CHECK_RESULT(vorkal_profile_add(copy, &change), VORKAL_OK);
+    CHECK_RESULT(vorkal_profile_apply(wrapper, copy, results, 8, &count), VORKAL_OK);
+    CHECK(count == 1 && results[0].state == VORKAL_SETTING_APPLIED && name_of(&results[0].wanted) == kNotUtf8);
+    CHECK(results[0].has_value && results[0].value.scaling.scaling_type == VORKAL_SCALING_STRETCHED);
+    /* ... and the machine now holds both. */
+    CHECK_RESULT(vorkal_profile_capture(wrapper, captured), VORKAL_OK);
+    CHECK_RESULT(vorkal_profile_diff(copy, captured, results, 8, &count), VORKAL_OK);
+    CHECK(count == 0);
+
+    vorkal_profile_destroy(copy);
+    vorkal_profile_destroy(captured);
+    close_session(wrapper);
+    return failures == 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
     if (argc == 3 && strcmp(argv[1], "report") == 0) {
         return report(argv[2]);
@@ -800,6 +927,9 @@ int main(int argc, char** argv) {
     if (argc == 3 && strcmp(argv[1], "extensions") == 0) {
         return extensions(argv[2]);
     }
-    fprintf(stderr, "usage: c_interface_test report|faults|extensions SIMULATOR\n");
+    if (argc == 3 && strcmp(argv[1], "names") == 0) {
+        return names(argv[2]);
+    }
+    fprintf(stderr, "usage: c_interface_test report|faults|extensions|names SIMULATOR\n");
     return 2;
 }

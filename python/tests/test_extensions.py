@@ -35,6 +35,23 @@ def test_a_changed_setting_is_diffed_applied_and_read_back():
         wrapper.close_vorkal_library_handle()
 
 
+def test_a_copied_profile_keeps_names_that_fill_the_vendors_field():
+    """Three adapters of the same ids: 232 'A' unterminated, 231 'A', 200 bytes of no UTF-8."""
+    wrapper = opened(SOURCE / "capi" / "tests" / "names.json")
+    try:
+        captured = vorkal.Profile.capture(wrapper)
+        settings = captured.settings()
+        names = sorted({s.adapter_name for s in settings}, key=len)
+        assert names[:2] == [b"A" * 231, b"A" * 232]
+        assert names[2].decode("utf-8") == "\ufffd" * 200
+        copy = vorkal.Profile(settings)
+        assert copy.settings() == settings
+        assert copy.diff(captured) == []
+        assert copy.apply(wrapper) == []
+    finally:
+        wrapper.close_vorkal_library_handle()
+
+
 def test_the_watch_reports_the_timeline_once_in_order():
     wrapper = opened(TIMELINE)  # enumeration 1
     try:

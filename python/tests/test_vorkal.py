@@ -190,10 +190,10 @@ def test_the_c_library_is_found_beside_the_package(tmp_path):
     import shutil
     package = tmp_path / "vorkal"
     shutil.copytree(os.path.dirname(vorkal.__file__), package, ignore=shutil.ignore_patterns("__pycache__"))
-    shutil.copy(os.environ["VORKAL_C_LIBRARY"], package / "libVorkalC.so.0")
+    shutil.copy(os.environ["VORKAL_C_LIBRARY"], package / _native._FILE_NAMES[0])
     environment = {k: v for k, v in os.environ.items() if k != "VORKAL_C_LIBRARY"}
     environment["PYTHONPATH"] = str(tmp_path)
     run = subprocess.run([sys.executable, "-c", "import vorkal; print(vorkal._lib._name)"], cwd=tmp_path,
                          env=environment, capture_output=True, text=True)
     assert run.returncode == 0, run.stderr
-    assert run.stdout.strip() == str(package / "libVorkalC.so.0")
+    assert run.stdout.strip() == str(package / _native._FILE_NAMES[0])

@@ -28,7 +28,7 @@ from ._records import (  # noqa: F401  (the public records and enumerations)
     VideoSettingsRequest)
 from . import _records
 
-__version__ = "0.1.0"
+__version__ = "1.0.0"
 
 _lib = _native.declare(_native.load())
 

@@ -506,7 +506,7 @@ class Setting:
     device_id: U32 = 0
     revision_id: U32 = 0
     ordinal: U32 = 0
-    adapter_name: Annotated[bytes, ctypes.c_char * 232] = b""  # UTF-8
+    adapter_name: Annotated[bytes, ctypes.c_char * 697] = b""  # UTF-8, the vendor's whole name
     has_display: bool = False
     target_id: U32 = 0
     kind: Annotated[SettingKind, ctypes.c_int32] = SettingKind.POWER_FEATURE
