@@ -19,6 +19,7 @@
 #if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -80,6 +81,37 @@ TEST(AppendLineToFile, EndsALineAnotherWriterLeftOpen) {
         EXPECT_EQ(ReadFileBytes(file), row.expected);
     }
 }
+
+#if !defined(_WIN32)
+// A file this process may write but not read still takes the line, appended without the look
+// at its end. Root may read any file: the case runs in a child that drops to user "nobody".
+TEST(AppendLineToFile, AppendsToAFileItMayWriteButNotRead) {
+    TempFolder folder;
+    const auto file = folder / "log.txt";
+    WriteFile(file, "earlier\n");
+    ASSERT_EQ(chmod(file.c_str(), 0222), 0);
+    ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0); // searched, not written
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            _exit(2);
+        }
+        if (open(file.c_str(), O_RDONLY) >= 0) {
+            _exit(3); // readable after all: nothing to show
+        }
+        _exit(Append(file, "later") ? 0 : 1);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2 || WEXITSTATUS(status) == 3) {
+        GTEST_SKIP() << "no user here who may write the file but not read it";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadFileBytes(file), "earlier\nlater\n");
+}
+#endif
 
 // Each row prepares a path that must be refused; the file it leads to stays as it was.
 TEST(AppendLineToFile, RefusesWhatIsNotAPlainFileOfItsOwn) {
