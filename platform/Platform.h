@@ -170,18 +170,22 @@ Appended AppendLineToFile(std::u16string_view path, std::string_view utf8Line,
                           std::size_t trustedLength = std::u16string_view::npos);
 
 // What a read of a file gave: the file's identity (another file at the same path, as after a
-// rotation, has another), its size when opened, and the bytes read.
+// rotation, usually has another; a file system may give a new file the identity of one deleted
+// before it), its size when opened, the bytes read, and the file's first bytes.
 struct FileRead {
     std::uint64_t volume = 0;
     std::uint64_t id = 0;
     std::uint64_t size = 0;
     std::string bytes;
+    std::string head;
 };
 
-// Reads at most `maxBytes` from `offset` of the file at `path`, opened by the rules of
-// AppendLineToFile: only a regular file of its own (never a link, a device, a pipe or a FIFO),
-// and never blocking. Nothing when there is no such file or it cannot be read.
-std::optional<FileRead> ReadFromFile(std::u16string_view path, std::uint64_t offset, std::size_t maxBytes);
+// Reads at most `maxBytes` from `offset` of the file at `path`, and at most `headBytes` from its
+// start, through one open by the rules of AppendLineToFile: only a regular file of its own
+// (never a link, a device, a pipe or a FIFO), and never blocking. Nothing when there is no such
+// file or it cannot be read.
+std::optional<FileRead> ReadFromFile(std::u16string_view path, std::uint64_t offset, std::size_t maxBytes,
+                                     std::size_t headBytes = 0);
 
 // Runs `prepare` in the thread that forks before a fork, `parent` in the parent and `child`
 // in the child after it; false when the system refuses. No effect on systems without fork.

@@ -353,6 +353,28 @@ int OpenRegularFile(const char* file, int flags, struct stat& status, std::size_
     return fd;
 }
 
+// At most `count` bytes from `offset` of a file of `size` bytes; fewer where a read stops early.
+std::string ReadAt(int fd, std::uint64_t size, std::uint64_t offset, std::size_t count) {
+    std::string bytes;
+    if (offset >= size) {
+        return bytes;
+    }
+    bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(count, size - offset)));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
 int AnsiColorCode(ConsoleColor color) {
     if (color < 0 || color > 15) {
         return 39; // the terminal's default foreground
@@ -636,12 +658,9 @@ Appended AppendLineToFile(std::u16string_view path, std::string_view utf8Line, s
     // A file whose last byte is no line end holds a line some writer (this process or another)
     // left open when its append was cut short: this line ends it first, so the line stands
     // whole. An append of another writer between this read and the write below is not seen.
-    char last = '\n';
-    if (readable && status.st_size > 0) {
-        while (pread(fd, &last, 1, status.st_size - 1) < 0 && errno == EINTR) {
-        }
-    }
-    const bool lineEndFirst = last != '\n';
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    const std::string last = readable && size > 0 ? ReadAt(fd, size, size - 1, 1) : std::string();
+    const bool lineEndFirst = !last.empty() && last[0] != '\n';
     // One call for the line and its ends, so an appending neighbour cannot come between.
     char lineEnd = '\n';
     iovec parts[3] = {{&lineEnd, 1}, {const_cast<char*>(utf8Line.data()), utf8Line.size()}, {&lineEnd, 1}};
@@ -666,7 +685,8 @@ Appended AppendLineToFile(std::u16string_view path, std::string_view utf8Line, s
     return result;
 }
 
-std::optional<FileRead> ReadFromFile(std::u16string_view path, std::uint64_t offset, std::size_t maxBytes) {
+std::optional<FileRead> ReadFromFile(std::u16string_view path, std::uint64_t offset, std::size_t maxBytes,
+                                     std::size_t headBytes) {
     if (path.empty() || path.find(u'\0') != std::u16string_view::npos) {
         return std::nullopt;
     }
@@ -679,22 +699,8 @@ std::optional<FileRead> ReadFromFile(std::u16string_view path, std::uint64_t off
     read.volume = static_cast<std::uint64_t>(status.st_dev);
     read.id = static_cast<std::uint64_t>(status.st_ino);
     read.size = static_cast<std::uint64_t>(status.st_size);
-    if (offset < read.size) {
-        read.bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(maxBytes, read.size - offset)));
-        std::size_t done = 0;
-        while (done < read.bytes.size()) {
-            const ssize_t got =
-                pread(fd, read.bytes.data() + done, read.bytes.size() - done, static_cast<off_t>(offset + done));
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got <= 0) {
-                break;
-            }
-            done += static_cast<std::size_t>(got);
-        }
-        read.bytes.resize(done);
-    }
+    read.bytes = ReadAt(fd, read.size, offset, maxBytes);
+    read.head = ReadAt(fd, read.size, 0, headBytes);
     close(fd);
     return read;
 }

@@ -350,6 +350,24 @@ HANDLE OpenRegularFile(std::u16string_view path, DWORD access, DWORD disposition
     return handle;
 }
 
+// At most `count` bytes from `offset` of a file of `size` bytes; fewer where the read stops early.
+std::string ReadAt(HANDLE handle, std::uint64_t size, std::uint64_t offset, std::size_t count) {
+    std::string bytes;
+    if (offset >= size) {
+        return bytes;
+    }
+    bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>({count, size - offset, MAXDWORD})));
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    if (!ReadFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &got, &at)) {
+        got = 0;
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
 bool IsSeparator(char16_t c) {
     return c == u'/' || c == u'\\';
 }
@@ -485,17 +503,8 @@ Appended AppendLineToFile(std::u16string_view path, std::string_view utf8Line, s
     // left open when its append was cut short: this line ends it first, so the line stands
     // whole. An append of another writer between this read and the write below is not seen.
     const std::uint64_t size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    char last = '\n';
-    if (readable && size > 0) {
-        OVERLAPPED at{};
-        at.Offset = static_cast<DWORD>(size - 1);
-        at.OffsetHigh = static_cast<DWORD>((size - 1) >> 32);
-        DWORD got = 0;
-        if (!ReadFile(handle, &last, 1, &got, &at) || got != 1) {
-            last = '\n';
-        }
-    }
-    const bool lineEndFirst = last != '\n';
+    const std::string last = readable && size > 0 ? ReadAt(handle, size, size - 1, 1) : std::string();
+    const bool lineEndFirst = !last.empty() && last[0] != '\n';
     const std::size_t prefix = lineEndFirst ? 2 : 0;
     std::string line(lineEndFirst ? "\r\n" : "");
     line += utf8Line;
@@ -508,7 +517,8 @@ Appended AppendLineToFile(std::u16string_view path, std::string_view utf8Line, s
     return written == line.size() ? Appended::Whole : written <= prefix ? Appended::Nothing : Appended::Part;
 }
 
-std::optional<FileRead> ReadFromFile(std::u16string_view path, std::uint64_t offset, std::size_t maxBytes) {
+std::optional<FileRead> ReadFromFile(std::u16string_view path, std::uint64_t offset, std::size_t maxBytes,
+                                     std::size_t headBytes) {
     BY_HANDLE_FILE_INFORMATION info{};
     const HANDLE handle = OpenRegularFile(path, GENERIC_READ, OPEN_EXISTING, info);
     if (handle == INVALID_HANDLE_VALUE) {
@@ -518,17 +528,8 @@ std::optional<FileRead> ReadFromFile(std::u16string_view path, std::uint64_t off
     read.volume = info.dwVolumeSerialNumber;
     read.id = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     read.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    if (offset < read.size) {
-        read.bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>({maxBytes, read.size - offset, MAXDWORD})));
-        OVERLAPPED at{};
-        at.Offset = static_cast<DWORD>(offset);
-        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-        DWORD got = 0;
-        if (!ReadFile(handle, read.bytes.data(), static_cast<DWORD>(read.bytes.size()), &got, &at)) {
-            got = 0;
-        }
-        read.bytes.resize(got);
-    }
+    read.bytes = ReadAt(handle, read.size, offset, maxBytes);
+    read.head = ReadAt(handle, read.size, 0, headBytes);
     CloseHandle(handle);
     return read;
 }

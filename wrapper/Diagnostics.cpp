@@ -32,12 +32,19 @@ FileIdentity IdentityOf(const Platform::FileRead& read) {
     return {read.volume, read.id};
 }
 
+// The first line of what a read gave of the file's start, its line end included.
+std::string FirstLine(const Platform::FileRead& read) {
+    const std::size_t end = read.head.find('\n');
+    return read.head.substr(0, end == std::string::npos ? end : end + 1);
+}
+
 } // namespace
 
 Diagnostics::Diagnostics(std::u16string logFilePath) : logFilePath_(std::move(logFilePath)) {
-    if (const std::optional<Platform::FileRead> file = Platform::ReadFromFile(logFilePath_, 0, 0)) {
+    if (const std::optional<Platform::FileRead> file = Platform::ReadFromFile(logFilePath_, 0, 0, kFirstLineBytes)) {
         readOffset_ = file->size;
         file_ = IdentityOf(*file);
+        firstLine_ = FirstLine(*file);
     }
 }
 
@@ -131,19 +138,25 @@ void Diagnostics::ClearLastFailure() {
 
 std::vector<LoggedFailure> Diagnostics::NewFailures() {
     std::vector<LoggedFailure> failures;
-    std::optional<Platform::FileRead> file = Platform::ReadFromFile(logFilePath_, readOffset_, kMaxReadPerCall);
+    std::optional<Platform::FileRead> file =
+        Platform::ReadFromFile(logFilePath_, readOffset_, kMaxReadPerCall, kFirstLineBytes);
     if (!file) {
         return failures;
     }
-    if ((file_ && *file_ != IdentityOf(*file)) || file->size < readOffset_) {
+    // A file cut in place keeps its identity, and a file system may give a new file the identity
+    // of the one deleted before it; both may have grown past what was read. Only their first
+    // line tells them from the file read so far.
+    if ((file_ && *file_ != IdentityOf(*file)) || file->size < readOffset_ ||
+        file->head.compare(0, firstLine_.size(), firstLine_) != 0) {
         // Rotated, replaced or cut: what was read belongs to another file.
         readOffset_ = 0;
-        file = Platform::ReadFromFile(logFilePath_, 0, kMaxReadPerCall);
+        file = Platform::ReadFromFile(logFilePath_, 0, kMaxReadPerCall, kFirstLineBytes);
         if (!file) {
             return failures;
         }
     }
     file_ = IdentityOf(*file);
+    firstLine_ = FirstLine(*file);
     const std::string_view bytes = file->bytes;
     std::size_t start = 0;
     // Only whole lines: a line still being written stays for the next call.

@@ -113,8 +113,11 @@ public:
     // being written stays for the next call. The file is opened as the logger opens it (a
     // regular file of its own only, never blocking): anything else (a FIFO, a device, a link)
     // gives none. At most kMaxReadPerCall bytes are read per call; the rest waits for the
-    // next. A file replaced at the path (rotated: another file) or cut below what was read is
-    // read from its start.
+    // next. A file replaced at the path or cut in place is read from its start: one of another
+    // identity (rotated), one shorter than what was read, or one whose first line (at most
+    // kFirstLineBytes) is no longer the one read, byte for byte (cut in place, or deleted and
+    // created again under the same identity, and grown past what was read). A new file that
+    // begins with the very line the old one began with is taken for the old one.
     std::vector<LoggedFailure> NewFailures();
 
     // The info records of the adapter's four video features that have one (noise reduction,
@@ -133,12 +136,16 @@ public:
     static std::vector<DisplayListingFailure> DisplayListingFailures(const Wrapper& wrapper);
 
     static constexpr std::size_t kMaxReadPerCall = 1 << 20;
+    static constexpr std::size_t kFirstLineBytes = 512;
 
 private:
     std::u16string logFilePath_;
     std::uint64_t readOffset_ = 0;
     // The identity of the file read so far; none before the file was first seen.
     std::optional<std::pair<std::uint64_t, std::uint64_t>> file_;
+    // The file's first line as far as it was read, its line end included, at most
+    // kFirstLineBytes: a file that no longer begins with it is another one.
+    std::string firstLine_;
 };
 
 } // namespace VorkalApi

@@ -1,12 +1,16 @@
 // Diagnostics::NewFailures reading the log file: only a regular file of its own, never
-// blocking, a bounded amount per call, and a file rotated or cut under it read anew from its
-// start.
+// blocking, a bounded amount per call, and a file rotated, cut or replaced under it read anew
+// from its start.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
 
+#include "platform/Platform.h"
 #include "shared/Logger.h"
 #include "support/LogCapture.h"
 #include "wrapper/Diagnostics.h"
@@ -88,6 +92,59 @@ TEST(DiagnosticsLog, ACutFileIsReadFromItsStart) {
     const std::vector<VorkalApi::LoggedFailure> failures = diagnostics.NewFailures();
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].Description, u"after the cut");
+}
+
+void LogFailures(const std::string& prefix, int count) {
+    for (int i = 0; i < count; ++i) {
+        LogFailure(prefix + " " + std::to_string(i));
+    }
+}
+
+std::pair<std::uint64_t, std::uint64_t> IdentityOf(const fs::path& file) {
+    const std::optional<Platform::FileRead> read = Platform::ReadFromFile(Path(file), 0, 0);
+    return read ? std::pair(read->volume, read->id) : std::pair<std::uint64_t, std::uint64_t>();
+}
+
+// The file read so far is replaced by `replace` at the same path, and the new one grows past
+// what was read of the old before the next read. Where the new file has the old one's identity
+// (its volume and number) neither that nor its size gives it away, only its first line: every
+// line of the new file must be read, from its start. False, with nothing checked, when the new
+// file got another identity (which tells it apart alone).
+bool ReadsTheReplacedFileWhole(void (*replace)(const fs::path& file)) {
+    LogCapture log;
+    LogFailures("old", 5);
+    Diagnostics diagnostics(Path(log.LogFile()));
+    const auto before = IdentityOf(log.LogFile());
+    replace(log.LogFile());
+    if (IdentityOf(log.LogFile()) != before) {
+        return false;
+    }
+    LogFailures("new", 10); // twice what was read of the old file
+    const std::vector<VorkalApi::LoggedFailure> failures = diagnostics.NewFailures();
+    EXPECT_EQ(failures.size(), 10u);
+    for (std::size_t i = 0; i < failures.size(); ++i) {
+        EXPECT_EQ(failures[i].Description, u"new " + std::u16string(1, static_cast<char16_t>(u'0' + i)));
+    }
+    EXPECT_TRUE(diagnostics.NewFailures().empty());
+    return true;
+}
+
+TEST(DiagnosticsLog, AFileCutInPlaceAndGrownIsReadFromItsStart) {
+    // copytruncate: the same file, emptied.
+    EXPECT_TRUE(ReadsTheReplacedFileWhole([](const fs::path& file) { fs::resize_file(file, 0); }));
+}
+
+TEST(DiagnosticsLog, AFileDeletedAndCreatedUnderTheSameIdentityIsReadFromItsStart) {
+    // The system gives the freed number to the next file most times, not every time.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (ReadsTheReplacedFileWhole([](const fs::path& file) {
+                fs::remove(file);
+                std::ofstream(file, std::ios::binary).close();
+            })) {
+            return;
+        }
+    }
+    GTEST_SKIP() << "this file system gave every new file another identity";
 }
 
 TEST(DiagnosticsLog, EachCallReadsABoundedAmountAndTheRestWaits) {
