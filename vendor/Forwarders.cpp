@@ -1,21 +1,24 @@
 // The forwarding entry points: VorkalLib's whole C interface under its own names.
 //
 // Each one looks the function of its own name up in the loaded vendor library, on every call
-// (nothing is cached, so a reloaded library is the one called; inside a LoadScope of an
-// earlier load, none is), and calls it with the arguments unchanged. When the library is not loaded, or lacks that entry, the caller gets
-// VKL_RESULT_ERROR_NOT_LOADED and its arguments are not touched. Nothing is logged. Each call holds
-// the load it calls into until it returns (see Loader.h), without a lock.
+// (nothing is cached, so a reloaded library is the one called; inside a LoadScope of an earlier
+// load, none is), and calls it with the arguments unchanged. When the library is not loaded, or
+// lacks that entry, the caller gets VKL_RESULT_ERROR_NOT_LOADED and its arguments are not
+// touched. Nothing is logged. A call holds the load it calls into until it returns, without a
+// lock; inside a LoadScope, the scope's hold serves every call (see Loader.h).
 #include "vendor/Loader.h"
 
 #define VKL_FUNCTION(name, params, args)                                                                               \
     extern "C" VORKAL_API _vkl_result_t name params {                                                                  \
-        Vendor::Load* const load = Vendor::HoldCurrent();                                                              \
-        if (load == nullptr) {                                                                                         \
+        const Vendor::CallTarget target = Vendor::HoldForCall();                                                       \
+        if (target.load == nullptr) {                                                                                  \
             return VKL_RESULT_ERROR_NOT_LOADED;                                                                        \
         }                                                                                                              \
-        const auto entry = Vendor::EntryOf<_vkl_result_t(*) params>(load, #name);                                      \
+        const auto entry = Vendor::EntryOf<_vkl_result_t(*) params>(target.load, #name);                               \
         const _vkl_result_t result = entry != nullptr ? entry args : VKL_RESULT_ERROR_NOT_LOADED;                      \
-        Vendor::Release(load);                                                                                         \
+        if (target.own) {                                                                                              \
+            Vendor::Release(target.load);                                                                              \
+        }                                                                                                              \
         return result;                                                                                                 \
     }
 #include "vendor/Functions.inc"

@@ -67,6 +67,7 @@ char failureReason[512] = {};
 bool loadFailed = false;
 
 VORKAL_FAST_TLS thread_local std::uint64_t scopeLoad = 0;
+VORKAL_FAST_TLS thread_local Load* scopeHold = nullptr; // the innermost scope's load, held by a scope
 // What this thread's loader calls hold while they are inside the vendor library, so that a
 // fault guard's jump out of them can give it back (RecoverFromFault): the holds of the calls in
 // flight (more than one when the vendor's code calls the loader back), the load receiving the
@@ -320,14 +321,15 @@ _vkl_result_t CallHeld(Load* load, const char* name, Args... args) {
 
 namespace Vendor {
 
-Load* HoldCurrent() {
-    Load* const load = HoldLoad();
-    const std::uint64_t scope = scopeLoad;
-    if (load != nullptr && scope != 0 && load->number != scope) {
-        Release(load); // a later load: the scope's own is gone
-        return nullptr;
+CallTarget HoldForCall() {
+    if (Load* const held = scopeHold) {
+        // Held by the scope, so the record is still this load's; gone once it is not current.
+        return {current.load(std::memory_order_acquire) == held ? held : nullptr, false};
     }
-    return load;
+    if (scopeLoad != 0) {
+        return {}; // the scope's load was gone when the scope began
+    }
+    return {HoldLoad(), true};
 }
 
 void Release(Load* load) {
@@ -357,12 +359,28 @@ std::uint64_t LatestLoad() {
     return latestLoad.load(std::memory_order_acquire);
 }
 
-LoadScope::LoadScope(std::uint64_t load) : outer_(scopeLoad) {
+LoadScope::LoadScope(std::uint64_t load) : outerLoad_(scopeLoad), outerHold_(scopeHold) {
     scopeLoad = load;
+    if (load == 0) {
+        scopeHold = nullptr;
+    } else if (outerHold_ != nullptr && outerHold_->number == load) {
+        scopeHold = outerHold_;
+    } else {
+        hold_ = HoldLoad();
+        if (hold_ != nullptr && hold_->number != load) {
+            Release(hold_); // a later load: the scope's own is gone, and load numbers only grow
+            hold_ = nullptr;
+        }
+        scopeHold = hold_;
+    }
 }
 
 LoadScope::~LoadScope() {
-    scopeLoad = outer_;
+    scopeLoad = outerLoad_;
+    scopeHold = outerHold_;
+    if (hold_ != nullptr) {
+        Release(hold_);
+    }
 }
 
 void RecoverFromFault() {

@@ -26,11 +26,16 @@ namespace Vendor {
 
 struct Load;
 
-// The current load, held so that its module stays loaded until Release; null while the
-// library is not loaded. Within a LoadScope, also null when the current load is not the
-// scope's.
-Load* HoldCurrent();
 void Release(Load* load);
+
+// What a forwarded call calls into. Within a LoadScope the scope's hold serves (`own` false):
+// the load it holds while that is still the current one, else none. Outside one, the current
+// load held for the call (`own` true: Release it when the call returns); null while not loaded.
+struct CallTarget {
+    Load* load = nullptr;
+    bool own = false;
+};
+CallTarget HoldForCall();
 
 // The entry of this name in the load's module, or null when it has none. An entry that lies
 // inside our own library counts as none: a library that lacks the entry but depends on ours
@@ -49,10 +54,13 @@ bool HasLoadedEntry(const char* name);
 // The number of the most recent load of the process; 0 before the first.
 std::uint64_t LatestLoad();
 
-// Ties the vendor calls the calling thread makes while it lives to the load numbered `load`:
-// once the library has been loaded again by a later load, they answer
-// VKL_RESULT_ERROR_NOT_LOADED as if it were not loaded. 0 ties them to nothing. Scopes nest;
-// the innermost one counts.
+// Ties the vendor calls the calling thread makes while it lives to the load numbered `load`,
+// and holds that load once for all of them, so that a public operation pays one hold however
+// many vendor calls it makes. Once that load is no longer the current one (a close succeeded,
+// on any thread), they answer VKL_RESULT_ERROR_NOT_LOADED as if it were not loaded; the module
+// stays until the scope ends. 0 ties them to nothing and holds nothing: each call holds for
+// itself. Scopes nest; the innermost one counts, and one of the same load as the scope around it
+// takes no hold of its own.
 class LoadScope {
 public:
     explicit LoadScope(std::uint64_t load);
@@ -61,7 +69,9 @@ public:
     LoadScope& operator=(const LoadScope&) = delete;
 
 private:
-    std::uint64_t outer_;
+    std::uint64_t outerLoad_;
+    Load* outerHold_;
+    Load* hold_ = nullptr; // taken by this scope
 };
 
 // vklInit, also telling the number of the load the opened context belongs to (`load` is left

@@ -108,6 +108,28 @@ TEST_F(Concurrency, OneWrapperWorksWhileAnotherOpensAndCloses) {
     worker.join();
 }
 
+// A public operation holds the load once for all its vendor calls; a close on another thread
+// between two of them still ends the load for the rest: the second answers 0x40000001 without
+// reaching the library, whose module the operation keeps until it returns.
+TEST_F(Concurrency, ACloseBetweenTwoVendorCallsOfOneOperationEndsTheLoadForTheRest) {
+    sim.SetFastMode(false);
+    RuntimePath path;
+    Wrapper working;
+    Wrapper closing;
+    path.Open(working);
+    path.Open(closing);
+    sim.Hold("vklGetDeviceProperties");
+    std::vector<VorkalApi::GfxAdapter> adapters(1);
+    std::thread worker([&] { adapters = working.GetAdaptersInfo(); });
+    sim.AwaitHeldCalls(1);
+    closing.CloseVorkalLibraryHandle();
+    sim.Hold("");
+    worker.join();
+    EXPECT_TRUE(adapters.empty());
+    EXPECT_EQ(sim.Calls("vklGetDeviceProperties").size(), 1u); // the second adapter's never came
+    EXPECT_EQ(VorkalApi::Diagnostics::VendorLibrary().Source, VorkalApi::VendorLibrarySource::NotLoaded);
+}
+
 // The reload sequence, single-threaded, many times over: A opens, B opens, B closes (the
 // library is unloaded), B opens again. A's context is dead from then on: its inventory fails
 // and its close reaches nothing, while B keeps its library and its context.
