@@ -63,7 +63,8 @@ VORKAL_C_API const char* vorkal_version(void);
 typedef int32_t vorkal_result;
 enum vorkal_result_code {
     VORKAL_OK = 0,
-    VORKAL_ERROR_FAILED = 1,          /* the operation failed; the library logged why */
+    VORKAL_ERROR_FAILED = 1,          /* the operation failed; the library logged why, but for an
+                                       * adapter index or display id it does not know */
     VORKAL_ERROR_RANGE = 2,           /* a video range whose maximum is below its minimum */
     VORKAL_ERROR_NO_ROOM = 3,         /* the list or text did not fit; *count or *needed says */
     VORKAL_ERROR_OUT_OF_MEMORY = 4,   /* an allocation failed; nothing was kept */
