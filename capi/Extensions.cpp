@@ -11,9 +11,18 @@
 #include "wrapper/TopologyWatch.h"
 
 struct vorkal_profile {
-    VorkalApi::Profile profile;
+    const VorkalApi::Profile& Settings() const { return profile; }
+    // Every change goes through here: the results kept for a call without room were the old
+    // profile's, so they are forgotten.
+    VorkalApi::Profile& Change() {
+        resultsPending = false;
+        return profile;
+    }
     std::vector<vorkal_setting_result> results; // of the last apply, kept for a call with more room
     bool resultsPending = false;
+
+private:
+    VorkalApi::Profile profile;
 };
 
 struct vorkal_topology_watch {
@@ -187,8 +196,7 @@ extern "C" vorkal_result vorkal_profile_capture(vorkal_wrapper* wrapper, vorkal_
         if (wrapper == nullptr || profile == nullptr) {
             return VORKAL_ERROR_INVALID_ARGUMENT;
         }
-        profile->profile = VorkalApi::SettingsProfile::Capture(wrapper->wrapper);
-        profile->resultsPending = false;
+        profile->Change() = VorkalApi::SettingsProfile::Capture(wrapper->wrapper);
         return VORKAL_OK;
     });
 }
@@ -200,7 +208,7 @@ extern "C" vorkal_result vorkal_profile_settings(const vorkal_profile* profile, 
             return VORKAL_ERROR_INVALID_ARGUMENT;
         }
         std::vector<vorkal_setting> flat;
-        for (const VorkalApi::AdapterProfile& adapter : profile->profile.Adapters) {
+        for (const VorkalApi::AdapterProfile& adapter : profile->Settings().Adapters) {
             for (const Setting& setting : adapter.Settings) {
                 flat.push_back(ToC(adapter.Identity, std::nullopt, setting));
             }
@@ -220,10 +228,8 @@ extern "C" vorkal_result vorkal_profile_add(vorkal_profile* profile, const vorka
             setting->kind < VORKAL_SETTING_POWER_FEATURE || setting->kind > VORKAL_SETTING_OUTPUT_FORMAT) {
             return VORKAL_ERROR_INVALID_ARGUMENT;
         }
-        // The results kept for a call without room were the old profile's.
-        profile->resultsPending = false;
         const AdapterIdentity identity = IdentityOf(*setting);
-        auto& adapters = profile->profile.Adapters;
+        auto& adapters = profile->Change().Adapters;
         auto adapter = std::find_if(adapters.begin(), adapters.end(), [&](const VorkalApi::AdapterProfile& a) {
             return SameIdentity(a.Identity, identity);
         });
@@ -261,7 +267,7 @@ extern "C" vorkal_result vorkal_profile_diff(const vorkal_profile* wanted, const
         }
         std::vector<vorkal_setting_result> out;
         for (const VorkalApi::SettingDifference& difference :
-             VorkalApi::SettingsProfile::Diff(wanted->profile, current->profile)) {
+             VorkalApi::SettingsProfile::Diff(wanted->Settings(), current->Settings())) {
             out.push_back(ResultToC(difference, StateOf(difference.Kind), difference.Current, 0));
         }
         return CopyOut(out, results, capacity, count);
@@ -277,7 +283,7 @@ extern "C" vorkal_result vorkal_profile_apply(vorkal_wrapper* wrapper, vorkal_pr
         if (!wanted->resultsPending) {
             wanted->results.clear();
             for (const VorkalApi::SettingResult& result :
-                 VorkalApi::SettingsProfile::Apply(wrapper->wrapper, wanted->profile)) {
+                 VorkalApi::SettingsProfile::Apply(wrapper->wrapper, wanted->Settings())) {
                 wanted->results.push_back(ResultToC(result.Difference, StateOf(result.Outcome), result.Now,
                                                     result.Failure ? result.Failure->Code : 0));
             }
