@@ -1,7 +1,7 @@
 // A Logger line against the bare work the logger must do for it: the same bytes written to
 // standard output, and the file system calls it makes for the file (open without following a
-// link, the checks that it is a regular file with one link, the append, the close). The logger
-// buffers nothing, so both sides make every call for every line.
+// link, the checks that it is a regular file with one link, the read of its last byte, the
+// append, the close). The logger buffers nothing, so both sides make every call for every line.
 //
 // The floor is written with the POSIX calls directly; the benchmarks are built natively only.
 #include <fcntl.h>
@@ -32,12 +32,17 @@ struct BareWrites {
 
     void operator()() const {
         static_cast<void>(write(STDOUT_FILENO, kLine.data(), kLine.size()));
-        const int fd = open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        const int fd = open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
         if (fd < 0) {
             return;
         }
         struct stat status {};
         if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1) {
+            // Every line ends the file with its line end, so the look finds one and adds nothing.
+            char last = '\n';
+            if (status.st_size > 0) {
+                static_cast<void>(pread(fd, &last, 1, status.st_size - 1));
+            }
             static_cast<void>(write(fd, kLine.data(), kLine.size()));
         }
         close(fd);
