@@ -3,8 +3,11 @@
 #   <includedir>/vorkal/{wrapper,power,display,video,shared,vendor}/   public headers
 #   <libdir>/libVorkalWrapper.so.<version> and its links   (Windows: bin/VorkalWrapper.dll and
 #                                                            lib/libVorkalWrapper.dll.a)
+#   <includedir>/vorkal/profile/, <libdir>/libVorkalProfile.so.<version>   the profile library
+#                                                 (Windows: bin/VorkalProfile.dll, lib/libVorkalProfile.dll.a)
 #   <bindir>/vorkalctl
-#   <libdir>/cmake/Vorkal/           find_package(Vorkal): the target Vorkal::VorkalWrapper
+#   <libdir>/cmake/Vorkal/           find_package(Vorkal): the targets Vorkal::VorkalWrapper and
+#                                    Vorkal::VorkalProfile
 #   <libdir>/pkgconfig/vorkal.pc
 #   <libdir>/vorkal-sim/             the simulated VorkalLib and scenarios/ (Windows: sim/)
 #   the C interface (VorkalC, vorkal.h, vorkal-c.pc)   see capi/Install.cmake
@@ -45,6 +48,18 @@ endforeach()
 # The public headers use C++20; a host compiling them gets that standard with the target.
 target_compile_features(VorkalWrapper INTERFACE cxx_std_20)
 install(TARGETS VorkalWrapper EXPORT VorkalTargets
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+    INCLUDES DESTINATION ${VORKAL_INSTALL_INCLUDEDIR})
+
+# The profile library, beside ours; its headers under their folder, as the library's.
+file(GLOB VORKAL_PROFILE_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/profile/*.h)
+install(FILES ${VORKAL_PROFILE_HEADERS} DESTINATION ${VORKAL_INSTALL_INCLUDEDIR}/profile COMPONENT development)
+if(NOT WIN32)
+    set_target_properties(VorkalProfile PROPERTIES INSTALL_RPATH "$ORIGIN") # finds libVorkalWrapper beside it
+endif()
+install(TARGETS VorkalProfile EXPORT VorkalTargets
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development

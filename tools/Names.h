@@ -1,5 +1,6 @@
-// The names vorkalctl gives the library's enumerations and fields, on the command line, in its
-// tables and in its profile documents: one table per enumeration, shared by the command files.
+// The names vorkalctl gives the library's enumerations and fields, on the command line and in its
+// tables: one table per enumeration, shared by the command files. Those a profile document holds
+// are the profile library's (profile/Names.h), so a profile and the command line say the same.
 #pragma once
 
 #include <cstdint>
@@ -7,27 +8,28 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 
+#include "profile/Names.h"
 #include "tools/Commands.h"
 #include "wrapper/Wrapper.h"
 
 namespace Vorkalctl::Names {
 
-// ---- Power ----
-extern const std::map<std::string, VorkalApi::vkl_power_optimization_flag_t> kPowerFeatures; // fbc, psr, lrr
-extern const std::map<std::string, VorkalApi::vkl_power_source_t> kPowerSources;
-extern const std::map<std::string, VorkalApi::vkl_power_optimization_plan_t> kPowerPlans;
-extern const std::map<std::string, bool> kOnOff;
+using VorkalProfile::Names::FieldRef;
+using VorkalProfile::Names::FlagName;
+using VorkalProfile::Names::kBpcFlags;
+using VorkalProfile::Names::kEncodingFlags;
+using VorkalProfile::Names::kPowerFeatures;
+using VorkalProfile::Names::kPowerPlans;
+using VorkalProfile::Names::kPowerSources;
+using VorkalProfile::Names::kScalingTypes;
+using VorkalProfile::Names::kVideoFeatures;
+using VorkalProfile::Names::kVideoFields;
+using VorkalProfile::Names::VideoFeature;
+using VorkalProfile::Names::VideoFeatureOf;
+using VorkalProfile::Names::VideoField;
 
-// ---- Scaling and output format: one name per flag ----
-struct FlagName {
-    std::uint32_t bit;
-    const char* name;
-};
-extern const FlagName kScalingTypes[5];
-extern const FlagName kBpcFlags[4];
-extern const FlagName kEncodingFlags[4];
+extern const std::map<std::string, bool> kOnOff;
 extern const FlagName kSubfunctionFlags[3]; // an adapter's SupportedSubfunctionFlags
 
 // The set bits by name ("identity,centered"), the bits without a name in hexadecimal, "-" for
@@ -49,25 +51,5 @@ Cell NameCell(const std::map<std::string, Value>& names, Value value) {
     }
     return Cell::Signed(static_cast<std::int64_t>(value));
 }
-
-// ---- Video ----
-struct VideoFeature {
-    const char* option; // --feature value
-    const char* key;    // the request's field, and the document's section
-    VorkalApi::vkl_video_processing_feature_t setting;
-};
-extern const VideoFeature kVideoFeatures[7];
-// The row of a feature with an operation; std::logic_error for any other.
-const VideoFeature& VideoFeatureOf(VorkalApi::vkl_video_processing_feature_t setting);
-
-// One public field of a value record, reached in a request.
-using FieldRef = std::variant<bool*, std::uint32_t*, float*>;
-struct VideoField {
-    VorkalApi::vkl_video_processing_feature_t feature;
-    const char* name;
-    FieldRef (*in)(VorkalApi::VideoSettingsRequest& request);
-};
-// In each record's declaration order, so a document reads like the record.
-extern const VideoField kVideoFields[23];
 
 } // namespace Vorkalctl::Names

@@ -1,17 +1,14 @@
 // vorkalctl save, diff, apply: a machine's settings kept in a profile document
-// (tools/ProfileDocument.h) and brought back. save captures every setting the machine answers;
+// (profile/ProfileDocument.h) and brought back. save captures every setting the machine answers;
 // diff lists what differs from a profile; apply shows the differences, sets only those, and
 // shows a result per setting: exit status 1 when any set failed. --dry-run makes no set call.
 #include "tools/ProfileCommands.h"
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "platform/Platform.h"
+#include "profile/ProfileDocument.h"
 #include "tools/Commands.h"
-#include "tools/ProfileDocument.h"
 
 namespace Vorkalctl {
 namespace {
@@ -19,11 +16,27 @@ namespace {
 using VorkalApi::ApplyOutcome;
 using VorkalApi::SettingsProfile;
 
+// "applied", "adjusted", "failed", "not supported", "adapter not present", "display not present".
+const char* OutcomeText(VorkalApi::ApplyOutcome outcome) {
+    static const char* const kTexts[] = {
+        "applied", "adjusted", "failed", "not supported", "adapter not present", "display not present"};
+    return kTexts[static_cast<std::size_t>(outcome)];
+}
+
+// "differs", or the text of the outcome an Apply gives such a difference.
+const char* DifferenceText(VorkalApi::DifferenceKind kind) {
+    using VorkalApi::DifferenceKind;
+    return kind == DifferenceKind::Differs             ? "differs"
+           : kind == DifferenceKind::NotSupported      ? OutcomeText(ApplyOutcome::NotSupported)
+           : kind == DifferenceKind::AdapterNotPresent ? OutcomeText(ApplyOutcome::AdapterNotPresent)
+                                                       : OutcomeText(ApplyOutcome::DisplayNotPresent);
+}
+
 Cell ValueCell(const VorkalApi::SettingKey& key, const std::optional<VorkalApi::SettingValue>& value) {
     if (!value) {
         return Cell::Json(nullptr, "-");
     }
-    nlohmann::ordered_json json = ProfileDocument::ValueToJson(key, *value);
+    nlohmann::ordered_json json = nlohmann::ordered_json::parse(VorkalProfile::ValueText(key, *value));
     std::string text = json.is_string() ? json.get<std::string>() : json.dump();
     return Cell::Json(std::move(json), std::move(text));
 }
@@ -33,8 +46,8 @@ Cell DisplayCell(const std::optional<std::uint32_t>& targetId) {
 }
 
 std::vector<Cell> WhereCells(const VorkalApi::SettingDifference& difference) {
-    return {Cell::Text(ProfileDocument::AdapterText(difference.Adapter)), DisplayCell(difference.TargetId),
-            Cell::Text(ProfileDocument::SettingName(difference.Key))};
+    return {Cell::Text(VorkalProfile::AdapterText(difference.Adapter)), DisplayCell(difference.TargetId),
+            Cell::Text(VorkalProfile::SettingName(difference.Key))};
 }
 
 const std::vector<Column> kWhereColumns = {{"Adapter", "Adapter"}, {"Display", "TargetId"}, {"Setting", "Setting"}};
@@ -50,7 +63,7 @@ void AddDifferences(Document& document, const std::vector<VorkalApi::SettingDiff
         std::vector<Cell> row = WhereCells(difference);
         row.push_back(ValueCell(difference.Key, difference.Wanted));
         row.push_back(ValueCell(difference.Key, difference.Current));
-        row.push_back(Cell::Text(ProfileDocument::DifferenceText(difference.Kind)));
+        row.push_back(Cell::Text(DifferenceText(difference.Kind)));
         table.AddRow(std::move(row));
     }
     document.Add("Differences", std::move(table));
@@ -79,7 +92,7 @@ Cell FailureCell(const std::optional<VorkalApi::LoggedFailure>& failure) {
     Failure failure = first->Failure ? Failure::Logged({}, *first->Failure) : Failure{};
     failure.status = kExitLibraryFailure;
     failure.text = std::to_string(failed) + " of the profile's settings failed; the first, " +
-                   ProfileDocument::SettingName(first->Difference.Key) +
+                   VorkalProfile::SettingName(first->Difference.Key) +
                    (first->Difference.TargetId ? " of display " + std::to_string(*first->Difference.TargetId) : "") +
                    ": " + (first->Failure ? failure.text : "the set failed without a reason logged");
     throw CommandError(std::move(failure));
@@ -93,7 +106,7 @@ bool AddResults(Document& document, const std::vector<VorkalApi::SettingResult>&
         std::vector<Cell> row = WhereCells(result.Difference);
         row.push_back(ValueCell(result.Difference.Key, result.Difference.Wanted));
         row.push_back(ValueCell(result.Difference.Key, result.Now));
-        row.push_back(Cell::Text(ProfileDocument::OutcomeText(result.Outcome)));
+        row.push_back(Cell::Text(OutcomeText(result.Outcome)));
         row.push_back(FailureCell(result.Failure));
         table.AddRow(std::move(row));
         failed = failed || result.Outcome == ApplyOutcome::Failed;
@@ -108,13 +121,14 @@ void RegisterProfileCommands(Commands& commands) {
         "save", "Capture every setting the machine answers into a profile document",
         [saveFile](Session& session, Document& document) {
             VorkalApi::Profile profile = SettingsProfile::Capture(session.wrapper);
-            for (const std::string& line : ProfileDocument::LeaveOutNotFinite(profile)) {
+            for (const std::string& line : VorkalProfile::LeaveOutNotFinite(profile)) {
                 Warn(line);
             }
             if (*saveFile == "-") {
                 // The profile is then the command's whole output, so that it can be kept as it is
                 // printed (`save -o - > profile.json`): no table of what was saved beside it.
-                if (!session.emit(ProfileDocument::ToJson(profile).dump(2))) {
+                const std::string text = VorkalProfile::Write(profile);
+                if (!session.emit(std::string_view(text).substr(0, text.size() - 1))) { // emit ends the line
                     throw UsageError("cannot write the profile to standard output");
                 }
                 return kExitSuccess;
@@ -123,8 +137,8 @@ void RegisterProfileCommands(Commands& commands) {
             Table table({{"Adapter", "Adapter"}, {"Display", "TargetId"}, {"Setting", "Setting"}, {"Value", "Value"}});
             for (const VorkalApi::AdapterProfile& adapter : profile.Adapters) {
                 const auto add = [&](std::optional<std::uint32_t> targetId, const VorkalApi::Setting& setting) {
-                    table.AddRow({Cell::Text(ProfileDocument::AdapterText(adapter.Identity)), DisplayCell(targetId),
-                                  Cell::Text(ProfileDocument::SettingName(setting.Key)),
+                    table.AddRow({Cell::Text(VorkalProfile::AdapterText(adapter.Identity)), DisplayCell(targetId),
+                                  Cell::Text(VorkalProfile::SettingName(setting.Key)),
                                   ValueCell(setting.Key, setting.Value)});
                 };
                 for (const VorkalApi::Setting& setting : adapter.Settings) {
@@ -180,27 +194,21 @@ const Registrar registrar{RegisterProfileCommands};
 } // namespace
 
 VorkalApi::Profile ReadProfile(const std::string& path) {
-    std::ifstream file(std::filesystem::path(Platform::Utf8ToUtf16(path)), std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    if (!file) {
-        throw UsageError("cannot read " + path);
-    }
-    nlohmann::ordered_json document;
+    std::vector<std::string> leftOut;
+    VorkalApi::Profile profile;
     try {
-        document = nlohmann::ordered_json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        throw UsageError(path + ": expected a JSON document (" + e.what() + ")");
+        profile = VorkalProfile::ReadFile(path, &leftOut);
+    } catch (const VorkalProfile::DocumentError& e) {
+        throw UsageError(e.what());
     }
-    VorkalApi::Profile profile = ProfileDocument::FromJson(document, path);
-    for (const std::string& line : ProfileDocument::LeaveOutNotFinite(profile)) {
+    for (const std::string& line : leftOut) {
         Warn(path + ": " + line);
     }
     return profile;
 }
 
 void WriteProfile(const std::string& path, const VorkalApi::Profile& profile) {
-    WriteOutputFile(path, ProfileDocument::ToJson(profile).dump(2) + "\n");
+    WriteOutputFile(path, VorkalProfile::Write(profile));
 }
 
 } // namespace Vorkalctl

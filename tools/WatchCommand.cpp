@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "platform/Platform.h"
+#include "profile/ProfileDocument.h"
 #include "tools/Commands.h"
 #include "tools/ProfileCommands.h"
-#include "tools/ProfileDocument.h"
 #include "wrapper/TopologyWatch.h"
 
 namespace Vorkalctl {
@@ -93,17 +93,17 @@ std::string ResultLine(const VorkalApi::SettingResult& result, bool json) {
     static const char* const kOutcomes[] = {
         "applied", "adjusted", "failed", "not supported", "adapter not present", "display not present"};
     const char* outcome = kOutcomes[static_cast<int>(result.Outcome)];
-    const std::string setting = ProfileDocument::SettingName(difference.Key);
+    const std::string setting = VorkalProfile::SettingName(difference.Key);
     if (json) {
         nlohmann::ordered_json line = {{"Change", "setting applied"},
-                                       {"Adapter", ProfileDocument::AdapterText(difference.Adapter)},
+                                       {"Adapter", VorkalProfile::AdapterText(difference.Adapter)},
                                        {"TargetId", difference.TargetId ? nlohmann::ordered_json(*difference.TargetId)
                                                                         : nlohmann::ordered_json(nullptr)},
                                        {"Setting", setting},
                                        {"Result", outcome}};
         return line.dump();
     }
-    return "setting applied: " + ProfileDocument::AdapterText(difference.Adapter) +
+    return "setting applied: " + VorkalProfile::AdapterText(difference.Adapter) +
            (difference.TargetId ? ", display " + std::to_string(*difference.TargetId) : std::string()) + ", " +
            setting + ": " + outcome;
 }

@@ -4,10 +4,16 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h> // mkfifo
+#endif
 
 #include "report/SchemaCheck.h"
 #include "sim/RecordLayouts.h"
@@ -267,7 +273,7 @@ TEST_F(ProfileCommands, AProfileThatIsNoneIsAUsageErrorNamingThePlace) {
         const char* message;
     } cases[] = {
         {R"({"Version": 3, "Machine": {"Adapters": []}, "Adapters": []})",
-         "/Version: expected a profile of version 1 (\"version\") or 2 (\"Version\"): this vorkalctl does not read "
+         "/Version: expected a profile of version 1 (\"version\") or 2 (\"Version\"): this library does not read "
          "version 3, got 3"},
         {R"({"version": 2, "machine": {"adapters": []}, "adapters": []})", "does not read version 2"},
         {R"({"Machine": {"Adapters": []}, "Adapters": []})", "(document): expected an object with \"Version\""},
@@ -282,7 +288,12 @@ TEST_F(ProfileCommands, AProfileThatIsNoneIsAUsageErrorNamingThePlace) {
              {"Brightness": "nan"}}, "Displays": []}]})",
          "/Adapters/0/Settings/video/standard-color-correction/Brightness: expected a number, got \"nan\""},
         {R"({"Version": 2, "Machine": {"Adapters": []}, "adapters": []})", "/adapters: expected no key"},
-        {"{", "expected a JSON document"},
+        // A syntax error by its line and column, in characters: "ü" is two bytes and one column.
+        {"{\n  \"Version\": tru,\n}", "bad.json: line 2, column 17: not JSON: unexpected ','"},
+        {"{\"Name\": \"\u00fc\"\n,\n\"\u00fc\": x}", "bad.json: line 3, column 6: not JSON: unexpected 'x'"},
+        {"{\"\xff\": 1}", "bad.json: line 1, column 3: not JSON: unexpected byte 0xFF"},
+        {"{", "bad.json: line 1, column 2: not JSON: the document ends before it is complete"},
+        {"", "bad.json: line 1, column 1: not JSON: the document ends before it is complete"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.text);
@@ -290,7 +301,70 @@ TEST_F(ProfileCommands, AProfileThatIsNoneIsAUsageErrorNamingThePlace) {
         const ToolRun run = Run(TestSupport::ExampleScenario(), {"diff", profile});
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.err.find(test.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("json.exception"), std::string::npos) << run.err;
     }
+}
+
+// What a profile file may be: at most 16 MiB and 64 levels of nesting, a regular file; each
+// refusal says why, and none quotes the document or waits on a file that has no end.
+TEST_F(ProfileCommands, AProfileFileIsReadWithinBoundsAndRefusedWithItsReason) {
+    const std::string valid = R"({"Version": 2, "Machine": {"Adapters": []}, "Adapters": []})";
+    const auto nested = [](std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+    const std::string folder = (folder_ / "a-folder").string();
+    std::filesystem::create_directory(folder);
+    const std::string missing = (folder_ / "nope.json").string();
+    const std::string deep = TestSupport::WriteFile(folder_, "deep.json", nested(20000));
+    const std::string deep65 = TestSupport::WriteFile(folder_, "deep65.json", nested(65));
+    const std::string deep64 = TestSupport::WriteFile(folder_, "deep64.json", nested(64));
+    const std::string large =
+        TestSupport::WriteFile(folder_, "large.json", valid + std::string(16 * 1024 * 1024 + 1 - valid.size(), ' '));
+    const std::string largest =
+        TestSupport::WriteFile(folder_, "largest.json", valid + std::string(16 * 1024 * 1024 - valid.size(), ' '));
+    struct Case {
+        std::string path;
+        int status;
+        std::string error; // in standard error
+    };
+    std::vector<Case> cases = {
+        // The walks of a document recurse: this deep, the tool's stack ran out.
+        {deep, 2, deep + ": nested more than 64 levels deep"},
+        {deep65, 2, deep65 + ": nested more than 64 levels deep"},
+        // 64 levels are read: what is wrong then is the document's structure.
+        {deep64, 2, deep64 + ": (document): expected an object with \"Version\", got an array"},
+        {large, 2, "cannot read " + large + ": it is larger than 16 MiB (16777217 bytes)"},
+        {largest, 0, ""},
+        {folder, 2, "cannot read " + folder + ": it is a folder"},
+        {missing, 2,
+         "cannot read " + missing + ": " + std::make_error_code(std::errc::no_such_file_or_directory).message()},
+#ifndef _WIN32
+        {"/dev/zero", 2, "cannot read /dev/zero: it is a device, not a file"},
+#endif
+    };
+#ifndef _WIN32
+    const std::string fifo = (folder_ / "fifo.json").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    cases.push_back({fifo, 2, "cannot read " + fifo + ": it is a FIFO, not a file"});
+#endif
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.path);
+        const ToolRun run = Run(TestSupport::ExampleScenario(), {"diff", test.path});
+        EXPECT_EQ(run.status, test.status) << run.err;
+        EXPECT_NE(run.err.find(test.error), std::string::npos) << run.err;
+        EXPECT_LT(run.err.size(), 600U) << run.err;
+    }
+}
+
+// An error names the place and what was found there, never the document: a scenario file
+// given as the profile is 4 KB, and the error quotes none of it.
+TEST_F(ProfileCommands, AnErrorQuotesNoneOfTheDocument) {
+    const std::string scenario = TestSupport::ExampleScenario();
+    const ToolRun run = Run(scenario, {"diff", scenario});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(scenario + ": (document): expected an object with \"Version\", got an object"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("adapters"), std::string::npos) << run.err;
+    EXPECT_LT(run.err.size(), 300U) << run.err;
 }
 
 // The display watched goes and comes back twice: the profile is applied when it first appears,

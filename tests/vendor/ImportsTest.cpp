@@ -26,20 +26,23 @@ TEST(Imports, EveryImportedDllIsInTheSystemFolder) {
     struct Row {
         const char* name;
         std::string path;
-        bool isHost; // a host imports our library too, which it ships beside itself
+        std::set<std::string> ours; // our DLLs it imports, which a host ships beside itself
     };
     const Row rows[] = {
-        {"VorkalWrapper.dll", VORKAL_WRAPPER_PATH, false},
-        {"simulated VorkalLib.dll", VORKAL_SIM_PATH, false},
-        {"vorkalctl.exe", VORKAL_VORKALCTL_PATH, true},
-        {"this test program", ThisProgram(), true},
+        {"VorkalWrapper.dll", VORKAL_WRAPPER_PATH, {}},
+        {"VorkalProfile.dll", VORKAL_PROFILE_PATH, {}}, // our records only: no function of ours
+        {"simulated VorkalLib.dll", VORKAL_SIM_PATH, {}},
+        {"vorkalctl.exe", VORKAL_VORKALCTL_PATH, {"vorkalwrapper.dll", "vorkalprofile.dll"}},
+        {"this test program", ThisProgram(), {"vorkalwrapper.dll"}},
     };
     const std::filesystem::path systemFolder = TestSupport::SystemFolder();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         std::set<std::string> imports = TestSupport::ReadImportedLibraries(row.path);
         EXPECT_TRUE(imports.count("kernel32.dll")) << "the import directory was not read";
-        EXPECT_EQ(imports.erase("vorkalwrapper.dll"), row.isHost ? 1u : 0u);
+        for (const std::string& dll : row.ours) {
+            EXPECT_EQ(imports.erase(dll), 1u) << dll;
+        }
         for (const std::string& dll : imports) {
             EXPECT_TRUE(std::filesystem::exists(systemFolder / dll)) << row.path << " imports " << dll;
         }

@@ -1,14 +1,22 @@
-#include "tools/ProfileDocument.h"
+#include "profile/ProfileDocument.h"
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <system_error>
 
 #include "platform/Platform.h"
-#include "tools/Commands.h"
-#include "tools/Names.h"
+#include "profile/Names.h"
 
-namespace Vorkalctl::ProfileDocument {
+namespace VorkalProfile {
+
+DocumentError::DocumentError(const std::string& message) : std::runtime_error(message) {}
+
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -44,6 +52,29 @@ ordered_json FlagToJson(std::uint32_t bits, const Names::FlagName (&names)[N]) {
     return bits;
 }
 
+// A value as an error quotes it: a container by its kind alone, a long text cut, so that an
+// error never carries the document.
+std::string Brief(const json& value) {
+    constexpr std::size_t kMaxQuoted = 40;
+    if (value.is_object()) {
+        return value.empty() ? "an empty object" : "an object";
+    }
+    if (value.is_array()) {
+        return value.empty() ? "an empty array" : "an array";
+    }
+    if (value.is_string() && value.get_ref<const std::string&>().size() > kMaxQuoted) {
+        std::string cut = value.get<std::string>().substr(0, kMaxQuoted);
+        while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80) {
+            cut.pop_back(); // not in the middle of a character
+        }
+        if (!cut.empty() && static_cast<unsigned char>(cut.back()) >= 0xC0) {
+            cut.pop_back();
+        }
+        return json(cut).dump(-1, ' ', false, json::error_handler_t::replace) + "...";
+    }
+    return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 // Reads a document while knowing where it is, so every refusal names the place.
 class Reader {
 public:
@@ -51,8 +82,8 @@ public:
         : value_(value), place_(std::move(place)), origin_(origin), version_(version) {}
 
     [[noreturn]] void Fail(const std::string& expected) const {
-        throw UsageError(origin_ + ": " + (place_.empty() ? "(document)" : place_) + ": expected " + expected +
-                         ", got " + value_.dump());
+        throw DocumentError(origin_ + ": " + (place_.empty() ? "(document)" : place_) + ": expected " + expected +
+                            ", got " + Brief(value_));
     }
     Reader At(const std::string& key) const {
         if (!value_.is_object() || !value_.contains(key)) {
@@ -273,6 +304,12 @@ SettingValue ValueFromJson(const Reader& reader, const SettingKey& key) {
     return value;
 }
 
+ordered_json ValueToJson(const SettingKey& key, const SettingValue& value);
+
+constexpr const char* kSettingNames = "a setting name (power/FEATURE/PLAN/SOURCE, "
+                                      "dpst/PLAN/SOURCE/enable|level|epsm, lace, video/FEATURE, scaling, "
+                                      "output-format)";
+
 ordered_json SettingsToJson(const std::vector<VorkalApi::Setting>& settings) {
     ordered_json object = ordered_json::object();
     for (const VorkalApi::Setting& setting : settings) {
@@ -289,8 +326,7 @@ std::vector<VorkalApi::Setting> SettingsFromJson(const Reader& reader) {
     for (const auto& [name, member] : reader.Json().items()) {
         const std::optional<SettingKey> key = KeyOf(name);
         if (!key) {
-            reader.At(name).Fail("a setting name (power/FEATURE/PLAN/SOURCE, dpst/PLAN/SOURCE/enable|level|epsm, "
-                                 "lace, video/FEATURE, scaling, output-format)");
+            reader.At(name).Fail(kSettingNames);
         }
         settings.push_back({*key, ValueFromJson(reader.At(name), *key)});
     }
@@ -323,6 +359,8 @@ std::string SettingName(const SettingKey& key) {
     return "?";
 }
 
+namespace {
+
 ordered_json ValueToJson(const SettingKey& key, const SettingValue& value) {
     switch (key.Kind) {
         case SettingKind::PowerFeature:
@@ -353,20 +391,7 @@ ordered_json ValueToJson(const SettingKey& key, const SettingValue& value) {
     return nullptr;
 }
 
-const char* OutcomeText(VorkalApi::ApplyOutcome outcome) {
-    static const char* const kTexts[] = {
-        "applied", "adjusted", "failed", "not supported", "adapter not present", "display not present"};
-    return kTexts[static_cast<std::size_t>(outcome)];
-}
-
-const char* DifferenceText(VorkalApi::DifferenceKind kind) {
-    using VorkalApi::ApplyOutcome;
-    using VorkalApi::DifferenceKind;
-    return kind == DifferenceKind::Differs             ? "differs"
-           : kind == DifferenceKind::NotSupported      ? OutcomeText(ApplyOutcome::NotSupported)
-           : kind == DifferenceKind::AdapterNotPresent ? OutcomeText(ApplyOutcome::AdapterNotPresent)
-                                                       : OutcomeText(ApplyOutcome::DisplayNotPresent);
-}
+} // namespace
 
 std::string AdapterText(const VorkalApi::AdapterIdentity& identity) {
     char ids[64];
@@ -423,16 +448,28 @@ std::vector<std::string> LeaveOutNotFinite(VorkalApi::Profile& profile) {
     return leftOut;
 }
 
+namespace {
+
+ordered_json IdentityToJson(const VorkalApi::AdapterIdentity& identity) {
+    return {{"VendorId", identity.VendorId},
+            {"DeviceId", identity.DeviceId},
+            {"RevisionId", identity.RevisionId},
+            {"Name", Platform::Utf16ToUtf8(identity.Name)},
+            {"Ordinal", identity.Ordinal}};
+}
+
+VorkalApi::AdapterIdentity IdentityFromJson(const Reader& entry) {
+    entry.ExpectObject({"VendorId", "DeviceId", "RevisionId", "Name", "Ordinal"});
+    return {entry.At("VendorId").U32(), entry.At("DeviceId").U32(), entry.At("RevisionId").U32(),
+            Platform::Utf8ToUtf16(entry.At("Name").Text()), entry.At("Ordinal").U32()};
+}
+
 ordered_json ToJson(const VorkalApi::Profile& profile) {
     ordered_json machine = ordered_json::array();
     ordered_json adapters = ordered_json::array();
     for (std::size_t i = 0; i < profile.Adapters.size(); ++i) {
         const VorkalApi::AdapterProfile& adapter = profile.Adapters[i];
-        machine.push_back({{"VendorId", adapter.Identity.VendorId},
-                           {"DeviceId", adapter.Identity.DeviceId},
-                           {"RevisionId", adapter.Identity.RevisionId},
-                           {"Name", Platform::Utf16ToUtf8(adapter.Identity.Name)},
-                           {"Ordinal", adapter.Identity.Ordinal}});
+        machine.push_back(IdentityToJson(adapter.Identity));
         ordered_json displays = ordered_json::array();
         for (const VorkalApi::DisplayProfile& display : adapter.Displays) {
             displays.push_back({{"TargetId", display.TargetId}, {"Settings", SettingsToJson(display.Settings)}});
@@ -460,7 +497,7 @@ VorkalApi::Profile FromJson(const json& document, const std::string& origin) {
     if (version != (first ? 1 : kVersion)) {
         probe.At(keys.version)
             .Fail("a profile of version 1 (\"version\") or " + std::to_string(kVersion) +
-                  " (\"Version\"): this vorkalctl does not read version " + version.dump());
+                  " (\"Version\"): this library does not read version " + Brief(version));
     }
     const Reader root(document, "", origin, version.get<int>());
     root.ExpectObject({"$schema", keys.version, keys.machine, keys.adapters});
@@ -469,10 +506,7 @@ VorkalApi::Profile FromJson(const json& document, const std::string& origin) {
     const Reader identities = machine.At(keys.adapters);
     std::vector<VorkalApi::AdapterIdentity> known;
     for (std::size_t i = 0; i < identities.Size("an array of adapters"); ++i) {
-        const Reader entry = identities.At(i);
-        entry.ExpectObject({"VendorId", "DeviceId", "RevisionId", "Name", "Ordinal"});
-        known.push_back({entry.At("VendorId").U32(), entry.At("DeviceId").U32(), entry.At("RevisionId").U32(),
-                         Platform::Utf8ToUtf16(entry.At("Name").Text()), entry.At("Ordinal").U32()});
+        known.push_back(IdentityFromJson(identities.At(i)));
     }
     VorkalApi::Profile profile;
     const Reader adapters = root.At(keys.adapters);
@@ -504,4 +538,179 @@ VorkalApi::Profile FromJson(const json& document, const std::string& origin) {
     return profile;
 }
 
-} // namespace Vorkalctl::ProfileDocument
+// Thrown by the parser's callback when a container opens below kMaxDepth levels.
+struct TooDeep {};
+
+// A character as an error names it: printable ASCII quoted, any other byte in hexadecimal.
+std::string CharacterText(unsigned char c) {
+    if (c >= 0x20 && c < 0x7F) {
+        return std::string("'") + static_cast<char>(c) + "'";
+    }
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "byte 0x%02X", static_cast<unsigned>(c));
+    return hex;
+}
+
+// The JSON parser keeps its levels in a list of its own, but the walks of a document afterwards
+// (a copy, a dump) recurse, one stack frame a level: the callback refuses a document when it
+// opens its level kMaxDepth + 1, before any walk. A syntax error is told by its line and column, counted in characters as an
+// editor shows them.
+json Parse(std::string_view text, const std::string& origin) {
+    if (text.size() > kMaxBytes) {
+        throw DocumentError(origin + ": larger than 16 MiB (" + std::to_string(text.size()) + " bytes)");
+    }
+    try {
+        return json::parse(text.begin(), text.end(), [](int depth, json::parse_event_t event, json&) {
+            if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+                depth >= kMaxDepth) {
+                throw TooDeep{};
+            }
+            return true;
+        });
+    } catch (const TooDeep&) {
+        throw DocumentError(origin + ": nested more than " + std::to_string(kMaxDepth) + " levels deep");
+    } catch (const json::parse_error& error) {
+        // `byte` counts from 1 and names the character at which the parse stopped.
+        const std::size_t at = error.byte > 0 ? std::min<std::size_t>(error.byte - 1, text.size()) : 0;
+        std::size_t line = 1;
+        std::size_t column = 1;
+        for (std::size_t i = 0; i < at; ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                column = 1;
+            } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+                ++column;
+            }
+        }
+        const std::string what = at >= text.size()
+                                     ? "the document ends before it is complete"
+                                     : "unexpected " + CharacterText(static_cast<unsigned char>(text[at]));
+        throw DocumentError(origin + ": line " + std::to_string(line) + ", column " + std::to_string(column) +
+                            ": not JSON: " + what);
+    }
+}
+
+[[noreturn]] void RefuseRead(const std::string& path, const std::string& reason) {
+    throw DocumentError("cannot read " + (path.empty() ? std::string("\"\"") : path) + ": " + reason);
+}
+
+// The bytes of the file at `path`, refused before it is opened when it is not a regular file.
+std::string ReadBytes(const std::string& path) {
+    namespace fs = std::filesystem;
+    const auto refuse = [&path](const std::string& reason) { RefuseRead(path, reason); };
+    if (path.empty()) {
+        refuse("no file named");
+    }
+    const fs::path file(Platform::Utf8ToUtf16(path));
+    std::error_code error;
+    const fs::file_status status = fs::status(file, error);
+    if (error) {
+        refuse(error.message());
+    }
+    switch (status.type()) {
+        case fs::file_type::regular:
+            break;
+        case fs::file_type::directory:
+            RefuseRead(path, "it is a folder");
+        case fs::file_type::fifo:
+            RefuseRead(path, "it is a FIFO, not a file");
+        case fs::file_type::character:
+        case fs::file_type::block:
+            RefuseRead(path, "it is a device, not a file");
+        case fs::file_type::socket:
+            RefuseRead(path, "it is a socket, not a file");
+        default:
+            RefuseRead(path, "it is not a regular file");
+    }
+    const std::uintmax_t size = fs::file_size(file, error);
+    if (!error && size > kMaxBytes) {
+        refuse("it is larger than 16 MiB (" + std::to_string(size) + " bytes)");
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        refuse(std::error_code(errno, std::generic_category()).message());
+    }
+    // Bounded even when the file grows while it is read.
+    std::string bytes;
+    char chunk[64 * 1024];
+    while (in && bytes.size() <= kMaxBytes) {
+        in.read(chunk, sizeof chunk);
+        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad()) {
+        refuse(std::error_code(errno, std::generic_category()).message());
+    }
+    if (bytes.size() > kMaxBytes) {
+        refuse("it is larger than 16 MiB");
+    }
+    return bytes;
+}
+
+void LeaveOut(VorkalApi::Profile& profile, std::vector<std::string>* leftOut) {
+    std::vector<std::string> lines = LeaveOutNotFinite(profile);
+    if (leftOut != nullptr) {
+        leftOut->insert(leftOut->end(), lines.begin(), lines.end());
+    }
+}
+
+} // namespace
+
+VorkalApi::Profile Read(std::string_view text, const std::string& origin, std::vector<std::string>* leftOut) {
+    VorkalApi::Profile profile = FromJson(Parse(text, origin), origin);
+    LeaveOut(profile, leftOut);
+    return profile;
+}
+
+VorkalApi::Profile ReadFile(const std::string& path, std::vector<std::string>* leftOut) {
+    return Read(ReadBytes(path), path, leftOut);
+}
+
+std::string Write(const VorkalApi::Profile& profile, std::vector<std::string>* leftOut) {
+    VorkalApi::Profile finite = profile;
+    LeaveOut(finite, leftOut);
+    return ToJson(finite).dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+void WriteFile(const std::string& path, const VorkalApi::Profile& profile, std::vector<std::string>* leftOut) {
+    const std::string text = Write(profile, leftOut);
+    if (path.empty()) {
+        throw DocumentError("cannot write \"\": no file named");
+    }
+    if (const std::optional<std::string> reason = Platform::ReplaceFile(Platform::Utf8ToUtf16(path), text)) {
+        throw DocumentError("cannot write " + path + ": " + *reason);
+    }
+}
+
+std::string WriteSetting(const SettingEntry& entry) {
+    ordered_json json = {{"Adapter", IdentityToJson(entry.Adapter)}};
+    if (entry.TargetId) {
+        json["TargetId"] = *entry.TargetId;
+    }
+    json["Setting"] = SettingName(entry.Setting.Key);
+    json["Value"] = ValueToJson(entry.Setting.Key, entry.Setting.Value);
+    return json.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+SettingEntry ReadSetting(std::string_view text, const std::string& origin) {
+    const json document = Parse(text, origin);
+    const Reader root(document, "", origin, kVersion);
+    root.ExpectObject({"Adapter", "TargetId", "Setting", "Value"});
+    SettingEntry entry;
+    entry.Adapter = IdentityFromJson(root.At("Adapter"));
+    if (root.Has("TargetId")) {
+        entry.TargetId = root.At("TargetId").U32();
+    }
+    const std::string name = root.At("Setting").Text();
+    const std::optional<SettingKey> key = KeyOf(name);
+    if (!key) {
+        root.At("Setting").Fail(kSettingNames);
+    }
+    entry.Setting = {*key, ValueFromJson(root.At("Value"), *key)};
+    return entry;
+}
+
+std::string ValueText(const SettingKey& key, const SettingValue& value) {
+    return ValueToJson(key, value).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+} // namespace VorkalProfile
