@@ -45,6 +45,8 @@ cmake --install "$build" --prefix "$prefix" > "$work/install.log"
 # internal one fails here.
 include=$prefix/include/vorkal
 [ -f "$include/wrapper/Wrapper.h" ] || fail "no wrapper/Wrapper.h under $include"
+# The C interface's major version, its soname.
+c_major=$(sed -n 's/^#define VORKAL_C_VERSION_MAJOR \([0-9]*\)$/\1/p' "$include/vorkal.h")
 (cd "$include" && find . -name '*.h' | sort) | while read -r header; do
     echo "#include \"${header#./}\"" | $cxx -std=c++20 -Wall -Wextra -Wpedantic -Werror -fsyntax-only \
         -x c++ -I "$include" - || fail "installed header ${header#./} does not compile on its own"
@@ -176,6 +178,16 @@ if ! $windows; then
     # A moved prefix still finds its own.
     cp -a "$prefix" "$work/moved"
     check_installed_tool "$work/moved" "$work/moved${sim#"$prefix"}"
+    # So does its Python package: the C library and the simulator of the moved prefix.
+    "${clean[@]}" PYTHONPATH="$work/moved/lib/python3/dist-packages" python3 -c '
+import sys, vorkal
+vorkal.simulate(sys.argv[1])
+with vorkal.Wrapper():
+    print(vorkal._lib._name)
+    print(vorkal.vendor_library().requested_path)' "$scenario_file" > "$work/moved-python.txt" \
+        || { cat "$work/moved-python.txt"; fail "the Python package of the moved prefix failed"; }
+    diff -u <(printf '%s\n' "$work/moved/lib/libVorkalC.so.$c_major" "$work/moved${sim#"$prefix"}") "$work/moved-python.txt" \
+        || fail "the Python package of the moved prefix loaded another prefix's libraries"
 fi
 
 if ! $windows; then
@@ -203,7 +215,6 @@ grep -q '^adapter 0: Simulated Integrated Graphics' "$work/c-output.txt" && grep
 if ! $windows; then
     pc_dir=$(dirname "$(find "$prefix" -name vorkal-c.pc)")
     # vorkal-c.pc's version and the soname are vorkal.h's.
-    c_major=$(sed -n 's/^#define VORKAL_C_VERSION_MAJOR \([0-9]*\)$/\1/p' "$include/vorkal.h")
     [ "$(PKG_CONFIG_PATH=$pc_dir pkg-config --modversion vorkal-c | cut -d. -f1)" = "$c_major" ] \
         && [ -f "$pc_dir/../libVorkalC.so.$c_major" ] || fail "vorkal-c.pc or the soname is not version $c_major"
     read -r -a pc_flags <<< "$(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags --libs vorkal-c)"
