@@ -202,27 +202,32 @@ def python_signatures(operations, indent):
 
 
 def python_methods(operations, indent):
-    """One method per operation: every argument checked before the C call (the indexes by
-    _index, the record by its class's _to_c), a read returns its new record, a change the
-    record as the library left it, a display alone nothing."""
+    """One method per operation, its call written out (a helper's frame would cost a scalar read
+    a tenth of its time): every argument checked before the C call (the indexes by _index, the
+    record by its class's _to_c), which therefore goes through _bare, without ctypes'
+    conversions; a read returns its new record, a change the record as the library left it, a
+    display alone nothing."""
     out = []
     for op in operations:
         place = ["adapter_index"] + (["display_id"] if op.per_display else [])
         parameters = ["self"] + place + ([] if op.record == "void" or op.reads_only else [op.argument])
-        checked = ['_index(%s, "%s")' % (name, name) for name in place]
+        arguments = ["self._handle"] + ['_index(%s, "%s")' % (name, name) for name in place]
         body = indent + " " * 4
         if out:
             out.append("")
         out.append("%sdef %s(%s):" % (indent, op.c_name, ", ".join(parameters)))
-        if op.record == "void":
-            out += wrap("self._call(", ["_lib.vorkal_" + op.c_name, '"%s"' % op.name] + checked, ")", body)
-        elif op.reads_only:
-            out += wrap("return self._read(", ["_lib.vorkal_" + op.c_name, '"%s"' % op.name,
-                                               "_records.%s" % op.record] + checked, ")", body)
-        else:
-            out += wrap("return self._change(", ["_lib.vorkal_" + op.c_name, '"%s"' % op.name,
-                                                 "_records.%s" % op.record, op.argument, '"%s"' % op.argument]
-                        + checked, ")", body)
+        if op.record != "void":
+            out.append("%srecord = _records.%s" % (body, op.record))
+            if op.reads_only:
+                out.append("%sstruct = record._new_c()" % body)
+            else:
+                out.append('%sstruct = record._to_c(%s, "%s")' % (body, op.argument, op.argument))
+            arguments.append("_byref(struct)")
+        out += wrap("result = _bare.vorkal_%s(" % op.c_name, arguments, ")", body)
+        out.append("%sif result:" % body)
+        out.append('%s    _raise(result, "%s")' % (body, op.name))
+        if op.record != "void":
+            out.append("%sreturn record._from_c(struct)" % body)
     return out
 
 

@@ -57,23 +57,31 @@ EXPECTED = {
         '    "vorkal_reset_fake": (_wrapper, _u32, _u32),\n'],
     "python/vorkal/__init__.py": [
         "    def get_fake_caps(self, adapter_index):\n"
-        '        return self._read(_lib.vorkal_get_fake_caps, "GetFakeCaps", _records.LaceSettingRequest,\n'
-        '                          _index(adapter_index, "adapter_index"))\n'
+        "        record = _records.LaceSettingRequest\n"
+        "        struct = record._new_c()\n"
+        '        result = _bare.vorkal_get_fake_caps(self._handle, _index(adapter_index, "adapter_index"), _byref(struct))\n'
+        "        if result:\n"
+        '            _raise(result, "GetFakeCaps")\n'
+        "        return record._from_c(struct)\n"
         "\n"
         "    def get_set_fake(self, adapter_index, request):\n"
-        '        return self._change(_lib.vorkal_get_set_fake, "GetSetFake", _records.LaceSettingRequest, request, "request",\n'
-        '                            _index(adapter_index, "adapter_index"))\n',
-        "    def get_fake_scaling(self, adapter_index, display_id):\n"
-        '        return self._read(_lib.vorkal_get_fake_scaling, "GetFakeScaling", _records.DisplayScalingValues,\n'
-        '                          _index(adapter_index, "adapter_index"), _index(display_id, "display_id"))\n'
-        "\n"
+        "        record = _records.LaceSettingRequest\n"
+        '        struct = record._to_c(request, "request")\n'
+        '        result = _bare.vorkal_get_set_fake(self._handle, _index(adapter_index, "adapter_index"), _byref(struct))\n',
         "    def set_fake_scaling(self, adapter_index, display_id, scaling):\n"
-        '        return self._change(_lib.vorkal_set_fake_scaling, "SetFakeScaling", _records.DisplayScalingValues, scaling,\n'
-        '                            "scaling", _index(adapter_index, "adapter_index"), _index(display_id, "display_id"))\n'
+        "        record = _records.DisplayScalingValues\n"
+        '        struct = record._to_c(scaling, "scaling")\n'
+        '        result = _bare.vorkal_set_fake_scaling(self._handle, _index(adapter_index, "adapter_index"),\n'
+        '                                               _index(display_id, "display_id"), _byref(struct))\n'
+        "        if result:\n"
+        '            _raise(result, "SetFakeScaling")\n'
+        "        return record._from_c(struct)\n"
         "\n"
         "    def reset_fake(self, adapter_index, display_id):\n"
-        '        self._call(_lib.vorkal_reset_fake, "ResetFake", _index(adapter_index, "adapter_index"),\n'
-        '                   _index(display_id, "display_id"))\n'],
+        '        result = _bare.vorkal_reset_fake(self._handle, _index(adapter_index, "adapter_index"),\n'
+        '                                         _index(display_id, "display_id"))\n'
+        "        if result:\n"
+        '            _raise(result, "ResetFake")\n'],
     "dotnet/Vorkal/Native.cs": [
         "        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_get_fake_caps(IntPtr wrapper, "
         "uint adapterIndex, ref LaceSettingRequest fakeCaps);\n"
@@ -140,7 +148,7 @@ class Generator(unittest.TestCase):
         edits = [  # file, a line's text as generated, as edited by hand
             ("capi/vorkal.h", "vorkal_lace_setting_request* request);", "vorkal_lace_setting_request* lace);"),
             ("python/vorkal/_native.py", '"vorkal_get_set_dpst": (_wrapper, _u32,', '"vorkal_get_set_dpst": (_wrapper, _i32,'),
-            ("python/vorkal/__init__.py", '"GetSetDpst", _records', '"GetSetDPST", _records'),
+            ("python/vorkal/__init__.py", '_raise(result, "GetSetDpst")', '_raise(result, "GetSetDPST")'),
             ("dotnet/Vorkal/Native.cs", "vorkal_get_set_dpst(IntPtr wrapper, uint", "vorkal_get_set_dpst(IntPtr wrapper, int"),
             ("dotnet/Vorkal/Vorkal.cs", "request.Size = SizeOf<DpstSettingRequest>();", "request.Size = 0;"),
         ]

@@ -101,11 +101,13 @@ namespace Vorkal
 
         internal delegate int TextReader(byte[] buffer, uint capacity, out uint needed);
 
-        // Asks for the size, then reads.
-        internal static string Text(TextReader read)
+        // The first room of a text: most fit, and take one call.
+        internal const int TextRoom = 256;
+
+        // Reads into `buffer`, again into a larger one when the text needs more room.
+        internal static string Text(TextReader read, ref byte[] buffer)
         {
-            uint needed = 0;
-            byte[] buffer = new byte[1];
+            uint needed;
             while (true)
             {
                 int result = read(buffer, (uint)buffer.Length, out needed);
@@ -113,6 +115,12 @@ namespace Vorkal
                 if (result != (int)Result.NoRoom) Check(result, "text");
                 buffer = new byte[needed];
             }
+        }
+
+        internal static string Text(TextReader read)
+        {
+            byte[] buffer = new byte[TextRoom];
+            return Text(read, ref buffer);
         }
 
         // A text argument, zero-terminated; null and a text holding a zero character (which would
@@ -234,32 +242,69 @@ namespace Vorkal
 
         static ulong Id(Luid luid) { return (ulong)luid.HighPart << 32 | luid.LowPart; }
 
+        delegate int ListReader<T>(IntPtr wrapper, T[] records, uint capacity, out uint count);
+
+        // Made once: a method group becomes a new delegate at every use.
+        static readonly ListReader<AdapterRecord> ReadAdapters = Api.vorkal_get_adapters_info;
+        static readonly ListReader<DisplayRecord> ReadDisplays = Api.vorkal_get_displays_info;
+        static readonly Action<AdapterRecord[]> StampAdapters = records => records[0].Size = SizeOf<AdapterRecord>();
+        static readonly Action<DisplayRecord[]> StampDisplays = records => records[0].Size = SizeOf<DisplayRecord>();
+
+        // The first room of a list: most fit, and take one call.
+        const int ListRoom = 8;
+
+        // A list, copied into the first room when it fits, else again into room for its count (the
+        // kept list, copied without a new enumeration). `stamp` sets the first record's size.
+        T[] List<T>(ListReader<T> read, Action<T[]> stamp, string operation, out uint count)
+        {
+            var records = new T[ListRoom];
+            while (true)
+            {
+                stamp(records);
+                int result = read(Handle, records, (uint)records.Length, out count);
+                if (result == (int)Result.Ok) return records;
+                if (result != (int)Result.NoRoom) Library.Check(result, operation);
+                records = new T[count];
+            }
+        }
+
         // The adapters; a new list empties the display rows, so Displays must be read after it.
         public IList<Adapter> Adapters
         {
             get
             {
                 uint count;
-                int result = Api.vorkal_get_adapters_info(Handle, null, 0, out count);
-                if (result != (int)Result.NoRoom) Library.Check(result, "GetAdaptersInfo");
-                var records = new AdapterRecord[count];
-                records[0].Size = (uint)Marshal.SizeOf(typeof(AdapterRecord));
-                Library.Check(Api.vorkal_get_adapters_info(Handle, records, count, out count), "GetAdaptersInfo");
-                var adapters = new List<Adapter>();
+                AdapterRecord[] records = List(ReadAdapters, StampAdapters, "GetAdaptersInfo", out count);
+                var adapters = new List<Adapter>((int)count);
+                byte[] buffer = new byte[Library.TextRoom]; // every text of the list, one after another
                 for (uint i = 0; i < count; ++i)
                 {
                     AdapterRecord r = records[i];
-                    uint position = i;
                     adapters.Add(new Adapter
                     {
                         AdapterIndex = r.AdapterIndex, AdapterId = Id(r.AdapterId), DeviceId = r.DeviceId, VendorId = r.VendorId,
                         RevisionId = r.RevisionId, IsGraphicsDevice = r.IsGraphicsDevice != 0,
                         SupportedSubfunctionFlags = r.SupportedSubfunctionFlags,
-                        Name = r.HasName != 0 ? Library.Text((byte[] b, uint c, out uint n) => Api.vorkal_adapter_name(Handle, position, b, c, out n)) : null,
-                        DriverVersion = r.HasDriverVersion != 0 ? Library.Text((byte[] b, uint c, out uint n) => Api.vorkal_adapter_driver_version(Handle, position, b, c, out n)) : null,
+                        Name = r.HasName != 0 ? AdapterText(true, i, ref buffer) : null,
+                        DriverVersion = r.HasDriverVersion != 0 ? AdapterText(false, i, ref buffer) : null,
                     });
                 }
                 return adapters;
+            }
+        }
+
+        // The name or the driver version of the adapter at `position` of the kept list.
+        string AdapterText(bool name, uint position, ref byte[] buffer)
+        {
+            IntPtr wrapper = Handle;
+            uint needed;
+            while (true)
+            {
+                int result = name ? Api.vorkal_adapter_name(wrapper, position, buffer, (uint)buffer.Length, out needed)
+                                  : Api.vorkal_adapter_driver_version(wrapper, position, buffer, (uint)buffer.Length, out needed);
+                if (result == (int)Result.Ok) return Encoding.UTF8.GetString(buffer, 0, (int)needed - 1);
+                if (result != (int)Result.NoRoom) Library.Check(result, name ? "AdapterName" : "AdapterDriverVersion");
+                buffer = new byte[needed];
             }
         }
 
@@ -268,13 +313,8 @@ namespace Vorkal
             get
             {
                 uint count;
-                int result = Api.vorkal_get_displays_info(Handle, null, 0, out count);
-                var displays = new List<Display>();
-                if (result == (int)Result.Ok) return displays; // none
-                if (result != (int)Result.NoRoom) Library.Check(result, "GetDisplaysInfo");
-                var records = new DisplayRecord[count];
-                records[0].Size = (uint)Marshal.SizeOf(typeof(DisplayRecord));
-                Library.Check(Api.vorkal_get_displays_info(Handle, records, count, out count), "GetDisplaysInfo");
+                DisplayRecord[] records = List(ReadDisplays, StampDisplays, "GetDisplaysInfo", out count);
+                var displays = new List<Display>((int)count);
                 for (uint i = 0; i < count; ++i)
                 {
                     DisplayRecord r = records[i];
@@ -291,7 +331,9 @@ namespace Vorkal
             }
         }
 
-        static uint SizeOf<T>() { return (uint)Marshal.SizeOf(typeof(T)); }
+        // A record's size, asked of the marshaller once per type.
+        static class Size<T> { internal static readonly uint Value = (uint)Marshal.SizeOf(typeof(T)); }
+        static uint SizeOf<T>() { return Size<T>.Value; }
 
         // An enumeration argument of a shorthand: one of its members, or for flags a combination
         // of them; anything else is refused before the call.

@@ -197,3 +197,52 @@ def test_the_c_library_is_found_beside_the_package(tmp_path):
                          env=environment, capture_output=True, text=True)
     assert run.returncode == 0, run.stderr
     assert run.stdout.strip() == str(package / _native._FILE_NAMES[0])
+
+
+class Counting:
+    """The C library's functions, each call's name noted in `calls`."""
+
+    def __init__(self, library, calls):
+        self._library, self._calls = library, calls
+
+    def __getattr__(self, name):
+        function = getattr(self._library, name)
+
+        def call(*arguments):
+            self._calls.append(name)
+            return function(*arguments)
+
+        return call
+
+
+@pytest.fixture
+def c_calls(monkeypatch):
+    """The names of the C functions the package calls, in order."""
+    calls = []
+    for library in ("_lib", "_bare"):
+        if hasattr(vorkal, library):
+            monkeypatch.setattr(vorkal, library, Counting(getattr(vorkal, library), calls))
+    return calls
+
+
+def test_a_list_and_each_of_its_texts_take_one_call(machine, c_calls):
+    adapters = machine.get_adapters_info()
+    assert len(adapters) == 2 and all(a.name and a.driver_version for a in adapters)
+    assert c_calls == ["vorkal_get_adapters_info"] + ["vorkal_adapter_driver_version", "vorkal_adapter_name"] * 2
+    del c_calls[:]
+    machine.get_displays_info()
+    assert c_calls == ["vorkal_get_displays_info"]
+
+
+def test_a_text_longer_than_the_first_buffer_is_read_whole(tmp_path, c_calls):
+    from conftest import open_on
+    scenario = tmp_path / "long-name.json"
+    scenario.write_text(json.dumps({"adapters": [{"properties": {"AdapterNameBytes": [0xE9] * 232}}]}))
+    wrapper = open_on(scenario)
+    try:
+        del c_calls[:]
+        (adapter,) = wrapper.get_adapters_info()
+    finally:
+        wrapper.close_vorkal_library_handle()
+    assert len(adapter.name) == 232 and len(set(adapter.name)) == 1 and len(adapter.name.encode("utf-8")) > 256
+    assert c_calls.count("vorkal_adapter_name") == 2  # no room in the first buffer, then the read

@@ -31,6 +31,8 @@ from . import _records
 __version__ = "1.0.0"
 
 _lib = _native.declare(_native.load())
+_bare = _native.unconverted(_lib)  # for arguments checked here already (see _native.unconverted)
+_byref = ctypes.byref
 
 
 class VorkalError(Exception):
@@ -97,16 +99,71 @@ def _utf8(text, where, path=False):
     return text.encode("utf-8")
 
 
-def _text(read, *arguments):
-    """A text of the C library: asked for its size, then read."""
-    needed = ctypes.c_uint32(0)
+class _Texts:
+    """Reads texts of the C library one after another into one buffer, each in one call when it
+    fits (most do), else again into a buffer of the size the call answered."""
+
+    __slots__ = ("buffer", "room", "needed", "pointer")
+
+    def __init__(self, room=256):
+        self.buffer, self.room = ctypes.create_string_buffer(room), room
+        self.needed = ctypes.c_uint32(0)
+        self.pointer = _byref(self.needed)
+
+    def read(self, function, *arguments):
+        if not function(*arguments, self.buffer, self.room, self.pointer):  # VORKAL_OK
+            return self.buffer.value.decode("utf-8")
+        return self.again(function, arguments)
+
+    def at(self, function, handle, position):
+        """read(function, handle, position), without packing the arguments."""
+        if not function(handle, position, self.buffer, self.room, self.pointer):
+            return self.buffer.value.decode("utf-8")
+        return self.again(function, (handle, position))
+
+    def again(self, function, arguments):
+        while True:
+            room = self.needed.value
+            if room > self.room:
+                self.room, self.buffer = room, ctypes.create_string_buffer(room)
+            result = function(*arguments, self.buffer, self.room, self.pointer)
+            if result == Result.OK:
+                return self.buffer.value.decode("utf-8")
+            if result != Result.NO_ROOM:
+                _raise(result)
+
+
+def _text(function, *arguments):
+    """A text of the C library."""
+    return _Texts().read(function, *arguments)
+
+
+_ROOM = 8  # records a list gets room for at first: most lists fit, in one call
+
+
+def _copy_list(function, arguments, cls, operation, empty_fails=True):
+    """The C records of a list of the C library, in one call when the list fits the first room,
+    else copied again into room for its count (a kept list is copied without being made again).
+    A failure of an empty list gives [] unless `empty_fails`."""
+    count = ctypes.c_uint32(0)
+    room = _ROOM
     while True:
-        buffer = ctypes.create_string_buffer(max(needed.value, 1))
-        result = read(*arguments, buffer, len(buffer), ctypes.byref(needed))
-        if result == Result.OK:
-            return buffer.value.decode("utf-8")
+        items = (cls._c * room)()
+        items[0].size = cls._size
+        result = function(*arguments, items, room, _byref(count))
         if result != Result.NO_ROOM:
-            _raise(result)
+            break
+        room = max(count.value, 1)
+    if result == Result.FAILED and not empty_fails:
+        return []
+    if result != Result.OK:
+        _raise(result, operation)
+    return items[:count.value]
+
+
+def _records_of(function, arguments, cls, operation):
+    convert = cls._from_c
+    return [convert(item) for item in _copy_list(function, arguments, cls, operation)]
 
 
 def last_error():
@@ -261,6 +318,7 @@ class Wrapper(_Owned):
         handle = ctypes.c_void_p()
         _check(_lib.vorkal_wrapper_create(service, ctypes.byref(handle)), "Wrapper")
         self._live = handle
+        self._texts = _Texts()  # the adapters' texts, read one after another
 
     def __enter__(self):
         self.initialize_vorkal_library_handle()
@@ -280,127 +338,132 @@ class Wrapper(_Owned):
 
     # ---- Inventory
 
-    def _list(self, function, cls, operation, empty_fails):
-        count = ctypes.c_uint32(0)
-        result = function(self._handle, None, 0, ctypes.byref(count))
-        if result == Result.OK or (result == Result.FAILED and not empty_fails):
-            return []
-        if result != Result.NO_ROOM:
-            _raise(result, operation)
-        items = (cls._c * count.value)()
-        items[0].size = ctypes.sizeof(cls._c)
-        _check(function(self._handle, items, count.value, ctypes.byref(count)), operation)
-        convert = cls._from_c
-        return [convert(item) for item in items[:count.value]]
-
     def get_adapters_info(self):
         """The graphics adapters; raises OperationFailed when there is none."""
-        records = self._list(_lib.vorkal_get_adapters_info, _records._AdapterRecord, "GetAdaptersInfo", True)
         handle = self._handle
-        return [Adapter(item.adapter_index, item.adapter_id, item.device_id, item.vendor_id, item.revision_id,
-                        _text(_lib.vorkal_adapter_driver_version, handle, position) if item.has_driver_version
-                        else None,
-                        _text(_lib.vorkal_adapter_name, handle, position) if item.has_name else None,
-                        item.is_graphics_device, item.supported_subfunction_flags)
-                for position, item in enumerate(records)]
+        items = _copy_list(_bare.vorkal_get_adapters_info, (handle,), _records._AdapterRecord, "GetAdaptersInfo")
+        texts, adapter = self._texts, _records.adapter
+        name, driver_version = _bare.vorkal_adapter_name, _bare.vorkal_adapter_driver_version
+        return [adapter(item, texts.at(driver_version, handle, position) if item.has_driver_version else None,
+                        texts.at(name, handle, position) if item.has_name else None)
+                for position, item in enumerate(items)]
 
     def get_displays_info(self):
-        return self._list(_lib.vorkal_get_displays_info, Display, "GetDisplaysInfo", False)
+        """The displays of every adapter; [] when there is none."""
+        convert = Display._from_c
+        return [convert(item) for item in _copy_list(_bare.vorkal_get_displays_info, (self._handle,), Display,
+                                                     "GetDisplaysInfo", empty_fails=False)]
 
     # ---- Operations on records: each returns the record as the library left it. Every
-    # argument is checked before the C call (`place`: the adapter index and the target id).
-
-    def _call(self, function, operation, *place):
-        result = function(self._handle, *place)
-        if result:
-            _raise(result, operation)
-
-    def _read(self, function, operation, cls, *place):
-        struct = cls._new_c()
-        result = function(self._handle, *place, ctypes.byref(struct))
-        if result:
-            _raise(result, operation)
-        return cls._from_c(struct)
-
-    def _change(self, function, operation, cls, record, where, *place):
-        struct = cls._to_c(record, where)
-        result = function(self._handle, *place, ctypes.byref(struct))
-        if result:
-            _raise(result, operation)
-        return cls._from_c(struct)
+    # argument is checked before the C call.
 
     # BEGIN GENERATED: operations (scripts/generate-bindings.py)
     def get_power_optimization_caps(self, adapter_index):
-        return self._read(_lib.vorkal_get_power_optimization_caps, "GetPowerOptimizationCaps",
-                          _records.PowerOptimizationSettings, _index(adapter_index, "adapter_index"))
+        record = _records.PowerOptimizationSettings
+        struct = record._new_c()
+        result = _bare.vorkal_get_power_optimization_caps(self._handle, _index(adapter_index, "adapter_index"),
+                                                          _byref(struct))
+        if result:
+            _raise(result, "GetPowerOptimizationCaps")
+        return record._from_c(struct)
 
     def get_set_power_optimization_setting(self, adapter_index, request):
-        return self._change(_lib.vorkal_get_set_power_optimization_setting, "GetSetPowerOptimizationSetting",
-                            _records.PowerSettingsRequest, request, "request", _index(adapter_index, "adapter_index"))
+        record = _records.PowerSettingsRequest
+        struct = record._to_c(request, "request")
+        result = _bare.vorkal_get_set_power_optimization_setting(self._handle, _index(adapter_index, "adapter_index"),
+                                                                 _byref(struct))
+        if result:
+            _raise(result, "GetSetPowerOptimizationSetting")
+        return record._from_c(struct)
 
     def get_set_dpst(self, adapter_index, request):
-        return self._change(_lib.vorkal_get_set_dpst, "GetSetDpst", _records.DpstSettingRequest, request, "request",
-                            _index(adapter_index, "adapter_index"))
+        record = _records.DpstSettingRequest
+        struct = record._to_c(request, "request")
+        result = _bare.vorkal_get_set_dpst(self._handle, _index(adapter_index, "adapter_index"), _byref(struct))
+        if result:
+            _raise(result, "GetSetDpst")
+        return record._from_c(struct)
 
     def get_set_lace(self, adapter_index, request):
-        return self._change(_lib.vorkal_get_set_lace, "GetSetLace", _records.LaceSettingRequest, request, "request",
-                            _index(adapter_index, "adapter_index"))
+        record = _records.LaceSettingRequest
+        struct = record._to_c(request, "request")
+        result = _bare.vorkal_get_set_lace(self._handle, _index(adapter_index, "adapter_index"), _byref(struct))
+        if result:
+            _raise(result, "GetSetLace")
+        return record._from_c(struct)
 
     def get_supported_scaling_capability(self, adapter_index, display_id):
-        return self._read(_lib.vorkal_get_supported_scaling_capability, "GetSupportedScalingCapability",
-                          _records.DisplayScalingValues, _index(adapter_index, "adapter_index"),
-                          _index(display_id, "display_id"))
+        record = _records.DisplayScalingValues
+        struct = record._new_c()
+        result = _bare.vorkal_get_supported_scaling_capability(self._handle, _index(adapter_index, "adapter_index"),
+                                                               _index(display_id, "display_id"), _byref(struct))
+        if result:
+            _raise(result, "GetSupportedScalingCapability")
+        return record._from_c(struct)
 
     def get_current_scaling(self, adapter_index, display_id):
-        return self._read(_lib.vorkal_get_current_scaling, "GetCurrentScaling", _records.DisplayScalingValues,
-                          _index(adapter_index, "adapter_index"), _index(display_id, "display_id"))
+        record = _records.DisplayScalingValues
+        struct = record._new_c()
+        result = _bare.vorkal_get_current_scaling(self._handle, _index(adapter_index, "adapter_index"),
+                                                  _index(display_id, "display_id"), _byref(struct))
+        if result:
+            _raise(result, "GetCurrentScaling")
+        return record._from_c(struct)
 
     def set_current_scaling(self, adapter_index, display_id, scaling):
-        return self._change(_lib.vorkal_set_current_scaling, "SetCurrentScaling", _records.DisplayScalingValues,
-                            scaling, "scaling", _index(adapter_index, "adapter_index"),
-                            _index(display_id, "display_id"))
+        record = _records.DisplayScalingValues
+        struct = record._to_c(scaling, "scaling")
+        result = _bare.vorkal_set_current_scaling(self._handle, _index(adapter_index, "adapter_index"),
+                                                  _index(display_id, "display_id"), _byref(struct))
+        if result:
+            _raise(result, "SetCurrentScaling")
+        return record._from_c(struct)
 
     def get_override_output_format(self, adapter_index, display_id):
-        return self._read(_lib.vorkal_get_override_output_format, "GetOverrideOutputFormat",
-                          _records.OverrideOutputFormatValues, _index(adapter_index, "adapter_index"),
-                          _index(display_id, "display_id"))
+        record = _records.OverrideOutputFormatValues
+        struct = record._new_c()
+        result = _bare.vorkal_get_override_output_format(self._handle, _index(adapter_index, "adapter_index"),
+                                                         _index(display_id, "display_id"), _byref(struct))
+        if result:
+            _raise(result, "GetOverrideOutputFormat")
+        return record._from_c(struct)
 
     def set_override_output_format(self, adapter_index, display_id, values):
-        return self._change(_lib.vorkal_set_override_output_format, "SetOverrideOutputFormat",
-                            _records.OverrideOutputFormatValues, values, "values",
-                            _index(adapter_index, "adapter_index"), _index(display_id, "display_id"))
+        record = _records.OverrideOutputFormatValues
+        struct = record._to_c(values, "values")
+        result = _bare.vorkal_set_override_output_format(self._handle, _index(adapter_index, "adapter_index"),
+                                                         _index(display_id, "display_id"), _byref(struct))
+        if result:
+            _raise(result, "SetOverrideOutputFormat")
+        return record._from_c(struct)
 
     def reset_override_output_format(self, adapter_index, display_id):
-        self._call(_lib.vorkal_reset_override_output_format, "ResetOverrideOutputFormat",
-                   _index(adapter_index, "adapter_index"), _index(display_id, "display_id"))
+        result = _bare.vorkal_reset_override_output_format(self._handle, _index(adapter_index, "adapter_index"),
+                                                           _index(display_id, "display_id"))
+        if result:
+            _raise(result, "ResetOverrideOutputFormat")
 
     def get_set_video_setting(self, adapter_index, request):
-        return self._change(_lib.vorkal_get_set_video_setting, "GetSetVideoSetting", _records.VideoSettingsRequest,
-                            request, "request", _index(adapter_index, "adapter_index"))
+        record = _records.VideoSettingsRequest
+        struct = record._to_c(request, "request")
+        result = _bare.vorkal_get_set_video_setting(self._handle, _index(adapter_index, "adapter_index"),
+                                                    _byref(struct))
+        if result:
+            _raise(result, "GetSetVideoSetting")
+        return record._from_c(struct)
 
     def get_set_all_video_settings(self, adapter_index, request):
-        return self._change(_lib.vorkal_get_set_all_video_settings, "GetSetAllVideoSettings",
-                            _records.VideoSettingsRequest, request, "request", _index(adapter_index, "adapter_index"))
+        record = _records.VideoSettingsRequest
+        struct = record._to_c(request, "request")
+        result = _bare.vorkal_get_set_all_video_settings(self._handle, _index(adapter_index, "adapter_index"),
+                                                         _byref(struct))
+        if result:
+            _raise(result, "GetSetAllVideoSettings")
+        return record._from_c(struct)
     # END GENERATED
 
 
 # ---- Settings profiles and the topology watch ---------------------------------------------
-
-def _copy_list(function, arguments, cls, operation):
-    """A list of the C library: its count asked for without room, then copied (a kept list is
-    copied without being made again)."""
-    count = ctypes.c_uint32(0)
-    result = function(*arguments, None, 0, ctypes.byref(count))
-    if result == Result.OK:
-        return []
-    if result != Result.NO_ROOM:
-        _raise(result, operation)
-    items = (cls._c * count.value)()
-    items[0].size = ctypes.sizeof(cls._c)
-    _check(function(*arguments, items, count.value, ctypes.byref(count)), operation)
-    convert = cls._from_c
-    return [convert(item) for item in items[:count.value]]
-
 
 class Profile(_Owned):
     """A machine's settings (VorkalApi::SettingsProfile), kept by the C library. Adapters are
@@ -430,7 +493,7 @@ class Profile(_Owned):
         return profile
 
     def settings(self):
-        return _copy_list(_lib.vorkal_profile_settings, (self._handle,), Setting, "Settings")
+        return _records_of(_bare.vorkal_profile_settings, (self._handle,), Setting, "Settings")
 
     def add(self, setting):
         """Adds the setting, or replaces the one of the same adapter, display and key."""
@@ -440,12 +503,12 @@ class Profile(_Owned):
     def diff(self, current):
         """The settings of this profile that `current` lacks or holds otherwise."""
         current_handle = _handle_of(current, Profile, "current")
-        return _copy_list(_lib.vorkal_profile_diff, (self._handle, current_handle), SettingResult, "Diff")
+        return _records_of(_bare.vorkal_profile_diff, (self._handle, current_handle), SettingResult, "Diff")
 
     def apply(self, wrapper):
         """Sets only what differs on the machine and reads each back: one result per difference."""
         wrapper_handle = _handle_of(wrapper, Wrapper, "wrapper")
-        return _copy_list(_lib.vorkal_profile_apply, (wrapper_handle, self._handle), SettingResult, "Apply")
+        return _records_of(_bare.vorkal_profile_apply, (wrapper_handle, self._handle), SettingResult, "Apply")
 
 
 class TopologyWatch(_Owned):
@@ -466,4 +529,4 @@ class TopologyWatch(_Owned):
         the inventory failed."""
         if self._wrapper._live is None:  # the watch polls through the wrapper's C object
             raise ValueError("the Wrapper of this TopologyWatch is closed")
-        return _copy_list(_lib.vorkal_topology_watch_poll, (self._handle,), TopologyChange, "Poll")
+        return _records_of(_bare.vorkal_topology_watch_poll, (self._handle,), TopologyChange, "Poll")

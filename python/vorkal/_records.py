@@ -177,14 +177,17 @@ def instance(value, cls, where):
 
 # ---- Each record's conversion, written once per class ---------------------------------------
 
-def _enum_from_c(kind):
-    known = kind._value2member_map_
+class _Members(dict):
+    """An enumeration's members by value, in one lookup; a value none has (a combination of
+    flags, or a value a newer library added) is made by the enumeration and kept."""
 
-    def convert(number):
-        found = known.get(number)
-        return found if found is not None else kind(number)
+    def __init__(self, kind):
+        super().__init__((known.value, known) for known in kind)
+        self.kind = kind
 
-    return convert
+    def __missing__(self, number):
+        made = self[number] = self.kind(number)
+        return made
 
 
 def _converters(cls, hints, sized):
@@ -213,7 +216,7 @@ def _converters(cls, hints, sized):
             made.append("s.%s" % f.name)
         elif isinstance(kind, type) and issubclass(kind, enum.Enum):
             names["K%d" % number] = kind
-            names["E%d" % number] = _enum_from_c(kind)
+            names["E%d" % number] = _Members(kind)
             if issubclass(kind, enum.Flag):
                 every = 0
                 for known in kind:
@@ -222,7 +225,7 @@ def _converters(cls, hints, sized):
             else:
                 fast = "x.__class__ is K%d" % number
             check = "x if %s else member(x, K%d, %s)" % (fast, number, here)
-            made.append("E%d(s.%s)" % (number, f.name))
+            made.append("E%d[s.%s]" % (number, f.name))
         elif kind is int:
             low, high = _LIMITS[c_type]
             check = "x if x.__class__ is int and %d <= x <= %d else integer(x, %s, %d, %d)" % (
@@ -258,6 +261,7 @@ def record(sized):
         fields = [("size", ctypes.c_uint32)] if sized else []
         fields += [(f.name, _c_type(hints[f.name])) for f in dataclasses.fields(cls)]
         cls._c = type(cls.__name__ + "_c", (ctypes.Structure,), {"_fields_": fields})
+        cls._size = ctypes.sizeof(cls._c)
         _converters(cls, hints, sized)
         return cls
 
@@ -299,6 +303,15 @@ class Adapter:
     name: Optional[str]
     is_graphics_device: bool
     supported_subfunction_flags: SupportedFunctions
+
+
+_FUNCTIONS = _Members(SupportedFunctions)
+
+
+def adapter(s, driver_version, name):
+    """The Adapter of a C adapter record, with its texts."""
+    return Adapter(s.adapter_index, Luid._from_c(s.adapter_id), s.device_id, s.vendor_id, s.revision_id,
+                   driver_version, name, s.is_graphics_device != 0, _FUNCTIONS[s.supported_subfunction_flags])
 
 
 @record(sized=True)
