@@ -208,6 +208,19 @@ int RedirectStandardOutputToError();
 int RedirectStandardOutputToFile(std::u16string_view path);
 void RestoreStandardOutput(int saved);
 
+// ---- Stop requests --------------------------------------------------------------------------
+
+// From CatchStopRequests until ReleaseStopRequests, a request to end the process sets a flag
+// that StopRequested reads, and ends nothing: a program that works until it is stopped (a
+// watch) finishes its line, cleans up and exits with a status of its own. Requests are Ctrl-C
+// everywhere; on POSIX SIGINT, SIGTERM and SIGHUP; on Windows Ctrl-Break and the console's close,
+// log-off and shut-down too, whose handler then waits (at most 4 s, the system's own limit being
+// 5) for ReleaseStopRequests before the system ends the process. ReleaseStopRequests puts back
+// the actions there were before. One caller at a time, on the main thread.
+void CatchStopRequests();
+bool StopRequested();
+void ReleaseStopRequests();
+
 // ---- Environment ----------------------------------------------------------------------------
 
 // The value of the process's environment variable `name` (ASCII), or nothing when it is unset.

@@ -17,9 +17,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <mutex>
 
 namespace Platform {
@@ -703,6 +705,38 @@ std::optional<FileRead> ReadFromFile(std::u16string_view path, std::uint64_t off
     read.head = ReadAt(fd, read.size, 0, headBytes);
     close(fd);
     return read;
+}
+
+namespace {
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+volatile std::sig_atomic_t stopRequested = 0;
+struct sigaction actionsBeforeStop[std::size(kStopSignals)];
+
+extern "C" void OnStopRequest(int) {
+    stopRequested = 1;
+}
+
+} // namespace
+
+void CatchStopRequests() {
+    stopRequested = 0;
+    struct sigaction action {};
+    action.sa_handler = &OnStopRequest;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+        sigaction(kStopSignals[i], &action, &actionsBeforeStop[i]);
+    }
+}
+
+bool StopRequested() {
+    return stopRequested != 0;
+}
+
+void ReleaseStopRequests() {
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+        sigaction(kStopSignals[i], &actionsBeforeStop[i], nullptr);
+    }
 }
 
 bool AtFork(void (*prepare)(), void (*parent)(), void (*child)()) {

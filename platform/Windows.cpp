@@ -534,6 +534,41 @@ std::optional<FileRead> ReadFromFile(std::u16string_view path, std::uint64_t off
     return read;
 }
 
+namespace {
+
+// Set by the console's handler thread, read by the main thread.
+volatile LONG stopRequested = 0;
+volatile LONG stopReleased = 0;
+
+BOOL WINAPI OnConsoleControl(DWORD event) {
+    InterlockedExchange(&stopRequested, 1);
+    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
+        // The system ends the process once this returns: give the main thread the time to end
+        // its line and its work first.
+        for (int waited = 0; waited < 4000 && InterlockedCompareExchange(&stopReleased, 0, 0) == 0; waited += 20) {
+            Sleep(20);
+        }
+    }
+    return TRUE;
+}
+
+} // namespace
+
+void CatchStopRequests() {
+    InterlockedExchange(&stopRequested, 0);
+    InterlockedExchange(&stopReleased, 0);
+    SetConsoleCtrlHandler(&OnConsoleControl, TRUE);
+}
+
+bool StopRequested() {
+    return InterlockedCompareExchange(&stopRequested, 0, 0) != 0;
+}
+
+void ReleaseStopRequests() {
+    SetConsoleCtrlHandler(&OnConsoleControl, FALSE);
+    InterlockedExchange(&stopReleased, 1);
+}
+
 bool AtFork(void (*)(), void (*)(), void (*)()) {
     return true; // no fork on this system
 }

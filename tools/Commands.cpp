@@ -101,6 +101,26 @@ bool Commands::ChosenRunsWithoutLibrary() const {
     return std::find(withoutLibrary_.begin(), withoutLibrary_.end(), chosenCommand_) != withoutLibrary_.end();
 }
 
+void Commands::RunsWithoutAdapters(CLI::App* command) {
+    withoutAdapters_.push_back(command);
+}
+
+bool Commands::ChosenRunsWithoutAdapters() const {
+    return std::find(withoutAdapters_.begin(), withoutAdapters_.end(), chosenCommand_) != withoutAdapters_.end();
+}
+
+void Commands::ReportsAsItGoes(CLI::App* command) {
+    asItGoes_.push_back(command);
+}
+
+bool Commands::ReportsAsItGoes(const CLI::App* command) const {
+    return command != nullptr && std::find(asItGoes_.begin(), asItGoes_.end(), command) != asItGoes_.end();
+}
+
+bool Commands::ChosenReportsAsItGoes() const {
+    return ReportsAsItGoes(chosenCommand_);
+}
+
 void Commands::DefaultAdapter(Session& session) const {
     if (chosenCommand_ == nullptr) {
         return;

@@ -37,7 +37,9 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <iosfwd>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -151,6 +153,12 @@ struct Session {
 
 // ---- Output ---------------------------------------------------------------------------------
 
+// The time now, as a line of a command that reports as it goes carries it: ISO 8601 in UTC
+// with milliseconds, "2027-01-05T02:11:51.123Z".
+std::string UtcTimeNow();
+// `line` with the member "Time" (UtcTimeNow) before its own members.
+nlohmann::ordered_json WithTime(const nlohmann::ordered_json& line);
+
 // `utf8` with every control character (C0, DEL and C1) written as an escape ("\x1B",
 // "\u009B"), so that no text from the vendor library or a file reaches a terminal raw.
 std::string EscapeControls(std::string_view utf8);
@@ -252,6 +260,14 @@ public:
     // Lets `command` run when the vendor library cannot be loaded or opened, to tell what it
     // still can (the report): its action then gets a session that is not opened.
     void RunsWithoutLibrary(CLI::App* command);
+    // Lets `command` run on a machine that has no adapter yet (the library's 0x40000007): its
+    // session then has no adapter. A listing that failed otherwise still fails it.
+    void RunsWithoutAdapters(CLI::App* command);
+    // Makes `command` one that reports as it goes (watch): each line it emits reaches standard
+    // output, or the -o file, when it is emitted, and with --json its output is JSON Lines from
+    // the first byte to the last, its failure one line too, each line with its "Time".
+    void ReportsAsItGoes(CLI::App* command);
+    bool ReportsAsItGoes(const CLI::App* command) const;
     // A subcommand that only groups others (e.g. "vorkalctl power ..."): one of them is required.
     CLI::App* AddGroup(const std::string& name, const std::string& description, CLI::App* parent = nullptr);
 
@@ -260,6 +276,8 @@ public:
     // What the chosen command's --adapter and --display name; empty when none was chosen.
     Subject ChosenSubject() const;
     bool ChosenRunsWithoutLibrary() const;
+    bool ChosenRunsWithoutAdapters() const;
+    bool ChosenReportsAsItGoes() const;
     // Gives the chosen command's --adapter (AddAdapterOption), when the command line left it
     // out, the machine's only graphics adapter (IsGraphicsDevice), in the option and in `session.subject`; throws UsageError
     // when the machine has none or several.
@@ -271,6 +289,8 @@ private:
     const Action* chosen_ = nullptr;
     const CLI::App* chosenCommand_ = nullptr;
     std::vector<const CLI::App*> withoutLibrary_;
+    std::vector<const CLI::App*> withoutAdapters_;
+    std::vector<const CLI::App*> asItGoes_;
 };
 
 // The options that name an adapter or a display, spelled alike by every command.
@@ -328,6 +348,23 @@ void CheckOutputFile(const std::string& path, const std::string& logFile);
 // else that exists (/dev/null, a pipe) is written directly. Throws UsageError on failure, with
 // the system's reason.
 void WriteOutputFile(const std::string& path, std::string_view text);
+
+// The -o file of a command that reports as it goes: created, or emptied, when its first line
+// comes, and then each line written and flushed when it is emitted, so that a reader of the
+// file sees every line as it is printed; never replaced whole. Throws UsageError with the
+// system's reason when a line cannot be written.
+class LineOutputFile {
+public:
+    explicit LineOutputFile(std::string path);
+    ~LineOutputFile();
+    LineOutputFile(const LineOutputFile&) = delete;
+    LineOutputFile& operator=(const LineOutputFile&) = delete;
+    void Write(std::string_view text);
+
+private:
+    std::string path_;
+    std::unique_ptr<std::ofstream> stream_; // open from the first line on
+};
 
 // ---- Modules the tool loads ------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include "platform/Platform.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 namespace Vorkalctl {
@@ -93,6 +94,28 @@ std::string EscapeControls(std::string_view utf8) {
         }
     }
     return out;
+}
+
+std::string UtcTimeNow() {
+    using namespace std::chrono;
+    const auto now = floor<milliseconds>(system_clock::now());
+    const auto day = floor<days>(now);
+    const year_month_day date(day);
+    const hh_mm_ss<milliseconds> time(now - day);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()), static_cast<int>(time.subseconds().count()));
+    return text;
+}
+
+nlohmann::ordered_json WithTime(const nlohmann::ordered_json& line) {
+    nlohmann::ordered_json stamped = {{"Time", UtcTimeNow()}};
+    for (const auto& [key, value] : line.items()) {
+        stamped[key] = value;
+    }
+    return stamped;
 }
 
 // ---- Cell -----------------------------------------------------------------------------------

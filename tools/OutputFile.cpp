@@ -1,8 +1,12 @@
-// The -o file: replaced whole or not at all.
+// The -o file: replaced whole or not at all; for a command that reports as it goes, written
+// line by line.
 #include "tools/Commands.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <system_error>
 
 #include "platform/Platform.h"
@@ -75,6 +79,37 @@ void WriteOutputFile(const std::string& path, std::string_view text) {
     }
     if (const std::optional<std::string> reason = Platform::ReplaceFile(PathOf(path).u16string(), text)) {
         Refuse(path, *reason);
+    }
+}
+
+namespace {
+
+// The system's reason for the last failed call of this thread, by errno.
+std::string LastSystemReason() {
+    const int number = errno;
+    return number != 0 ? std::error_code(number, std::generic_category()).message()
+                       : std::string("the system refused the write");
+}
+
+} // namespace
+
+LineOutputFile::LineOutputFile(std::string path) : path_(std::move(path)) {}
+
+LineOutputFile::~LineOutputFile() = default;
+
+void LineOutputFile::Write(std::string_view text) {
+    if (!stream_) {
+        errno = 0;
+        stream_ = std::make_unique<std::ofstream>(PathOf(path_), std::ios::binary | std::ios::trunc);
+        if (!*stream_) {
+            Refuse(path_, "cannot open it (" + LastSystemReason() + ")");
+        }
+    }
+    errno = 0;
+    stream_->write(text.data(), static_cast<std::streamsize>(text.size()));
+    stream_->flush();
+    if (!*stream_) {
+        Refuse(path_, "the write failed (" + LastSystemReason() + ")");
     }
 }
 

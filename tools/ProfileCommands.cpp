@@ -11,17 +11,17 @@
 #include "tools/Commands.h"
 
 namespace Vorkalctl {
-namespace {
 
-using VorkalApi::ApplyOutcome;
-using VorkalApi::SettingsProfile;
-
-// "applied", "adjusted", "failed", "not supported", "adapter not present", "display not present".
 const char* OutcomeText(VorkalApi::ApplyOutcome outcome) {
     static const char* const kTexts[] = {
         "applied", "adjusted", "failed", "not supported", "adapter not present", "display not present"};
     return kTexts[static_cast<std::size_t>(outcome)];
 }
+
+namespace {
+
+using VorkalApi::ApplyOutcome;
+using VorkalApi::SettingsProfile;
 
 // "differs", or the text of the outcome an Apply gives such a difference.
 const char* DifferenceText(VorkalApi::DifferenceKind kind) {
@@ -73,10 +73,7 @@ Cell FailureCell(const std::optional<VorkalApi::LoggedFailure>& failure) {
     if (!failure) {
         return Cell::Json(nullptr, "-");
     }
-    return Cell::Json({{"Operation", Platform::Utf16ToUtf8(failure->Operation)},
-                       {"Code", failure->Code},
-                       {"Description", Platform::Utf16ToUtf8(failure->Description)}},
-                      Failure::Logged({}, *failure).text);
+    return Cell::Json(FailureJson(*failure), Failure::Logged({}, *failure).text);
 }
 
 // Ends apply with the first failed setting, after the results are shown.
@@ -205,6 +202,12 @@ VorkalApi::Profile ReadProfile(const std::string& path) {
         Warn(path + ": " + line);
     }
     return profile;
+}
+
+nlohmann::ordered_json FailureJson(const VorkalApi::LoggedFailure& failure) {
+    return {{"Operation", Platform::Utf16ToUtf8(failure.Operation)},
+            {"Code", failure.Code},
+            {"Description", Platform::Utf16ToUtf8(failure.Description)}};
 }
 
 void WriteProfile(const std::string& path, const VorkalApi::Profile& profile) {

@@ -1,6 +1,8 @@
 // Reading and writing profile files, for the commands that take one (save, diff, apply, watch).
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 
 #include "wrapper/SettingsProfile.h"
@@ -12,5 +14,12 @@ namespace Vorkalctl {
 VorkalApi::Profile ReadProfile(const std::string& path);
 // Replaces the file whole, or leaves it as it was and throws UsageError (WriteOutputFile).
 void WriteProfile(const std::string& path, const VorkalApi::Profile& profile);
+
+// "applied", "adjusted", "failed", "not supported", "adapter not present", "display not present".
+const char* OutcomeText(VorkalApi::ApplyOutcome outcome);
+
+// A failure the library logged for a setting, as a result shows it: {"Operation", "Code",
+// "Description"}.
+nlohmann::ordered_json FailureJson(const VorkalApi::LoggedFailure& failure);
 
 } // namespace Vorkalctl

@@ -1,11 +1,12 @@
 // vorkalctl watch: polls the adapter and display inventory (TopologyWatch) and prints one line
-// per change as it is seen (JSON Lines with --json; the library's own lines then go to standard
-// error), until Ctrl-C or --count polls. With
-// --apply it applies a profile whenever a display of it appears (the displays present at the
-// start count as appearing) and prints a line per setting applied.
-#include <atomic>
+// per change as it is seen (JSON Lines with --json, each with its "Time"; the library's own
+// lines then go to standard error), until Ctrl-C, SIGTERM, SIGHUP or --count polls. A machine
+// without an adapter yet is watched like any other. A failed listing is no change: it makes the
+// exit status 1 and the watch goes on. With --apply it applies a profile whenever a display of
+// it appears (the displays present at the start count as appearing) and prints a line per
+// setting: applied, failed (with the library's failure) or skipped (with the reason); a failed
+// setting makes the exit status 1.
 #include <chrono>
-#include <csignal>
 #include <memory>
 #include <thread>
 
@@ -20,11 +21,14 @@ namespace {
 
 using VorkalApi::TopologyChange;
 
-volatile std::sig_atomic_t interrupted = 0;
-
-extern "C" void OnInterrupt(int) {
-    interrupted = 1;
-}
+// Stop requests end the watch between two lines rather than the process, while it runs.
+class StopRequests {
+public:
+    StopRequests() { Platform::CatchStopRequests(); }
+    ~StopRequests() { Platform::ReleaseStopRequests(); }
+    StopRequests(const StopRequests&) = delete;
+    StopRequests& operator=(const StopRequests&) = delete;
+};
 
 struct WatchOptions {
     std::uint32_t intervalMs = 1000;
@@ -60,19 +64,22 @@ std::string AdapterName(const VorkalApi::GfxAdapter& adapter) {
     return adapter.Name ? Platform::Utf16ToUtf8(*adapter.Name) : std::string("-");
 }
 
-std::string Line(const TopologyChange& change, bool json) {
+// A line of the watch: its JSON object, and its text.
+struct WatchLine {
+    nlohmann::ordered_json json;
+    std::string text;
+};
+
+WatchLine Line(const TopologyChange& change) {
     const bool aboutDisplay = change.ChangeKind >= TopologyChange::Kind::DisplayAttached;
-    if (json) {
-        nlohmann::ordered_json line = {{"Change", ChangeText(change.ChangeKind)},
-                                       {"AdapterIndex", change.Adapter.AdapterIndex},
-                                       {"Adapter", AdapterName(change.Adapter)}};
-        if (aboutDisplay) {
-            line["Display"] = DisplayJson(change.Display);
-        }
-        if (change.ChangeKind == TopologyChange::Kind::DisplayChanged) {
-            line["Previous"] = DisplayJson(change.Previous);
-        }
-        return line.dump();
+    nlohmann::ordered_json line = {{"Change", ChangeText(change.ChangeKind)},
+                                   {"AdapterIndex", change.Adapter.AdapterIndex},
+                                   {"Adapter", AdapterName(change.Adapter)}};
+    if (aboutDisplay) {
+        line["Display"] = DisplayJson(change.Display);
+    }
+    if (change.ChangeKind == TopologyChange::Kind::DisplayChanged) {
+        line["Previous"] = DisplayJson(change.Previous);
     }
     std::string text = std::string(ChangeText(change.ChangeKind)) + ": adapter " +
                        std::to_string(change.Adapter.AdapterIndex) + " (" + AdapterName(change.Adapter) + ")";
@@ -85,27 +92,43 @@ std::string Line(const TopologyChange& change, bool json) {
                 std::to_string(change.Previous.DisplayOutputType) + ", now output type " +
                 std::to_string(change.Display.DisplayOutputType) + ")";
     }
-    return text;
+    return {std::move(line), std::move(text)};
 }
 
-std::string ResultLine(const VorkalApi::SettingResult& result, bool json) {
+bool Skipped(VorkalApi::ApplyOutcome outcome) {
+    return outcome == VorkalApi::ApplyOutcome::NotSupported || outcome == VorkalApi::ApplyOutcome::AdapterNotPresent ||
+           outcome == VorkalApi::ApplyOutcome::DisplayNotPresent;
+}
+
+// "setting applied" (applied or adjusted), "setting failed" with the library's failure, or
+// "setting skipped" with the reason nothing was sent.
+WatchLine ResultLine(const VorkalApi::SettingResult& result) {
     const VorkalApi::SettingDifference& difference = result.Difference;
-    static const char* const kOutcomes[] = {
-        "applied", "adjusted", "failed", "not supported", "adapter not present", "display not present"};
-    const char* outcome = kOutcomes[static_cast<int>(result.Outcome)];
+    const bool failed = result.Outcome == VorkalApi::ApplyOutcome::Failed;
+    const std::string change = failed                    ? "setting failed"
+                               : Skipped(result.Outcome) ? "setting skipped"
+                                                         : "setting applied";
+    const std::string outcome = OutcomeText(result.Outcome);
     const std::string setting = VorkalProfile::SettingName(difference.Key);
-    if (json) {
-        nlohmann::ordered_json line = {{"Change", "setting applied"},
-                                       {"Adapter", VorkalProfile::AdapterText(difference.Adapter)},
-                                       {"TargetId", difference.TargetId ? nlohmann::ordered_json(*difference.TargetId)
-                                                                        : nlohmann::ordered_json(nullptr)},
-                                       {"Setting", setting},
-                                       {"Result", outcome}};
-        return line.dump();
+    nlohmann::ordered_json line = {{"Change", change},
+                                   {"Adapter", VorkalProfile::AdapterText(difference.Adapter)},
+                                   {"TargetId", difference.TargetId ? nlohmann::ordered_json(*difference.TargetId)
+                                                                    : nlohmann::ordered_json(nullptr)},
+                                   {"Setting", setting},
+                                   {"Result", failed                    ? "failed"
+                                              : Skipped(result.Outcome) ? "skipped"
+                                                                        : outcome}};
+    std::string detail = outcome;
+    if (failed) {
+        line["Failure"] = result.Failure ? FailureJson(*result.Failure) : nlohmann::ordered_json(nullptr);
+        detail = result.Failure ? Failure::Logged({}, *result.Failure).text : "the set failed without a reason logged";
+    } else if (Skipped(result.Outcome)) {
+        line["Reason"] = outcome;
     }
-    return "setting applied: " + VorkalProfile::AdapterText(difference.Adapter) +
-           (difference.TargetId ? ", display " + std::to_string(*difference.TargetId) : std::string()) + ", " +
-           setting + ": " + outcome;
+    return {std::move(line),
+            change + ": " + VorkalProfile::AdapterText(difference.Adapter) +
+                (difference.TargetId ? ", display " + std::to_string(*difference.TargetId) : std::string()) + ", " +
+                setting + ": " + detail};
 }
 
 // Whether the profile has settings for a display of this target id on an adapter of these ids
@@ -132,32 +155,36 @@ int Watch(Session& session, const WatchOptions& options) {
     if (!options.applyFile.empty()) {
         profile = ReadProfile(options.applyFile);
     }
-    interrupted = 0;
-    const auto previous = std::signal(SIGINT, OnInterrupt);
+    const auto print = [&session](const WatchLine& line) {
+        if (!session.emit(session.json ? WithTime(line.json).dump() : EscapeControls(line.text))) {
+            throw UsageError("cannot write the watch's output");
+        }
+    };
+    const StopRequests stopRequests;
     VorkalApi::TopologyWatch watch(session.wrapper);
     int status = kExitSuccess;
     for (std::uint32_t polls = 0; !options.count || polls < *options.count; ++polls) {
         if (polls > 0) {
-            // Slept in slices, so Ctrl-C ends the wait at once.
+            // Slept in slices, so that a stop request ends the wait at once.
             const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.intervalMs);
-            while (interrupted == 0 && std::chrono::steady_clock::now() < until) {
+            while (!Platform::StopRequested() && std::chrono::steady_clock::now() < until) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(std::min<std::uint32_t>(options.intervalMs, 20)));
             }
         }
-        if (interrupted != 0) {
+        if (Platform::StopRequested()) {
             break;
         }
         const auto changes = watch.Poll();
+        // A listing that failed is no change; the library's line says why, and the watch goes on.
+        if (!changes || !VorkalApi::Diagnostics::DisplayListingFailures(session.wrapper).empty()) {
+            status = kExitLibraryFailure;
+        }
         if (!changes) {
-            status = kExitLibraryFailure; // the library's line says why; the watch goes on
             continue;
         }
         bool named = false;
         for (const TopologyChange& change : *changes) {
-            if (!session.emit(Line(change, session.json))) {
-                std::signal(SIGINT, previous);
-                throw UsageError("cannot write the watch's output");
-            }
+            print(Line(change));
             named = named || (profile && change.ChangeKind == TopologyChange::Kind::DisplayAttached &&
                               ProfileNames(*profile, change));
         }
@@ -165,11 +192,13 @@ int Watch(Session& session, const WatchOptions& options) {
             // Apply takes an inventory of its own; the next poll still compares with this one.
             for (const VorkalApi::SettingResult& result :
                  VorkalApi::SettingsProfile::Apply(session.wrapper, *profile)) {
-                session.emit(ResultLine(result, session.json));
+                print(ResultLine(result));
+                if (result.Outcome == VorkalApi::ApplyOutcome::Failed) {
+                    status = kExitLibraryFailure;
+                }
             }
         }
     }
-    std::signal(SIGINT, previous);
     return status;
 }
 
@@ -183,6 +212,8 @@ void RegisterWatchCommand(Commands& commands) {
     watch->add_option("--count", options->count, "Stop after this many polls");
     watch->add_option("--apply", options->applyFile,
                       "Apply this profile whenever a display it has settings for appears");
+    commands.RunsWithoutAdapters(watch);
+    commands.ReportsAsItGoes(watch);
 }
 
 const Registrar registrar{RegisterWatchCommand};

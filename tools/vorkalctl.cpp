@@ -203,7 +203,8 @@ int RunSession(const GlobalOptions& options, const Vorkalctl::Commands& commands
     VorkalApi::Diagnostics::ClearLastFailure();
     session.adapters = wrapper.GetAdaptersInfo();
     session.adaptersFailure = VorkalApi::Diagnostics::LastFailure();
-    if (session.adapters.empty()) {
+    const bool noAdapterYet = session.adaptersFailure && session.adaptersFailure->Code == VKL_RESULT_ERROR_NO_ADAPTER;
+    if (session.adapters.empty() && !(noAdapterYet && commands.ChosenRunsWithoutAdapters())) {
         Vorkalctl::Failure failure;
         failure.text = "the library listed no adapter";
         if (session.adaptersFailure) {
@@ -251,10 +252,14 @@ bool Write(std::FILE* stream, const std::string& text) {
 
 // Tells the failure: its line on standard error and, with --json, the document with its
 // "Error" member on standard output. What the command read before failing is shown too, on
-// standard output (never into the -o file, which stays as it was).
-int Report(const Vorkalctl::Failure& failure, bool json, const Vorkalctl::Document& partial, bool partialToOutput) {
+// standard output (never into the -o file, which stays as it was). The failure of a command that
+// reports as it goes (`asLine`) is one JSON line with its "Time", like the command's other lines.
+int Report(const Vorkalctl::Failure& failure, bool json, const Vorkalctl::Document& partial, bool partialToOutput,
+           bool asLine = false) {
     Write(stderr, "vorkalctl: " + Vorkalctl::EscapeControls(failure.text) + "\n");
-    if (json) {
+    if (json && asLine) {
+        Write(stdout, Vorkalctl::WithTime({{"Error", failure.ToJson()}}).dump() + "\n");
+    } else if (json) {
         nlohmann::ordered_json document =
             partialToOutput ? partial.ToJson() : nlohmann::ordered_json(nlohmann::ordered_json::object());
         document["Error"] = failure.ToJson();
@@ -523,7 +528,8 @@ int Run(int argc, const char* const* argv) {
         if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
             return app.exit(e);
         }
-        return Report(UsageFailure(UsageText(app, e, argc, argv)), JsonRequested(argc, argv), none, false);
+        return Report(UsageFailure(UsageText(app, e, argc, argv)), JsonRequested(argc, argv), none, false,
+                      commands.ReportsAsItGoes(Reached(app)));
     }
 
     if (showVersion) {
@@ -539,8 +545,13 @@ int Run(int argc, const char* const* argv) {
     }
 
     const bool toOutput = options.outputFile.empty() || options.outputFile == "-";
+    const bool asItGoes = commands.ChosenReportsAsItGoes();
     Vorkalctl::Document document;
     std::string streamed;
+    std::optional<Vorkalctl::LineOutputFile> lineFile;
+    if (asItGoes && !toOutput) {
+        lineFile.emplace(options.outputFile);
+    }
     int status = Vorkalctl::kExitSuccess;
     try {
         if (commands.Chosen() == nullptr) {
@@ -562,10 +573,16 @@ int Run(int argc, const char* const* argv) {
         if (!aside.active()) {
             FailWith(Vorkalctl::kExitLibraryFailure, "cannot take the library's lines off standard output");
         }
-        // The lines of a command that reports as it goes: on standard output at once, or into
-        // the -o file with the document.
-        const auto emit = [&aside, &streamed, toOutput](std::string_view line) {
+        // The lines a command emits: on standard output at once; into the -o file at once for
+        // a command that reports as it goes (the library's lines so far handed on meanwhile),
+        // else with the document.
+        const auto emit = [&aside, &streamed, &lineFile, toOutput](std::string_view line) {
             const std::string text = std::string(line) + "\n";
+            if (lineFile) {
+                lineFile->Write(text);
+                aside.Forward();
+                return true;
+            }
             if (!toOutput) {
                 streamed += text;
                 return true;
@@ -574,11 +591,11 @@ int Run(int argc, const char* const* argv) {
         };
         status = RunSession(options, commands, document, emit);
     } catch (const Vorkalctl::CommandError& e) {
-        return Report(e.failure(), options.json, document, toOutput);
+        return Report(e.failure(), options.json, document, toOutput, asItGoes);
     } catch (const std::exception& e) {
         Vorkalctl::Failure failure;
         failure.text = e.what();
-        return Report(failure, options.json, document, toOutput);
+        return Report(failure, options.json, document, toOutput, asItGoes);
     }
 
     if (!document.empty() || !streamed.empty()) {
@@ -588,7 +605,7 @@ int Run(int argc, const char* const* argv) {
         try {
             Vorkalctl::WriteOutputFile(toOutput ? "-" : options.outputFile, text);
         } catch (const Vorkalctl::CommandError& e) {
-            return Report(e.failure(), options.json, none, false);
+            return Report(e.failure(), options.json, none, false, asItGoes);
         }
     }
     return status;

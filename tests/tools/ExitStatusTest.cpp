@@ -192,9 +192,10 @@ TEST_P(ExitStatusTest, EveryRowOfTheTable) {
         }
         ASSERT_TRUE(nlohmann::json::accept(run.out)) << run.out;
         const nlohmann::json document = nlohmann::json::parse(run.out);
-        // A failure before anything was read is the error document; one after, the command's
-        // document with its Error.
-        const bool errorOnly = document.size() == 1 && document.contains("Error");
+        // A failure before anything was read is the error document (with the Time of a line, for
+        // a command that streams); one after, the command's document with its Error.
+        const bool errorOnly =
+            document.contains("Error") && document.size() == (command.streams && document.contains("Time") ? 2u : 1u);
         EXPECT_EQ(ReportTest::CheckSchemaFile(document, Schema(errorOnly ? "error" : command.schema)), "") << run.out;
         if (row.status == 0) {
             EXPECT_FALSE(document.contains("Error")) << run.out;
