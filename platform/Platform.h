@@ -155,7 +155,8 @@ enum class Appended {
 // its folders) when missing. When the file is not empty and its last byte is not LF (a line
 // some writer, this process or another, left open when its append was cut short), a line end
 // goes before the line, so the line stands whole; a file this process may write but not read
-// is appended to without that look. Refuses a path that is a link or a file with more than one
+// (on Windows also one another opener shares for writing only) is appended to without that
+// look. Refuses a path that is a link or a file with more than one
 // hard link, so a privileged writer cannot be steered to another file; one that is no regular
 // file (a FIFO, a device; on Windows a named pipe, NUL, CON), so the open never blocks on a
 // FIFO without a reader; and a path with a zero character inside. Raises no signal, as

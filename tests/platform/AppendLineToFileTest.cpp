@@ -111,6 +111,21 @@ TEST(AppendLineToFile, AppendsToAFileItMayWriteButNotRead) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(ReadFileBytes(file), "earlier\nlater\n");
 }
+#else
+// A file another opener holds shared for writing only (a host's own writer) may not be opened
+// for reading: it still takes the line, appended without the look at its end.
+TEST(AppendLineToFile, AppendsToAFileSharedForWritingOnly) {
+    TempFolder folder;
+    const auto file = folder / "log.txt";
+    WriteFile(file, "earlier\n");
+    const HANDLE held = CreateFileW(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const bool appended = Append(file, "later");
+    CloseHandle(held);
+    EXPECT_TRUE(appended);
+    EXPECT_EQ(ReadFileBytes(file), "earlier\nlater\r\n");
+}
 #endif
 
 // Each row prepares a path that must be refused; the file it leads to stays as it was.
