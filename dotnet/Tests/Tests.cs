@@ -78,6 +78,13 @@ static class Tests
 
     static void EveryFieldReachesTheHost()
     {
+        // The records a host passes and gets: every field of each public, and settable.
+        foreach (Type record in typeof(Api).Assembly.GetTypes().Where(t => t.IsValueType && !t.IsEnum && t.Namespace == "Vorkal.Native"))
+        {
+            Check(record.IsPublic, record.Name + " is public");
+            foreach (FieldInfo field in record.GetFields(BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic))
+                Check(field.IsPublic && !field.IsInitOnly, record.Name + "." + field.Name + " is a public field a host may set");
+        }
         var pairs = new[] { Tuple.Create(typeof(AdapterRecord), typeof(Adapter)), Tuple.Create(typeof(DisplayRecord), typeof(Display)) };
         foreach (var pair in pairs)
         {
@@ -99,11 +106,23 @@ static class Tests
         EveryFieldReachesTheHost();
 
         // Texts: null, or a zero character that would end the text early, never reach the C call.
-        Throws<ArgumentNullException>("SetRuntimePath(null)", () => Library.SetRuntimePath(null));
-        Throws<ArgumentException>("SetRuntimePath with a zero character", () => Library.SetRuntimePath(simulator + "\0.x"));
-        Throws<ArgumentNullException>("LogInfo(null)", () => Library.LogInfo(null));
-        Throws<ArgumentException>("LogError with a zero character", () => Library.LogError("cut\0short"));
-        Throws<ArgumentNullException>("SetLogFilePath(null)", () => Library.SetLogFilePath(null));
+        var library = new Dictionary<string, Action>
+        {
+            { "SetRuntimePath", () => {
+                Throws<ArgumentNullException>("SetRuntimePath(null)", () => Library.SetRuntimePath(null));
+                Throws<ArgumentException>("SetRuntimePath with a zero character", () => Library.SetRuntimePath(simulator + "\0.x"));
+            } },
+            { "LogInfo", () => Throws<ArgumentNullException>("LogInfo(null)", () => Library.LogInfo(null)) },
+            { "LogError", () => Throws<ArgumentException>("LogError with a zero character", () => Library.LogError("cut\0short")) },
+            { "SetLogFilePath", () => Throws<ArgumentNullException>("SetLogFilePath(null)", () => Library.SetLogFilePath(null)) },
+            // null is the handler's removal; a handler that throws is ThrowingCallbacksStayInTheBinding's.
+            { "SetLogHandler", () => { } },
+        };
+        foreach (var cases in library.Values) cases();
+        // Every function of Library that takes arguments has its cases above.
+        foreach (MethodInfo function in typeof(Library).GetMethods(BindingFlags.Public | BindingFlags.Static))
+            if (!function.IsSpecialName && function.GetParameters().Length > 0)
+                Check(library.ContainsKey(function.Name), "no misuse case for Library." + function.Name);
 
         Library.SetRuntimePath(simulator);
         var wrapper = new Wrapper();
