@@ -138,7 +138,10 @@ def _text(function, *arguments):
     return _Texts().read(function, *arguments)
 
 
-_ROOM = 8  # records a list gets room for at first: most lists fit, in one call
+_ROOM = _records.ROOM  # records a list gets room for at first: most lists fit, in one call
+
+
+_OK, _FAILED, _NO_ROOM = int(Result.OK), int(Result.FAILED), int(Result.NO_ROOM)  # an enum member's look-up costs
 
 
 def _copy_list(function, arguments, cls, operation, empty_fails=True):
@@ -146,17 +149,17 @@ def _copy_list(function, arguments, cls, operation, empty_fails=True):
     else copied again into room for its count (a kept list is copied without being made again).
     A failure of an empty list gives [] unless `empty_fails`."""
     count = ctypes.c_uint32(0)
-    room = _ROOM
-    while True:
+    items = cls._room_c()
+    items[0].size = cls._size
+    result = function(*arguments, items, _ROOM, _byref(count))
+    while result == _NO_ROOM:
+        room = max(count.value, 1)
         items = (cls._c * room)()
         items[0].size = cls._size
         result = function(*arguments, items, room, _byref(count))
-        if result != Result.NO_ROOM:
-            break
-        room = max(count.value, 1)
-    if result == Result.FAILED and not empty_fails:
-        return []
-    if result != Result.OK:
+    if result:
+        if result == _FAILED and not empty_fails:
+            return []
         _raise(result, operation)
     return items[:count.value]
 

@@ -250,6 +250,9 @@ def _converters(cls, hints, sized):
         setattr(cls, function, staticmethod(names[function]))
 
 
+ROOM = 8  # the records a list of the C library gets room for at first
+
+
 def record(sized):
     """Builds cls._c, the C structure of a dataclass: one field per dataclass field, in order,
     after the leading byte size when `sized` (the records a call takes by address), and the
@@ -262,6 +265,7 @@ def record(sized):
         fields += [(f.name, _c_type(hints[f.name])) for f in dataclasses.fields(cls)]
         cls._c = type(cls.__name__ + "_c", (ctypes.Structure,), {"_fields_": fields})
         cls._size = ctypes.sizeof(cls._c)
+        cls._room_c = cls._c * ROOM
         _converters(cls, hints, sized)
         return cls
 
