@@ -77,27 +77,45 @@ std::string Describe(const nlohmann::json& value) {
     return text;
 }
 
-// The first value nested deeper than kMaxScenarioNesting levels (the document is level 1), with
-// its JSON pointer in `pointer`; null when there is none. The walk stops at the limit, so its
-// own depth stays bounded whatever the document holds.
-const nlohmann::json* TooDeep(const nlohmann::json& value, std::size_t level, std::string& pointer) {
+// The first value nested deeper than kMaxScenarioNesting levels (the document is level 1); null
+// when there is none. The walk stops at the limit, so its own depth stays bounded whatever the
+// document holds.
+const nlohmann::json* TooDeep(const nlohmann::json& value, std::size_t level) {
     if (level > kMaxScenarioNesting) {
         return &value;
     }
     if (!value.is_structured()) {
         return nullptr;
     }
+    for (const nlohmann::json& member : value) {
+        if (const nlohmann::json* found = TooDeep(member, level + 1)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// The JSON pointer of `target` below `value` (at `level`) into `pointer`; false when it is not
+// there. Every value a reader reaches, and the first one too deep, lies within one level past
+// the nesting limit, so the search goes no deeper, whatever the document holds.
+bool Locate(const nlohmann::json& value, const nlohmann::json* target, std::size_t level, std::string& pointer) {
+    if (&value == target) {
+        return true;
+    }
+    if (!value.is_structured() || level > kMaxScenarioNesting) {
+        return false;
+    }
     const std::size_t length = pointer.size();
     std::size_t index = 0;
     for (auto member = value.begin(); member != value.end(); ++member, ++index) {
         pointer += "/";
         pointer += value.is_object() ? EscapePointer(member.key()) : std::to_string(index);
-        if (const nlohmann::json* found = TooDeep(*member, level + 1, pointer)) {
-            return found;
+        if (Locate(*member, target, level + 1, pointer)) {
+            return true;
         }
         pointer.resize(length);
     }
-    return nullptr;
+    return false;
 }
 
 // Parses a decimal or 0x-prefixed hexadecimal text; false when it is neither.
@@ -191,13 +209,20 @@ const Keys<Model::Scenario>::Registration kRecording("recording", [](const Node&
 
 } // namespace
 
+std::string Node::Pointer() const {
+    std::string pointer;
+    Locate(document_, &value_, 1, pointer);
+    return pointer;
+}
+
 void Node::Fail(const std::string& expectation) const {
-    throw ScenarioError(origin_ + ": " + (pointer_.empty() ? "(document)" : pointer_) + ": expected " + expectation +
+    const std::string pointer = Pointer();
+    throw ScenarioError(origin_ + ": " + (pointer.empty() ? "(document)" : pointer) + ": expected " + expectation +
                         ", got " + Describe(value_));
 }
 
 Node Node::operator[](std::string_view key) const {
-    return Node(value_.at(std::string(key)), pointer_ + "/" + EscapePointer(key), origin_);
+    return Inner(value_.at(key));
 }
 
 std::vector<Node> Node::Elements() const {
@@ -205,31 +230,39 @@ std::vector<Node> Node::Elements() const {
         Fail("an array");
     }
     std::vector<Node> elements;
-    for (std::size_t i = 0; i < value_.size(); ++i) {
-        elements.emplace_back(value_[i], pointer_ + "/" + std::to_string(i), origin_);
+    elements.reserve(value_.size());
+    for (const nlohmann::json& element : value_) {
+        elements.push_back(Inner(element));
     }
     return elements;
 }
 
 void Node::ExpectObject(std::initializer_list<const char*> allowed) const {
-    ExpectKeys(*this, allowed);
+    ExpectKeys(*this, std::span(allowed.begin(), allowed.size()));
 }
 
-void ExpectKeys(const Node& node, const std::vector<const char*>& names) {
-    std::string list;
-    for (const char* name : names) {
-        list += (list.empty() ? "" : ", ") + std::string(name);
-    }
-    if (!node.Json().is_object()) {
-        node.Fail("an object with the keys " + list);
-    }
-    for (const auto& [key, value] : node.Json().items()) {
-        bool known = false;
+void ExpectKeys(const Node& node, std::span<const char* const> names, const nlohmann::json** found) {
+    const auto list = [&names] {
+        std::string text;
         for (const char* name : names) {
-            known = known || key == name;
+            text += (text.empty() ? "" : ", ") + std::string(name);
         }
-        if (!known) {
-            node[key].Fail("no key " + Describe(key) + " here (known keys: " + list + ")");
+        return text;
+    };
+    if (!node.Json().is_object()) {
+        node.Fail("an object with the keys " + list());
+    }
+    for (auto member = node.Json().begin(); member != node.Json().end(); ++member) {
+        const std::string& key = member.key();
+        std::size_t i = 0;
+        while (i < names.size() && key != names[i]) {
+            ++i;
+        }
+        if (i == names.size()) {
+            node.Inner(*member).Fail("no key " + Describe(key) + " here (known keys: " + list() + ")");
+        }
+        if (found != nullptr) {
+            found[i] = &*member;
         }
     }
 }
@@ -312,13 +345,13 @@ bool LoadScenario(std::string_view json, const std::string& origin) {
             // for a double; its text names no place.
             throw ScenarioError(origin + ": (document): expected a JSON document (" + Shorten(e.what()) + ")");
         }
-        std::string pointer;
-        if (const nlohmann::json* deep = TooDeep(document, 1, pointer)) {
-            Node(*deep, pointer, origin)
-                .Fail("at most " + std::to_string(kMaxScenarioNesting) + " levels of nesting in a scenario");
+        const Node root(document, origin);
+        if (const nlohmann::json* deep = TooDeep(document, 1)) {
+            root.Inner(*deep).Fail("at most " + std::to_string(kMaxScenarioNesting) +
+                                   " levels of nesting in a scenario");
         }
         Model::Scenario scenario;
-        Keys<Model::Scenario>::Read(Node(document, "", origin), scenario);
+        Keys<Model::Scenario>::Read(root, scenario);
         state.scenario = std::move(scenario);
         IndexScenario();
         state.lastError.clear();

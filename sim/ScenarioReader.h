@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -28,13 +29,16 @@ public:
 
 class Node {
 public:
-    Node(const nlohmann::json& value, std::string pointer, const std::string& origin)
-        : value_(value), pointer_(std::move(pointer)), origin_(origin) {}
+    // The whole document, read from `origin`; every Node reached from it shares both.
+    Node(const nlohmann::json& document, const std::string& origin)
+        : value_(document), document_(document), origin_(origin) {}
 
     [[noreturn]] void Fail(const std::string& expectation) const;
 
     const nlohmann::json& Json() const { return value_; }
-    const std::string& Pointer() const { return pointer_; }
+    // Where the value sits in the document; made only when asked for (a message), as no read
+    // that succeeds needs it.
+    std::string Pointer() const;
     bool IsNull() const { return value_.is_null(); }
 
     // An object whose keys are all among `allowed` (checked), and its members.
@@ -42,6 +46,8 @@ public:
     bool Has(const char* key) const { return value_.is_object() && value_.contains(key); }
     Node operator[](std::string_view key) const; // a key may hold any character, a zero too
     std::vector<Node> Elements() const;          // an array's elements
+    // A member or element of this value, as its Json() holds it.
+    Node Inner(const nlohmann::json& inner) const { return Node(inner, document_, origin_); }
 
     // Numbers: a JSON integer, or a text of a decimal or 0x-prefixed hexadecimal number.
     std::uint64_t Unsigned(std::uint64_t max, const char* what) const;
@@ -62,8 +68,11 @@ public:
     std::uintptr_t Address() const;
 
 private:
+    Node(const nlohmann::json& value, const nlohmann::json& document, const std::string& origin)
+        : value_(value), document_(document), origin_(origin) {}
+
     const nlohmann::json& value_;
-    std::string pointer_;
+    const nlohmann::json& document_;
     const std::string& origin_;
 };
 
@@ -88,19 +97,26 @@ struct Keys {
     static void Read(const Node& node, Target& target);
 };
 
-// Refuses a non-object, or an object with a key outside `names`.
-void ExpectKeys(const Node& node, const std::vector<const char*>& names);
+// Refuses a non-object, or an object with a key outside `names`. With `found`, the member of
+// each name is put at the name's position (null where the object has none). One pass over the
+// members; the list of names is spelt only for a refusal.
+void ExpectKeys(const Node& node, std::span<const char* const> names, const nlohmann::json** found = nullptr);
 
 template <typename Target>
 void Keys<Target>::Read(const Node& node, Target& target) {
-    std::vector<const char*> names;
-    for (const Key& key : All()) {
-        names.push_back(key.name);
-    }
-    ExpectKeys(node, names);
-    for (const Key& key : All()) {
-        if (node.Has(key.name)) {
-            key.read(node[key.name], target);
+    // Every key is registered before the first document is read.
+    static const std::vector<const char*> names = [] {
+        std::vector<const char*> all;
+        for (const Key& key : All()) {
+            all.push_back(key.name);
+        }
+        return all;
+    }();
+    std::vector<const nlohmann::json*> found(names.size(), nullptr);
+    ExpectKeys(node, names, found.data());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (found[i] != nullptr) {
+            All()[i].read(node.Inner(*found[i]), target);
         }
     }
 }

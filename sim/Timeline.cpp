@@ -238,7 +238,7 @@ bool LoadTimeline(std::string_view json, const std::string& origin) {
         } catch (const nlohmann::json::parse_error& e) {
             throw ScenarioError(origin + ": expected a JSON array of timeline steps (" + e.what() + ")");
         }
-        state.scenario.timeline = ReadTimeline(Node(document, "", origin), state.scenario.enumerations);
+        state.scenario.timeline = ReadTimeline(Node(document, origin), state.scenario.enumerations);
         state.lastError.clear();
         return true;
     } catch (const std::exception& e) {

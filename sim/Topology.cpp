@@ -269,7 +269,9 @@ const AdapterKey kDisplayCountResult("display_count_result",
 const AdapterKey kDisplayHandlesResult("display_handles_result",
                                        [](const Node& n, Model::Adapter& a) { a.displayHandlesResult = n.U32(); });
 const AdapterKey kDisplays("displays", [](const Node& node, Model::Adapter& adapter) {
-    for (const Node& element : node.Elements()) {
+    const std::vector<Node> elements = node.Elements();
+    adapter.displays.reserve(elements.size());
+    for (const Node& element : elements) {
         Model::Display display;
         display.handle = kAutoPending;
         Keys<Model::Display>::Read(element, display);
@@ -290,18 +292,21 @@ const ScenarioKey kAdapters("adapters", [](const Node& node, Model::Scenario& sc
         }
     };
     const std::vector<Node> elements = node.Elements();
+    scenario.adapters.reserve(elements.size());
     for (std::size_t i = 0; i < elements.size(); ++i) {
         Model::Adapter adapter;
         adapter.handle = kAutoAdapterBase + 0x1000 * (i + 1);
         Keys<Model::Adapter>::Read(elements[i], adapter);
         take(elements[i].Has("handle") ? elements[i]["handle"] : elements[i], adapter.handle);
-        for (std::size_t j = 0; j < adapter.displays.size(); ++j) {
-            Model::Display& display = adapter.displays[j];
-            if (display.handle == kAutoPending) {
-                display.handle = kAutoDisplayBase + 0x1000 * (i + 1) + 0x10 * (j + 1);
+        if (!adapter.displays.empty()) {
+            const std::vector<Node> places = elements[i]["displays"].Elements();
+            for (std::size_t j = 0; j < adapter.displays.size(); ++j) {
+                Model::Display& display = adapter.displays[j];
+                if (display.handle == kAutoPending) {
+                    display.handle = kAutoDisplayBase + 0x1000 * (i + 1) + 0x10 * (j + 1);
+                }
+                take(places[j].Has("handle") ? places[j]["handle"] : places[j], display.handle);
             }
-            const Node place = elements[i]["displays"].Elements()[j];
-            take(place.Has("handle") ? place["handle"] : place, display.handle);
         }
         scenario.adapters.push_back(std::move(adapter));
     }
