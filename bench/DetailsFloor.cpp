@@ -11,6 +11,9 @@ namespace {
 constexpr std::uint32_t kEveryPowerFeature = 1 | 2 | 4 | 8 | 16;
 constexpr std::uint32_t kDpst = 4;
 constexpr std::uint32_t kDpstBacklightAndOpst = 1 | 4;
+constexpr std::uint32_t kDpstBacklightOrOpst = 1 | 4;
+constexpr std::uint32_t kAttached = 2; // DisplayStateFlags
+constexpr std::uint32_t kDrrs = 4;     // DisplayFeatureFlags
 
 _vkl_power_optimization_settings_t DpstQuery(vkl_power_source_t source) {
     auto settings = VorkalApi::MakeRecord<_vkl_power_optimization_settings_t>();
@@ -57,27 +60,58 @@ std::string DisplaysLabel(std::uint32_t displays) {
     return std::to_string(displays) + (displays == 1 ? " display" : " displays");
 }
 
-DetailsFloor::DetailsFloor(Machine& machine)
-    : properties_(machine.DisplayCount(0), VorkalApi::MakeRecord<_vkl_display_properties_t>()),
-      caps_(machine.DisplayCount(0), VorkalApi::MakeRecord<_vkl_power_optimization_caps_t>()) {
+DetailsFloor::DetailsFloor(Machine& machine) {
     for (std::uint32_t d = 0; d < machine.DisplayCount(0); ++d) {
         row_.push_back(machine.Display(0, d));
-        dpst_.push_back(DpstQuery(VKL_POWER_SOURCE_AC));
-        dpst_.push_back(DpstQuery(VKL_POWER_SOURCE_DC));
     }
+    attached_.reserve(row_.size());
+    details_.reserve(row_.size());
 }
 
 void DetailsFloor::operator()() {
-    for (std::size_t d = 0; d < row_.size(); ++d) {
-        vklGetDisplayProperties(row_[d], &properties_[d]);
-    }
-    for (std::size_t d = 0; d < row_.size(); ++d) {
-        vklGetPowerOptimizationCaps(row_[d], &caps_[d]);
-        if ((caps_[d].SupportedFeatures & kDpst) != 0) {
-            vklGetPowerOptimizationSetting(row_[d], &dpst_[2 * d]);
-            vklGetPowerOptimizationSetting(row_[d], &dpst_[2 * d + 1]);
+    attached_.clear();
+    for (std::uint32_t d = 0; d < row_.size(); ++d) {
+        auto& [index, properties] = attached_.emplace_back();
+        index = d;
+        VorkalApi::StampRecord(properties);
+        if (vklGetDisplayProperties(row_[d], &properties) != VKL_RESULT_SUCCESS ||
+            (properties.DisplayStateFlags & kAttached) == 0) {
+            attached_.pop_back();
         }
     }
+    details_.clear();
+    for (const auto& [index, properties] : attached_) {
+        auto caps = VorkalApi::MakeRecord<_vkl_power_optimization_caps_t>();
+        if (vklGetPowerOptimizationCaps(row_[index], &caps) != VKL_RESULT_SUCCESS) {
+            continue;
+        }
+        const std::uint32_t features = caps.SupportedFeatures;
+        PowerOptimizationSettings powerCaps;
+        powerCaps.Fbc = (features & VKL_POWER_OPTIMIZATION_FLAG_FBC) != 0;
+        powerCaps.Psr = (features & VKL_POWER_OPTIMIZATION_FLAG_PSR) != 0;
+        if ((features & VKL_POWER_OPTIMIZATION_FLAG_DPST) != 0) {
+            _vkl_power_optimization_settings_t ac = DpstQuery(VKL_POWER_SOURCE_AC);
+            _vkl_power_optimization_settings_t dc = DpstQuery(VKL_POWER_SOURCE_DC);
+            const bool onAc = vklGetPowerOptimizationSetting(row_[index], &ac) == VKL_RESULT_SUCCESS &&
+                              (ac.DpstSupportedFeatures & kDpstBacklightOrOpst) != 0;
+            const bool onDc = vklGetPowerOptimizationSetting(row_[index], &dc) == VKL_RESULT_SUCCESS &&
+                              (dc.DpstSupportedFeatures & kDpstBacklightOrOpst) != 0;
+            powerCaps.Dpst = onAc || onDc;
+        }
+        powerCaps.Lrr = (features & VKL_POWER_OPTIMIZATION_FLAG_LRR) != 0;
+        powerCaps.Lace = (features & VKL_POWER_OPTIMIZATION_FLAG_LACE) != 0;
+        powerCaps.Drrs = (properties.DisplayFeatureFlags & kDrrs) != 0;
+        details_.push_back({properties.DisplayTargetId, index, powerCaps});
+    }
+}
+
+_vkl_display_output_handle_t* DetailsFloor::Find(std::uint32_t targetId) const {
+    for (const FloorDetails& details : details_) {
+        if (details.targetId == targetId) {
+            return row_[details.displayIndex];
+        }
+    }
+    return nullptr;
 }
 
 } // namespace Bench

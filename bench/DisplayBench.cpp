@@ -1,56 +1,100 @@
 // Scaling and output format on one adapter of 1, 4 and 16 attached displays, always on the last
 // display, so the walk passes every other display first. Custom scaling reads the current
-// scaling through its own public operation first (fresh details included).
+// scaling through its own public operation first (fresh details included). Each floor makes its
+// records afresh and fills in the caller's record as ours does.
 #include "DetailsFloor.h"
 #include "Pairs.h"
+#include "support/WrapperTestAccess.h"
 #include "wrapper/Records.h"
 
 namespace Bench {
 namespace {
 
+using VorkalApi::DisplayScalingValues;
 using VorkalApi::MakeRecord;
+using VorkalApi::OverrideOutputFormatValues;
 using VorkalApi::ScalingRequestType;
+using VorkalApi::WrapperTestAccess;
 
 constexpr std::uint8_t kScalingVersion = 1;
+constexpr std::uint32_t kCustom = 16;
+constexpr std::uint32_t kFirstCustomScaling = 100;
 
-// The details, then one call on the last display with each of `records` in order.
-template <class Record, _vkl_result_t (*Call)(_vkl_display_output_handle_t*, Record*)>
-struct LastDisplay {
+// The details, then one exchange on the display of `target`, which fills in `values` as ours
+// fills the caller's record.
+template <class Values, class Exchange>
+struct OnDisplay {
     DetailsFloor details;
-    std::vector<Record> records;
-    LastDisplay(Machine& machine, std::vector<Record> records) : details(machine), records(std::move(records)) {}
+    std::uint32_t target;
+    Values values;
+    Exchange exchange;
+    OnDisplay(Machine& machine, std::uint32_t target, Values values, Exchange exchange)
+        : details(machine), target(target), values(values), exchange(exchange) {}
     void operator()() {
         details();
-        for (Record& record : records) {
-            Call(details.Display(details.Count() - 1), &record);
+        if (_vkl_display_output_handle_t* const display = details.Find(target)) {
+            exchange(display, values);
         }
     }
 };
 
+template <class Values, class Exchange>
+Step Floor(Machine& machine, std::uint32_t target, Values values, Exchange exchange) {
+    return Shared<OnDisplay<Values, Exchange>>(machine, target, values, exchange);
+}
+
+bool ReadCurrentScaling(_vkl_display_output_handle_t* display, DisplayScalingValues& values) {
+    auto current = MakeRecord<_vkl_scaling_settings_t>(kScalingVersion);
+    if (vklGetCurrentScaling(display, &current) != VKL_RESULT_SUCCESS) {
+        return false;
+    }
+    values.ScalingType = static_cast<ScalingRequestType>(current.ScalingTypeValue);
+    if (current.ScalingTypeValue == kCustom) {
+        values.CustomScalingX = current.CustomScalingXValue;
+        values.CustomScalingY = current.CustomScalingYValue;
+    }
+    values.Enable = VorkalApi::VendorBool(current.ScalingEnable);
+    return true;
+}
+
 // Custom scaling: the set's details, then inside its walk the full current-scaling read
-// (details and read), then the set.
+// (details, walk and read), then the set.
 struct CustomScalingFloor {
     DetailsFloor details;
-    _vkl_scaling_settings_t current = MakeRecord<_vkl_scaling_settings_t>(kScalingVersion);
-    _vkl_scaling_settings_t set = MakeRecord<_vkl_scaling_settings_t>(kScalingVersion);
-    explicit CustomScalingFloor(Machine& machine) : details(machine) {
-        set.ScalingEnable = 1;
-        set.ScalingTypeValue = 16;
-        set.CustomScalingXValue = 80;
-        set.CustomScalingYValue = 90;
-    }
+    std::uint32_t target;
+    DisplayScalingValues values;
+    CustomScalingFloor(Machine& machine, std::uint32_t target, DisplayScalingValues values)
+        : details(machine), target(target), values(values) {}
     void operator()() {
         details();
+        _vkl_display_output_handle_t* const display = details.Find(target);
+        if (display == nullptr) {
+            return;
+        }
+        auto settings = MakeRecord<_vkl_scaling_settings_t>(kScalingVersion);
+        settings.ScalingEnable = VorkalApi::VendorByte(true);
+        settings.ScalingTypeValue = static_cast<std::uint32_t>(values.ScalingType);
+        settings.CustomScalingXValue = values.CustomScalingX;
+        settings.CustomScalingYValue = values.CustomScalingY;
         details();
-        vklGetCurrentScaling(details.Display(details.Count() - 1), &current);
-        vklSetCurrentScaling(details.Display(details.Count() - 1), &set);
+        DisplayScalingValues current;
+        if (_vkl_display_output_handle_t* const again = details.Find(target);
+            again != nullptr && ReadCurrentScaling(again, current)) {
+            const bool switching = current.ScalingType != ScalingRequestType::Custom;
+            settings.HardwareModeSetFlag = VorkalApi::VendorByte(switching);
+            if (switching && current.CustomScalingX == 0 && current.CustomScalingY == 0) {
+                settings.CustomScalingXValue = kFirstCustomScaling;
+                settings.CustomScalingYValue = kFirstCustomScaling;
+            }
+        }
+        vklSetCurrentScaling(display, &settings);
     }
 };
 
-_vkl_get_set_wire_format_config_t WireFormat(std::uint32_t operation) {
-    auto record = MakeRecord<_vkl_get_set_wire_format_config_t>();
-    record.WireFormatOperation = static_cast<decltype(record.WireFormatOperation)>(operation);
-    return record;
+_vkl_result_t ExchangeWireFormat(_vkl_display_output_handle_t* display, _vkl_get_set_wire_format_config_t& config,
+                                 std::uint32_t operation) {
+    config.WireFormatOperation = static_cast<decltype(config.WireFormatOperation)>(operation);
+    return vklGetSetWireFormat(display, &config);
 }
 
 using ScalingCall = bool (VorkalApi::Wrapper::*)(std::uint32_t, std::uint32_t, VorkalApi::DisplayScalingValues&);
@@ -69,57 +113,106 @@ const bool registered = [] {
         const Sim::Scenario scenario = AttachedDisplays(displays);
         const std::uint32_t target = kFirstTargetId + displays - 1;
 
-        VorkalApi::DisplayScalingValues scaling;
+        DisplayScalingValues scaling;
         Register({"GetSupportedScalingCapability", label, scenario,
                   OnLastDisplay(scaling, ScalingCall{&VorkalApi::Wrapper::GetSupportedScalingCapability}, target),
-                  [](Machine& machine) -> Step {
-                      return Shared<LastDisplay<_vkl_scaling_caps_t, vklGetSupportedScalingCapability>>(
-                          machine, std::vector{MakeRecord<_vkl_scaling_caps_t>()});
+                  [target, scaling](Machine& machine) -> Step {
+                      return Floor(machine, target, scaling,
+                                   [](_vkl_display_output_handle_t* display, DisplayScalingValues& values) {
+                                       auto caps = MakeRecord<_vkl_scaling_caps_t>();
+                                       if (vklGetSupportedScalingCapability(display, &caps) == VKL_RESULT_SUCCESS) {
+                                           values.ScalingType =
+                                               static_cast<ScalingRequestType>(caps.SupportedScalingTypes);
+                                       }
+                                   });
                   }});
         Register({"GetCurrentScaling", label, scenario,
                   OnLastDisplay(scaling, ScalingCall{&VorkalApi::Wrapper::GetCurrentScaling}, target),
-                  [](Machine& machine) -> Step {
-                      return Shared<LastDisplay<_vkl_scaling_settings_t, vklGetCurrentScaling>>(
-                          machine, std::vector{MakeRecord<_vkl_scaling_settings_t>(kScalingVersion)});
+                  [target, scaling](Machine& machine) -> Step {
+                      return Floor(machine, target, scaling,
+                                   [](_vkl_display_output_handle_t* display, DisplayScalingValues& values) {
+                                       ReadCurrentScaling(display, values);
+                                   });
                   }});
         scaling.ScalingType = ScalingRequestType::Stretched;
         Register({"SetCurrentScaling Stretched", label, scenario,
                   OnLastDisplay(scaling, ScalingCall{&VorkalApi::Wrapper::SetCurrentScaling}, target),
-                  [](Machine& machine) -> Step {
-                      auto set = MakeRecord<_vkl_scaling_settings_t>(kScalingVersion);
-                      set.ScalingEnable = 1;
-                      set.ScalingTypeValue = 4;
-                      return Shared<LastDisplay<_vkl_scaling_settings_t, vklSetCurrentScaling>>(machine,
-                                                                                                std::vector{set});
+                  [target, scaling](Machine& machine) -> Step {
+                      return Floor(machine, target, scaling,
+                                   [](_vkl_display_output_handle_t* display, DisplayScalingValues& values) {
+                                       auto settings = MakeRecord<_vkl_scaling_settings_t>(kScalingVersion);
+                                       settings.ScalingEnable = VorkalApi::VendorByte(true);
+                                       settings.ScalingTypeValue = static_cast<std::uint32_t>(values.ScalingType);
+                                       vklSetCurrentScaling(display, &settings);
+                                   });
                   }});
         scaling.ScalingType = ScalingRequestType::Custom;
         scaling.CustomScalingX = 80;
         scaling.CustomScalingY = 90;
         Register({"SetCurrentScaling Custom", label, scenario,
                   OnLastDisplay(scaling, ScalingCall{&VorkalApi::Wrapper::SetCurrentScaling}, target),
-                  [](Machine& machine) -> Step { return Shared<CustomScalingFloor>(machine); }});
+                  [target, scaling](Machine& machine) -> Step {
+                      return Shared<CustomScalingFloor>(machine, target, scaling);
+                  }});
 
-        VorkalApi::OverrideOutputFormatValues format;
+        OverrideOutputFormatValues format;
         Register({"GetOverrideOutputFormat", label, scenario,
                   OnLastDisplay(format, FormatCall{&VorkalApi::Wrapper::GetOverrideOutputFormat}, target),
-                  [](Machine& machine) -> Step {
-                      return Shared<LastDisplay<_vkl_get_set_wire_format_config_t, vklGetSetWireFormat>>(
-                          machine, std::vector{WireFormat(0)});
+                  [target, format](Machine& machine) -> Step {
+                      return Floor(machine, target, format,
+                                   [](_vkl_display_output_handle_t* display, OverrideOutputFormatValues& values) {
+                                       auto config = MakeRecord<_vkl_get_set_wire_format_config_t>();
+                                       if (ExchangeWireFormat(display, config, 0) != VKL_RESULT_SUCCESS) {
+                                           return;
+                                       }
+                                       OverrideOutputFormatValues read;
+                                       read.OutputBPC =
+                                           WrapperTestAccess::ColorDepthToBPC(config.WireFormat.ColorDepth);
+                                       read.OutputEncoding =
+                                           WrapperTestAccess::ColorModelToEncoding(config.WireFormat.ColorModel);
+                                       for (const _vkl_supported_wire_format_t& entry : config.SupportedWireFormats) {
+                                           read.SupportedBPC |= WrapperTestAccess::ColorDepthToBPC(entry.ColorDepth);
+                                           read.SupportedEncoding |=
+                                               WrapperTestAccess::ColorModelToEncoding(entry.ColorModel);
+                                       }
+                                       values = read;
+                                   });
                   }});
         format.OutputBPC = VorkalApi::OverrideOutputBPCValues::ColorDepthFlag4;
         Register({"SetOverrideOutputFormat", label, scenario,
                   OnLastDisplay(format, FormatCall{&VorkalApi::Wrapper::SetOverrideOutputFormat}, target),
-                  [](Machine& machine) -> Step {
-                      return Shared<LastDisplay<_vkl_get_set_wire_format_config_t, vklGetSetWireFormat>>(
-                          machine, std::vector{WireFormat(0), WireFormat(1)});
+                  [target, format](Machine& machine) -> Step {
+                      return Floor(machine, target, format,
+                                   [](_vkl_display_output_handle_t* display, OverrideOutputFormatValues& values) {
+                                       auto config = MakeRecord<_vkl_get_set_wire_format_config_t>();
+                                       if (ExchangeWireFormat(display, config, 0) != VKL_RESULT_SUCCESS) {
+                                           return;
+                                       }
+                                       if (config.Size > sizeof config) {
+                                           config.Size = sizeof config;
+                                       }
+                                       if (values.OutputBPC == VorkalApi::OverrideOutputBPCValues::None) {
+                                           config.WireFormat.ColorDepth = WrapperTestAccess::GetDefaultColorDepth(
+                                               config, config.WireFormat.ColorModel);
+                                           config.WireFormat.ColorModel =
+                                               WrapperTestAccess::EncodingToColorModel(values.OutputEncoding);
+                                       } else {
+                                           config.WireFormat.ColorDepth =
+                                               WrapperTestAccess::BPCToColorDepth(values.OutputBPC);
+                                       }
+                                       ExchangeWireFormat(display, config, 1);
+                                   });
                   }});
         Register({"ResetOverrideOutputFormat", label, scenario,
                   [target](Machine& machine) -> Check {
                       return [&machine, target] { return machine.wrapper.ResetOverrideOutputFormat(0, target); };
                   },
-                  [](Machine& machine) -> Step {
-                      return Shared<LastDisplay<_vkl_get_set_wire_format_config_t, vklGetSetWireFormat>>(
-                          machine, std::vector{WireFormat(2)});
+                  [target, format](Machine& machine) -> Step {
+                      return Floor(machine, target, format,
+                                   [](_vkl_display_output_handle_t* display, OverrideOutputFormatValues&) {
+                                       auto config = MakeRecord<_vkl_get_set_wire_format_config_t>();
+                                       ExchangeWireFormat(display, config, 2);
+                                   });
                   }});
     }
     return true;

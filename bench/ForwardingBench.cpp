@@ -1,6 +1,7 @@
 // One forwarding entry point against the floor the forwarders cannot go below: a look-up of the
-// entry by name in the loaded module, then the call. For information, a call through an entry
-// looked up once shows what the look-up on every call costs (no code of ours may cache it).
+// entry by name in the loaded module, then the call. A reference pair sets the forwarder against
+// a call through an entry looked up once: what the look-up on every call costs, which no code of
+// ours may cache, and which the other pairs' own-cost column takes out of both sides.
 #include "Pairs.h"
 #include "platform/Platform.h"
 #include "wrapper/Records.h"
@@ -45,29 +46,35 @@ struct LookUpAndCall {
     }
 };
 
-const bool registered = [] {
-    Register({"Forwarding entry point", kFunction, OneDisplay(),
-              [](Machine& machine) -> Check {
-                  return [display = machine.Display(0, 0),
-                          caps = VorkalApi::MakeRecord<_vkl_power_optimization_caps_t>()]() mutable {
-                      return vklGetPowerOptimizationCaps(display, &caps) == VKL_RESULT_SUCCESS &&
-                             caps.SupportedFeatures == 3;
-                  };
-              },
-              [](Machine& machine) -> Step { return Shared<LookUpAndCall>(machine); }});
-    RegisterInfo("Forwarding entry point", kFunction, [](benchmark::State& state) {
-        Machine machine(OneDisplay());
-        LoadedSimulator simulator;
-        const auto entry = reinterpret_cast<CapsFunction>(Platform::LookUp(simulator.Module(), kFunction));
-        if (!machine.Error().empty() || entry == nullptr) {
-            state.SkipWithError("the simulated VorkalLib is not ready");
-            return;
+// The floor of the reference: a call through an entry looked up once, as no code of ours may.
+struct LookedUpOnce {
+    LoadedSimulator simulator;
+    CapsFunction entry = reinterpret_cast<CapsFunction>(Platform::LookUp(simulator.Module(), kFunction));
+    _vkl_display_output_handle_t* display;
+    _vkl_power_optimization_caps_t caps = VorkalApi::MakeRecord<_vkl_power_optimization_caps_t>();
+
+    explicit LookedUpOnce(Machine& machine) : display(machine.Display(0, 0)) {}
+    void operator()() {
+        if (entry != nullptr) {
+            entry(display, &caps);
         }
-        machine.sim.SetFastMode(true);
-        _vkl_display_output_handle_t* const display = machine.Display(0, 0);
-        _vkl_power_optimization_caps_t caps = VorkalApi::MakeRecord<_vkl_power_optimization_caps_t>();
-        Measure(state, [&] { benchmark::DoNotOptimize(entry(display, &caps)); });
-    });
+    }
+};
+
+std::function<Check(Machine&)> Forwarder() {
+    return [](Machine& machine) -> Check {
+        return [display = machine.Display(0, 0),
+                caps = VorkalApi::MakeRecord<_vkl_power_optimization_caps_t>()]() mutable {
+            return vklGetPowerOptimizationCaps(display, &caps) == VKL_RESULT_SUCCESS && caps.SupportedFeatures == 3;
+        };
+    };
+}
+
+const bool registered = [] {
+    Register({kForwarderOperation, kLookUpCase, OneDisplay(), Forwarder(),
+              [](Machine& machine) -> Step { return Shared<LookUpAndCall>(machine); }});
+    Register({kForwarderOperation, kLookedUpOnceCase, OneDisplay(), Forwarder(),
+              [](Machine& machine) -> Step { return Shared<LookedUpOnce>(machine); }});
     return true;
 }();
 

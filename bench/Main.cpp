@@ -1,5 +1,6 @@
 // The benchmark binary's entry point. Besides Google Benchmark's own flags it takes
-// --pairs_table=FILE, where the paired table is written as well. The logger writes into a
+// --pairs_table=FILE and --allocations_table=FILE, where the paired table and the allocation
+// table are written as well. The logger writes into a
 // temporary folder for the whole run, so no benchmark touches the user's own log file.
 #include <benchmark/benchmark.h>
 
@@ -16,16 +17,20 @@
 namespace {
 
 constexpr std::string_view kTableFlag = "--pairs_table=";
+constexpr std::string_view kAllocationsFlag = "--allocations_table=";
 
 } // namespace
 
 int main(int argc, char** argv) {
     std::string tableFile;
+    std::string allocationsFile;
     std::vector<char*> arguments;
     for (int i = 0; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument.substr(0, kTableFlag.size()) == kTableFlag) {
             tableFile = argument.substr(kTableFlag.size());
+        } else if (argument.substr(0, kAllocationsFlag.size()) == kAllocationsFlag) {
+            allocationsFile = argument.substr(kAllocationsFlag.size());
         } else {
             arguments.push_back(argv[i]);
         }
@@ -39,7 +44,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = TestSupport::MakeTemporaryFolder("vorkal-bench");
     Shared::Logger::Instance().SetLogFilePath(Platform::Utf8ToUtf16((folder / "bench_log.txt").string()));
 
-    Bench::PairReport report(tableFile);
+    Bench::PairReport report(tableFile, allocationsFile);
     benchmark::RunSpecifiedBenchmarks(&report);
     benchmark::Shutdown();
 

@@ -70,10 +70,25 @@ void PairReport::ReportRuns(const std::vector<Run>& runs) {
     }
 }
 
+double PairReport::LookUpNanoseconds() const {
+    const auto side = [this](const char* label) -> const Figures* {
+        const auto row = rows_.find(std::string(kForwarderOperation) + "/" + label);
+        if (row == rows_.end()) {
+            return nullptr;
+        }
+        const auto floor = row->second.sides.find("floor");
+        return floor != row->second.sides.end() && floor->second.error.empty() ? &floor->second : nullptr;
+    };
+    const Figures* lookUp = side(kLookUpCase);
+    const Figures* once = side(kLookedUpOnceCase);
+    return lookUp != nullptr && once != nullptr ? lookUp->nanoseconds - once->nanoseconds : 0;
+}
+
 std::string PairReport::Table() const {
-    std::string table = "| operation | case | ours (ns) | floor (ns) | ours / floor | allocs ours | allocs floor | "
-                        "vendor calls | note |\n"
-                        "|---|---|---:|---:|---:|---:|---:|---:|---|\n";
+    const double lookUp = LookUpNanoseconds();
+    std::string table = "| operation | case | ours (ns) | floor (ns) | ours / floor | ours / floor, look-up out | "
+                        "allocs ours | allocs floor | vendor calls |\n"
+                        "|---|---|---:|---:|---:|---:|---:|---:|---:|\n";
     for (const std::string& key : order_) {
         const Row& row = rows_.at(key);
         const auto ours = row.sides.find("ours");
@@ -82,30 +97,54 @@ std::string PairReport::Table() const {
             continue;
         }
         const std::size_t slash = key.find('/');
-        std::string line =
-            "| " + key.substr(0, slash) + " | " + (slash == std::string::npos ? "" : key.substr(slash + 1)) + " | ";
+        const std::string label = slash == std::string::npos ? "" : key.substr(slash + 1);
+        std::string line = "| " + key.substr(0, slash) + " | " + label + " | ";
         if (!ours->second.error.empty() || !floor->second.error.empty()) {
             line += "refused: " + (ours->second.error.empty() ? floor->second.error : ours->second.error) +
                     " | | | | | | |";
         } else {
+            // Each side pays the look-up once per vendor call; the reference's floor pays none.
+            const double taken = lookUp * row.vendorCalls;
+            const bool reference = key == std::string(kForwarderOperation) + "/" + kLookedUpOnceCase;
+            const std::string own =
+                lookUp > 0 && row.vendorCalls > 0 && !reference
+                    ? Format("%.3f", (ours->second.nanoseconds - taken) / (floor->second.nanoseconds - taken))
+                    : "";
             line += Format("%.0f", ours->second.nanoseconds) + " | " + Format("%.0f", floor->second.nanoseconds) +
-                    " | " + Format("%.3f", ours->second.nanoseconds / floor->second.nanoseconds) + " | " +
+                    " | " + Format("%.3f", ours->second.nanoseconds / floor->second.nanoseconds) + " | " + own + " | " +
                     Format("%.1f", ours->second.allocations) + " | " + Format("%.1f", floor->second.allocations) +
                     " | " + Format("%.0f", row.vendorCalls) + " |";
         }
-        if (const auto info = row.sides.find("info"); info != row.sides.end() && info->second.error.empty()) {
-            line += " entry looked up once: " + Format("%.1f", info->second.nanoseconds) + " ns";
+        table += line + "\n";
+    }
+    return table;
+}
+
+std::string PairReport::AllocationTable() const {
+    std::string table = "| operation | case | allocations per call |\n|---|---|---:|\n";
+    for (const std::string& key : order_) {
+        const Row& row = rows_.at(key);
+        const auto ours = row.sides.find("ours");
+        const auto measured = ours != row.sides.end() ? ours : row.sides.find("info");
+        if (measured == row.sides.end() || !measured->second.error.empty()) {
+            continue;
         }
-        table += line + " |\n";
+        const std::size_t slash = key.find('/');
+        table += "| " + key.substr(0, slash) + " | " + (slash == std::string::npos ? "" : key.substr(slash + 1)) +
+                 " | " + Format("%.1f", measured->second.allocations) + " |\n";
     }
     return table;
 }
 
 void PairReport::Finalize() {
     const std::string table = Table();
-    GetOutputStream() << "\n" << table;
+    const std::string allocations = AllocationTable();
+    GetOutputStream() << "\n" << table << "\n" << allocations;
     if (!tableFile_.empty()) {
         std::ofstream(tableFile_) << table;
+    }
+    if (!allocationsFile_.empty()) {
+        std::ofstream(allocationsFile_) << allocations;
     }
     ConsoleReporter::Finalize();
 }

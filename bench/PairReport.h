@@ -1,8 +1,11 @@
 // The console report of the benchmark binary: Google Benchmark's own lines as each benchmark
 // finishes, then one table with a row per pair ("<operation>/pair/<case>", Pairs.h): the time
-// per call of each side, the ratio ours / floor, the allocations per call of both sides and the
-// vendor calls per operation, and any side of information beside it. With repetitions the median is taken. The table is Markdown, so that it
-// can go into the README as it is; it is also written to the file given to the constructor.
+// per call of each side, the ratio ours / floor, the same ratio with the forwarder's name
+// look-up taken out of both sides (our own cost alone), the allocations per call of both sides
+// and the vendor calls per operation; then the allocations per call of every benchmark, pairs
+// (ours) and sides of information alike. With repetitions the median is taken. The tables are
+// Markdown, so that they can go into the documents as they are; each is also written to the
+// file given to the constructor.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -16,7 +19,8 @@ namespace Bench {
 class PairReport : public benchmark::ConsoleReporter {
 public:
     // Tabular, without colours, so that the output reads the same in a file.
-    explicit PairReport(std::string tableFile) : ConsoleReporter(OO_Tabular), tableFile_(std::move(tableFile)) {}
+    PairReport(std::string tableFile, std::string allocationsFile)
+        : ConsoleReporter(OO_Tabular), tableFile_(std::move(tableFile)), allocationsFile_(std::move(allocationsFile)) {}
 
     void ReportRuns(const std::vector<Run>& runs) override;
     void Finalize() override;
@@ -38,8 +42,12 @@ private:
     };
 
     std::string Table() const;
+    std::string AllocationTable() const;
+    // What the forwarder's name look-up costs one vendor call (0 when either pair is missing).
+    double LookUpNanoseconds() const;
 
     std::string tableFile_;
+    std::string allocationsFile_;
     bool anyRefused_ = false;
     std::vector<std::string> order_; // "<operation>/<case>" in the order first reported
     std::map<std::string, Row> rows_;

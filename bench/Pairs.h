@@ -1,5 +1,6 @@
 // Pairs: an operation of ours and its floor, the least code that makes the same vendor calls
-// through the same forwarding entry points with records made ready beforehand. A pair is one
+// through the same forwarding entry points and builds the same result (its records made afresh
+// and filled as ours are, the same lists with the same texts). A pair is one
 // benchmark, "<operation>/pair/<case>", that runs the two sides in turn, a block of calls each,
 // and times each side by itself, so that a change in the machine's load reaches both sides
 // alike. It reports each side's time and allocations per call as counters, and the report
@@ -72,6 +73,14 @@ void Measure(benchmark::State& state, const std::function<void()>& step);
 
 // Registers one side of information, "<operation>/info/<label>", whose body the caller writes.
 void RegisterInfo(const std::string& operation, const std::string& label, std::function<void(benchmark::State&)> body);
+
+// The forwarder's pairs. Ours is the forwarding entry point in both; the floor of the first
+// looks the entry up by name and calls it, the floor of the reference calls an entry looked up
+// once. The first floor less the reference's is what the name look-up costs one vendor call,
+// which every side of every pair pays once per vendor call (PairReport takes it out of both).
+inline constexpr const char* kForwarderOperation = "Forwarding entry point";
+inline constexpr const char* kLookUpCase = "vklGetPowerOptimizationCaps";
+inline constexpr const char* kLookedUpOnceCase = "vklGetPowerOptimizationCaps, against an entry looked up once";
 
 // The counters of a pair, per call of each side.
 inline constexpr const char* kOursNanoseconds = "ours_ns";

@@ -1,10 +1,19 @@
 // The inventories as adapters and displays grow: GetAdaptersInfo over 1, 4 and 16 adapters,
-// GetDisplaysInfo over 1, 4 and 16 adapters of 1, 4 and 16 displays each. The floor makes the
-// same enumerations and properties reads into records made ready once.
+// GetDisplaysInfo over 1, 4 and 16 adapters of 1, 4 and 16 displays each. The floors make the
+// same enumerations and properties reads into records made afresh, keep handle tables as the
+// inventories do, and build the same list.
+#include <algorithm>
+#include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Pairs.h"
+#include "platform/Platform.h"
+#include "shared/FailureMessage.h"
+#include "wrapper/DeviceProperties.h"
+#include "wrapper/GfxDisplay.h"
 #include "wrapper/Records.h"
 
 namespace Bench {
@@ -28,64 +37,181 @@ Sim::Scenario Machines(std::uint32_t adapters, std::uint32_t displays) {
     return scenario;
 }
 
-// The adapter properties record as the inventories send it, pointing at its own id buffer (so
-// it stays where it was made).
-struct AdapterRecord {
-    AdapterRecord(const AdapterRecord&) = delete;
-    AdapterRecord& operator=(const AdapterRecord&) = delete;
-    std::uint64_t id = 0; // the 8-byte locally unique id
-    _vkl_device_adapter_properties_t properties{};
-    AdapterRecord() {
-        properties = VorkalApi::MakeRecord<_vkl_device_adapter_properties_t>(2);
+using VorkalApi::AdapterLuid;
+using VorkalApi::GfxAdapter;
+using VorkalApi::GfxDisplay;
+using VorkalApi::MakeRecord;
+using DisplayRow = std::vector<_vkl_display_output_handle_t*>;
+
+constexpr _vkl_result_t kUnsupportedVersion = 0x40000009;
+constexpr std::uint32_t kDisplayActive = 1;
+constexpr std::uint32_t kDisplayAttached = 2;
+
+// The device-adapter properties record as the inventories send it (version 2, then version 0
+// when the vendor refuses 2), pointing at the adapter id buffer.
+_vkl_result_t ReadProperties(_vkl_device_adapter_handle_t* adapter, _vkl_device_adapter_properties_t& properties,
+                             AdapterLuid& id) {
+    id = AdapterLuid{};
+    properties = MakeRecord<_vkl_device_adapter_properties_t>(2);
+    properties.AdapterIdBuffer = &id;
+    properties.AdapterIdSize = sizeof id;
+    _vkl_result_t result = vklGetDeviceProperties(adapter, &properties);
+    if (result == kUnsupportedVersion) {
+        properties.Version = 0;
+        properties.Size = sizeof properties;
         properties.AdapterIdBuffer = &id;
         properties.AdapterIdSize = sizeof id;
+        result = vklGetDeviceProperties(adapter, &properties);
     }
-};
+    return result;
+}
 
+VorkalApi::LUID Luid(const AdapterLuid& id) {
+    return {id.LowPart, static_cast<std::uint32_t>(id.HighPart)};
+}
+
+// GetAdaptersInfo: both enumerations into handle tables of its own (kept for an unchanged count
+// with every entry null and every row absent, made anew otherwise), then each adapter's
+// properties into the list of GfxAdapter with its two texts.
 struct AdaptersFloor {
     _vkl_api_handle_t* api;
     std::vector<_vkl_device_adapter_handle_t*> handles;
-    std::vector<AdapterRecord> records;
+    std::vector<std::optional<DisplayRow>> rows;
 
-    AdaptersFloor(Machine& machine, std::uint32_t adapters)
-        : api(machine.ApiHandle()), handles(adapters), records(adapters) {}
+    explicit AdaptersFloor(Machine& machine) : api(machine.ApiHandle()) {}
 
     void operator()() {
+        std::vector<GfxAdapter> adapters;
         std::uint32_t count = 0;
-        vklEnumerateDevices(api, &count, nullptr);
-        vklEnumerateDevices(api, &count, handles.data());
-        for (std::uint32_t i = 0; i < count; ++i) {
-            vklGetDeviceProperties(handles[i], &records[i].properties);
+        if (vklEnumerateDevices(api, &count, nullptr) != VKL_RESULT_SUCCESS || count == 0) {
+            return;
         }
+        if (count == handles.size()) {
+            std::fill(handles.begin(), handles.end(), nullptr);
+            for (std::optional<DisplayRow>& row : rows) {
+                row.reset();
+            }
+        } else {
+            std::vector<_vkl_device_adapter_handle_t*> newHandles(count, nullptr);
+            std::vector<std::optional<DisplayRow>> newRows(count);
+            handles.swap(newHandles);
+            rows.swap(newRows);
+        }
+        std::uint32_t written = count;
+        if (vklEnumerateDevices(api, &written, handles.data()) != VKL_RESULT_SUCCESS) {
+            return;
+        }
+        adapters.reserve(handles.size());
+        for (std::uint32_t i = 0; i < handles.size(); ++i) {
+            if (handles[i] == nullptr) {
+                continue;
+            }
+            AdapterLuid id;
+            _vkl_device_adapter_properties_t properties;
+            if (ReadProperties(handles[i], properties, id) != VKL_RESULT_SUCCESS) {
+                return;
+            }
+            if (properties.DeviceType != VorkalApi::kGraphicsDeviceType) {
+                continue;
+            }
+            GfxAdapter& gfx = adapters.emplace_back();
+            gfx.AdapterIndex = i;
+            if (properties.AdapterIdBuffer != nullptr) {
+                gfx.AdapterId = Luid(id);
+            }
+            if (properties.PciVendorId == VorkalApi::GfxVendorId) {
+                char16_t version[23];
+                char16_t* out = version;
+                for (const int shift : {48, 32, 16, 0}) {
+                    if (shift != 48) {
+                        *out++ = u'.';
+                    }
+                    out = Shared::WriteDigits(out, static_cast<std::uint16_t>(properties.PackedDriverVersion >> shift),
+                                              10);
+                }
+                gfx.DriverVersion = std::u16string(version, out);
+                gfx.DeviceId = properties.PciDeviceId;
+                gfx.VendorId = properties.PciVendorId;
+                gfx.RevisionId = properties.PciRevisionId;
+                gfx.Name = Platform::CodePageToUtf16(std::string_view(
+                    properties.AdapterName, strnlen(properties.AdapterName, sizeof properties.AdapterName)));
+                gfx.IsGraphicsDevice = true;
+                gfx.SupportedSubfunctionFlags = properties.SupportedSubfunctionMask;
+            }
+        }
+        benchmark::DoNotOptimize(adapters.data());
     }
 };
 
+// GetDisplaysInfo: per adapter both enumerations into its row (refilled in its own storage),
+// the adapter's properties, each display's properties record, and the list of GfxDisplay of
+// the attached ones.
 struct DisplaysFloor {
     std::vector<_vkl_device_adapter_handle_t*> adapters;
-    std::vector<AdapterRecord> records;
-    std::vector<std::vector<_vkl_display_output_handle_t*>> rows;
-    std::vector<std::vector<_vkl_display_properties_t>> properties;
+    std::vector<std::optional<DisplayRow>> rows;
+    std::vector<std::pair<std::uint32_t, _vkl_display_properties_t>> attached;
 
-    DisplaysFloor(Machine& machine, std::uint32_t adapterCount, std::uint32_t displays)
-        : records(adapterCount),
-          rows(adapterCount, std::vector<_vkl_display_output_handle_t*>(displays)),
-          properties(adapterCount, std::vector<_vkl_display_properties_t>(
-                                       displays, VorkalApi::MakeRecord<_vkl_display_properties_t>())) {
+    DisplaysFloor(Machine& machine, std::uint32_t adapterCount, std::uint32_t displays) : rows(adapterCount) {
         for (std::uint32_t a = 0; a < adapterCount; ++a) {
             adapters.push_back(machine.Adapter(a));
         }
+        attached.reserve(displays);
     }
 
     void operator()() {
-        for (std::size_t a = 0; a < adapters.size(); ++a) {
+        std::vector<GfxDisplay> displays;
+        for (std::uint32_t i = 0; i < adapters.size(); ++i) {
+            _vkl_device_adapter_handle_t* const adapter = adapters[i];
             std::uint32_t count = 0;
-            vklEnumerateDisplayOutputs(adapters[a], &count, nullptr);
-            vklEnumerateDisplayOutputs(adapters[a], &count, rows[a].data());
-            vklGetDeviceProperties(adapters[a], &records[a].properties);
-            for (std::uint32_t d = 0; d < count; ++d) {
-                vklGetDisplayProperties(rows[a][d], &properties[a][d]);
+            if (vklEnumerateDisplayOutputs(adapter, &count, nullptr) != VKL_RESULT_SUCCESS || count == 0) {
+                continue;
+            }
+            if (!rows[i].has_value() || rows[i]->capacity() < count) {
+                rows[i] = DisplayRow(count, nullptr);
+            }
+            DisplayRow& row = *rows[i];
+            row.assign(count, nullptr);
+            std::uint32_t written = count;
+            if (vklEnumerateDisplayOutputs(adapter, &written, row.data()) != VKL_RESULT_SUCCESS) {
+                continue;
+            }
+            AdapterLuid id;
+            _vkl_device_adapter_properties_t properties;
+            if (ReadProperties(adapter, properties, id) != VKL_RESULT_SUCCESS) {
+                continue;
+            }
+            const VorkalApi::LUID adapterId =
+                properties.DeviceType == VorkalApi::kGraphicsDeviceType ? Luid(id) : VorkalApi::LUID{};
+            attached.clear();
+            for (std::uint32_t j = 0; j < row.size(); ++j) {
+                if (row[j] == nullptr) {
+                    continue;
+                }
+                auto& [displayIndex, display] = attached.emplace_back();
+                displayIndex = j;
+                VorkalApi::StampRecord(display);
+                if (vklGetDisplayProperties(row[j], &display) != VKL_RESULT_SUCCESS ||
+                    (display.DisplayStateFlags & kDisplayAttached) == 0) {
+                    attached.pop_back();
+                }
+            }
+            if (displays.capacity() - displays.size() < attached.size()) {
+                displays.reserve(displays.size() + attached.size() * (adapters.size() - i));
+            }
+            for (const auto& [displayIndex, display] : attached) {
+                GfxDisplay& gfx = displays.emplace_back();
+                gfx.AdapterIndex = i;
+                gfx.AdapterId = adapterId;
+                gfx.TargetId = display.DisplayTargetId;
+                gfx.DisplayOutputType = display.OutputType;
+                gfx.ProtocolConverterOutput = display.ConverterOutputType;
+                gfx.ProtocolConverterType = display.ConverterType;
+                gfx.AttachedDisplayMuxType = display.MuxType;
+                gfx.IsDisplayActive = (display.DisplayStateFlags & kDisplayActive) != 0;
+                gfx.IsDisplayAttached = (display.DisplayStateFlags & kDisplayAttached) != 0;
             }
         }
+        benchmark::DoNotOptimize(displays.data());
     }
 };
 
@@ -99,7 +225,7 @@ const bool registered = [] {
                   [adapters](Machine& machine) -> Check {
                       return [&machine, adapters] { return machine.wrapper.GetAdaptersInfo().size() == adapters; };
                   },
-                  [adapters](Machine& machine) -> Step { return Shared<AdaptersFloor>(machine, adapters); }});
+                  [](Machine& machine) -> Step { return Shared<AdaptersFloor>(machine); }});
     }
     for (const std::uint32_t adapters : kSizes) {
         for (const std::uint32_t displays : kSizes) {

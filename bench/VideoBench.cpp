@@ -1,7 +1,8 @@
 // The video operations of one adapter: each feature read and written alone, and all seven
 // together. Video requests never touch the displays, so one topology serves them all. The floor
 // makes the probe and each feature's calls (the capability query for the info record of the
-// four record-carrying features, then the get/set) with records made ready and linked once.
+// four record-carrying features, then the get/set) with records made afresh, and fills in the
+// request as ours does.
 #include <cctype>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "Pairs.h"
 #include "sim/VideoShapes.h"
+#include "video/RecordChannels.h"
 #include "wrapper/Records.h"
 
 namespace Bench {
@@ -68,56 +70,178 @@ VideoSettingsRequest Request(bool isSet) {
     return request;
 }
 
-// One feature's records, linked to each other, so made in place and never moved.
-struct FeatureCalls {
-    // The largest info and value records: total colour correction's.
-    alignas(8) std::uint8_t info[sizeof(_vkl_video_processing_total_color_correction_info_t)] = {};
-    alignas(8) std::uint8_t value[sizeof(_vkl_video_processing_total_color_correction_t)] = {};
-    _vkl_video_processing_feature_details_t details = MakeRecord<_vkl_video_processing_feature_details_t>();
-    _vkl_video_processing_feature_caps_t caps = MakeRecord<_vkl_video_processing_feature_caps_t>();
-    _vkl_video_processing_feature_getset_t getSet = MakeRecord<_vkl_video_processing_feature_getset_t>();
-    bool carriesRecord;
-
-    FeatureCalls(const Feature& feature, bool isSet)
-        : carriesRecord(feature.valueKind == VorkalSim::VideoShapes::kRecordKind) {
-        details.Feature = static_cast<decltype(details.Feature)>(feature.number);
-        details.FeatureRecordSize = static_cast<std::uint32_t>(feature.infoSize);
-        details.FeatureRecord = info;
-        caps.FeatureDetailsCount = 1;
-        caps.FeatureDetails = &details;
-        getSet.Feature = static_cast<decltype(getSet.Feature)>(feature.number);
-        getSet.IsSetRequest = VendorByte(isSet);
-        getSet.ValueKind = static_cast<decltype(getSet.ValueKind)>(feature.valueKind);
-        if (carriesRecord) {
-            getSet.FeatureRecordSize = static_cast<std::uint32_t>(feature.valueSize);
-            getSet.FeatureRecord = value;
+// The floor's exchange of one inline feature: the get/set record made, filled for a change,
+// sent, and read back into the request's values for a read.
+void InlineFeature(_vkl_device_adapter_handle_t* adapter, vkl_video_processing_feature_t feature,
+                   _vkl_property_value_type_t valueKind, bool isSet, bool& enable, std::uint32_t* level) {
+    auto getSet = MakeRecord<_vkl_video_processing_feature_getset_t>();
+    getSet.Feature = feature;
+    getSet.ValueKind = valueKind;
+    getSet.IsSetRequest = VendorByte(isSet);
+    if (isSet) {
+        getSet.InlineEnable = VendorByte(enable);
+        if (level != nullptr) {
+            getSet.InlineValue = *level;
         }
     }
-    FeatureCalls(const FeatureCalls&) = delete;
-    FeatureCalls& operator=(const FeatureCalls&) = delete;
-
-    void operator()(_vkl_device_adapter_handle_t* adapter) {
-        if (carriesRecord) {
-            vklGetSupportedVideoProcessingCapabilities(adapter, &caps);
-        }
-        vklGetSetVideoProcessingFeature(adapter, &getSet);
+    if (vklGetSetVideoProcessingFeature(adapter, &getSet) != VKL_RESULT_SUCCESS || isSet) {
+        return;
     }
-};
+    enable = VendorBool(getSet.InlineEnable);
+    if (level != nullptr) {
+        *level = getSet.InlineValue;
+    }
+}
 
+// The floor's exchange of one record-carrying feature: its info and value records zero-filled,
+// the capability query for the info record, the get/set record pointing at the value record,
+// the value record filled from the request for a change and copied into it for a read.
+template <vkl_video_processing_feature_t N, class Info, class Record, class Fill, class Copy>
+void RecordFeature(_vkl_device_adapter_handle_t* adapter, bool isSet, Fill fill, Copy copy) {
+    Info info{};
+    Record value{};
+    auto details = MakeRecord<_vkl_video_processing_feature_details_t>();
+    details.Feature = N;
+    details.FeatureRecordSize = sizeof info;
+    details.FeatureRecord = &info;
+    auto caps = MakeRecord<_vkl_video_processing_feature_caps_t>();
+    caps.FeatureDetailsCount = 1;
+    caps.FeatureDetails = &details;
+    if (vklGetSupportedVideoProcessingCapabilities(adapter, &caps) != VKL_RESULT_SUCCESS) {
+        return;
+    }
+    auto getSet = MakeRecord<_vkl_video_processing_feature_getset_t>();
+    getSet.Feature = N;
+    getSet.IsSetRequest = VendorByte(isSet);
+    getSet.ValueKind = 5;
+    getSet.FeatureRecordSize = sizeof value;
+    getSet.FeatureRecord = &value;
+    if (isSet) {
+        fill(info, value);
+    }
+    if (vklGetSetVideoProcessingFeature(adapter, &getSet) == VKL_RESULT_SUCCESS && !isSet) {
+        copy(info, value);
+    }
+}
+
+template <class T, class Range>
+T InRangeOrDefault(T value, const Range& range) {
+    return range.MinValue <= value && value <= range.MaxValue ? value : range.DefaultValue;
+}
+
+// One feature of the request, read or written as ours does.
+void FeatureFloor(_vkl_device_adapter_handle_t* adapter, vkl_video_processing_feature_t feature,
+                  VideoSettingsRequest& request) {
+    using namespace VideoChannels;
+    const bool isSet = request.IsSet;
+    switch (feature) {
+        case VKL_VIDEO_PROCESSING_FEATURE_FILM_MODE_DETECTION:
+            InlineFeature(adapter, feature, 0, isSet, request.FilmModeDetection.Enable, nullptr);
+            return;
+        case VKL_VIDEO_PROCESSING_FEATURE_SHARPNESS:
+            InlineFeature(adapter, feature, 3, isSet, request.Sharpness.Enable, &request.Sharpness.Value);
+            return;
+        case VKL_VIDEO_PROCESSING_FEATURE_SKIN_TONE_ENHANCEMENT:
+            InlineFeature(adapter, feature, 3, isSet, request.SkinToneEnhancement.Enable,
+                          &request.SkinToneEnhancement.Value);
+            return;
+        case VKL_VIDEO_PROCESSING_FEATURE_NOISE_REDUCTION: {
+            NoiseReductionValues& values = request.NoiseReduction;
+            RecordFeature<VKL_VIDEO_PROCESSING_FEATURE_NOISE_REDUCTION, NoiseReductionInfo, NoiseReductionRecord>(
+                adapter, isSet,
+                [&values](const NoiseReductionInfo& info, NoiseReductionRecord& record) {
+                    record.NoiseReductionEnable = VendorByte(values.Enable);
+                    record.NoiseReductionLevel = InRangeOrDefault(values.Level, info.LevelRange);
+                    record.NoiseReductionAutoDetect = VendorByte(values.AutoDetect);
+                },
+                [&values](const NoiseReductionInfo&, const NoiseReductionRecord& record) {
+                    values.Enable = VendorBool(record.NoiseReductionEnable);
+                    values.Level = record.NoiseReductionLevel;
+                    values.AutoDetect = VendorBool(record.NoiseReductionAutoDetect);
+                });
+            return;
+        }
+        case VKL_VIDEO_PROCESSING_FEATURE_ADAPTIVE_CONTRAST_ENHANCEMENT: {
+            AdaptiveContrastEnhancementValues& values = request.AdaptiveContrastEnhancement;
+            RecordFeature<VKL_VIDEO_PROCESSING_FEATURE_ADAPTIVE_CONTRAST_ENHANCEMENT, ContrastInfo, ContrastRecord>(
+                adapter, isSet,
+                [&values](const ContrastInfo& info, ContrastRecord& record) {
+                    record.AdaptiveContrastEnable = VendorByte(values.Enable);
+                    record.AdaptiveContrastLevel = values.Value;
+                    if (VendorBool(info.CoexistenceSupported)) {
+                        record.AdaptiveContrastCoexistence = VendorByte(values.Coexistence);
+                    }
+                },
+                [&values](const ContrastInfo& info, const ContrastRecord& record) {
+                    values.Enable = VendorBool(record.AdaptiveContrastEnable);
+                    values.Value = record.AdaptiveContrastLevel;
+                    if (VendorBool(info.CoexistenceSupported)) {
+                        values.Coexistence = VendorBool(record.AdaptiveContrastCoexistence);
+                    }
+                });
+            return;
+        }
+        case VKL_VIDEO_PROCESSING_FEATURE_STANDARD_COLOR_CORRECTION: {
+            StandardColorCorrectionValues& values = request.StandardColorCorrection;
+            RecordFeature<VKL_VIDEO_PROCESSING_FEATURE_STANDARD_COLOR_CORRECTION, StandardInfo, StandardRecord>(
+                adapter, isSet,
+                [&values](const StandardInfo& info, StandardRecord& record) {
+                    record.StandardColorCorrectionEnable = VendorByte(values.Enable);
+                    for (const StandardChannel& channel : kStandardChannels) {
+                        record.*channel.field = InRangeOrDefault(values.*channel.value, info.*channel.range);
+                    }
+                },
+                [&values](const StandardInfo&, const StandardRecord& record) {
+                    values.Enable = VendorBool(record.StandardColorCorrectionEnable);
+                    for (const StandardChannel& channel : kStandardChannels) {
+                        values.*channel.value = record.*channel.field;
+                    }
+                });
+            return;
+        }
+        case VKL_VIDEO_PROCESSING_FEATURE_TOTAL_COLOR_CORRECTION: {
+            TotalColorCorrectionValues& values = request.TotalColorCorrection;
+            RecordFeature<VKL_VIDEO_PROCESSING_FEATURE_TOTAL_COLOR_CORRECTION, TotalInfo, TotalRecord>(
+                adapter, isSet,
+                [&values](const TotalInfo& info, TotalRecord& record) {
+                    record.TotalColorCorrectionEnable = VendorByte(values.Enable);
+                    for (const TotalChannel& channel : kTotalChannels) {
+                        values.*channel.value = InRangeOrDefault(values.*channel.value, info.*channel.range);
+                        record.*channel.field = values.*channel.value;
+                    }
+                },
+                [&values](const TotalInfo&, const TotalRecord& record) {
+                    values.Enable = VendorBool(record.TotalColorCorrectionEnable);
+                    for (const TotalChannel& channel : kTotalChannels) {
+                        values.*channel.value = record.*channel.field;
+                    }
+                });
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+// The probe, made afresh, then each visited feature.
 struct VideoFloor {
     _vkl_device_adapter_handle_t* adapter;
-    _vkl_video_processing_feature_caps_t probe = MakeRecord<_vkl_video_processing_feature_caps_t>();
-    std::vector<std::unique_ptr<FeatureCalls>> features;
+    std::vector<vkl_video_processing_feature_t> visited;
+    VideoSettingsRequest request;
 
-    VideoFloor(Machine& machine, const std::vector<const Feature*>& visited, bool isSet) : adapter(machine.Adapter(0)) {
-        for (const Feature* feature : visited) {
-            features.push_back(std::make_unique<FeatureCalls>(*feature, isSet));
+    VideoFloor(Machine& machine, const std::vector<const Feature*>& features, VideoSettingsRequest request)
+        : adapter(machine.Adapter(0)), request(request) {
+        for (const Feature* feature : features) {
+            visited.push_back(static_cast<vkl_video_processing_feature_t>(feature->number));
         }
     }
     void operator()() {
-        vklGetSupportedVideoProcessingCapabilities(adapter, &probe);
-        for (const auto& feature : features) {
-            (*feature)(adapter);
+        auto probe = MakeRecord<_vkl_video_processing_feature_caps_t>();
+        if (vklGetSupportedVideoProcessingCapabilities(adapter, &probe) != VKL_RESULT_SUCCESS) {
+            return;
+        }
+        for (const vkl_video_processing_feature_t feature : visited) {
+            FeatureFloor(adapter, feature, request);
         }
     }
 };
@@ -134,7 +258,7 @@ void RegisterVideo(const std::string& operation, bool all, const std::vector<con
                                  : machine.wrapper.GetSetVideoSetting(0, request);
                   };
               },
-              [visited, isSet](Machine& machine) -> Step { return Shared<VideoFloor>(machine, visited, isSet); }});
+              [visited, request](Machine& machine) -> Step { return Shared<VideoFloor>(machine, visited, request); }});
 }
 
 const bool registered = [] {

@@ -2,14 +2,15 @@
 # Counts the instructions each side of every pair executes per call (valgrind's callgrind, only
 # inside the timed turns, bindings resolved at start), which no machine load can blur: the
 # deterministic companion of scripts/bench.sh's times. Prints a table of instructions per call,
-# ours / floor, and what ours adds; it is also written to build-bench/profile-table.md. An
+# ours / floor, the same with the forwarder's name look-up taken out of both sides, and what
+# ours adds; it is also written to build-bench/profile-table.md. An
 # argument narrows the pairs (a regular expression over the benchmark names).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
-cmake --build build-bench -j "$(nproc)" --target vorkal_bench
+cmake --build build-bench -j "${VORKAL_JOBS:-$(nproc)}" --target vorkal_bench
 exec python3 - "${1:-.}" <<'PY'
 import concurrent.futures, os, re, subprocess, sys, tempfile
 
@@ -38,27 +39,56 @@ def side_costs(path):
             pending = None
     return costs
 
+def vendor_calls(path):
+    """The vendor calls per operation of the one pair in the table the run wrote."""
+    with open(path) as f:
+        for line in f:
+            cells = [c.strip() for c in line.strip().strip("|").split("|")]
+            if len(cells) > 2 and cells[0] not in ("operation", "") and not cells[0].startswith("---"):
+                return int(cells[-1]) if cells[-1].isdigit() else 0
+    return 0
+
 def profile(index_name):
     index, name = index_name
     path = os.path.join(out_dir, "cg.%d" % index)
+    table = os.path.join(out_dir, "pairs.%d.md" % index)
     env = dict(os.environ, LD_BIND_NOW="1")
     subprocess.run(["valgrind", "--tool=callgrind", "--collect-atstart=no", "--toggle-collect=*Side*Turn*",
                     "--compress-strings=no", "--compress-pos=no", "--callgrind-out-file=" + path, bench,
-                    "--benchmark_filter=^" + special.sub(r"\\\1", name) + "$", "--benchmark_min_time=0.001"],
+                    "--benchmark_filter=^" + special.sub(r"\\\1", name) + "$", "--benchmark_min_time=0.001",
+                    "--pairs_table=" + table],
                    env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-    return name, side_costs(path)
+    return name, side_costs(path), vendor_calls(table)
 
-rows = ["| operation | case | ours (instructions per call) | floor | ours / floor | ours - floor |",
-        "|---|---|---:|---:|---:|---:|"]
-with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
-    for name, costs in pool.map(profile, enumerate(names)):
+# The forwarder's pairs (bench/Pairs.h): the first floor less the reference's is what the name
+# look-up costs one vendor call; the own-cost column takes it out of both sides of every pair.
+forwarder, look_up_case, once_case = ("Forwarding entry point", "vklGetPowerOptimizationCaps",
+                                      "vklGetPowerOptimizationCaps, against an entry looked up once")
+measured = []
+with concurrent.futures.ThreadPoolExecutor(max_workers=int(os.environ.get("VORKAL_JOBS", os.cpu_count()))) as pool:
+    for name, costs, calls in pool.map(profile, enumerate(names)):
         operation, _, label = name.split("/")[:3]
-        if "ours" not in costs or "floor" not in costs:
-            rows.append("| %s | %s | not measured | | | |" % (operation, label))
-            continue
-        ours = costs["ours"][0] / costs["ours"][1]
-        floor = costs["floor"][0] / costs["floor"][1]
-        rows.append("| %s | %s | %.0f | %.0f | %.3f | %.0f |" % (operation, label, ours, floor, ours / floor, ours - floor))
+        per_call = {side: costs[side][0] / costs[side][1] for side in ("ours", "floor") if side in costs}
+        measured.append((operation, label, per_call, calls))
+floors = {(operation, label): per_call.get("floor") for operation, label, per_call, _ in measured}
+look_up = (floors[(forwarder, look_up_case)] - floors[(forwarder, once_case)]
+           if floors.get((forwarder, look_up_case)) and floors.get((forwarder, once_case)) else 0)
+rows = ["| operation | case | ours (instructions per call) | floor | ours / floor | ours / floor, look-up out | "
+        "ours - floor |",
+        "|---|---|---:|---:|---:|---:|---:|"]
+for operation, label, per_call, calls in measured:
+    if "ours" not in per_call or "floor" not in per_call:
+        rows.append("| %s | %s | not measured | | | | |" % (operation, label))
+        continue
+    ours, floor = per_call["ours"], per_call["floor"]
+    taken = look_up * calls
+    own = ("%.3f" % ((ours - taken) / (floor - taken))
+           if look_up > 0 and calls > 0 and (operation, label) != (forwarder, once_case) else "")
+    rows.append("| %s | %s | %.0f | %.0f | %.3f | %s | %.0f |" % (operation, label, ours, floor, ours / floor, own,
+                                                                 ours - floor))
+if look_up > 0:
+    rows.append("")
+    rows.append("The name look-up of one vendor call: %.0f instructions." % look_up)
 table = "\n".join(rows) + "\n"
 sys.stdout.write(table)
 with open("build-bench/profile-table.md", "w") as f:
@@ -67,23 +97,24 @@ with open("build-bench/profile-table.md", "w") as f:
 # Beside the times of the last scripts/bench.sh run, when there is one: the README's table.
 try:
     with open("build-bench/bench-table.md") as f:
-        times = [line.rstrip("\n") for line in f if line.startswith("| ")]
+        times = [line.rstrip("\n") for line in f if line.startswith("|")]
 except FileNotFoundError:
     sys.exit(0)
 counted = {}
 for row in rows[2:]:
-    cells = [c.strip() for c in row.strip("|").split("|")]
-    counted[(cells[0], cells[1])] = cells[2:]
+    if row.startswith("| "):
+        cells = [c.strip() for c in row.strip("|").split("|")]
+        counted[(cells[0], cells[1])] = cells[2:]
 combined = []
 for line in times:
     cells = [c.strip() for c in line.strip("|").split("|")]
     if cells[0] == "operation":
-        cells[-1:-1] = ["instructions ours", "instructions floor", "instructions ours / floor"]
+        cells += ["instructions ours", "instructions floor", "instructions ours / floor",
+                  "instructions ours / floor, look-up out"]
     elif cells[0].startswith("---"):
-        cells[-1:-1] = ["---:", "---:", "---:"]
+        cells += ["---:", "---:", "---:", "---:"]
     else:
-        extra = counted.get((cells[0], cells[1]), ["", "", ""])
-        cells[-1:-1] = extra[:3]
+        cells += counted.get((cells[0], cells[1]), ["", "", "", ""])[:4]
     combined.append("| " + " | ".join(cells) + " |")
 with open("build-bench/combined-table.md", "w") as f:
     f.write("\n".join(combined) + "\n")
