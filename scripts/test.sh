@@ -134,10 +134,11 @@ export -f run_suite native benchmark_smoke memcheck clang_lint sanitizers tsan f
 # on a machine busy elsewhere), the first before the tool and the suites precompiled their
 # third-party headers: native 425 and 244 s, example host 92 and 66, benchmark smoke 3, bindings
 # 9, memcheck 257 and 224, clang++ and lint 576 and 447, sanitizers 603 and 530,
-# ThreadSanitizer 61 and 58, fuzz 121 and 141, Windows 404 and 449, Windows example host 17;
-# 2188 s in the second whole run. Each budget is at least 1.28 times the second run's figure and
-# 1.19 times the first's, except native's and clang++ and lint's (1.13 and 1.15 times the first,
-# whose builds the precompiled headers shortened most). The budgets add up to 3,220 s,
+# ThreadSanitizer 61 and 58 (69 once it built VorkalC and ran the C host too, alone from
+# scratch under a load of about 50), fuzz 121 and 141, Windows 404 and 449, Windows example host
+# 17; 2188 s in the second whole run. Each budget is at least 1.28 times the second run's figure
+# and 1.19 times the first's, except native's and clang++ and lint's (1.13 and 1.15 times the
+# first, whose builds the precompiled headers shortened most). The budgets add up to 3,230 s,
 # inside the CI's 55 minutes.
 stage native 480 native
 stage example-host 120 bash scripts/example-host.sh build
@@ -146,7 +147,7 @@ stage bindings 30 bindings
 stage memcheck 330 memcheck
 stage clang-lint 660 clang_lint
 stage sanitizers 720 sanitizers
-stage tsan 80 tsan
+stage tsan 90 tsan
 stage fuzz 180 fuzz
 stage windows 580 windows
 stage windows-example-host 30 windows_example_host

@@ -98,7 +98,7 @@ CASES = [
      "adapter_index"),
     ("get_power_optimization_caps", lambda w: w.get_power_optimization_caps(None), TypeError, "adapter_index"),
     ("get_set_power_optimization_setting",
-     lambda w: w.get_set_power_optimization_setting(0, vorkal.PowerSettingsRequest(setting=vorkal.ScalingType.CENTERED)),
+     lambda w: w.get_set_power_optimization_setting(0, vorkal.PowerSettingsRequest(setting=CENTERED)),
      TypeError, "request.setting must be a PowerFeature, not ScalingType.CENTERED"),
     ("get_set_power_optimization_setting",
      lambda w: w.get_set_power_optimization_setting(0, vorkal.PowerSettingsRequest(power_source=2)), ValueError,

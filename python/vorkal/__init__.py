@@ -312,7 +312,8 @@ def _handle_of(value, cls, where):
 
 class Wrapper(_Owned):
     """One session of the library. As a context manager it opens the vendor context on entry
-    and closes it on exit; the C object is freed by close() or the garbage collector."""
+    and closes it on exit; the C object is freed by close() or the garbage collector (neither
+    closes the vendor context: nothing closes it on the host's behalf)."""
 
     _destroy = "vorkal_wrapper_destroy"
 

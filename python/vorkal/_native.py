@@ -128,7 +128,7 @@ def unconverted(library):
     """The functions of `library` again, without ctypes' conversion of each argument: for the
     calls whose arguments the package has checked already, each a handle or pointer it made or a
     Python int from 0 to 2^32 - 1, which ctypes passes as a C int, the same 32 bits as the
-    uint32_t the function takes. The conversions cost a call more than a third of its time."""
+    uint32_t the function takes. The conversions cost a scalar read about a quarter of its time."""
     return ctypes.CDLL(library._name, handle=library._handle)
 
 
