@@ -131,6 +131,9 @@ CASES = [
     ("get_set_video_setting", lambda w: w.get_set_video_setting(0, vorkal.VideoSettingsRequest(
         is_set=True, standard_color_correction=vorkal.StandardColorCorrectionValues(hue="red"))), TypeError,
      "request.standard_color_correction.hue must be a number, not str"),
+    ("get_set_video_setting", lambda w: w.get_set_video_setting(0, vorkal.VideoSettingsRequest(
+        is_set=True, standard_color_correction=vorkal.StandardColorCorrectionValues(brightness=1e39))), OverflowError,
+     "request.standard_color_correction.brightness must be within"),
     ("get_set_all_video_settings", lambda w: w.get_set_all_video_settings(0, vorkal.VideoSettingsRequest(setting=8)),
      ValueError, "request.setting: 8 is not a VideoFeature"),
     ("get_set_all_video_settings", lambda w: w.get_set_all_video_settings(U32_END, vorkal.VideoSettingsRequest()),
@@ -184,6 +187,14 @@ def test_a_level_cut_to_32_bits_is_not_sent(machine):
         machine.get_set_dpst(0, vorkal.DpstSettingRequest(request_type=vorkal.DpstRequestType.SET_LEVEL,
                                                           dpst_info=vorkal.DpstInfo(level=U32_END + 5)))
     assert machine.get_set_dpst(0, vorkal.DpstSettingRequest()).dpst_info.level == level
+
+
+def test_floats_a_c_float_holds_pass(machine):
+    for value in (3.4e38, -3.4e38, float("inf"), float("nan"), 7):
+        record = vorkal.StandardColorCorrectionValues(brightness=value)
+        struct = vorkal.StandardColorCorrectionValues._to_c(record, "values")
+        as_float = ctypes.c_float(value).value
+        assert struct.brightness == as_float or (as_float != as_float and struct.brightness != struct.brightness)
 
 
 def test_members_and_values_of_an_enumeration_both_pass(machine):

@@ -4,6 +4,7 @@ Python side: a record's ctypes structure is built from its fields' annotations (
 import ctypes
 import dataclasses
 import enum
+import math
 import operator
 from typing import Annotated, Optional, get_args, get_origin, get_type_hints
 
@@ -140,10 +141,18 @@ def flag(value, where):
     raise TypeError("%s must be a bool, not %s" % (where, _name_of(value)))
 
 
+FLOAT_MAX = 3.4028234663852886e38  # the largest finite C float
+
+
 def real(value, where):
-    if isinstance(value, (int, float)) and not isinstance(value, bool):
-        return float(value)
-    raise TypeError("%s must be a number, not %s" % (where, _name_of(value)))
+    """A float field: a number a C float holds, an infinity or NaN (a finite number beyond the
+    float's range would become an infinity)."""
+    if not isinstance(value, (int, float)) or isinstance(value, bool):
+        raise TypeError("%s must be a number, not %s" % (where, _name_of(value)))
+    number = float(value)
+    if math.isfinite(number) and abs(number) > FLOAT_MAX:
+        raise OverflowError("%s must be within +-%.8g for a C float, not %r" % (where, FLOAT_MAX, value))
+    return number
 
 
 def member(value, kind, where):
@@ -212,7 +221,7 @@ def _converters(cls, hints, sized):
             check = "(1 if x else 0) if x.__class__ is bool else flag(x, %s)" % here
             made.append("s.%s != 0" % f.name)
         elif kind is float:
-            check = "x if x.__class__ is float else real(x, %s)" % here
+            check = "x if x.__class__ is float and -%r <= x <= %r else real(x, %s)" % (FLOAT_MAX, FLOAT_MAX, here)
             made.append("s.%s" % f.name)
         elif isinstance(kind, type) and issubclass(kind, enum.Enum):
             names["K%d" % number] = kind
