@@ -294,6 +294,83 @@ extern "C" vorkal_result vorkal_profile_apply(vorkal_wrapper* wrapper, vorkal_pr
     });
 }
 
+namespace {
+
+bool ValidKind(const vorkal_setting& setting) {
+    return setting.kind >= VORKAL_SETTING_POWER_FEATURE && setting.kind <= VORKAL_SETTING_OUTPUT_FORMAT;
+}
+
+} // namespace
+
+extern "C" vorkal_result vorkal_profile_read_file(vorkal_profile* profile, const char* path) {
+    return Guard("vorkal_profile_read_file", [&]() -> vorkal_result {
+        if (profile == nullptr || path == nullptr) {
+            return VORKAL_ERROR_INVALID_ARGUMENT;
+        }
+        VorkalApi::Profile read = VorkalProfile::ReadFile(path);
+        profile->Change() = std::move(read);
+        return VORKAL_OK;
+    });
+}
+
+extern "C" vorkal_result vorkal_profile_read_buffer(vorkal_profile* profile, const char* text, size_t size) {
+    return Guard("vorkal_profile_read_buffer", [&]() -> vorkal_result {
+        if (profile == nullptr || (text == nullptr && size != 0)) {
+            return VORKAL_ERROR_INVALID_ARGUMENT;
+        }
+        VorkalApi::Profile read = VorkalProfile::Read(std::string_view(text == nullptr ? "" : text, size), "(buffer)");
+        profile->Change() = std::move(read);
+        return VORKAL_OK;
+    });
+}
+
+extern "C" vorkal_result vorkal_profile_write_file(const vorkal_profile* profile, const char* path) {
+    return Guard("vorkal_profile_write_file", [&]() -> vorkal_result {
+        if (profile == nullptr || path == nullptr) {
+            return VORKAL_ERROR_INVALID_ARGUMENT;
+        }
+        VorkalProfile::WriteFile(path, profile->Settings());
+        return VORKAL_OK;
+    });
+}
+
+extern "C" vorkal_result vorkal_profile_write_buffer(const vorkal_profile* profile, char* buffer, uint32_t capacity,
+                                                     uint32_t* needed) {
+    return Guard("vorkal_profile_write_buffer", [&]() -> vorkal_result {
+        if (profile == nullptr) {
+            return VORKAL_ERROR_INVALID_ARGUMENT;
+        }
+        return PutText(VorkalProfile::Write(profile->Settings()), buffer, capacity, needed);
+    });
+}
+
+extern "C" vorkal_result vorkal_setting_write_buffer(const vorkal_setting* setting, char* buffer, uint32_t capacity,
+                                                     uint32_t* needed) {
+    return Guard("vorkal_setting_write_buffer", [&]() -> vorkal_result {
+        if (!ValidRecord(setting) || !ValidKind(*setting)) {
+            return VORKAL_ERROR_INVALID_ARGUMENT;
+        }
+        const std::optional<std::uint32_t> targetId =
+            setting->has_display != 0 ? std::optional(setting->target_id) : std::nullopt;
+        return PutText(VorkalProfile::WriteSetting({IdentityOf(*setting), targetId, FromC(*setting)}), buffer, capacity,
+                       needed);
+    });
+}
+
+extern "C" vorkal_result vorkal_setting_read_buffer(vorkal_setting* setting, const char* text, size_t size) {
+    return Guard("vorkal_setting_read_buffer", [&]() -> vorkal_result {
+        if (!ValidRecord(setting) || (text == nullptr && size != 0)) {
+            return VORKAL_ERROR_INVALID_ARGUMENT;
+        }
+        const VorkalProfile::SettingEntry entry =
+            VorkalProfile::ReadSetting(std::string_view(text == nullptr ? "" : text, size), "(buffer)");
+        vorkal_setting c = ToC(entry.Adapter, entry.TargetId, entry.Setting);
+        c.size = setting->size;
+        std::memcpy(setting, &c, sizeof c); // a larger record of a later version keeps its end
+        return VORKAL_OK;
+    });
+}
+
 extern "C" vorkal_result vorkal_topology_watch_create(vorkal_wrapper* wrapper, vorkal_topology_watch** watch) {
     return Guard("vorkal_topology_watch_create", [&]() -> vorkal_result {
         if (wrapper == nullptr || watch == nullptr) {

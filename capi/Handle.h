@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "capi/vorkal.h"
+#include "profile/ProfileDocument.h"
 #include "wrapper/Diagnostics.h"
 #include "wrapper/Wrapper.h"
 
@@ -27,37 +28,47 @@ struct vorkal_wrapper {
 
 namespace VorkalC {
 
-// The range error of the thread's last call, if that call ended in one (vorkal_last_error).
-struct RangeError {
+// The failure of the thread's last call that the C library itself met, if that call ended in
+// one (vorkal_last_error): a video range error (VORKAL_ERROR_RANGE), or a profile document that
+// could not be read or written (VORKAL_ERROR_DOCUMENT).
+struct CallError {
     bool active = false;
+    vorkal_result result = VORKAL_OK;
     std::string operation;
     std::string message;
     std::int32_t feature = -1;
 };
-RangeError& ThreadRangeError();
+CallError& ThreadCallError();
 
 // Runs `call` (returning a vorkal_result) with every exception turned into a result: a video
 // range error into VORKAL_ERROR_RANGE, recorded for the thread under `operation` and
-// `feature`; an allocation failure into VORKAL_ERROR_OUT_OF_MEMORY; anything else into
+// `feature`; a refused profile document into VORKAL_ERROR_DOCUMENT, recorded with its reason;
+// an allocation failure into VORKAL_ERROR_OUT_OF_MEMORY; anything else into
 // VORKAL_ERROR_FAILED. The thread's earlier failure is forgotten first, so that
 // vorkal_last_error tells what this call met.
 template <class Call>
 vorkal_result Guard(const char* operation, std::int32_t feature, Call&& call) noexcept {
-    RangeError& range = ThreadRangeError();
-    range.active = false;
+    CallError& error = ThreadCallError();
+    error.active = false;
     VorkalApi::Diagnostics::ClearLastFailure();
-    try {
-        return call();
-    } catch (const VorkalApi::VideoRangeException& e) {
+    const auto record = [&](vorkal_result result, const char* message, std::int32_t asked) noexcept -> vorkal_result {
         try {
-            range.operation = operation;
-            range.message = e.what();
-            range.feature = feature;
-            range.active = true;
+            error.result = result;
+            error.operation = operation;
+            error.message = message;
+            error.feature = asked;
+            error.active = true;
         } catch (...) {
             return VORKAL_ERROR_OUT_OF_MEMORY;
         }
-        return VORKAL_ERROR_RANGE;
+        return result;
+    };
+    try {
+        return call();
+    } catch (const VorkalApi::VideoRangeException& e) {
+        return record(VORKAL_ERROR_RANGE, e.what(), feature);
+    } catch (const VorkalProfile::DocumentError& e) {
+        return record(VORKAL_ERROR_DOCUMENT, e.what(), -1);
     } catch (const std::bad_alloc&) {
         return VORKAL_ERROR_OUT_OF_MEMORY;
     } catch (...) {

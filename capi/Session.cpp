@@ -12,8 +12,8 @@
 
 namespace VorkalC {
 
-RangeError& ThreadRangeError() {
-    thread_local RangeError error;
+CallError& ThreadCallError() {
+    thread_local CallError error;
     return error;
 }
 
@@ -126,16 +126,16 @@ extern "C" vorkal_result vorkal_set_runtime_path(const char* path) {
 
 namespace {
 
-// The thread's last failure as texts: the range error, else the library's logged failure.
+// The thread's last failure as texts: the C library's own, else the library's logged failure.
 bool LastFailureTexts(std::string& operation, std::string& message, vorkal_error* error) {
-    const RangeError& range = ThreadRangeError();
-    if (range.active) {
-        operation = range.operation;
-        message = range.message;
+    const CallError& own = ThreadCallError();
+    if (own.active) {
+        operation = own.operation;
+        message = own.message;
         if (error != nullptr) {
-            error->result = VORKAL_ERROR_RANGE;
+            error->result = own.result;
             error->code = 0;
-            error->feature = range.feature;
+            error->feature = own.feature;
         }
         return true;
     }
@@ -201,7 +201,7 @@ extern "C" vorkal_result vorkal_last_error_message(char* buffer, uint32_t capaci
 }
 
 extern "C" void vorkal_clear_last_error(void) {
-    ThreadRangeError().active = false;
+    ThreadCallError().active = false;
     VorkalApi::Diagnostics::ClearLastFailure();
 }
 

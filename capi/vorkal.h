@@ -63,25 +63,28 @@ VORKAL_C_API const char* vorkal_version(void);
 typedef int32_t vorkal_result;
 enum vorkal_result_code {
     VORKAL_OK = 0,
-    VORKAL_ERROR_FAILED = 1,          /* the operation failed; the library logged why, but for an
-                                       * adapter index or display id it does not know */
-    VORKAL_ERROR_RANGE = 2,           /* a video range whose maximum is below its minimum */
-    VORKAL_ERROR_NO_ROOM = 3,         /* the list or text did not fit; *count or *needed says */
-    VORKAL_ERROR_OUT_OF_MEMORY = 4,   /* an allocation failed; nothing was kept */
-    VORKAL_ERROR_INVALID_ARGUMENT = 5 /* a null address, a record size below the smallest, a list
-                                       * position past the kept list, a setting of no known kind
-                                       * or whose adapter_name lacks its zero */
+    VORKAL_ERROR_FAILED = 1,           /* the operation failed; the library logged why, but for an
+                                        * adapter index or display id it does not know */
+    VORKAL_ERROR_RANGE = 2,            /* a video range whose maximum is below its minimum */
+    VORKAL_ERROR_NO_ROOM = 3,          /* the list or text did not fit; *count or *needed says */
+    VORKAL_ERROR_OUT_OF_MEMORY = 4,    /* an allocation failed; nothing was kept */
+    VORKAL_ERROR_INVALID_ARGUMENT = 5, /* a null address, a record size below the smallest, a list
+                                        * position past the kept list, a setting of no known kind
+                                        * or whose adapter_name lacks its zero */
+    VORKAL_ERROR_DOCUMENT = 6          /* a profile document that cannot be read or written, or is
+                                        * not one; vorkal_last_error_message says why */
 };
 
 /* Sets a record's size field: VORKAL_INIT(request) for a struct variable `request`. */
 #define VORKAL_INIT(record) ((record).size = (uint32_t)sizeof(record))
 
-/* The calling thread's last failure: the range error of its last call when that call ended in
- * one, else the last failure the library logged on this thread during its last call (the
- * library's own step that failed, e.g. "IsBkltOrOpstSupported" inside a DPST read). */
+/* The calling thread's last failure: the range error or the refused profile document of its
+ * last call when that call ended in one, else the last failure the library logged on this
+ * thread during its last call (the library's own step that failed, e.g. "IsBkltOrOpstSupported"
+ * inside a DPST read). */
 typedef struct vorkal_error {
     uint32_t size;
-    vorkal_result result; /* VORKAL_ERROR_RANGE or VORKAL_ERROR_FAILED; VORKAL_OK: none */
+    vorkal_result result; /* VORKAL_ERROR_RANGE, _DOCUMENT or _FAILED; VORKAL_OK: none */
     uint32_t code;        /* the vendor result code of a logged failure; 0 for a range error */
     int32_t feature;      /* a range error of vorkal_get_set_video_setting: the feature asked
                              for (vorkal_video_feature); -1 otherwise */
@@ -463,6 +466,31 @@ VORKAL_C_API vorkal_result vorkal_profile_diff(const vorkal_profile* wanted, con
  * (vorkal_profile_add, vorkal_profile_capture): then it applies the profile as it is now. */
 VORKAL_C_API vorkal_result vorkal_profile_apply(vorkal_wrapper* wrapper, vorkal_profile* wanted,
                                                 vorkal_setting_result* results, uint32_t capacity, uint32_t* count);
+
+/* ---- Profile files (the profile library, VorkalProfile) ------------------------------------ */
+
+/* The profile document vorkalctl save writes and diff and apply read (docs/profile.schema.json),
+ * the same in every language. Reading is bounded: at most 16 MiB and 64 levels of nesting, a
+ * regular file only (a folder, a FIFO or a device is refused before it is opened). A refusal
+ * answers VORKAL_ERROR_DOCUMENT, and vorkal_last_error_message says why, naming the file and
+ * the place ("cannot read office.json: it is a folder", "office.json: line 3, column 14: not
+ * JSON: unexpected ','"); the profile is then left as it was. A setting holding a float that is
+ * NaN or an infinity is left out, when read and when written (the library could not set it
+ * back). Paths are UTF-8. */
+/* Replaces the profile's settings by those of the file at `path`, or of `size` bytes at `text`. */
+VORKAL_C_API vorkal_result vorkal_profile_read_file(vorkal_profile* profile, const char* path);
+VORKAL_C_API vorkal_result vorkal_profile_read_buffer(vorkal_profile* profile, const char* text, size_t size);
+/* Replaces the file whole (a new file renamed over it), or leaves it as it was. */
+VORKAL_C_API vorkal_result vorkal_profile_write_file(const vorkal_profile* profile, const char* path);
+/* The document as a text (see Texts above). */
+VORKAL_C_API vorkal_result vorkal_profile_write_buffer(const vorkal_profile* profile, char* buffer, uint32_t capacity,
+                                                       uint32_t* needed);
+/* One setting on its own, as JSON: {"Adapter": {"VendorId", "DeviceId", "RevisionId", "Name",
+ * "Ordinal"}, "TargetId" (a display's), "Setting": its name, "Value": as a profile holds it}. */
+VORKAL_C_API vorkal_result vorkal_setting_write_buffer(const vorkal_setting* setting, char* buffer, uint32_t capacity,
+                                                       uint32_t* needed);
+/* Fills *setting (its size set by the caller) from such a text, or leaves it as it was. */
+VORKAL_C_API vorkal_result vorkal_setting_read_buffer(vorkal_setting* setting, const char* text, size_t size);
 
 /* ---- Watching the displays (VorkalApi::TopologyWatch) ------------------------------------- */
 

@@ -283,6 +283,7 @@ SettingValue ValueFromJson(const Reader& reader, const SettingKey& key) {
             value.Level = reader.U32();
             break;
         case SettingKind::Video:
+            value.Video.Setting = key.VideoFeature; // as a capture holds it: the request of that feature
             VideoFromJson(reader, key.VideoFeature, value.Video);
             break;
         case SettingKind::Scaling:

@@ -6,10 +6,13 @@
  *   c_interface_test faults <simulator>   the failure paths, checked here: a range error,
  *       an allocation failure, texts and lists without room, invalid arguments, the thread's
  *       last error, the log callback and the diagnostics
- *   c_interface_test extensions <simulator>   settings profiles and the topology watch, on a
- *       scenario whose timeline attaches a display and removes another (extensions.json)
+ *   c_interface_test extensions <simulator>   settings profiles, their files and the topology
+ *       watch, on a scenario whose timeline attaches a display and removes another
+ *       (extensions.json)
  *   c_interface_test names <simulator>   profiles of adapters whose names fill the vendor's field
  *       (names.json)
+ *   c_interface_test profile-copy <in> <out>   reads the profile file <in> and writes it as <out>
+ *       (a step of the round trip of one profile through every language, dotnet/run-tests.sh)
  *
  * The scenario comes from VORKAL_SIM_SCENARIO, as for any host of the simulator. */
 #include "vorkal.h"
@@ -745,7 +748,76 @@ static vorkal_setting settings[64];
 static vorkal_setting_result results[8];
 static vorkal_topology_change changes[8];
 
-static int extensions(const char* simulator) {
+/* Expects the thread's last failure to be a refused document of `operation` whose message
+ * holds `message`. */
+static void expect_document_error(const char* operation, const char* message) {
+    expect_last_error(VORKAL_ERROR_DOCUMENT, 0, -1, operation, message);
+}
+
+static char documents[2][64 * 1024];
+
+/* The profile files: a profile read back from its text and from its file is the same text; a
+ * setting on its own likewise; refusals say why and leave the profile as it was. */
+static void profile_files(vorkal_profile* captured, const vorkal_setting* scaling, const char* file) {
+    vorkal_profile* copy = NULL;
+    vorkal_setting read;
+    static const char empty[] = "{\"Version\": 2, \"Machine\": {\"Adapters\": []}, \"Adapters\": []}";
+    char deep[200];
+    uint32_t needed = 0;
+    uint32_t count = 0;
+    size_t length;
+    CHECK_RESULT(vorkal_profile_write_buffer(captured, NULL, 0, &needed), VORKAL_ERROR_NO_ROOM);
+    CHECK(needed > 100 && needed <= sizeof documents[0]);
+    CHECK_RESULT(vorkal_profile_write_buffer(captured, documents[0], sizeof documents[0], &needed), VORKAL_OK);
+    CHECK(strstr(documents[0], "\"Version\": 2") != NULL && strstr(documents[0], "\"scaling\"") != NULL);
+    length = strlen(documents[0]);
+    CHECK(length + 1 == needed && documents[0][length - 1] == '\n');
+
+    CHECK_RESULT(vorkal_profile_create(&copy), VORKAL_OK);
+    CHECK_RESULT(vorkal_profile_read_buffer(copy, documents[0], length), VORKAL_OK);
+    CHECK_RESULT(vorkal_profile_write_buffer(copy, documents[1], sizeof documents[1], &needed), VORKAL_OK);
+    CHECK(strcmp(documents[0], documents[1]) == 0);
+    CHECK_RESULT(vorkal_profile_write_file(captured, file), VORKAL_OK);
+    CHECK_RESULT(vorkal_profile_read_buffer(copy, empty, strlen(empty)), VORKAL_OK);
+    CHECK_RESULT(vorkal_profile_settings(copy, NULL, 0, &count), VORKAL_OK);
+    CHECK(count == 0);
+    CHECK_RESULT(vorkal_profile_read_file(copy, file), VORKAL_OK);
+    CHECK_RESULT(vorkal_profile_write_buffer(copy, documents[1], sizeof documents[1], &needed), VORKAL_OK);
+    CHECK(strcmp(documents[0], documents[1]) == 0);
+
+    /* Refused, each with its reason; the profile keeps what it held. */
+    CHECK_RESULT(vorkal_profile_read_file(copy, "."), VORKAL_ERROR_DOCUMENT);
+    expect_document_error("vorkal_profile_read_file", "cannot read .: it is a folder");
+    memset(deep, '[', 65);
+    memset(deep + 65, ']', 65);
+    CHECK_RESULT(vorkal_profile_read_buffer(copy, deep, 130), VORKAL_ERROR_DOCUMENT);
+    expect_document_error("vorkal_profile_read_buffer", "(buffer): nested more than 64 levels deep");
+    CHECK_RESULT(vorkal_profile_read_buffer(copy, "{\n x", strlen("{\n x")), VORKAL_ERROR_DOCUMENT);
+    expect_document_error("vorkal_profile_read_buffer", "(buffer): line 2, column 2: not JSON: unexpected 'x'");
+    CHECK_RESULT(vorkal_profile_write_file(copy, "."), VORKAL_ERROR_DOCUMENT);
+    expect_document_error("vorkal_profile_write_file", "cannot write .: it is a folder");
+    CHECK_RESULT(vorkal_profile_write_buffer(copy, documents[1], sizeof documents[1], &needed), VORKAL_OK);
+    CHECK(strcmp(documents[0], documents[1]) == 0);
+    CHECK_RESULT(vorkal_profile_read_file(NULL, file), VORKAL_ERROR_INVALID_ARGUMENT);
+    CHECK_RESULT(vorkal_profile_read_buffer(copy, NULL, 1), VORKAL_ERROR_INVALID_ARGUMENT);
+
+    /* One setting on its own. */
+    CHECK_RESULT(vorkal_setting_write_buffer(scaling, documents[1], sizeof documents[1], &needed), VORKAL_OK);
+    CHECK(strstr(documents[1], "\"TargetId\":7,\"Setting\":\"scaling\",\"Value\":{\"ScalingType\":\"stretched\"") !=
+          NULL);
+    FRESH(read);
+    CHECK_RESULT(vorkal_setting_read_buffer(&read, documents[1], strlen(documents[1])), VORKAL_OK);
+    CHECK(read.size == sizeof read && read.kind == VORKAL_SETTING_SCALING && read.has_display && read.target_id == 7);
+    CHECK(strcmp(read.adapter_name, scaling->adapter_name) == 0 && read.device_id == scaling->device_id);
+    CHECK(read.scaling.scaling_type == scaling->scaling.scaling_type && read.scaling.enable == scaling->scaling.enable);
+    CHECK_RESULT(vorkal_setting_read_buffer(&read, "{\"Setting\": \"nope\"}", strlen("{\"Setting\": \"nope\"}")),
+                 VORKAL_ERROR_DOCUMENT);
+    expect_document_error("vorkal_setting_read_buffer", "(buffer): (document): expected an object with \"Adapter\"");
+    CHECK(read.kind == VORKAL_SETTING_SCALING); /* left as it was */
+    vorkal_profile_destroy(copy);
+}
+
+static int extensions(const char* simulator, const char* file) {
     vorkal_wrapper* wrapper = open_session(simulator);
     vorkal_profile* captured = NULL;
     vorkal_profile* wanted = NULL;
@@ -774,6 +846,7 @@ static int extensions(const char* simulator) {
     }
     CHECK(strcmp(scaling.adapter_name, "Watched Graphics") == 0 && scaling.device_id == 0x46A6);
     CHECK(scaling.scaling.scaling_type == VORKAL_SCALING_STRETCHED && scaling.scaling.enable);
+    profile_files(captured, &scaling, file);
 
     /* A profile that wants display 7 centred differs from the machine in that one setting. */
     CHECK_RESULT(vorkal_profile_create(&wanted), VORKAL_OK);
@@ -925,11 +998,21 @@ int main(int argc, char** argv) {
         return faults(argv[2], logFile);
     }
     if (argc == 3 && strcmp(argv[1], "extensions") == 0) {
-        return extensions(argv[2]);
+        char file[1024];
+        snprintf(file, sizeof file, "%s.profile.json", argv[0]);
+        return extensions(argv[2], file);
     }
     if (argc == 3 && strcmp(argv[1], "names") == 0) {
         return names(argv[2]);
     }
-    fprintf(stderr, "usage: c_interface_test report|faults|extensions|names SIMULATOR\n");
+    if (argc == 4 && strcmp(argv[1], "profile-copy") == 0) {
+        vorkal_profile* profile = NULL;
+        CHECK_RESULT(vorkal_profile_create(&profile), VORKAL_OK);
+        CHECK_RESULT(vorkal_profile_read_file(profile, argv[2]), VORKAL_OK);
+        CHECK_RESULT(vorkal_profile_write_file(profile, argv[3]), VORKAL_OK);
+        vorkal_profile_destroy(profile);
+        return failures == 0 ? 0 : 1;
+    }
+    fprintf(stderr, "usage: c_interface_test report|faults|extensions|names SIMULATOR, or profile-copy IN OUT\n");
     return 2;
 }

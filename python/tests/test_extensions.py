@@ -1,9 +1,17 @@
 """Settings profiles and the topology watch, through the C library."""
 import dataclasses
+import errno
+import json
+import os
+import subprocess
+
+import pytest
 
 import vorkal
 
 from conftest import EVERY_FEATURE, SOURCE, opened
+
+VORKALCTL = os.environ["VORKALCTL"]
 
 TIMELINE = SOURCE / "capi" / "tests" / "extensions.json"
 
@@ -67,3 +75,86 @@ def test_the_watch_reports_the_timeline_once_in_order():
         assert watch.poll() == []
     finally:
         wrapper.close_vorkal_library_handle()
+
+
+# ---- Profile files ---------------------------------------------------------------------------
+
+def captured_profile():
+    wrapper = opened(EVERY_FEATURE)
+    try:
+        return vorkal.Profile.capture(wrapper)
+    finally:
+        wrapper.close_vorkal_library_handle()
+
+
+def test_a_profile_round_trips_through_its_file_its_dict_and_json(tmp_path):
+    captured = captured_profile()
+    document = captured.to_dict()
+    assert document["Version"] == 2 and document["Machine"]["Adapters"][0]["Name"] == "Simulated Integrated Graphics"
+    captured.save(tmp_path / "office.json")
+    loaded = vorkal.Profile.load(tmp_path / "office.json")
+    assert loaded.settings() == captured.settings()
+    assert loaded.to_dict() == document and loaded.diff(captured) == []
+    assert json.loads((tmp_path / "office.json").read_text()) == document
+    again = vorkal.Profile.from_dict(json.loads(json.dumps(document)))
+    assert again.settings() == captured.settings() and again.diff(captured) == []
+
+
+def test_a_setting_round_trips_through_its_dict_and_json():
+    for setting in captured_profile().settings():
+        entry = setting.to_dict()
+        assert entry["Adapter"]["Name"] == setting.adapter_name.decode("utf-8")
+        assert ("TargetId" in entry) == setting.has_display
+        assert vorkal.Setting.from_dict(json.loads(json.dumps(entry))) == setting
+    scaling = next(s for s in captured_profile().settings() if s.kind == vorkal.SettingKind.SCALING)
+    assert scaling.to_dict()["Setting"] == "scaling" and scaling.to_dict()["Value"]["Enable"] is True
+
+
+def test_what_vorkalctl_saves_python_loads_and_what_python_saves_vorkalctl_reads(tmp_path):
+    saved = tmp_path / "saved.json"
+    subprocess.run([VORKALCTL, "--sim", str(EVERY_FEATURE), "save", "-o", str(saved)], check=True,
+                   capture_output=True)
+    assert vorkal.Profile.load(saved).settings() == captured_profile().settings()
+    vorkal.Profile.load(saved).save(tmp_path / "again.json")
+    assert (tmp_path / "again.json").read_bytes() == saved.read_bytes()
+    diff = subprocess.run([VORKALCTL, "--json", "--sim", str(EVERY_FEATURE), "diff", str(tmp_path / "again.json")],
+                          capture_output=True, text=True)
+    assert diff.returncode == 0 and json.loads(diff.stdout)["Differences"] == []
+
+
+def test_a_document_that_is_none_raises_with_its_reason(tmp_path):
+    folder = tmp_path / "a-folder"
+    folder.mkdir()
+    deep = tmp_path / "deep.json"
+    deep.write_text("[" * 20000 + "]" * 20000)
+    large = tmp_path / "large.json"
+    large.write_bytes(b" " * (16 * 1024 * 1024 + 1))
+    syntax = tmp_path / "syntax.json"
+    syntax.write_text('{\n  "Version": tru,\n}')
+    missing = tmp_path / "nope.json"
+    cases = [(folder, "cannot read %s: it is a folder" % folder),
+             (deep, "%s: nested more than 64 levels deep" % deep),
+             (large, "cannot read %s: it is larger than 16 MiB (16777217 bytes)" % large),
+             (syntax, "%s: line 2, column 17: not JSON: unexpected ','" % syntax),
+             (missing, "cannot read %s: %s" % (missing, os.strerror(errno.ENOENT)))]
+    if os.name != "nt":
+        fifo = tmp_path / "fifo.json"
+        os.mkfifo(fifo)
+        cases += [(fifo, "cannot read %s: it is a FIFO, not a file" % fifo),
+                  ("/dev/zero", "cannot read /dev/zero: it is a device, not a file")]
+    for path, message in cases:
+        with pytest.raises(vorkal.DocumentError) as raised:
+            vorkal.Profile.load(path)
+        assert raised.value.result == vorkal.Result.DOCUMENT and raised.value.operation == "vorkal_profile_read_file"
+        assert raised.value.message == message
+    with pytest.raises(vorkal.DocumentError) as raised:
+        captured_profile().save(folder)
+    assert raised.value.message == "cannot write %s: it is a folder" % folder
+    with pytest.raises(vorkal.DocumentError) as raised:
+        vorkal.Profile.from_dict({"Version": 3, "Machine": {"Adapters": []}, "Adapters": []})
+    assert "/Version: expected a profile of version 1" in raised.value.message
+    with pytest.raises(vorkal.DocumentError) as raised:
+        vorkal.Setting.from_dict({"Adapter": {}, "Setting": "scaling", "Value": {}})
+    assert raised.value.message.startswith('(buffer): /Adapter: expected an object with "VendorId"')
+    with pytest.raises(ValueError):
+        vorkal.Profile.from_dict({"Version": float("nan")})

@@ -15,6 +15,7 @@ any use of a Wrapper, Profile or TopologyWatch after its close(). A Wrapper is u
 thread at a time.
 """
 import ctypes
+import json
 import os
 
 from . import _native
@@ -72,8 +73,14 @@ class InvalidArgument(VorkalError):
     pass
 
 
+class DocumentError(VorkalError):
+    """A profile document that cannot be read or written, or is not one: `message` says why,
+    naming the file and the place."""
+
+
 _ERRORS = {Result.FAILED: OperationFailed, Result.RANGE: RangeError, Result.NO_ROOM: NoRoom,
-           Result.OUT_OF_MEMORY: OutOfMemory, Result.INVALID_ARGUMENT: InvalidArgument}
+           Result.OUT_OF_MEMORY: OutOfMemory, Result.INVALID_ARGUMENT: InvalidArgument,
+           Result.DOCUMENT: DocumentError}
 
 
 def _index(value, where):
@@ -184,7 +191,7 @@ def clear_last_error():
 
 
 def _raise(result, operation=""):
-    error = last_error() if result in (Result.FAILED, Result.RANGE) else None
+    error = last_error() if result in (Result.FAILED, Result.RANGE, Result.DOCUMENT) else None
     if error is None or error.result != result:
         error = _ERRORS.get(result, VorkalError)(result, operation)
     raise error
@@ -513,6 +520,60 @@ class Profile(_Owned):
         """Sets only what differs on the machine and reads each back: one result per difference."""
         wrapper_handle = _handle_of(wrapper, Wrapper, "wrapper")
         return _records_of(_bare.vorkal_profile_apply, (wrapper_handle, self._handle), SettingResult, "Apply")
+
+    # The profile document (docs/profile.schema.json), the one vorkalctl save writes, read and
+    # written by the C library: a file any of vorkalctl, C, Python and C# writes, the others
+    # read. A refusal raises DocumentError, naming the file and the place.
+
+    @classmethod
+    def load(cls, path):
+        """The profile of the file at `path` (a str or a path)."""
+        profile = cls()
+        _check(_lib.vorkal_profile_read_file(profile._handle, _utf8(path, "path", path=True)), "Load")
+        return profile
+
+    def save(self, path):
+        """Replaces the file at `path` whole with this profile, or leaves it as it was."""
+        _check(_lib.vorkal_profile_write_file(self._handle, _utf8(path, "path", path=True)), "Save")
+
+    def to_dict(self):
+        """The profile document as plain dicts and lists: json.dumps of it is a profile file."""
+        return json.loads(_text(_lib.vorkal_profile_write_buffer, self._handle))
+
+    @classmethod
+    def from_dict(cls, document):
+        """The profile of a document as to_dict gives it (json.loads of a profile file)."""
+        profile = cls()
+        text = _json_text(document, "document")
+        _check(_lib.vorkal_profile_read_buffer(profile._handle, text, len(text)), "FromDict")
+        return profile
+
+
+def _json_text(value, where):
+    try:
+        return json.dumps(value, allow_nan=False).encode("utf-8")
+    except (TypeError, ValueError) as error:
+        raise ValueError("%s is not a JSON document: %s" % (where, error)) from None
+
+
+# A setting as JSON, through the C library, which names settings and their values as a profile
+# document does: the record module knows no C library, so these two methods are given here.
+def _setting_to_dict(self):
+    """{"Adapter": {...}, "TargetId": for a display's, "Setting": its name, "Value": ...}:
+    json.dumps of it is what from_dict reads."""
+    struct = Setting._to_c(self, "setting")
+    return json.loads(_text(_lib.vorkal_setting_write_buffer, ctypes.byref(struct)))
+
+
+def _setting_from_dict(cls, entry):
+    text = _json_text(entry, "entry")
+    struct = cls._new_c()
+    _check(_lib.vorkal_setting_read_buffer(ctypes.byref(struct), text, len(text)), "FromDict")
+    return cls._from_c(struct)
+
+
+Setting.to_dict = _setting_to_dict
+Setting.from_dict = classmethod(_setting_from_dict)
 
 
 class TopologyWatch(_Owned):

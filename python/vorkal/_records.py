@@ -19,6 +19,7 @@ class Result(enum.IntEnum):
     NO_ROOM = 3
     OUT_OF_MEMORY = 4
     INVALID_ARGUMENT = 5
+    DOCUMENT = 6
 
 
 class SupportedFunctions(enum.IntFlag):
