@@ -97,6 +97,19 @@ void Commands::RunsWithoutLibrary(CLI::App* command) {
     withoutLibrary_.push_back(command);
 }
 
+void Commands::PreparesLoad(CLI::App* command, LoadPreparation prepare) {
+    preparations_.emplace_back(command, std::move(prepare));
+}
+
+std::u16string Commands::PrepareChosenLoad(const std::u16string& vendorPath) const {
+    for (const auto& [command, prepare] : preparations_) {
+        if (command == chosenCommand_) {
+            return prepare(vendorPath);
+        }
+    }
+    return vendorPath;
+}
+
 bool Commands::ChosenRunsWithoutLibrary() const {
     return std::find(withoutLibrary_.begin(), withoutLibrary_.end(), chosenCommand_) != withoutLibrary_.end();
 }

@@ -250,6 +250,10 @@ private:
 // returns, so an action that fails part-way still shows what it read.
 using Action = std::function<int(Session& session, Document& document)>;
 
+// Runs before the vendor library is loaded, with the path the options name for it (empty: the
+// system's own file); returns the path to load instead (the recording VorkalLib, say).
+using LoadPreparation = std::function<std::u16string(const std::u16string& vendorPath)>;
+
 // Handed to every registration function.
 class Commands {
 public:
@@ -268,6 +272,8 @@ public:
     // the first byte to the last, its failure one line too, each line with its "Time".
     void ReportsAsItGoes(CLI::App* command);
     bool ReportsAsItGoes(const CLI::App* command) const;
+    // Lets `command` choose what the loader loads (see LoadPreparation).
+    void PreparesLoad(CLI::App* command, LoadPreparation prepare);
     // A subcommand that only groups others (e.g. "vorkalctl power ..."): one of them is required.
     CLI::App* AddGroup(const std::string& name, const std::string& description, CLI::App* parent = nullptr);
 
@@ -278,6 +284,9 @@ public:
     bool ChosenRunsWithoutLibrary() const;
     bool ChosenRunsWithoutAdapters() const;
     bool ChosenReportsAsItGoes() const;
+    // The path the chosen command loads for `vendorPath`: `vendorPath` itself unless it
+    // prepares the load.
+    std::u16string PrepareChosenLoad(const std::u16string& vendorPath) const;
     // Gives the chosen command's --adapter (AddAdapterOption), when the command line left it
     // out, the machine's only graphics adapter (IsGraphicsDevice), in the option and in `session.subject`; throws UsageError
     // when the machine has none or several.
@@ -291,6 +300,7 @@ private:
     std::vector<const CLI::App*> withoutLibrary_;
     std::vector<const CLI::App*> withoutAdapters_;
     std::vector<const CLI::App*> asItGoes_;
+    std::vector<std::pair<const CLI::App*, LoadPreparation>> preparations_;
 };
 
 // The options that name an adapter or a display, spelled alike by every command.

@@ -51,6 +51,10 @@ int RunReport(Vorkalctl::Session& session, Vorkalctl::Document& document) {
 struct RecordOptions {
     std::string output;
     bool redact = false;
+    // Set once the session goes through the recording VorkalLib: the file it writes, and what
+    // the vendor library behind it is (the session itself sees only the recorder).
+    std::optional<TemporaryFile> recording;
+    std::optional<Vorkalctl::Report::LibraryFacts> facts;
 };
 
 std::u16string RecorderLibraryPath() {
@@ -65,15 +69,52 @@ bool SetVariable(const char* name, const std::u16string& value) {
     return true;
 }
 
-// Reopens the session on the recording VorkalLib, pointed at the vendor library the session
-// had loaded, runs the walk through it and closes it, so that it writes the recording.
-int RunRecord(Vorkalctl::Session& session, Vorkalctl::Document& document, const RecordOptions& options) {
-    if (!session.opened) {
-        return RunReport(session, document); // nothing to record; the report tells why
+// Confines a bare file name to the system folder on Windows, as the loader does.
+constexpr std::uint32_t kLoadLibrarySearchSystem32 = 0x00000800;
+
+std::u16string DefaultLibraryName() {
+    std::u16string name;
+    const std::u16string_view pattern = Platform::LibraryFileNamePattern();
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == u'%' && i + 1 < pattern.size() && pattern[i + 1] == u's') {
+            name += u"VorkalLib";
+            ++i;
+        } else {
+            name += pattern[i];
+        }
     }
-    const Vorkalctl::Report::LibraryFacts facts = Vorkalctl::Report::ReadLibraryFacts();
-    const VorkalApi::VendorLibraryInfo& real = facts.vendorLibrary;
-    const std::u16string realPath = real.LoadedFile.empty() ? real.RequestedPath : real.LoadedFile;
+    return name;
+}
+
+// What the report would say of the vendor library itself, read from its file: which file the
+// system loads for it and which entries it lacks, in the order the library's own report gives.
+Vorkalctl::Report::LibraryFacts FactsOfFile(Platform::ModuleHandle module, const std::u16string& requested,
+                                            bool fromRuntimePath) {
+    Vorkalctl::Report::LibraryFacts facts;
+    facts.vendorLibrary.Source =
+        fromRuntimePath ? VorkalApi::VendorLibrarySource::RuntimePath : VorkalApi::VendorLibrarySource::DefaultName;
+    facts.vendorLibrary.RequestedPath = requested;
+    facts.vendorLibrary.LoadedFile = Platform::ModuleFilePath(module);
+    const auto lacks = [&](const char* name) {
+        if (Platform::LookUp(module, name) == nullptr) {
+            facts.missingEntries.push_back(Platform::Utf8ToUtf16(name));
+        }
+    };
+#define VKL_LOADER_FUNCTION(name, params, args) lacks(#name);
+#define VKL_FUNCTION(name, params, args)
+#include "vendor/Functions.inc"
+#undef VKL_FUNCTION
+#undef VKL_LOADER_FUNCTION
+#define VKL_FUNCTION(name, params, args) lacks(#name);
+#include "vendor/Functions.inc"
+#undef VKL_FUNCTION
+    return facts;
+}
+
+// Sends the session through the recording VorkalLib, which loads the vendor library the options
+// name and forwards to it, so that the recording is of the very session the report walks.
+// A vendor library that cannot be loaded is left to the session, whose report tells why.
+std::u16string PrepareRecording(RecordOptions& options, const std::u16string& vendorPath) {
     const std::u16string recorder = RecorderLibraryPath();
     if (!std::filesystem::is_regular_file(std::filesystem::path(recorder))) {
         throw Vorkalctl::UsageError("the recording VorkalLib is not at " + Platform::Utf16ToUtf8(recorder) + " (set " +
@@ -82,38 +123,42 @@ int RunRecord(Vorkalctl::Session& session, Vorkalctl::Document& document, const 
     if (options.output == "-") {
         throw Vorkalctl::UsageError("record -o -: the recording needs a file (the report goes to standard output)");
     }
+    const std::u16string requested = vendorPath.empty() ? DefaultLibraryName() : vendorPath;
+    const Platform::ModuleHandle module = Platform::LoadLibrary(requested.c_str(), kLoadLibrarySearchSystem32);
+    if (module == nullptr || Platform::IsOwnModule(module)) {
+        Platform::FreeLibrary(module);
+        return vendorPath;
+    }
+    options.facts = FactsOfFile(module, requested, !vendorPath.empty());
+    Platform::FreeLibrary(module);
+    options.recording.emplace("record", ".json");
+    SetVariable(VKLREC_VENDOR_LIBRARY_VARIABLE, vendorPath);
+    SetVariable(VKLREC_OUTPUT_VARIABLE, options.recording->path().u16string());
+    SetVariable(VKLREC_REDACT_VARIABLE, options.redact ? u"1" : u"0");
+    return recorder;
+}
+
+// The report of the session that went through the recording VorkalLib, then the recording it
+// wrote at the context's close: written whatever the machine answered, so that a replay fails
+// where it failed.
+int RunRecord(Vorkalctl::Session& session, Vorkalctl::Document& document, const RecordOptions& options) {
+    if (!options.facts) {
+        return RunReport(session, document); // nothing to record; the report tells why
+    }
+    if (!session.opened) {
+        // The vendor library loaded but opened no context: nothing was recorded.
+        Vorkalctl::Report::Walk(session, *options.facts, document);
+        return Vorkalctl::kExitSuccess;
+    }
     Vorkalctl::CheckOutputFile(options.output, Platform::Utf16ToUtf8(session.logFile));
     const std::filesystem::path output =
         std::filesystem::absolute(std::filesystem::path(Platform::Utf8ToUtf16(options.output)));
-    // The recorder writes a file of its own, which then replaces the output whole.
-    const TemporaryFile recording("record", ".json");
-
-    // Closing unloads the vendor library, so that the next open loads the recorder instead.
-    session.wrapper.CloseVorkalLibraryHandle();
-    if (VorkalApi::Diagnostics::VendorLibrary().Source != VorkalApi::VendorLibrarySource::NotLoaded) {
-        throw std::runtime_error("the vendor library stayed loaded after its context was closed");
-    }
-    SetVariable(VKLREC_VENDOR_LIBRARY_VARIABLE, realPath);
-    SetVariable(VKLREC_OUTPUT_VARIABLE, recording.path().u16string());
-    SetVariable(VKLREC_REDACT_VARIABLE, options.redact ? u"1" : u"0");
-    // The loader keeps the record and its text until the library is loaded.
-    static std::u16string runtimePath;
-    static _vkl_runtime_path_args_t args{};
-    runtimePath = recorder;
-    args = {};
-    args.Size = sizeof args;
-    args.RuntimePath = runtimePath.c_str();
-    if (vklSetRuntimePath(&args) != VKL_RESULT_SUCCESS || !session.wrapper.InitializeVorkalLibraryHandle()) {
-        throw std::runtime_error("the recording VorkalLib could not be loaded or opened");
-    }
-    session.adapters = session.wrapper.GetAdaptersInfo();
-    session.displays = session.wrapper.GetDisplaysInfo();
-    Vorkalctl::Report::Walk(session, facts, document);
-    // The recorder writes its file when the last context closes; the session's own close
-    // afterwards finds nothing open.
+    Vorkalctl::Report::Walk(session, *options.facts, document);
+    // The recorder writes its file when the last context closes, whatever the close answers;
+    // the session's own close afterwards finds nothing open.
     session.wrapper.CloseVorkalLibraryHandle();
 
-    std::ifstream in(recording.path(), std::ios::binary);
+    std::ifstream in(options.recording->path(), std::ios::binary);
     const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in || !nlohmann::json::accept(written)) {
         throw std::runtime_error("the recording VorkalLib wrote no recording");
@@ -143,6 +188,8 @@ void RegisterReportCommands(Vorkalctl::Commands& commands) {
             return RunRecord(session, document, *options);
         });
     commands.RunsWithoutLibrary(record);
+    commands.PreparesLoad(
+        record, [options](const std::u16string& vendorPath) { return PrepareRecording(*options, vendorPath); });
     record->add_option("-o,--output", options->output, "The recording to write (a scenario file)")->required();
     record->add_flag("--redact", options->redact,
                      "Replace the adapters' names, and the folders of the vendor library's path");

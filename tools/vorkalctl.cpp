@@ -113,8 +113,10 @@ std::u16string SimulatorLibraryPath() {
     throw Vorkalctl::CommandError(std::move(failure));
 }
 
-// Points the loader at the vendor library the options name; the system's own otherwise.
-void ChooseVendorLibrary(const GlobalOptions& options, RuntimePath& runtimePath) {
+// Points the loader at the vendor library the options name (the system's own otherwise), or at
+// what the chosen command loads in its place.
+void ChooseVendorLibrary(const GlobalOptions& options, const Vorkalctl::Commands& commands, RuntimePath& runtimePath) {
+    std::u16string path;
     if (!options.simScenario.empty()) {
         const std::u16string simulator = SimulatorLibraryPath();
         if (!std::filesystem::is_regular_file(std::filesystem::path(simulator))) {
@@ -124,23 +126,25 @@ void ChooseVendorLibrary(const GlobalOptions& options, RuntimePath& runtimePath)
         if (!Platform::SetEnvironmentValue(kSimulatorScenarioVariable, Platform::Utf8ToUtf16(options.simScenario))) {
             FailWith(Vorkalctl::kExitLibraryFailure, std::string("cannot set ") + kSimulatorScenarioVariable);
         }
-        if (!runtimePath.Set(simulator)) {
-            FailWith(Vorkalctl::kExitLibraryFailure, "vklSetRuntimePath refused " + Platform::Utf16ToUtf8(simulator));
-        }
-    } else if (!options.vendorLib.empty() && !runtimePath.Set(Platform::Utf8ToUtf16(options.vendorLib))) {
-        FailWith(Vorkalctl::kExitLibraryFailure, "vklSetRuntimePath refused " + options.vendorLib);
+        path = simulator;
+    } else if (!options.vendorLib.empty()) {
+        path = Platform::Utf8ToUtf16(options.vendorLib);
+    }
+    path = commands.PrepareChosenLoad(path);
+    if (!path.empty() && !runtimePath.Set(path)) {
+        FailWith(Vorkalctl::kExitLibraryFailure, "vklSetRuntimePath refused " + Platform::Utf16ToUtf8(path));
     }
 }
 
 // The simulator's own account of a scenario its vklInit refused (docs/Simulator.md); empty when
-// the library loaded is not the simulator or it refused nothing.
+// it refused nothing. Asked of the simulator's file, which is loaded already whether the loader
+// loaded it or the recording VorkalLib did on its behalf.
 std::string SimulatorRefusal() {
-    const VorkalApi::VendorLibraryInfo loaded = VorkalApi::Diagnostics::VendorLibrary();
-    if (loaded.Source == VorkalApi::VendorLibrarySource::NotLoaded) {
+    if (VorkalApi::Diagnostics::VendorLibrary().Source == VorkalApi::VendorLibrarySource::NotLoaded) {
         return {};
     }
-    // One more reference to the module the loader holds, so that it stays loaded meanwhile.
-    const Platform::ModuleHandle module = Platform::LoadLibrary(loaded.RequestedPath.c_str(), 0);
+    // One more reference to the module, so that it stays loaded meanwhile.
+    const Platform::ModuleHandle module = Platform::LoadLibrary(SimulatorLibraryPath().c_str(), 0);
     if (module == nullptr) {
         return {};
     }
@@ -210,6 +214,11 @@ int RunSession(const GlobalOptions& options, const Vorkalctl::Commands& commands
         if (session.adaptersFailure) {
             failure.text += ": " + Vorkalctl::Failure::Logged({}, *session.adaptersFailure).text;
             failure.logged = session.adaptersFailure;
+        }
+        // The commands that tell what a machine answered (report, record) tell it of this
+        // machine too, then fail.
+        if (commands.ChosenRunsWithoutLibrary()) {
+            action(session, document);
         }
         throw Vorkalctl::CommandError(std::move(failure));
     }
@@ -567,7 +576,7 @@ int Run(int argc, const char* const* argv) {
             }
         }
         RuntimePath runtimePath;
-        ChooseVendorLibrary(options, runtimePath);
+        ChooseVendorLibrary(options, commands, runtimePath);
         // With --json standard output carries only a JSON document, even with -o: the error's.
         Vorkalctl::LibraryOutput aside({options.quiet, options.json, options.color});
         if (!aside.active()) {

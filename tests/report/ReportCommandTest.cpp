@@ -162,6 +162,39 @@ TEST(ReportCommandTest, EveryReadCommandGivesOnTheReplayWhatItGaveOnTheRecordedM
     }
 }
 
+// A machine whose answers fail is the one a developer most needs to see: the recording is
+// written all the same, the command fails as the report does, and the replay reports the same.
+TEST(ReportCommandTest, ARecordingIsWrittenWhateverTheMachineAnswered) {
+    struct Case {
+        const char* name;
+        const char* changes; // merged into the example scenario
+    };
+    const Case cases[] = {
+        {"the adapter count fails", R"({"device_count_result": "0x40000003"})"},
+        {"the adapter handles fail", R"({"device_handles_result": "0x40000003"})"},
+        {"the close fails", R"({"results": {"vklClose": "0x40000003"}})"},
+    };
+    const auto withoutLibrary = [](const std::string& json) {
+        nlohmann::json report = nlohmann::json::parse(json);
+        report.erase("VendorLibrary"); // the simulator's file in both, but for the recording it replays
+        return report;
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        TempFolder folder;
+        nlohmann::json scenario = nlohmann::json::parse(ReportTest::ReadText(TestSupport::ExampleScenario()));
+        scenario.merge_patch(nlohmann::json::parse(test.changes));
+        const std::string machine = TestSupport::WriteFile(folder, "machine.json", scenario.dump());
+        const std::string recording = (folder / "recording.json").string();
+        const ToolRun record = RunVorkalctl(folder, {"--sim", machine, "record", "-o", recording});
+        const ToolRun onMachine = RunVorkalctl(folder, {"--sim", machine, "--json", "report"});
+        EXPECT_EQ(record.status, onMachine.status) << record.err;
+        const ToolRun onReplay = RunVorkalctl(folder, {"--sim", recording, "--json", "report"});
+        EXPECT_EQ(onReplay.status, onMachine.status) << onReplay.err;
+        EXPECT_EQ(withoutLibrary(onReplay.out), withoutLibrary(onMachine.out));
+    }
+}
+
 TEST(ReportCommandTest, RedactedRecordingNamesNoAdapter) {
     TempFolder folder;
     const std::string recording = (folder / "machine.json").string();
