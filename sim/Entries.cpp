@@ -2,8 +2,9 @@
 // to the core (sim/Core.cpp), expanded from the function table: the loader's entries and the
 // forwarded functions alike.
 //
-// This file alone is compiled once per build of the simulator: a missing-entry build defines
-// VKLSIM_OMIT_<name> (see sim/Omit.h) and this expansion leaves that one entry out.
+// On Windows this file alone is compiled once per build of the simulator: a missing-entry
+// build defines VKLSIM_OMIT_<name> (see sim/Omit.h) and this expansion leaves that one entry
+// out. On POSIX one object serves every build, whose version script leaves the entry out.
 #include "sim/Core.h"
 #include "sim/Omit.h"
 
