@@ -1,5 +1,6 @@
 #include "SchemaCheck.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -28,9 +29,62 @@ bool HasType(const nlohmann::json& value, const std::string& type) {
     return false;
 }
 
-const std::set<std::string> kKnown = {
-    "$schema", "title",   "description",       "type", "enum", "required", "properties", "additionalProperties",
-    "items",   "minimum", "patternProperties", "$ref", "$defs"};
+const std::set<std::string> kKnown = {"$schema",
+                                      "title",
+                                      "description",
+                                      "type",
+                                      "enum",
+                                      "const",
+                                      "required",
+                                      "properties",
+                                      "additionalProperties",
+                                      "patternProperties",
+                                      "propertyNames",
+                                      "minProperties",
+                                      "items",
+                                      "uniqueItems",
+                                      "minimum",
+                                      "allOf",
+                                      "anyOf",
+                                      "oneOf",
+                                      "if",
+                                      "then",
+                                      "else",
+                                      "$ref",
+                                      "$defs"};
+
+// The first keyword anywhere in `schema` (at `place`, a JSON pointer) that this check does not
+// know; empty when there is none. The whole schema is walked, not only the parts a document
+// reaches, so a schema cannot hold a rule that is never checked.
+std::string UnknownKeyword(const nlohmann::json& schema, const std::string& place) {
+    if (!schema.is_object()) {
+        return schema.is_boolean() ? "" : (place.empty() ? "(schema)" : place) + ": a schema must be an object";
+    }
+    for (const auto& [keyword, member] : schema.items()) {
+        const std::string at = place + "/" + keyword;
+        if (!kKnown.contains(keyword)) {
+            return (place.empty() ? "(schema)" : place) + ": the schema uses " + keyword +
+                   ", which this check does not know";
+        }
+        std::string error;
+        if (keyword == "properties" || keyword == "patternProperties" || keyword == "$defs") {
+            for (const auto& [name, sub] : member.items()) {
+                error = error.empty() ? UnknownKeyword(sub, at + "/" + name) : error;
+            }
+        } else if (keyword == "allOf" || keyword == "anyOf" || keyword == "oneOf") {
+            for (std::size_t i = 0; i < member.size(); ++i) {
+                error = error.empty() ? UnknownKeyword(member[i], at + "/" + std::to_string(i)) : error;
+            }
+        } else if (keyword == "items" || keyword == "if" || keyword == "then" || keyword == "else" ||
+                   keyword == "propertyNames" || keyword == "additionalProperties") {
+            error = UnknownKeyword(member, at);
+        }
+        if (!error.empty()) {
+            return error;
+        }
+    }
+    return "";
+}
 
 // Where a $ref is looked up: the file the schema at hand came from, and its folder.
 struct Files {
@@ -45,6 +99,9 @@ struct Files {
                 throw std::runtime_error("cannot read the schema " + name);
             }
             found = loaded.emplace(name, nlohmann::json::parse(in)).first;
+            if (const std::string error = UnknownKeyword(found->second, ""); !error.empty()) {
+                throw std::runtime_error(name + ": " + error);
+            }
         }
         return found->second;
     }
@@ -70,11 +127,6 @@ std::string CheckRef(const nlohmann::json& value, const std::string& ref, const 
 std::string Check(const nlohmann::json& value, const nlohmann::json& schema, const std::string& place,
                   const nlohmann::json& root, Files& files) {
     const std::string at = place.empty() ? "(document)" : place;
-    for (const auto& [keyword, ignored] : schema.items()) {
-        if (!kKnown.contains(keyword)) {
-            return at + ": the schema uses " + keyword + ", which this check does not know";
-        }
-    }
     if (schema.contains("$ref")) {
         if (std::string error = CheckRef(value, schema["$ref"].get<std::string>(), place, root, files);
             !error.empty()) {
@@ -95,13 +147,59 @@ std::string Check(const nlohmann::json& value, const nlohmann::json& schema, con
         std::find(schema["enum"].begin(), schema["enum"].end(), value) == schema["enum"].end()) {
         return at + ": expected one of " + schema["enum"].dump() + ", got " + value.dump();
     }
+    if (schema.contains("const") && value != schema["const"]) {
+        return at + ": expected " + schema["const"].dump() + ", got " + value.dump();
+    }
     if (schema.contains("minimum") && value.is_number() && value.get<double>() < schema["minimum"].get<double>()) {
         return at + ": expected at least " + schema["minimum"].dump();
+    }
+    for (const nlohmann::json& each : schema.value("allOf", nlohmann::json::array())) {
+        if (std::string error = Check(value, each, place, root, files); !error.empty()) {
+            return error;
+        }
+    }
+    for (const char* keyword : {"anyOf", "oneOf"}) {
+        if (!schema.contains(keyword)) {
+            continue;
+        }
+        std::size_t matching = 0;
+        std::string errors;
+        for (const nlohmann::json& each : schema[keyword]) {
+            const std::string error = Check(value, each, place, root, files);
+            matching += error.empty() ? 1 : 0;
+            errors += (errors.empty() ? "" : "; ") + error;
+        }
+        if (matching == 0) {
+            return at + ": matches none of " + keyword + " (" + errors + ")";
+        }
+        if (matching > 1 && std::string(keyword) == "oneOf") {
+            return at + ": matches " + std::to_string(matching) + " of oneOf, not one";
+        }
+    }
+    if (schema.contains("if")) {
+        const bool holds = Check(value, schema["if"], place, root, files).empty();
+        const char* branch = holds ? "then" : "else";
+        if (schema.contains(branch)) {
+            if (std::string error = Check(value, schema[branch], place, root, files); !error.empty()) {
+                return error;
+            }
+        }
     }
     if (value.is_object()) {
         for (const nlohmann::json& key : schema.value("required", nlohmann::json::array())) {
             if (!value.contains(key.get<std::string>())) {
                 return at + ": missing " + key.dump();
+            }
+        }
+        if (schema.contains("minProperties") && value.size() < schema["minProperties"].get<std::size_t>()) {
+            return at + ": expected at least " + schema["minProperties"].dump() + " members";
+        }
+        if (schema.contains("propertyNames")) {
+            for (const auto& [key, member] : value.items()) {
+                if (std::string error = Check(key, schema["propertyNames"], place + "/" + key, root, files);
+                    !error.empty()) {
+                    return error;
+                }
             }
         }
         const nlohmann::json properties = schema.value("properties", nlohmann::json::object());
@@ -129,6 +227,15 @@ std::string Check(const nlohmann::json& value, const nlohmann::json& schema, con
             }
         }
     }
+    if (value.is_array() && schema.value("uniqueItems", false)) {
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            for (std::size_t j = i + 1; j < value.size(); ++j) {
+                if (value[i] == value[j]) {
+                    return at + ": items " + std::to_string(i) + " and " + std::to_string(j) + " are the same";
+                }
+            }
+        }
+    }
     if (value.is_array() && schema.contains("items")) {
         for (std::size_t i = 0; i < value.size(); ++i) {
             if (std::string error = Check(value[i], schema["items"], place + "/" + std::to_string(i), root, files);
@@ -143,6 +250,9 @@ std::string Check(const nlohmann::json& value, const nlohmann::json& schema, con
 } // namespace
 
 std::string CheckSchema(const nlohmann::json& value, const nlohmann::json& schema, const std::string& place) {
+    if (const std::string error = UnknownKeyword(schema, ""); !error.empty()) {
+        return error;
+    }
     Files files;
     return Check(value, schema, place, schema, files);
 }

@@ -1,6 +1,7 @@
 // A validator of the part of JSON Schema that the schemas in docs/ use: type (a name or a list of
-// names), enum, required, properties, patternProperties (ECMAScript regular expressions),
-// additionalProperties false, items, minimum, and $ref to a member of $defs, in the same file
+// names), enum, const, required, properties, patternProperties (ECMAScript regular expressions),
+// additionalProperties false, propertyNames, minProperties, items, uniqueItems, minimum, allOf,
+// anyOf, oneOf, if with then and else, and $ref to a member of $defs, in the same file
 // ("#/$defs/Flags") or in another file of its folder ("common.schema.json#/$defs/Flags").
 // Any other keyword in a schema is a failure, so the schema cannot grow past what is checked.
 #pragma once

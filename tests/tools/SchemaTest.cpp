@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <set>
@@ -127,6 +129,98 @@ TEST(SchemaTest, ABitSetIsItsNumberBesideItsNames) {
     document["ScalingCaps"]["ScalingType"] = 3;
     EXPECT_EQ(ReportTest::CheckSchemaFile(document, Schema("scaling-caps")),
               "/ScalingCaps/ScalingType: expected type \"object\", got 3");
+}
+
+// A profile of one adapter and one display holding `adapterSettings` and `displaySettings`.
+nlohmann::json ProfileOf(nlohmann::json adapterSettings, nlohmann::json displaySettings) {
+    return {{"Version", 2},
+            {"Machine",
+             {{"Adapters",
+               {{{"VendorId", 32343},
+                 {"DeviceId", 18086},
+                 {"RevisionId", 12},
+                 {"Name", "Simulated Integrated Graphics"},
+                 {"Ordinal", 0}}}}}},
+            {"Adapters",
+             {{{"Adapter", 0},
+               {"Settings", std::move(adapterSettings)},
+               {"Displays", {{{"TargetId", 4352}, {"Settings", std::move(displaySettings)}}}}}}}};
+}
+
+// The schema's names of settings are the library's: a profile holding every one of them, each
+// with a value of its kind, validates and is read by diff.
+TEST(SchemaTest, EverySettingTheProfileSchemaNamesIsOneTheLibraryReads) {
+    std::ifstream file(Schema("profile"), std::ios::binary);
+    const nlohmann::json schema = nlohmann::json::parse(file);
+    nlohmann::json adapter = nlohmann::json::object();
+    nlohmann::json display = nlohmann::json::object();
+    for (const nlohmann::json& entry : schema.at("$defs").at("SettingName").at("enum")) {
+        const std::string name = entry.get<std::string>();
+        if (name == "scaling") {
+            display[name] = {{"ScalingType", "identity"}, {"Enable", true}};
+        } else if (name == "output-format") {
+            display[name] = {{"OutputBPC", "color-depth-flag1"}, {"OutputEncoding", "color-model0"}};
+        } else if (name.rfind("video/", 0) == 0) {
+            adapter[name] = {{"Enable", true}};
+        } else if (name.size() > 6 && name.substr(name.size() - 6) == "/level") {
+            adapter[name] = 3;
+        } else {
+            adapter[name] = true;
+        }
+    }
+    EXPECT_EQ(adapter.size() + display.size(), 46U);
+    const nlohmann::json profile = ProfileOf(adapter, display);
+    EXPECT_EQ(ReportTest::CheckSchemaFile(profile, Schema("profile")), "");
+    TempFolder folder;
+    const std::string path = TestSupport::WriteFile(folder, "every-setting.json", profile.dump());
+    const ToolRun run = RunVorkalctl(folder, {"--json", "--sim", Example("every-feature.json"), "diff", path});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReportTest::CheckSchemaFile(nlohmann::json::parse(run.out), Schema("diff")), "");
+}
+
+// What the profile schema refuses, each with the place and the rule it breaks.
+TEST(SchemaTest, TheProfileSchemaRefusesWhatIsNoProfile) {
+    const nlohmann::json valid = ProfileOf({{"lace", true}, {"video/sharpness", {{"Enable", true}, {"Value", 4}}}},
+                                           {{"scaling", {{"ScalingType", "stretched"}, {"Enable", true}}}});
+    ASSERT_EQ(ReportTest::CheckSchemaFile(valid, Schema("profile")), "");
+    const struct {
+        const char* what;
+        std::function<void(nlohmann::json&)> change;
+        const char* error;
+    } cases[] = {
+        {"a version of its own", [](nlohmann::json& p) { p["Version"] = 3; }, "/Version: expected one of [2]"},
+        {"a setting of no name", [](nlohmann::json& p) { p["Adapters"][0]["Settings"]["power/fbc/eco/ac"] = true; },
+         "/Adapters/0/Settings/power/fbc/eco/ac: expected one of"},
+        {"a video setting of no field",
+         [](nlohmann::json& p) { p["Adapters"][0]["Settings"]["video/sharpness"] = nlohmann::json::object(); },
+         "/Adapters/0/Settings/video/sharpness: expected at least 1 members"},
+        {"a field the setting has not",
+         [](nlohmann::json& p) { p["Adapters"][0]["Settings"]["video/sharpness"]["Brightness"] = 1.0; },
+         "/Adapters/0/Settings/video/sharpness: no member Brightness allowed"},
+        {"a switch that is a number", [](nlohmann::json& p) { p["Adapters"][0]["Settings"]["lace"] = 1; },
+         "/Adapters/0/Settings/lace: expected type \"boolean\", got 1"},
+        {"a scaling type of no name",
+         [](nlohmann::json& p) { p["Adapters"][0]["Displays"][0]["Settings"]["scaling"]["ScalingType"] = "sideways"; },
+         "/Adapters/0/Displays/0/Settings/scaling/ScalingType: matches none of anyOf"},
+        {"a scaling without its type",
+         [](nlohmann::json& p) { p["Adapters"][0]["Displays"][0]["Settings"]["scaling"].erase("ScalingType"); },
+         "/Adapters/0/Displays/0/Settings/scaling: missing \"ScalingType\""},
+        {"the same display twice",
+         [](nlohmann::json& p) { p["Adapters"][0]["Displays"].push_back(p["Adapters"][0]["Displays"][0]); },
+         "/Adapters/0/Displays: items 0 and 1 are the same"},
+        {"the same adapter twice",
+         [](nlohmann::json& p) { p["Machine"]["Adapters"].push_back(p["Machine"]["Adapters"][0]); },
+         "/Machine/Adapters: items 0 and 1 are the same"},
+        {"the same adapter profile twice", [](nlohmann::json& p) { p["Adapters"].push_back(p["Adapters"][0]); },
+         "/Adapters: items 0 and 1 are the same"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        nlohmann::json wrong = valid;
+        test.change(wrong);
+        const std::string error = ReportTest::CheckSchemaFile(wrong, Schema("profile"));
+        EXPECT_NE(error.find(test.error), std::string::npos) << error;
+    }
 }
 
 } // namespace
