@@ -223,4 +223,76 @@ TEST(SchemaTest, TheProfileSchemaRefusesWhatIsNoProfile) {
     }
 }
 
+// A watch line carries what its change is about; without it, or with another result, it is
+// refused.
+TEST(SchemaTest, TheWatchSchemaRefusesALineWithoutWhatItsChangeCarries) {
+    const nlohmann::json display = {{"AdapterIndex", 0},
+                                    {"TargetId", 4352},
+                                    {"DisplayOutputType", 2},
+                                    {"IsDisplayActive", true},
+                                    {"IsDisplayAttached", true}};
+    const nlohmann::json attached = {{"Time", "2027-01-05T02:11:51.123Z"},
+                                     {"Change", "display attached"},
+                                     {"AdapterIndex", 0},
+                                     {"Adapter", "Simulated Integrated Graphics"},
+                                     {"Display", display}};
+    const nlohmann::json failed = {
+        {"Time", "2027-01-05T02:11:51.123Z"},
+        {"Change", "setting failed"},
+        {"Adapter", "Simulated Integrated Graphics (0x7E57:0x46A6 rev 12)"},
+        {"TargetId", 4353},
+        {"Setting", "scaling"},
+        {"Result", "failed"},
+        {"Failure", {{"Operation", "SetCurrentScaling"}, {"Code", 16}, {"Description", "-"}}}};
+    nlohmann::json changed = attached;
+    changed["Change"] = "display changed";
+    changed["Previous"] = display;
+    nlohmann::json skipped = failed;
+    skipped.erase("Failure");
+    skipped["Change"] = "setting skipped";
+    skipped["Result"] = "skipped";
+    skipped["Reason"] = "display not present";
+    for (const nlohmann::json& line : {attached, failed, changed, skipped}) {
+        EXPECT_EQ(ReportTest::CheckSchemaFile(line, Schema("watch")), "") << line;
+    }
+    const struct {
+        const char* what;
+        nlohmann::json line;
+        std::function<void(nlohmann::json&)> change;
+        const char* error;
+    } cases[] = {
+        {"a display attached without its display", attached, [](nlohmann::json& l) { l.erase("Display"); },
+         "missing \"Display\""},
+        {"a display changed without what it was", changed, [](nlohmann::json& l) { l.erase("Previous"); },
+         "missing \"Previous\""},
+        {"an adapter added without its index", attached,
+         [](nlohmann::json& l) {
+             l["Change"] = "adapter added";
+             l.erase("AdapterIndex");
+         },
+         "missing \"AdapterIndex\""},
+        {"a setting failed without its failure", failed, [](nlohmann::json& l) { l.erase("Failure"); },
+         "missing \"Failure\""},
+        {"a setting failed whose failure is none", failed, [](nlohmann::json& l) { l["Failure"] = nullptr; },
+         "/Failure: expected type \"object\", got null"},
+        {"a setting failed that applied", failed, [](nlohmann::json& l) { l["Result"] = "applied"; },
+         "/Result: expected \"failed\", got \"applied\""},
+        {"a setting applied that failed", failed, [](nlohmann::json& l) { l["Change"] = "setting applied"; },
+         "/Result: expected one of [\"applied\",\"adjusted\"], got \"failed\""},
+        {"a setting skipped without its reason", skipped, [](nlohmann::json& l) { l.erase("Reason"); },
+         "missing \"Reason\""},
+        {"a setting of no name", failed, [](nlohmann::json& l) { l["Setting"] = "scale"; },
+         "/Setting: expected one of"},
+        {"a change of no name", attached, [](nlohmann::json& l) { l["Change"] = "display plugged"; },
+         "/Change: expected one of"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        nlohmann::json wrong = test.line;
+        test.change(wrong);
+        const std::string error = ReportTest::CheckSchemaFile(wrong, Schema("watch"));
+        EXPECT_NE(error.find(test.error), std::string::npos) << error;
+    }
+}
+
 } // namespace

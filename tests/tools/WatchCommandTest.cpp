@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "report/SchemaCheck.h"
 #include "support/LogCapture.h"
 #include "tools/RunVorkalctl.h"
 
@@ -144,6 +145,8 @@ TEST_F(WatchCommand, EachSettingsLineTellsItsFailureOrWhyItWasSkipped) {
     bool failed = false;
     bool skipped = false;
     for (json line : settings) {
+        EXPECT_EQ(ReportTest::CheckSchemaFile(nlohmann::json::parse(line.dump()), VORKAL_DOCS "/watch.schema.json"), "")
+            << line;
         line.erase("Time");
         if (line["TargetId"] == 4353) {
             failed = true;
