@@ -53,11 +53,9 @@ std::optional<std::string> ReplaceFile(std::u16string_view path, std::string_vie
     }
     if (fs::exists(status) && !fs::is_regular_file(status)) {
         // A device or a pipe cannot be replaced; its own write errors are the ones to tell.
-        std::ofstream direct(given, std::ios::binary | std::ios::out);
-        if (!direct || !WriteAll(direct, bytes)) {
-            return "the write failed (" + ErrnoReason(errno) + ")";
+        if (const std::string reason = WriteToExistingFile(path, bytes); !reason.empty()) {
+            return "the write failed (" + reason + ")";
         }
-        direct.close();
         return std::nullopt;
     }
 

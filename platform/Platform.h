@@ -190,13 +190,20 @@ std::optional<FileRead> ReadFromFile(std::u16string_view path, std::uint64_t off
 
 // Replaces the file at `path` whole with `bytes`: they go to a new file beside it, which gets
 // the old file's mode and is renamed over it, so a reader sees the old file or the new one,
-// never a part. A path that names a device or a pipe is written directly; a folder is refused.
+// never a part. A path that names a device, a pipe or a FIFO is written directly
+// (WriteToExistingFile: a FIFO that no process reads fails at once); a folder is refused.
 // Nothing when done, else the reason, and the file is as it was ("it is a folder", "the write
 // failed (No space left on device)").
 std::optional<std::string> ReplaceFile(std::u16string_view path, std::string_view bytes);
 // The file a path names once its links are followed; the path itself, made absolute, when it
 // names nothing yet.
 std::u16string ResolvedPath(std::u16string_view path);
+
+// Writes `bytes` to the file at `path` that exists and is not a regular file (a device, a pipe,
+// a FIFO), which cannot be replaced: opened by the system's own calls, without creating it and without waiting for a
+// reader (a FIFO that no process reads fails at once), and written whole, raising no signal (as
+// WriteStandardOutputLine). Empty when every byte went; else the system's reason.
+std::string WriteToExistingFile(std::u16string_view path, std::string_view bytes);
 
 // Runs `prepare` in the thread that forks before a fork, `parent` in the parent and `child`
 // in the child after it; false when the system refuses. No effect on systems without fork.

@@ -23,6 +23,7 @@
 #include <ctime>
 #include <iterator>
 #include <mutex>
+#include <system_error>
 
 namespace Platform {
 
@@ -737,6 +738,37 @@ void ReleaseStopRequests() {
     for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
         sigaction(kStopSignals[i], &actionsBeforeStop[i], nullptr);
     }
+}
+
+std::string WriteToExistingFile(std::u16string_view path, std::string_view bytes) {
+    // The system reads a path only up to its first zero, which would name another file.
+    if (path.empty() || path.find(u'\0') != std::u16string_view::npos) {
+        return "no such file";
+    }
+    const int fd = open(Utf16ToUtf8(path).c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno == ENXIO ? "no process reads it" : std::generic_category().message(errno);
+    }
+    // Waiting from here on, as for any reader that is slower than the writer.
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+        const int error = errno;
+        close(fd);
+        return std::generic_category().message(error);
+    }
+    iovec part{const_cast<char*>(bytes.data()), bytes.size()};
+    std::size_t written = 0;
+    int error = 0;
+    {
+        SignalsHeldBack signals;
+        written = WriteAll(fd, &part, 1, signals);
+        error = errno;
+    }
+    close(fd);
+    if (written == bytes.size()) {
+        return {};
+    }
+    return error != 0 ? std::generic_category().message(error) : std::string("the write stopped short");
 }
 
 bool AtFork(void (*prepare)(), void (*parent)(), void (*child)()) {

@@ -569,6 +569,35 @@ void ReleaseStopRequests() {
     InterlockedExchange(&stopReleased, 1);
 }
 
+std::string WriteToExistingFile(std::u16string_view path, std::string_view bytes) {
+    // The system reads a path only up to its first zero, which would name another file.
+    if (path.empty() || path.find(u'\0') != std::u16string_view::npos) {
+        return "no such file";
+    }
+    const std::u16string file(path);
+    const HANDLE handle = CreateFileW(Wide(file.c_str()), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return WindowsError(GetLastError());
+    }
+    std::size_t done = 0;
+    DWORD error = 0;
+    while (done < bytes.size()) {
+        DWORD wrote = 0;
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, MAXDWORD));
+        if (!WriteFile(handle, bytes.data() + done, chunk, &wrote, nullptr) || wrote == 0) {
+            error = GetLastError();
+            break;
+        }
+        done += wrote;
+    }
+    CloseHandle(handle);
+    if (done == bytes.size()) {
+        return {};
+    }
+    return error != 0 ? WindowsError(error) : std::string("the write stopped short");
+}
+
 bool AtFork(void (*)(), void (*)(), void (*)()) {
     return true; // no fork on this system
 }

@@ -160,8 +160,15 @@ std::string UtcTimeNow();
 nlohmann::ordered_json WithTime(const nlohmann::ordered_json& line);
 
 // `utf8` with every control character (C0, DEL and C1) written as an escape ("\x1B",
-// "\u009B"), so that no text from the vendor library or a file reaches a terminal raw.
+// "\u009B"), and every byte that is not part of a valid UTF-8 sequence as "\xFF", so that no
+// text from the vendor library, a file or the command line reaches a terminal raw.
 std::string EscapeControls(std::string_view utf8);
+
+// The text of a JSON value as the tool prints or writes it (`indent` as nlohmann-json's dump
+// takes it: -1 for one line). Every text in it is valid UTF-8: a byte of a string that is not
+// (from a file name, a command-line word, a file's content quoted in a message) becomes U+FFFD,
+// so that no input can stop the tool in the middle of its output.
+std::string JsonText(const nlohmann::ordered_json& value, int indent = 2);
 
 // One value as both outputs show it: its text in the table, its JSON value in the document.
 // Text cells show their text through EscapeControls; JSON escapes as JSON does.
@@ -345,6 +352,18 @@ CLI::Validator NamedValues(const std::map<std::string, Value>& names, bool numbe
 }
 
 // ---- Files ----------------------------------------------------------------------------------
+
+// Whether `text` is valid UTF-8 throughout.
+bool IsUtf8(std::string_view text);
+
+// The most a scenario the tool hands to the simulator may hold.
+inline constexpr std::uintmax_t kMaxDocumentBytes = std::uintmax_t{64} * 1024 * 1024;
+
+// Why the file at `path` cannot be an input of the tool: its name is not UTF-8 (the
+// system's file names are reached in UTF-16), nothing is there, it is a folder or anything but a
+// regular file (a FIFO would block the read, a device never end it), or it holds more than
+// `maxBytes` (0: no limit). Empty when it can be read.
+std::string InputFileProblem(const std::string& path, std::uintmax_t maxBytes);
 
 // The checks of an -o file before the command runs, so that a command is not run for nothing:
 // "-" is standard output; a folder, a file in a folder that does not exist, and the file

@@ -70,7 +70,9 @@ nlohmann::ordered_json Failure::ToJson() const {
 }
 
 void Warn(const std::string& text) {
-    std::fprintf(stderr, "vorkalctl: warning: %s\n", text.c_str());
+    const std::string line = "vorkalctl: warning: " + EscapeControls(text) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
 }
 
 CommandError::CommandError(Failure failure) : std::runtime_error(failure.text), failure_(std::move(failure)) {}

@@ -78,20 +78,36 @@ void AppendRecord(std::string& out, const Record& record) {
 std::string EscapeControls(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
+    char escape[8];
     for (std::size_t i = 0; i < utf8.size(); ++i) {
         const auto byte = static_cast<unsigned char>(utf8[i]);
-        char escape[8];
-        if (byte < 0x20 || byte == 0x7F) {
+        if (byte < 0x80) {
+            if (byte < 0x20 || byte == 0x7F) {
+                std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+                out += escape;
+            } else {
+                out += static_cast<char>(byte);
+            }
+            continue;
+        }
+        // The sequence its lead byte announces, taken whole only when the platform's
+        // conversion gives it back unchanged (no stray, overlong or cut sequence).
+        const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        const std::string_view sequence = utf8.substr(i, length);
+        if (length == 1 || sequence.size() < length ||
+            Platform::Utf16ToUtf8(Platform::Utf8ToUtf16(sequence)) != sequence) {
             std::snprintf(escape, sizeof escape, "\\x%02X", byte);
             out += escape;
-        } else if (byte == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
-                   static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) {
+            continue;
+        }
+        if (byte == 0xC2 && static_cast<unsigned char>(sequence[1]) <= 0x9F) {
             // U+0080 to U+009F, the C1 controls (a terminal takes U+009B as CSI).
-            std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned char>(utf8[++i]));
+            std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned char>(sequence[1]));
             out += escape;
         } else {
-            out += static_cast<char>(byte);
+            out += sequence;
         }
+        i += length - 1;
     }
     return out;
 }
@@ -116,6 +132,10 @@ nlohmann::ordered_json WithTime(const nlohmann::ordered_json& line) {
         stamped[key] = value;
     }
     return stamped;
+}
+
+std::string JsonText(const nlohmann::ordered_json& value, int indent) {
+    return value.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 // ---- Cell -----------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
-// The -o file: replaced whole or not at all; for a command that reports as it goes, written
-// line by line.
+// The files the tool hands on to be read (a scenario, a vendor library), checked, and the -o
+// file: replaced whole or not at all; for a command that reports as it goes, written line by
+// line.
 #include "tools/Commands.h"
 
 #include <cerrno>
@@ -46,12 +47,49 @@ bool SameFile(const fs::path& a, const fs::path& b) {
 
 } // namespace
 
+bool IsUtf8(std::string_view text) {
+    return Platform::Utf16ToUtf8(Platform::Utf8ToUtf16(text)) == text;
+}
+
+std::string InputFileProblem(const std::string& path, std::uintmax_t maxBytes) {
+    if (path.empty()) {
+        return "no file named";
+    }
+    if (!IsUtf8(path)) {
+        return "the name is not valid UTF-8, so the tool cannot open it";
+    }
+    std::error_code error;
+    const fs::path file = PathOf(path);
+    const fs::file_status status = fs::status(file, error);
+    if (!fs::exists(status)) {
+        return "no such file";
+    }
+    if (fs::is_directory(status)) {
+        return "it is a folder";
+    }
+    if (!fs::is_regular_file(status)) {
+        // A FIFO would keep the tool waiting for a writer, a device could never end.
+        return "it is not a regular file (a FIFO, a device or a socket)";
+    }
+    if (maxBytes != 0) {
+        const std::uintmax_t size = fs::file_size(file, error);
+        if (!error && size > maxBytes) {
+            return "it holds " + std::to_string(size) + " bytes, more than the " + std::to_string(maxBytes) +
+                   " the tool reads";
+        }
+    }
+    return {};
+}
+
 void CheckOutputFile(const std::string& path, const std::string& logFile) {
     if (path == kStandardOutput) {
         return;
     }
     if (path.empty()) {
         Refuse("\"\"", "no file named");
+    }
+    if (!IsUtf8(path)) {
+        Refuse(path, "the name is not valid UTF-8, so the tool cannot create it");
     }
     const fs::path target = PathOf(path);
     std::error_code error;
@@ -99,6 +137,16 @@ LineOutputFile::~LineOutputFile() = default;
 
 void LineOutputFile::Write(std::string_view text) {
     if (!stream_) {
+        // A FIFO that no process reads would hold the open until one came: tried first without
+        // waiting (nothing is written).
+        std::error_code error;
+        const fs::file_status status = fs::status(PathOf(path_), error);
+        if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status)) {
+            if (const std::string reason = Platform::WriteToExistingFile(PathOf(path_).u16string(), "");
+                !reason.empty()) {
+                Refuse(path_, "cannot open it (" + reason + ")");
+            }
+        }
         errno = 0;
         stream_ = std::make_unique<std::ofstream>(PathOf(path_), std::ios::binary | std::ios::trunc);
         if (!*stream_) {

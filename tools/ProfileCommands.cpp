@@ -37,7 +37,7 @@ Cell ValueCell(const VorkalApi::SettingKey& key, const std::optional<VorkalApi::
         return Cell::Json(nullptr, "-");
     }
     nlohmann::ordered_json json = nlohmann::ordered_json::parse(VorkalProfile::ValueText(key, *value));
-    std::string text = json.is_string() ? json.get<std::string>() : json.dump();
+    std::string text = json.is_string() ? json.get<std::string>() : JsonText(json, -1);
     return Cell::Json(std::move(json), std::move(text));
 }
 

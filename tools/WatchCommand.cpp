@@ -156,7 +156,7 @@ int Watch(Session& session, const WatchOptions& options) {
         profile = ReadProfile(options.applyFile);
     }
     const auto print = [&session](const WatchLine& line) {
-        if (!session.emit(session.json ? WithTime(line.json).dump() : EscapeControls(line.text))) {
+        if (!session.emit(session.json ? JsonText(WithTime(line.json), -1) : EscapeControls(line.text))) {
             throw UsageError("cannot write the watch's output");
         }
     };

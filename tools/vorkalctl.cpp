@@ -46,26 +46,37 @@ struct GlobalOptions {
     Vorkalctl::ColorChoice color = Vorkalctl::ColorChoice::Auto;
 };
 
-void Warn(const std::string& text) {
-    const std::string line = "vorkalctl: warning: " + Vorkalctl::EscapeControls(text) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
-}
-
-// Why the library cannot append to the --log-file, which it would not tell: it drops such lines
-// for the file silently. Empty when it can.
+// Why the library will not append to the --log-file, which it would not tell: it drops such
+// lines for the file silently. Its rule (shared/Logger.h): no link, no file of more than one hard
+// link, nothing but a regular file, no zero character. Told from what the path names, without
+// opening anything but a regular file: a FIFO would block the open until a reader came. Empty
+// when the library can append.
 std::string LogFileProblem(const std::string& path) {
     namespace fs = std::filesystem;
-    const fs::path file(Platform::Utf8ToUtf16(path));
+    if (!Vorkalctl::IsUtf8(path)) {
+        return "the name is not valid UTF-8, so the library would write to another name";
+    }
+    const std::u16string name = Platform::Utf8ToUtf16(path);
+    if (name.find(u'\0') != std::u16string::npos) {
+        return "it holds a zero character, which the library refuses";
+    }
+    const fs::path file(name);
     std::error_code error;
-    const fs::file_status link = fs::symlink_status(file, error);
-    if (fs::is_symlink(link)) {
+    const fs::file_status status = fs::symlink_status(file, error);
+    if (fs::is_symlink(status)) {
         return "it is a link, which the library does not follow";
     }
-    if (fs::is_directory(link)) {
+    if (fs::is_directory(status)) {
         return "it is a folder";
     }
-    if (fs::exists(link)) {
+    if (fs::is_character_file(status) || fs::is_block_file(status)) {
+        return "it is a device, not a file that keeps lines, and the library appends to regular files only";
+    }
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        return std::string("it is ") + (fs::is_fifo(status) ? "a FIFO" : "no regular file") +
+               ", and the library appends to regular files only";
+    }
+    if (fs::exists(status)) {
         if (fs::hard_link_count(file, error) > 1) {
             return "it has more than one hard link, which the library refuses";
         }
@@ -244,16 +255,17 @@ int RunSession(const GlobalOptions& options, const Vorkalctl::Commands& commands
     return action(session, document);
 }
 
-// A file that exists, named in UTF-8: opened by a wide path where the system has them, which
-// CLI's own check (the narrow path, so the ANSI code page on Windows) would not find.
-const CLI::Validator kExistingFile(
-    [](std::string& path) {
-        std::error_code error;
-        return std::filesystem::is_regular_file(std::filesystem::path(Platform::Utf8ToUtf16(path)), error)
-                   ? std::string()
-                   : "File does not exist: " + path;
-    },
-    "FILE");
+// A file the tool hands on to be read (Vorkalctl::InputFileProblem), named in UTF-8: checked by
+// a wide path where the system has them, which CLI's own check (the narrow path, so the ANSI code
+// page on Windows) would not find. A scenario is a document, held whole by the simulator.
+CLI::Validator InputFile(std::uintmax_t maxBytes) {
+    return CLI::Validator(
+        [maxBytes](std::string& path) {
+            const std::string problem = Vorkalctl::InputFileProblem(path, maxBytes);
+            return problem.empty() ? problem : path + ": " + problem;
+        },
+        "FILE");
+}
 
 bool Write(std::FILE* stream, const std::string& text) {
     return std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0;
@@ -267,12 +279,12 @@ int Report(const Vorkalctl::Failure& failure, bool json, const Vorkalctl::Docume
            bool asLine = false) {
     Write(stderr, "vorkalctl: " + Vorkalctl::EscapeControls(failure.text) + "\n");
     if (json && asLine) {
-        Write(stdout, Vorkalctl::WithTime({{"Error", failure.ToJson()}}).dump() + "\n");
+        Write(stdout, Vorkalctl::JsonText(Vorkalctl::WithTime({{"Error", failure.ToJson()}}), -1) + "\n");
     } else if (json) {
         nlohmann::ordered_json document =
             partialToOutput ? partial.ToJson() : nlohmann::ordered_json(nlohmann::ordered_json::object());
         document["Error"] = failure.ToJson();
-        Write(stdout, document.dump(2) + "\n");
+        Write(stdout, Vorkalctl::JsonText(document) + "\n");
     } else if (partialToOutput && !partial.empty()) {
         Write(stdout, partial.ToText());
     }
@@ -485,10 +497,10 @@ int Run(int argc, const char* const* argv) {
     GlobalOptions options;
     CLI::Option* vendorLib = app.add_option("--vendor-lib", options.vendorLib,
                                             "Load the vendor library from this full path (vklSetRuntimePath)")
-                                 ->check(kExistingFile);
+                                 ->check(InputFile(0));
     app.add_option("--sim", options.simScenario,
                    "Run on the simulated VorkalLib with this scenario file (see docs/Simulator.md)")
-        ->check(kExistingFile)
+        ->check(InputFile(Vorkalctl::kMaxDocumentBytes))
         ->excludes(vendorLib);
     app.add_flag("--json", options.json, "Print one JSON document; the library's log lines go to standard error");
     app.add_option("-o,--output", options.outputFile,
@@ -543,7 +555,7 @@ int Run(int argc, const char* const* argv) {
 
     if (showVersion) {
         const Vorkalctl::Document version = VersionDocument(options);
-        return Write(stdout, options.json ? version.ToJson().dump(2) + "\n" : version.ToText())
+        return Write(stdout, options.json ? Vorkalctl::JsonText(version.ToJson()) + "\n" : version.ToText())
                    ? Vorkalctl::kExitSuccess
                    : Vorkalctl::kExitLibraryFailure;
     }
@@ -571,8 +583,8 @@ int Run(int argc, const char* const* argv) {
         }
         if (!options.logFile.empty()) {
             if (const std::string problem = LogFileProblem(options.logFile); !problem.empty()) {
-                Warn("--log-file " + options.logFile + " cannot be written (" + problem +
-                     "): the library's lines reach no file");
+                Vorkalctl::Warn("--log-file " + options.logFile + " cannot be written (" + problem +
+                                "): the library's lines reach no file");
             }
         }
         RuntimePath runtimePath;
@@ -609,7 +621,7 @@ int Run(int argc, const char* const* argv) {
 
     if (!document.empty() || !streamed.empty()) {
         const std::string text = streamed + (document.empty() ? std::string()
-                                             : options.json   ? document.ToJson().dump(2) + "\n"
+                                             : options.json   ? Vorkalctl::JsonText(document.ToJson()) + "\n"
                                                               : document.ToText());
         try {
             Vorkalctl::WriteOutputFile(toOutput ? "-" : options.outputFile, text);

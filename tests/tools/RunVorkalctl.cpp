@@ -35,7 +35,7 @@ int ExitStatus(int systemResult) {
 } // namespace
 
 ToolRun RunVorkalctl(const TempFolder& folder, const std::vector<std::string>& arguments,
-                     const std::vector<std::pair<std::string, std::string>>& environment) {
+                     const std::vector<std::pair<std::string, std::string>>& environment, int timeoutSeconds) {
     const std::string outPath = (folder / "stdout.txt").string();
     const std::string errPath = (folder / "stderr.txt").string();
     std::string command;
@@ -46,6 +46,13 @@ ToolRun RunVorkalctl(const TempFolder& folder, const std::vector<std::string>& a
         command += name + "=" + Quote(value) + " ";
 #endif
     }
+#if !defined(_WIN32)
+    if (timeoutSeconds > 0) {
+        command += "timeout -k 5 " + std::to_string(timeoutSeconds) + " ";
+    }
+#else
+    static_cast<void>(timeoutSeconds);
+#endif
     command += Quote(VORKALCTL_PATH);
     // Appended piece by piece: g++ 12 at -O3 takes `" " + text` for an overlapping copy
     // (-Wrestrict).

@@ -28,9 +28,11 @@ struct ToolRun {
     std::string err; // standard error, its line ends as "\n" on every system
 };
 
-// `environment`: variables set for the child only.
+// `environment`: variables set for the child only. `timeoutSeconds` (0: none) bounds the run as a
+// failure: the child is killed after that long and the status is 124 (or 137), which no test
+// expects. Through coreutils' timeout on POSIX; under Wine the test's own time limit serves.
 ToolRun RunVorkalctl(const TempFolder& folder, const std::vector<std::string>& arguments,
-                     const std::vector<std::pair<std::string, std::string>>& environment = {});
+                     const std::vector<std::pair<std::string, std::string>>& environment = {}, int timeoutSeconds = 0);
 
 // The shipped example machine: a laptop panel and an external monitor on one adapter, and a
 // second adapter without displays.

@@ -14,6 +14,10 @@
 #include "platform/Platform.h"
 #include "support/LogCapture.h"
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 using TestSupport::ExampleScenario;
@@ -89,7 +93,7 @@ TEST(VorkalctlTest, FileNamesOutsideTheAnsiCodePageAreFound) {
     // A name that does not exist is still refused, naming it.
     const ToolRun missing = RunVorkalctl(folder, {"--sim", utf8(named(u"\u043d\u0435\u0442.json")), "displays"});
     EXPECT_EQ(missing.status, 2);
-    EXPECT_NE(missing.err.find("File does not exist"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("\u043d\u0435\u0442.json: no such file"), std::string::npos) << missing.err;
 }
 
 TEST(VorkalctlTest, OutputFileTakesTheDocument) {
@@ -193,13 +197,29 @@ TEST(VorkalctlTest, ALogFileThatCannotBeWrittenIsAWarning) {
 #if !defined(_WIN32)
     std::filesystem::create_symlink(folder / "target.log", folder / "link.log");
     cases.push_back({"link", (folder / "link.log").string(), "it is a link"});
+    TestSupport::WriteFile(folder, "twice.log", "");
+    std::filesystem::create_hard_link(folder / "twice.log", folder / "twice-too.log");
+    cases.push_back({"second hard link", (folder / "twice.log").string(), "it has more than one hard link"});
+    // The tool's own check of a FIFO without a reader must not wait for one.
+    const std::string fifo = (folder / "fifo.log").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    cases.push_back({"FIFO", fifo, "it is a FIFO, and the library appends to regular files only"});
+    for (const char* device : {"/dev/null", "/dev/full", "/dev/zero"}) {
+        cases.push_back({device, device, "it is a device, not a file that keeps lines"});
+    }
+    cases.push_back({"name that is not UTF-8", (folder / "log-\xFF.log").string(), "the name is not valid UTF-8"});
 #endif
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        const ToolRun run = RunVorkalctl(folder, {"--log-file", row.logFile, "--sim", ExampleScenario(), "adapters"});
+        const ToolRun run =
+            RunVorkalctl(folder, {"--log-file", row.logFile, "--sim", ExampleScenario(), "adapters"}, {}, 30);
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_TRUE(
-            Contains(run.err, "vorkalctl: warning: --log-file " + row.logFile + " cannot be written (" + row.reason))
+        // The tool shows a byte that is not UTF-8 as an escape.
+        std::string shown = row.logFile;
+        if (const std::size_t at = shown.find('\xFF'); at != std::string::npos) {
+            shown.replace(at, 1, "\\xFF");
+        }
+        EXPECT_TRUE(Contains(run.err, "vorkalctl: warning: --log-file " + shown + " cannot be written (" + row.reason))
             << run.err;
         EXPECT_EQ(NonLogLines(run.out).size(), 3u) << run.out;
     }
