@@ -1,4 +1,5 @@
-// Our library exports exactly VorkalLib's C names (besides the public C++ classes).
+// Our library exports exactly VorkalLib's C names (besides the public C++ classes); the profile
+// library beside it, its own C++ names.
 #include "support/ExportedNames.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,18 @@ TEST(Exports, NoCppNamesOutsideThePublicNamespaces) {
             EXPECT_TRUE(name.find("9VorkalApi") != std::string::npos || name.find("6Shared") != std::string::npos)
                 << "unexpected C++ export: " << name;
         }
+    }
+}
+
+// The profile library beside ours exports its own namespace, nothing of the JSON library it
+// is built with, and no C name at all (those are the vendor's, and ours).
+TEST(Exports, TheProfileLibraryExportsItsNamespaceOnly) {
+    const std::set<std::string> exported = TestSupport::ReadExportedNames(VORKAL_PROFILE_PATH);
+    EXPECT_FALSE(exported.empty());
+    for (const std::string& name : exported) {
+        EXPECT_TRUE(IsCppName(name) && name.find("13VorkalProfile") != std::string::npos)
+            << "unexpected export: " << name;
+        EXPECT_EQ(name.find("nlohmann"), std::string::npos) << "unexpected export: " << name;
     }
 }
 
