@@ -381,7 +381,9 @@ Result LoadScenarioFromEnvironment() {
         loaded = LoadScenario(text.str(), path);
     }
     if (!loaded) {
-        std::fprintf(stderr, "simulated VorkalLib: scenario refused: %s\n", TheState().lastError.c_str());
+        if (Platform::GetEnvironmentValue(VKLSIM_QUIET_VARIABLE) != u"1") {
+            std::fprintf(stderr, "simulated VorkalLib: scenario refused: %s\n", TheState().lastError.c_str());
+        }
         return kScenarioRefused;
     }
     return kSuccess;

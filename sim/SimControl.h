@@ -30,6 +30,9 @@ extern "C" {
 
 /* The environment variable naming the scenario file that vklInit reads. */
 #define VKLSIM_SCENARIO_VARIABLE "VORKAL_SIM_SCENARIO"
+/* "1": a refused scenario is kept for vklsim_last_error only, not also written to standard error
+ * (a host that reports the refusal itself sets it). */
+#define VKLSIM_QUIET_VARIABLE "VORKAL_SIM_QUIET"
 
 /* Back to the state of a freshly loaded module: the empty scenario (no adapters, every
  * function answering success), no open context, an empty journal (off, unless

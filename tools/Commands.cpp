@@ -48,6 +48,36 @@ std::u16string ModuleForTool(const char* variable, std::string_view besideTool, 
     return Platform::Utf8ToUtf16(built);
 }
 
+void CheckModuleForTool(const std::string& what, const std::u16string& path, const char* variable) {
+    std::string reason;
+    const Platform::ModuleHandle module = Platform::LoadLibrary(path.c_str(), 0, &reason);
+    if (module != nullptr) {
+        Platform::FreeLibrary(module);
+        return;
+    }
+    const std::string tried = Platform::Utf16ToUtf8(path);
+    // dlerror's text names the file itself.
+    const std::string why = reason.find(tried) != std::string::npos ? reason : tried + ": " + reason;
+    const std::optional<std::u16string> given = Platform::GetEnvironmentValue(variable);
+    throw UsageError(what + " cannot be loaded from " + why +
+                     (given && !given->empty() ? std::string(" (named by ") + variable + ")"
+                                               : std::string(" (set ") + variable + " to name its file)"));
+}
+
+std::u16string DefaultVendorLibraryName() {
+    std::u16string name;
+    const std::u16string_view pattern = Platform::LibraryFileNamePattern();
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == u'%' && i + 1 < pattern.size() && pattern[i + 1] == u's') {
+            name += u"VorkalLib";
+            ++i;
+        } else {
+            name += pattern[i];
+        }
+    }
+    return name;
+}
+
 std::string VendorLibraryProblem() {
     if (const std::optional<VorkalApi::VendorLoadFailure> load = VorkalApi::Diagnostics::LastLoadFailure()) {
         const std::string tried = Platform::Utf16ToUtf8(load->TriedPath);

@@ -402,6 +402,14 @@ private:
 // (so an installed tool uses its own, wherever the prefix is moved); else the one built with it.
 std::u16string ModuleForTool(const char* variable, std::string_view besideTool, std::string_view built);
 
+// Throws UsageError when the system loader cannot load `path`, the `what` (e.g. "the simulated
+// VorkalLib") ModuleForTool found through `variable`: the message names the path tried, the
+// system's reason and whether `variable` named it.
+void CheckModuleForTool(const std::string& what, const std::u16string& path, const char* variable);
+
+// The vendor library's file name on this system ("VorkalLib.dll", "libVorkalLib.so").
+std::u16string DefaultVendorLibraryName();
+
 // Why the vendor library is not open, as the loader tells it: the file or name it tried and the
 // system loader's reason, or that the file it loaded lacks vklInit; empty when it tells nothing.
 std::string VendorLibraryProblem();

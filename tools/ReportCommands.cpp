@@ -72,20 +72,6 @@ bool SetVariable(const char* name, const std::u16string& value) {
 // Confines a bare file name to the system folder on Windows, as the loader does.
 constexpr std::uint32_t kLoadLibrarySearchSystem32 = 0x00000800;
 
-std::u16string DefaultLibraryName() {
-    std::u16string name;
-    const std::u16string_view pattern = Platform::LibraryFileNamePattern();
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == u'%' && i + 1 < pattern.size() && pattern[i + 1] == u's') {
-            name += u"VorkalLib";
-            ++i;
-        } else {
-            name += pattern[i];
-        }
-    }
-    return name;
-}
-
 // What the report would say of the vendor library itself, read from its file: which file the
 // system loads for it and which entries it lacks, in the order the library's own report gives.
 Vorkalctl::Report::LibraryFacts FactsOfFile(Platform::ModuleHandle module, const std::u16string& requested,
@@ -116,14 +102,11 @@ Vorkalctl::Report::LibraryFacts FactsOfFile(Platform::ModuleHandle module, const
 // A vendor library that cannot be loaded is left to the session, whose report tells why.
 std::u16string PrepareRecording(RecordOptions& options, const std::u16string& vendorPath) {
     const std::u16string recorder = RecorderLibraryPath();
-    if (!std::filesystem::is_regular_file(std::filesystem::path(recorder))) {
-        throw Vorkalctl::UsageError("the recording VorkalLib is not at " + Platform::Utf16ToUtf8(recorder) + " (set " +
-                                    kRecorderLibraryVariable + ")");
-    }
+    Vorkalctl::CheckModuleForTool("the recording VorkalLib", recorder, kRecorderLibraryVariable);
     if (options.output == "-") {
         throw Vorkalctl::UsageError("record -o -: the recording needs a file (the report goes to standard output)");
     }
-    const std::u16string requested = vendorPath.empty() ? DefaultLibraryName() : vendorPath;
+    const std::u16string requested = vendorPath.empty() ? Vorkalctl::DefaultVendorLibraryName() : vendorPath;
     const Platform::ModuleHandle module = Platform::LoadLibrary(requested.c_str(), kLoadLibrarySearchSystem32);
     if (module == nullptr || Platform::IsOwnModule(module)) {
         Platform::FreeLibrary(module);

@@ -369,13 +369,28 @@ void Walker::Run(Document& document) {
         missing.push_back(Platform::Utf16ToUtf8(name));
         missingText += (missingText.empty() ? "" : ", ") + Platform::Utf16ToUtf8(name);
     }
+    // While nothing is loaded there is no file and no entry to tell of: only what was tried, why
+    // it failed, and what to try next.
+    const bool loaded = facts_.vendorLibrary.Source != VorkalApi::VendorLibrarySource::NotLoaded;
     Record vendor;
     vendor.Add({"Found by", "Source"}, Cell::Text(std::string_view(SourceText(facts_.vendorLibrary.Source))))
-        .Add({"Requested", "RequestedPath"}, Cell::Text(std::u16string_view(facts_.vendorLibrary.RequestedPath)))
-        .Add({"Loaded file", "LoadedFile"}, Cell::Text(std::u16string_view(facts_.vendorLibrary.LoadedFile)))
-        .Add({"Missing entries", "MissingEntries"}, Cell::Json(missing, missingText.empty() ? "none" : missingText))
-        .Add({"Load error", "LoadError"},
-             facts_.loadError.empty() ? Cell::Json(nullptr, "-") : Cell::Text(std::string_view(facts_.loadError)));
+        .Add({"Requested", "RequestedPath"}, Cell::Text(std::u16string_view(facts_.vendorLibrary.RequestedPath)));
+    if (loaded) {
+        vendor.Add({"Loaded file", "LoadedFile"}, Cell::Text(std::u16string_view(facts_.vendorLibrary.LoadedFile)))
+            .Add({"Missing entries", "MissingEntries"},
+                 Cell::Json(missing, missingText.empty() ? "none" : missingText));
+    }
+    vendor.Add({"Load error", "LoadError"},
+               facts_.loadError.empty() ? Cell::Json(nullptr, "-") : Cell::Text(std::string_view(facts_.loadError)));
+    if (!loaded) {
+        const bool defaultName = facts_.vendorLibrary.RequestedPath == DefaultVendorLibraryName();
+        vendor.Add({"Next step", "NextStep"},
+                   Cell::Text(std::string_view(
+                       defaultName ? "name the vendor library's file with --vendor-lib PATH, or run on the simulated "
+                                     "VorkalLib with --sim SCENARIO (VORKAL_SIM_LIBRARY names its file)"
+                                   : "check the file requested (see the load error) or name another with --vendor-lib "
+                                     "PATH, or run on the simulated VorkalLib with --sim SCENARIO")));
+    }
     document.Add("VendorLibrary", std::move(vendor));
 
     Table adapters({{"Index", "AdapterIndex"},

@@ -130,9 +130,10 @@ void ChooseVendorLibrary(const GlobalOptions& options, const Vorkalctl::Commands
     std::u16string path;
     if (!options.simScenario.empty()) {
         const std::u16string simulator = SimulatorLibraryPath();
-        if (!std::filesystem::is_regular_file(std::filesystem::path(simulator))) {
-            throw Vorkalctl::UsageError("the simulated VorkalLib is not at " + Platform::Utf16ToUtf8(simulator) +
-                                        " (set " + kSimulatorLibraryVariable + ")");
+        Vorkalctl::CheckModuleForTool("the simulated VorkalLib", simulator, kSimulatorLibraryVariable);
+        // The tool reports a refused scenario itself, once (SimulatorRefusal).
+        if (!Platform::SetEnvironmentValue(VKLSIM_QUIET_VARIABLE, u"1")) {
+            FailWith(Vorkalctl::kExitLibraryFailure, std::string("cannot set ") + VKLSIM_QUIET_VARIABLE);
         }
         if (!Platform::SetEnvironmentValue(kSimulatorScenarioVariable, Platform::Utf8ToUtf16(options.simScenario))) {
             FailWith(Vorkalctl::kExitLibraryFailure, std::string("cannot set ") + kSimulatorScenarioVariable);

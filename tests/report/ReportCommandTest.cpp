@@ -223,12 +223,44 @@ TEST(ReportCommandTest, TruncatedRecordingIsRefusedWithTheFileAndThePlace) {
     const std::string truncated = TestSupport::WriteFile(folder, "truncated.json", text.substr(0, text.size() - 40));
     const ToolRun run = RunVorkalctl(folder, {"--sim", truncated, "report"});
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("scenario refused: " + truncated + ": line "), std::string::npos) << run.err;
+    // Told once, by the tool, with the file and the place.
+    EXPECT_NE(run.err.find("refused the scenario: " + truncated + ": line "), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("simulated VorkalLib: scenario refused"), std::string::npos) << run.err;
 }
 
 } // namespace
 
 namespace {
+
+// A simulated or recording VorkalLib named by its variable that cannot be loaded: the message
+// names the path tried, the system's reason and the variable that named it.
+TEST(ReportCommandTest, ALibraryFileOfTheToolThatCannotBeLoadedIsNamedWithTheReason) {
+    TempFolder folder;
+    const std::string text = TestSupport::WriteFile(folder, "text.so", "not a library");
+    const std::string missing = (folder / "missing" / "lib.so").string();
+    const std::string recording = (folder / "machine.json").string();
+    struct Case {
+        const char* variable;
+        std::string path;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {"VORKAL_SIM_LIBRARY", missing, {"--sim", Example("laptop-and-monitor.json"), "adapters"}},
+        {"VORKAL_SIM_LIBRARY", text, {"--sim", Example("laptop-and-monitor.json"), "adapters"}},
+        {"VORKAL_RECORDER_LIBRARY", text, {"--sim", Example("laptop-and-monitor.json"), "record", "-o", recording}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(std::string(row.variable) + "=" + row.path);
+        const ToolRun run = RunVorkalctl(folder, row.arguments, {{row.variable, row.path}});
+        EXPECT_EQ(run.status, 2) << run.err;
+        const std::size_t at = run.err.find("cannot be loaded from " + row.path);
+        ASSERT_NE(at, std::string::npos) << run.err;
+        const std::string line = run.err.substr(at, run.err.find('\n', at) - at);
+        EXPECT_GT(line.size(), ("cannot be loaded from " + row.path + ": ").size() + 1) << line; // a reason
+        EXPECT_NE(line.find(std::string("(named by ") + row.variable + ")"), std::string::npos) << line;
+    }
+    EXPECT_FALSE(std::filesystem::exists(recording));
+}
 
 // When the vendor library cannot be loaded or opened, report and record still tell the library
 // and the file the loader tried with the system loader's reason, and exit 1.
@@ -282,7 +314,15 @@ TEST(ReportCommandTest, WorksWhenTheVendorLibraryCannotBeLoaded) {
         const nlohmann::json& vendor = report.at("VendorLibrary");
         EXPECT_EQ(vendor.at("Source"), row.source);
         EXPECT_EQ(vendor.at("RequestedPath"), row.requested);
-        EXPECT_EQ(vendor.at("MissingEntries"), row.missing);
+        if (row.source == "not loaded") {
+            // Nothing loaded: no file and no entries to tell of, and what to try next.
+            EXPECT_FALSE(vendor.contains("LoadedFile")) << run.out;
+            EXPECT_FALSE(vendor.contains("MissingEntries")) << run.out;
+            EXPECT_NE(vendor.value("NextStep", "").find("--vendor-lib PATH"), std::string::npos) << run.out;
+        } else {
+            EXPECT_EQ(vendor.at("MissingEntries"), row.missing);
+            EXPECT_FALSE(vendor.contains("NextStep")) << run.out;
+        }
         ASSERT_TRUE(vendor.at("LoadError").is_string()) << run.out;
         EXPECT_NE(vendor.at("LoadError").get<std::string>().find(row.loadError), std::string::npos) << run.out;
         EXPECT_EQ(report.at("Adapters"), nlohmann::json::array());
