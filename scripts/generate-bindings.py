@@ -13,12 +13,21 @@ Vorkal.Wrapper (dotnet/Vorkal/Vorkal.cs). The rest of each file is written by ha
 A region starts with a comment line "BEGIN GENERATED: operations" and ends with one
 "END GENERATED"; in capi/vorkal.h each names a section of the table ("Power features"), whose
 declarations it holds, so that they stay beside their records. The output depends on the table
-alone: the same table gives the same bytes.
+alone: the same table gives the same bytes, with the line ends each file has.
+
+The C preprocessor (--cc, as the build's) reads the table, so a row is read as the compiler reads
+it, whatever its layout; a row it cannot read, a doc line that would break its comment or a
+region's markers, and a name that is a keyword in one of the languages are refused, naming the
+row, before any file is written.
 """
 import argparse
 import difflib
+import keyword
+import os
 import pathlib
 import re
+import shlex
+import subprocess
 import sys
 
 TABLE = "wrapper/Operations.inc"
@@ -85,6 +94,7 @@ class Operation:
         self.section = section
         self.where = where
         self.doc = strings(self.doc, where)
+        check_doc(where, self.doc)
         if self.shape not in SHAPES:
             raise TableError("%s: the shape %r is none of %s" % (where, self.shape, ", ".join(SHAPES)))
         if self.shape == "List":
@@ -97,6 +107,14 @@ class Operation:
         for key in ("name", "c_name", "record", "argument"):
             if not re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*", getattr(self, key)):
                 raise TableError("%s: %s %r is not a name" % (where, key, getattr(self, key)))
+        # The spellings of the row's names in each file: the method of Wrapper is `name` in C# and
+        # `cName` in Python, the record's parameter `argument` in C and Python, camelCase in C#.
+        spellings = [("name", self.name, ("C#",)), ("cName", self.c_name, ("Python",))]
+        if self.record != "void":
+            spellings += [("record", self.record, ("Python", "C#")),
+                          ("argument", self.argument, ("C", "C++", "Python")),
+                          ("argument", camel(self.argument), ("C#",))]
+        check_names(where, spellings)
 
     @property
     def generated(self):
@@ -126,22 +144,103 @@ def camel(name):
     return head + "".join(part[:1].upper() + part[1:] for part in rest)
 
 
-def read_table(root):
-    """The rows of the table with the section each stands under."""
-    operations, section = [], None
-    for number, line in enumerate((root / TABLE).read_text().split("\n"), 1):
-        where = "%s:%d" % (TABLE, number)
+# The names the five files spell from a row (the C header is also C++); a keyword among them
+# would not compile there.
+KEYWORDS = {
+    "C": frozenset("""auto break case char const continue default do double else enum extern float for goto if
+        inline int long register restrict return short signed sizeof static struct switch typedef union unsigned
+        void volatile while _Alignas _Alignof _Atomic _Bool _Complex _Generic _Imaginary _Noreturn _Static_assert
+        _Thread_local alignas alignof bool constexpr false nullptr static_assert thread_local true typeof
+        typeof_unqual""".split()),
+    "C++": frozenset("""and and_eq asm bitand bitor catch char8_t char16_t char32_t class compl concept consteval
+        constinit const_cast co_await co_return co_yield decltype delete dynamic_cast explicit export friend
+        mutable namespace new noexcept not not_eq operator or or_eq private protected public reflexpr
+        reinterpret_cast requires static_cast template this throw try typeid typename using virtual wchar_t xor
+        xor_eq""".split()),
+    "Python": frozenset(keyword.kwlist),
+    "C#": frozenset("""abstract as base bool break byte case catch char checked class const continue decimal
+        default delegate do double else enum event explicit extern false finally fixed float for foreach goto if
+        implicit in int interface internal is lock long namespace new null object operator out override params
+        private protected public readonly ref return sbyte sealed short sizeof stackalloc static string struct
+        switch this throw true try typeof uint ulong unchecked unsafe ushort using virtual void volatile
+        while""".split()),
+}
+# A doc line holding one of these would end the C comment early or be taken for a region's end.
+DOC_REFUSED = ("*/", "BEGIN GENERATED", "END GENERATED")
+
+
+def check_names(where, spellings):
+    """Refuses a keyword among `spellings`: (what, name, languages)."""
+    for what, name, languages in spellings:
+        for language in languages:
+            if name in KEYWORDS[language]:
+                raise TableError('%s: the %s "%s" is a keyword in %s' % (where, what, name, language))
+
+
+def check_doc(where, lines):
+    for line in lines:
+        for refused in DOC_REFUSED:
+            if refused in line:
+                raise TableError('%s: the doc line "%s" holds "%s", which %s' % (
+                    where, line, refused, "ends vorkal.h's comment there" if refused == "*/" else
+                    "the generator would take for a region's marker line"))
+
+
+# Each row of a table comes out of the preprocessor as one marked line: its macro, the line it
+# starts on and its columns as one string literal (so that a row may span lines and be laid out
+# like any code).
+ROW_MARK = "VORKAL_GENERATOR_ROW"
+ROW = re.compile(ROW_MARK + r' (?P<macro>\w+) (?P<line>\d+) "(?P<text>(?:[^"\\]|\\.)*)"')
+
+
+def preprocess(root, table, macros, compiler):
+    """The rows of `table` as the C preprocessor reads them: (macro, line, text) for each use of
+    one of `macros` (the others defined to nothing). Anything else the table leaves in the output
+    is a row the generator cannot read."""
+    driver = "".join("#define %s(...) %s %s __LINE__ #__VA_ARGS__\n" % (macro, ROW_MARK, macro) for macro in macros)
+    driver += '#include "%s"\n' % (root.resolve() / table).as_posix()
+    try:
+        run = subprocess.run(compiler + ["-E", "-P", "-x", "c", "-"], input=driver, capture_output=True, text=True)
+    except OSError as error:
+        raise TableError("%s: the C preprocessor (%s) does not run: %s" % (table, " ".join(compiler), error))
+    if run.returncode != 0:
+        # Its diagnostics, each naming the table's line and column; the rest quotes the lines.
+        said = [line.replace((root.resolve() / table).as_posix(), table) for line in run.stderr.splitlines()
+                if re.search(r": (?:fatal )?(?:error|warning): ", line)]
+        raise TableError("%s: the C preprocessor cannot read the table:\n%s" % (table, "\n".join(said) or run.stderr))
+    rows, end = [], 0
+    for match in list(ROW.finditer(run.stdout)) + [None]:
+        unread = run.stdout[end:match.start() if match else len(run.stdout)].strip()
+        if unread:
+            raise TableError('%s: %s, text that is no row: "%s"' % (
+                table, "after the row of line %d" % rows[-1][1] if rows else "before its first row", unread))
+        if match:
+            rows.append((match.group("macro"), int(match.group("line")), re.sub(r"\\(.)", r"\1", match.group("text"))))
+            end = match.end()
+    return rows
+
+
+def read_table(root, compiler):
+    """The rows of the table with the section each stands under (the last heading above it)."""
+    headings = []
+    for number, line in enumerate((root / TABLE).read_text().splitlines(), 1):
         heading = SECTION.match(line)
         if heading:
-            section = heading.group("title")
-        elif line.startswith("VORKAL_OPERATION("):
-            if not line.endswith(")"):
-                raise TableError("%s: a row is one line ending with ')'" % where)
-            columns = split_top_level(line[len("VORKAL_OPERATION("):-1], where)
-            if len(columns) != len(COLUMNS):
-                raise TableError("%s: %d columns, not %d (%s)" % (where, len(columns), len(COLUMNS),
-                                                                  ", ".join(COLUMNS)))
-            operations.append(Operation(columns, section, where))
+            headings.append((number, heading.group("title")))
+    operations = []
+    for macro, line, text in preprocess(root, TABLE, ("VORKAL_OPERATION", "VORKAL_LIFECYCLE_OPERATION"), compiler):
+        if macro != "VORKAL_OPERATION":
+            continue
+        where = "%s:%d" % (TABLE, line)
+        columns = split_top_level(text, where)
+        where += " (%s)" % columns[0]
+        if len(columns) != len(COLUMNS):
+            raise TableError("%s: %d columns, not %d (%s)" % (where, len(columns), len(COLUMNS), ", ".join(COLUMNS)))
+        section = None
+        for number, title in headings:
+            if number < line:
+                section = title
+        operations.append(Operation(columns, section, where))
     return operations
 
 
@@ -332,14 +431,19 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--check", action="store_true", help="change nothing; fail with a diff on a stale region")
     parser.add_argument("--root", type=pathlib.Path, default=pathlib.Path(__file__).resolve().parent.parent)
+    parser.add_argument("--cc", default=os.environ.get("CC", "cc"),
+                        help="the C compiler whose preprocessor reads the tables (default: $CC, else cc)")
     options = parser.parse_args()
     try:
-        operations = read_table(options.root)
+        operations = read_table(options.root, shlex.split(options.cc))
         texts = {}
         for path in FILES:
             with open(options.root / path, newline="") as f:
                 text = f.read()
-            texts[path] = (text, regenerate(path, text, operations))
+            # A file keeps its line ends: the regions are written, and compared, with its own.
+            end = "\r\n" if "\r\n" in text else "\n"
+            new = regenerate(path, text.replace("\r\n", "\n"), operations)
+            texts[path] = (text, new.replace("\n", end))
     except TableError as error:
         print("generate-bindings: " + str(error), file=sys.stderr)
         return 2

@@ -221,6 +221,33 @@ class Generator(unittest.TestCase):
                                   "-out:" + str(self.root / "Vorkal.dll")] + sources, capture_output=True, text=True)
             self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
 
+    def test_a_row_laid_out_like_any_code_gives_the_same_files(self):
+        """The preprocessor reads the rows: an indented row, one that spans lines and one between
+        comments give what the one-line row gives."""
+        before = {p: read(self.root / p) for p in FILES}
+        text = read(self.root / TABLE)
+        lace = next(l for l in text.split("\n") if l.startswith("VORKAL_OPERATION(GetSetLace,"))
+        scaling = next(l for l in text.split("\n") if l.startswith("VORKAL_OPERATION(GetCurrentScaling,"))
+        self.edit(TABLE, lace, "    " + lace)
+        self.edit(TABLE, scaling, scaling.replace(", ", ",\n    /* a column */ ").replace("(ScalingType, ", "(ScalingType,\n"))
+        self.assertEqual(self.run_generator("--check").returncode, 0, self.run_generator("--check").stdout)
+        written = self.run_generator()
+        self.assertEqual((written.returncode, written.stdout), (0, ""))
+        self.assertEqual({p: read(self.root / p) for p in FILES}, before)
+
+    def test_files_with_crlf_line_ends_are_checked_and_written_with_them(self):
+        for path in FILES + (TABLE,):
+            text = read(self.root / path)
+            with open(self.root / path, "w", newline="") as f:
+                f.write(text.replace("\n", "\r\n"))
+        crlf = {p: read(self.root / p) for p in FILES}
+        check = self.run_generator("--check")
+        self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
+        self.edit("capi/vorkal.h", "vorkal_lace_setting_request* request);", "vorkal_lace_setting_request* lace);")
+        self.assert_stale(["capi/vorkal.h"])
+        self.assertEqual(self.run_generator().returncode, 0)
+        self.assertEqual({p: read(self.root / p) for p in FILES}, crlf)
+
     def test_a_table_the_generator_cannot_place_is_refused(self):
         cases = [  # what is added after the GetSetLace row, what the refusal says
             ('VORKAL_OPERATION(GetFake, AdapterValue, LaceSettingRequest, Displays, get_fake, (), (Enable), (), (), ())',
@@ -231,11 +258,37 @@ class Generator(unittest.TestCase):
             ('VORKAL_OPERATION(GetFake, Display, LaceSettingRequest, Displays, get_fake, (), (), (), (), (), request, ())',
              "a Display row has a record"),
             ('VORKAL_OPERATION(GetFake, AdapterRecord, LaceSettingRequest, Displays, get_fake, (), (), (), (), (), '
-             'request, ("unclosed))', "without its closing quote"),
+             'request, ("unclosed))', TABLE + ":{added}:112: warning: missing terminating"),
+            # A doc line that would end vorkal.h's comment, or that the next run would take for a
+            # region's end or start.
+            ('VORKAL_OPERATION(GetFake, AdapterRecord, LaceSettingRequest, Displays, get_fake, (), (), (), (), (), '
+             'request, ("The caps (see a/*/b)."))', TABLE + ':{added} (GetFake): the doc line "The caps (see a/*/b)." holds "*/"'),
+            ('VORKAL_OPERATION(GetFake, AdapterRecord, LaceSettingRequest, Displays, get_fake, (), (), (), (), (), '
+             'request, ("First line", "END GENERATED"))', 'the doc line "END GENERATED" holds "END GENERATED"'),
+            ('VORKAL_OPERATION(GetFake, AdapterRecord, LaceSettingRequest, Displays, get_fake, (), (), (), (), (), '
+             'request, ("BEGIN GENERATED: operations"))', 'holds "BEGIN GENERATED"'),
+            # A name one of the five files could not spell.
+            ('VORKAL_OPERATION(GetFake, AdapterRecord, LaceSettingRequest, Displays, get_fake, (), (), (), (), (), '
+             'lambda, ())', TABLE + ':{added} (GetFake): the argument "lambda" is a keyword in Python'),
+            ('VORKAL_OPERATION(GetFake, AdapterRecord, LaceSettingRequest, Displays, get_fake, (), (), (), (), (), '
+             'params, ())', 'the argument "params" is a keyword in C#'),
+            ('VORKAL_OPERATION(GetFake, AdapterRecord, LaceSettingRequest, Displays, get_fake, (), (), (), (), (), '
+             'register, ())', 'the argument "register" is a keyword in C'),
+            ('VORKAL_OPERATION(GetFake, AdapterRecord, LaceSettingRequest, Displays, get_fake, (), (), (), (), (), '
+             'new, ())', 'the argument "new" is a keyword in C++'),
+            ('VORKAL_OPERATION(GetFake, AdapterRecord, LaceSettingRequest, Displays, import, (), (), (), (), (), '
+             'request, ())', 'the cName "import" is a keyword in Python'),
+            # Rows the generator cannot read: a misspelt macro, a row left open.
+            ('VORKAL_OPERATON(GetFake, AdapterRecord, LaceSettingRequest, Displays, get_fake, (), (), (), (), (), '
+             'request, ())', TABLE + ': after the row of line {lace}, text that is no row: "VORKAL_OPERATON(GetFake,'),
+            ('VORKAL_OPERATION(GetFake, AdapterRecord, LaceSettingRequest, Displays, get_fake, (), (), (), (), (), '
+             'request, ()', 'unterminated argument list invoking macro "VORKAL_OPERATION"'),
         ]
         original = read(self.root / TABLE)
         line = next(l for l in original.split("\n") if l.startswith("VORKAL_OPERATION(GetSetLace,"))
+        lace = original.split("\n").index(line) + 1  # the line numbers the refusals give
         for added, refusal in cases:
+            refusal = refusal.replace("{added}", str(lace + 1)).replace("{lace}", str(lace))
             with self.subTest(refusal):
                 with open(self.root / TABLE, "w", newline="") as f:
                     f.write(original.replace(line + "\n", line + "\n" + added + "\n"))
