@@ -110,8 +110,8 @@ int main(int argc, char** argv) {
     /* Before any thread logs, as vorkal.h asks. */
     CHECK(vorkal_set_log_callback(count_line, NULL) == VORKAL_OK);
     CHECK(vorkal_set_runtime_path(argv[1]) == VORKAL_OK);
-    /* The loader is used from one thread at a time: the opens (the first loads the simulator,
-     * the others share it) and the closes are the main thread's. */
+    /* The opens (the first loads the simulator, the others share it) and the closes are the main
+     * thread's: a successful close would unload the library under the workers' wrappers. */
     for (i = 0; i < WORKERS; ++i) {
         CHECK(vorkal_wrapper_create(0, &wrappers[i]) == VORKAL_OK);
         CHECK(vorkal_wrapper_open(wrappers[i]) == VORKAL_OK);
