@@ -8,8 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
-cmake --build build-bench -j "$(nproc)" --target VorkalC VorkalLib c_call_cost > /dev/null
+cmake --preset bench > /dev/null
+cmake --build build-bench -j "${VORKAL_JOBS:-$(nproc)}" --target VorkalC VorkalLib c_call_cost > /dev/null
 csharp=()
 if command -v mcs > /dev/null && command -v mono > /dev/null; then
     mkdir -p build-bench/dotnet

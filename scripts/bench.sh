@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
+cmake --preset bench > /dev/null
 cmake --build build-bench -j "${VORKAL_JOBS:-$(nproc)}" --target vorkal_bench
 ./build-bench/bench/vorkal_bench --benchmark_color=false --benchmark_repetitions=3 \
     --benchmark_report_aggregates_only=true --pairs_table=build-bench/bench-table.md \

@@ -284,7 +284,7 @@ PY
         fi
         cmake -S examples/host -B "$work/host-$way" -G Ninja "${take[@]}" > "$work/configure-$way.log" \
             || { cat "$work/configure-$way.log"; fail "configuring examples/host with $way failed"; }
-        cmake --build "$work/host-$way" -j "${jobs:-4}" > "$work/build-$way.log" \
+        cmake --build "$work/host-$way" -j "${VORKAL_JOBS:-$(nproc)}" > "$work/build-$way.log" \
             || { cat "$work/build-$way.log"; fail "building examples/host with $way failed"; }
         for own in tests bench tools recorder; do
             [ ! -e "$project_build/$own" ] || fail "a host taking the project with $way builds its $own/"

@@ -4,7 +4,7 @@
 # Builds the fuzz targets (fuzz/: session, scenario, replay) in build-fuzz/ with clang, libFuzzer,
 # AddressSanitizer and UndefinedBehaviorSanitizer at -O2 -g, and runs each target in turn for
 # MINUTES minutes (default 1; a fraction is taken, 0.5 is thirty seconds) with JOBS workers
-# (default 1); VORKAL_FUZZ_TARGETS="scenario replay" runs only those. Each target keeps its corpus in build-fuzz/corpus/<target>, seeded with the
+# (default 1); VORKAL_JOBS builds with that many jobs (all cores by default); VORKAL_FUZZ_TARGETS="scenario replay" runs only those. Each target keeps its corpus in build-fuzz/corpus/<target>, seeded with the
 # shipped scenarios and recordings of them (and, for the session target, fuzz/corpus), and
 # minimised after its run. Findings are saved as build-fuzz/findings/<target>-crash-* (or
 # -timeout-, -oom-, -leak-). The end prints per target the inputs run, the time, the inputs a
@@ -20,12 +20,10 @@ minutes=${1:-1}
 workers=${2:-1}
 seconds=$(awk -v m="$minutes" 'BEGIN { s = int(m * 60 + 0.5); print (s < 1 ? 1 : s) }')
 build=${VORKAL_FUZZ_BUILD:-build-fuzz} # another folder keeps a long campaign apart
-build_jobs=${jobs:-${VORKAL_JOBS:-$(nproc)}}
 read -r -a targets <<< "${VORKAL_FUZZ_TARGETS:-session scenario replay}" # or a few of them
 
-cmake -S . -B "$build" -G Ninja -DVORKAL_WARNINGS_AS_ERRORS="${warnings_as_errors:-ON}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \
-    -DCMAKE_CXX_COMPILER=clang++-14 -DVORKAL_FUZZ=ON -DVORKAL_BUILD_TESTS=OFF > /dev/null
-cmake --build "$build" -j "$build_jobs" --target fuzzers # the targets and what they load, nothing else
+cmake --preset fuzz -B "$build" -DVORKAL_WARNINGS_AS_ERRORS="${VORKAL_WARNINGS_AS_ERRORS:-ON}" > /dev/null
+cmake --build "$build" -j "${VORKAL_JOBS:-$(nproc)}" --target fuzzers # the targets and what they load, nothing else
 
 # Seeds: the shipped scenarios, and what the recording VorkalLib writes of a host session on each.
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1

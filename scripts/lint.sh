@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-clang}
-jobs=${jobs:-$(nproc)}
+jobs=${VORKAL_JOBS:-$(nproc)}
 
 git ls-files -z '*.c' '*.cpp' '*.h' | xargs -0 clang-format-14 --dry-run --Werror \
     || { echo "lint: formatting differs (clang-format-14 -i <file> formats one)" >&2; exit 1; }

@@ -42,7 +42,7 @@ left_out=(
 )
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug
+    cmake --preset native -B "$build" -DVORKAL_WARNINGS_AS_ERRORS="${VORKAL_WARNINGS_AS_ERRORS:-ON}"
 fi
 if grep -q '^VORKAL_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
     echo "memcheck: $build is a sanitizer build; memcheck needs one without" >&2

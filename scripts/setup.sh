@@ -11,9 +11,13 @@ packages=(cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmar
           mono-mcs mono-runtime help2man zsh)
 packages+=("$@")
 
+# One query for all of them: what is installed, of those named.
+# (dpkg-query fails when one of them is unknown to it, and lists the others all the same.)
+installed=" $( (dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true) \
+    | awk '/ install ok installed$/ { printf "%s ", $1 }')"
 missing=()
 for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+    [[ $installed == *" $package "* ]] || missing+=("$package")
 done
 if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"

@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
+cmake --preset bench > /dev/null
 cmake --build build-bench -j "${VORKAL_JOBS:-$(nproc)}" --target vorkalctl VorkalLib > /dev/null
 exec python3 - "${1:-build-bench/tools/vorkalctl}" <<'PY'
 import copy, json, os, re, subprocess, sys, time
