@@ -20,6 +20,7 @@ struct vorkal_profile {
     }
     std::vector<vorkal_setting_result> results; // of the last apply, kept for a call with more room
     bool resultsPending = false;
+    VorkalApi::Profile undo; // what the last apply replaced
 
 private:
     VorkalApi::Profile profile;
@@ -98,15 +99,41 @@ AdapterIdentity IdentityOf(const vorkal_setting& c) {
     return {c.vendor_id, c.device_id, c.revision_id, FromUtf8(c.adapter_name), c.ordinal};
 }
 
+std::int32_t StateOf(VorkalApi::ApplyOutcome outcome);
+
+template <std::size_t N>
+void CopyText(const std::u16string& text, char (&out)[N]) {
+    const std::string utf8 = ToUtf8(text);
+    std::memcpy(out, utf8.data(), std::min(utf8.size(), N - 1));
+}
+
 vorkal_setting_result ResultToC(const VorkalApi::SettingDifference& difference, std::int32_t state,
-                                const std::optional<VorkalApi::SettingValue>& value, std::uint32_t failureCode) {
+                                const std::optional<VorkalApi::SettingValue>& value,
+                                const std::optional<VorkalApi::LoggedFailure>& failure) {
     vorkal_setting_result c{};
     c.size = sizeof c;
     c.state = state;
     c.wanted = ToC(difference.Adapter, difference.TargetId, {difference.Key, difference.Wanted});
     c.has_value = value.has_value();
     c.value = ToC(difference.Adapter, difference.TargetId, {difference.Key, value.value_or(VorkalApi::SettingValue{})});
-    c.failure_code = failureCode;
+    c.expected = ToC(difference.Adapter, difference.TargetId, {difference.Key, VorkalApi::SettingValue{}});
+    if (failure) {
+        c.has_failure = 1;
+        c.failure_code = failure->Code;
+        CopyText(failure->Operation, c.failure_operation);
+        CopyText(failure->Description, c.failure_description);
+    }
+    return c;
+}
+
+vorkal_setting_result ResultToC(const VorkalApi::SettingResult& result) {
+    vorkal_setting_result c = ResultToC(result.Difference, StateOf(result.Outcome), result.Now, result.Failure);
+    if (result.Expected) {
+        c.has_expected = 1;
+        c.expected =
+            ToC(result.Difference.Adapter, result.Difference.TargetId, {result.Difference.Key, *result.Expected});
+    }
+    c.warning_count = static_cast<std::uint32_t>(result.Warnings.size());
     return c;
 }
 
@@ -120,6 +147,8 @@ std::int32_t StateOf(VorkalApi::DifferenceKind kind) {
             return VORKAL_SETTING_ADAPTER_NOT_PRESENT;
         case VorkalApi::DifferenceKind::DisplayNotPresent:
             return VORKAL_SETTING_DISPLAY_NOT_PRESENT;
+        case VorkalApi::DifferenceKind::DisplaysUnknown:
+            return VORKAL_SETTING_DISPLAYS_UNKNOWN;
     }
     return VORKAL_SETTING_DIFFERS;
 }
@@ -130,7 +159,9 @@ std::int32_t StateOf(VorkalApi::ApplyOutcome outcome) {
                                            VORKAL_SETTING_FAILED,
                                            VORKAL_SETTING_NOT_SUPPORTED,
                                            VORKAL_SETTING_ADAPTER_NOT_PRESENT,
-                                           VORKAL_SETTING_DISPLAY_NOT_PRESENT};
+                                           VORKAL_SETTING_DISPLAY_NOT_PRESENT,
+                                           VORKAL_SETTING_NOT_TAKEN,
+                                           VORKAL_SETTING_DISPLAYS_UNKNOWN};
     return kStates[static_cast<std::size_t>(outcome)];
 }
 
@@ -196,7 +227,11 @@ extern "C" vorkal_result vorkal_profile_capture(vorkal_wrapper* wrapper, vorkal_
         if (wrapper == nullptr || profile == nullptr) {
             return VORKAL_ERROR_INVALID_ARGUMENT;
         }
-        profile->Change() = VorkalApi::SettingsProfile::Capture(wrapper->wrapper);
+        std::optional<VorkalApi::Profile> captured = VorkalApi::SettingsProfile::Capture(wrapper->wrapper);
+        if (!captured) {
+            return VORKAL_ERROR_FAILED;
+        }
+        profile->Change() = std::move(*captured);
         return VORKAL_OK;
     });
 }
@@ -268,29 +303,65 @@ extern "C" vorkal_result vorkal_profile_diff(const vorkal_profile* wanted, const
         std::vector<vorkal_setting_result> out;
         for (const VorkalApi::SettingDifference& difference :
              VorkalApi::SettingsProfile::Diff(wanted->Settings(), current->Settings())) {
-            out.push_back(ResultToC(difference, StateOf(difference.Kind), difference.Current, 0));
+            out.push_back(ResultToC(difference, StateOf(difference.Kind), difference.Current, difference.Failure));
         }
         return CopyOut(out, results, capacity, count);
     });
 }
 
+namespace VorkalC {
+namespace {
+
+// Apply and revert: `run` sets `profile`'s settings; its results and undo are kept in `profile`.
+template <class Run>
+vorkal_result ApplyKept(vorkal_wrapper* wrapper, vorkal_profile* profile, vorkal_setting_result* results,
+                        uint32_t capacity, uint32_t* count, Run run) {
+    if (wrapper == nullptr || profile == nullptr || !ValidList(results, capacity, count)) {
+        return VORKAL_ERROR_INVALID_ARGUMENT;
+    }
+    if (!profile->resultsPending) {
+        profile->results.clear();
+        VorkalApi::ApplyReport report = run(wrapper->wrapper, profile->Settings());
+        if (report.InventoryFailure) {
+            *count = 0;
+            return VORKAL_ERROR_FAILED;
+        }
+        for (const VorkalApi::SettingResult& result : report.Results) {
+            profile->results.push_back(ResultToC(result));
+        }
+        profile->undo = std::move(report.Undo);
+    }
+    const vorkal_result copied = CopyOut(profile->results, results, capacity, count);
+    profile->resultsPending = copied == VORKAL_ERROR_NO_ROOM;
+    return copied;
+}
+
+} // namespace
+} // namespace VorkalC
+
 extern "C" vorkal_result vorkal_profile_apply(vorkal_wrapper* wrapper, vorkal_profile* wanted,
                                               vorkal_setting_result* results, uint32_t capacity, uint32_t* count) {
     return Guard("Apply", [&]() -> vorkal_result {
-        if (wrapper == nullptr || wanted == nullptr || !ValidList(results, capacity, count)) {
+        return ApplyKept(wrapper, wanted, results, capacity, count, VorkalApi::SettingsProfile::Apply);
+    });
+}
+
+extern "C" vorkal_result vorkal_profile_revert(vorkal_wrapper* wrapper, vorkal_profile* undo,
+                                               vorkal_setting_result* results, uint32_t capacity, uint32_t* count) {
+    return Guard("Revert", [&]() -> vorkal_result {
+        return ApplyKept(wrapper, undo, results, capacity, count, VorkalApi::SettingsProfile::Revert);
+    });
+}
+
+extern "C" vorkal_result vorkal_profile_undo(const vorkal_profile* applied, vorkal_profile* undo) {
+    return Guard("vorkal_profile_undo", [&]() -> vorkal_result {
+        if (applied == nullptr || undo == nullptr) {
             return VORKAL_ERROR_INVALID_ARGUMENT;
         }
-        if (!wanted->resultsPending) {
-            wanted->results.clear();
-            for (const VorkalApi::SettingResult& result :
-                 VorkalApi::SettingsProfile::Apply(wrapper->wrapper, wanted->Settings())) {
-                wanted->results.push_back(ResultToC(result.Difference, StateOf(result.Outcome), result.Now,
-                                                    result.Failure ? result.Failure->Code : 0));
-            }
-        }
-        const vorkal_result copied = CopyOut(wanted->results, results, capacity, count);
-        wanted->resultsPending = copied == VORKAL_ERROR_NO_ROOM;
-        return copied;
+        VorkalApi::Profile copy = applied->undo;
+        undo->Change() = std::move(copy);
+        undo->results.clear();
+        return VORKAL_OK;
     });
 }
 

@@ -428,12 +428,18 @@ typedef struct vorkal_setting {
 
 enum vorkal_setting_state {
     VORKAL_SETTING_DIFFERS = 0,             /* diff: the current value is another */
-    VORKAL_SETTING_APPLIED = 1,             /* apply: set and read back as wanted */
-    VORKAL_SETTING_ADJUSTED = 2,            /* apply: set, read back otherwise (clamped, the default) */
-    VORKAL_SETTING_FAILED = 3,              /* apply: the set failed; failure_code tells the vendor's code */
+    VORKAL_SETTING_APPLIED = 1,             /* apply: set, read back as expected and as wanted */
+    VORKAL_SETTING_ADJUSTED = 2,            /* apply: set, read back as expected but not as wanted (clamped,
+                                               the vendor's default), or as another value (`value`) */
+    VORKAL_SETTING_FAILED = 3,              /* apply: the operation answered false, one of its set calls
+                                               failed, or the value could not be read back: failure_* */
     VORKAL_SETTING_NOT_SUPPORTED = 4,       /* the matched adapter or display has no such setting */
     VORKAL_SETTING_ADAPTER_NOT_PRESENT = 5, /* nothing was set */
-    VORKAL_SETTING_DISPLAY_NOT_PRESENT = 6  /* nothing was set */
+    VORKAL_SETTING_DISPLAY_NOT_PRESENT = 6, /* nothing was set */
+    VORKAL_SETTING_NOT_TAKEN = 7,           /* apply: set without a failure, read back as before, not as
+                                               expected */
+    VORKAL_SETTING_DISPLAYS_UNKNOWN = 8     /* nothing was set: the adapter's display listing failed
+                                               (failure_*), and did not list the display */
 };
 
 typedef struct vorkal_setting_result {
@@ -442,13 +448,22 @@ typedef struct vorkal_setting_result {
     vorkal_setting wanted;
     int32_t has_value; /* `value` holds the current value (diff) or the one read back (apply) */
     vorkal_setting value;
-    uint32_t failure_code; /* FAILED: the code the library logged, 0 for a range error or none */
+    uint32_t failure_code; /* FAILED, DISPLAYS_UNKNOWN: the code logged, 0 for a range error or none */
+    int32_t has_expected;  /* apply: `expected` holds what the set sends by its operation's rules */
+    vorkal_setting expected;
+    int32_t has_failure;           /* the failure_* fields hold the library's failure */
+    char failure_operation[64];    /* UTF-8, zero-terminated, cut to fit */
+    char failure_description[256]; /* likewise */
+    uint32_t warning_count;        /* failures of preparatory reads and of the display walk, which
+                                      did not make the set fail (logged; not listed here) */
 } vorkal_setting_result;
 
 VORKAL_C_API vorkal_result vorkal_profile_create(vorkal_profile** profile); /* empty */
 VORKAL_C_API void vorkal_profile_destroy(vorkal_profile* profile);          /* null is ignored */
 /* Replaces the profile's settings by every setting the machine answers; takes a fresh
- * inventory, so vorkal_get_displays_info's handles are rebuilt. */
+ * inventory, so vorkal_get_displays_info's handles are rebuilt. VORKAL_ERROR_FAILED when the
+ * adapter listing failed (vorkal_last_error; the profile is left as it was); a machine with no
+ * adapter gives an empty profile. */
 VORKAL_C_API vorkal_result vorkal_profile_capture(vorkal_wrapper* wrapper, vorkal_profile* profile);
 /* The profile's settings (see Lists above; the list is the profile's, so no call enumerates). */
 VORKAL_C_API vorkal_result vorkal_profile_settings(const vorkal_profile* profile, vorkal_setting* settings,
@@ -457,15 +472,26 @@ VORKAL_C_API vorkal_result vorkal_profile_settings(const vorkal_profile* profile
  * vorkal_profile_apply kept. An adapter_name without its zero is INVALID_ARGUMENT. */
 VORKAL_C_API vorkal_result vorkal_profile_add(vorkal_profile* profile, const vorkal_setting* setting);
 /* The settings of `wanted` that `current` lacks or holds otherwise (state DIFFERS or one of the
- * NOT_* states; `value` the current value). */
+ * NOT_* states or DISPLAYS_UNKNOWN; `value` the current value). */
 VORKAL_C_API vorkal_result vorkal_profile_diff(const vorkal_profile* wanted, const vorkal_profile* current,
                                                vorkal_setting_result* results, uint32_t capacity, uint32_t* count);
 /* Captures the machine, sets only what differs from `wanted` and reads each back: one result per
- * difference. The results are kept in `wanted`: a call without room answers NO_ROOM and the next
- * call with room copies them without applying again, unless `wanted` changed in between
- * (vorkal_profile_add, vorkal_profile_capture): then it applies the profile as it is now. */
+ * difference, judged as the library judges every set. The results are kept in `wanted`: a call
+ * without room answers NO_ROOM and the next call with room copies them without applying again,
+ * unless `wanted` changed in between (vorkal_profile_add, vorkal_profile_capture): then it applies
+ * the profile as it is now. VORKAL_ERROR_FAILED, with nothing set, when the capture's adapter
+ * listing failed (vorkal_last_error). What the apply replaced is kept in `wanted` as well
+ * (vorkal_profile_undo). */
 VORKAL_C_API vorkal_result vorkal_profile_apply(vorkal_wrapper* wrapper, vorkal_profile* wanted,
                                                 vorkal_setting_result* results, uint32_t capacity, uint32_t* count);
+/* Replaces the settings of `undo` by the values the last apply (or revert) of `applied` replaced,
+ * as the capture before it read them, in the order they were set; empty before any. */
+VORKAL_C_API vorkal_result vorkal_profile_undo(const vorkal_profile* applied, vorkal_profile* undo);
+/* Sets back the values of `undo` (a vorkal_profile_undo) in the reverse of their order, each only
+ * when the machine holds it otherwise now, each with its own result; kept in `undo` as apply keeps
+ * its results, with VORKAL_ERROR_FAILED as apply. */
+VORKAL_C_API vorkal_result vorkal_profile_revert(vorkal_wrapper* wrapper, vorkal_profile* undo,
+                                                 vorkal_setting_result* results, uint32_t capacity, uint32_t* count);
 
 /* ---- Profile files (the profile library, VorkalProfile) ------------------------------------ */
 

@@ -52,6 +52,8 @@ set(VORKAL_INTERNAL_HEADERS
     vendor/Loader.h
     shared/LogFilePath.h
     shared/FailureLine.h
+    shared/FailureCollector.h
+    power/DpstLevel.h
     video/FeatureExchange.h
     wrapper/Operations.h)
 set(VORKAL_PUBLIC_HEADERS)

@@ -1,5 +1,6 @@
 // Display power saving: read the state of the first DPST display that answers, or change one
 // aspect of it by writing back that display's current record with the aspect changed.
+#include "power/DpstLevel.h"
 #include "shared/FailureMessage.h"
 #include "wrapper/DisplayDetails.h"
 #include "wrapper/Records.h"
@@ -16,19 +17,6 @@ constexpr std::uint32_t kEpsm = 16;
 
 bool Has(std::uint32_t features, std::uint32_t bit) {
     return (features & bit) != 0;
-}
-
-// The caller's full 32-bit level moved into the display's range, then narrowed: narrowing
-// first would wrap 256 to 0 and 300 to 44. Above the maximum wins over below the minimum when
-// a display reports a range upside down.
-std::uint8_t ClampedLevel(std::uint32_t level, std::uint8_t minLevel, std::uint8_t maxLevel) {
-    if (level > maxLevel) {
-        return maxLevel;
-    }
-    if (level < minLevel) {
-        return minLevel;
-    }
-    return static_cast<std::uint8_t>(level);
 }
 
 void FillRequest(DpstSettingRequest& request, const _vkl_power_optimization_settings_t& read) {
@@ -56,7 +44,7 @@ _vkl_power_optimization_settings_t SetRecord(const _vkl_power_optimization_setti
         set.OptimizationEnable = VendorByte(request.DpstEnable);
     }
     if (request.RequestType == SetLevel) {
-        set.DpstLevel = ClampedLevel(request.DpstInfo.Level, read.DpstMinLevel, read.DpstMaxLevel);
+        set.DpstLevel = ClampedDpstLevel(request.DpstInfo.Level, read.DpstMinLevel, read.DpstMaxLevel);
     }
     // Only EPSM goes back among the enabled sub-features; no mode bit is derived and added.
     set.DpstEnabledFeatures = read.DpstEnabledFeatures & kEpsm;

@@ -1,6 +1,7 @@
 #include "shared/FailureMessage.h"
 
 #include "platform/Platform.h"
+#include "shared/FailureCollector.h"
 #include "shared/FailureLine.h"
 #include "shared/Logger.h"
 
@@ -25,6 +26,7 @@ struct ThreadFailureSlot {
 };
 thread_local ThreadFailureSlot lastFailure;
 thread_local std::uint64_t failuresLogged = 0;
+thread_local FailureCollector* innermostCollector = nullptr;
 
 // Keeps the parts of a failure as the thread's last one. When a text cannot be copied the
 // failure is still kept, with the code and without that text: the log line itself is the
@@ -96,8 +98,27 @@ bool ParseFailureLine(std::string_view line, ThreadFailure& parts) {
     return true;
 }
 
+FailureCollector::FailureCollector() noexcept : outer_(innermostCollector) {
+    innermostCollector = this;
+}
+
+FailureCollector::~FailureCollector() {
+    innermostCollector = outer_;
+}
+
+void FailureCollector::KeepInEach(std::u16string_view operation, std::uint32_t code,
+                                  std::u16string_view description) noexcept {
+    for (FailureCollector* collector = innermostCollector; collector != nullptr; collector = collector->outer_) {
+        try {
+            collector->failures_.push_back({std::u16string(operation), code, std::u16string(description)});
+        } catch (...) { // NOLINT(bugprone-empty-catch): left out, as FailureCollector.h says
+        }
+    }
+}
+
 void LogFailure(std::u16string_view operation, std::uint32_t code, std::u16string_view description) {
     KeepLastFailure(operation, code, description);
+    FailureCollector::KeepInEach(operation, code, description);
     Logger::Instance().Error(FailureMessage(operation, code, description));
 }
 

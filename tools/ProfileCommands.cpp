@@ -1,21 +1,32 @@
 // vorkalctl save, diff, apply: a machine's settings kept in a profile document
 // (profile/ProfileDocument.h) and brought back. save captures every setting the machine answers;
 // diff lists what differs from a profile; apply shows the differences, sets only those, and
-// shows a result per setting: exit status 1 when any set failed. --dry-run makes no set call.
+// shows a result per setting, as the library judges it: exit status 1 when any set failed or
+// was not taken, or the machine's displays could not be listed; a warning for each value the
+// machine adjusted. A failed adapter listing ends each of them with exit status 1. --dry-run
+// makes no set call.
 #include "tools/ProfileCommands.h"
 
 #include <memory>
 
 #include "platform/Platform.h"
 #include "profile/ProfileDocument.h"
+#include "wrapper/Diagnostics.h"
 #include "tools/Commands.h"
 
 namespace Vorkalctl {
 
 const char* OutcomeText(VorkalApi::ApplyOutcome outcome) {
     static const char* const kTexts[] = {
-        "applied", "adjusted", "failed", "not supported", "adapter not present", "display not present"};
+        "applied",   "adjusted",        "failed", "not supported", "adapter not present", "display not present",
+        "not taken", "displays unknown"};
     return kTexts[static_cast<std::size_t>(outcome)];
+}
+
+bool ResultFails(VorkalApi::ApplyOutcome outcome) {
+    using VorkalApi::ApplyOutcome;
+    return outcome == ApplyOutcome::Failed || outcome == ApplyOutcome::NotTaken ||
+           outcome == ApplyOutcome::DisplaysUnknown;
 }
 
 namespace {
@@ -29,6 +40,7 @@ const char* DifferenceText(VorkalApi::DifferenceKind kind) {
     return kind == DifferenceKind::Differs             ? "differs"
            : kind == DifferenceKind::NotSupported      ? OutcomeText(ApplyOutcome::NotSupported)
            : kind == DifferenceKind::AdapterNotPresent ? OutcomeText(ApplyOutcome::AdapterNotPresent)
+           : kind == DifferenceKind::DisplaysUnknown   ? OutcomeText(ApplyOutcome::DisplaysUnknown)
                                                        : OutcomeText(ApplyOutcome::DisplayNotPresent);
 }
 
@@ -76,40 +88,111 @@ Cell FailureCell(const std::optional<VorkalApi::LoggedFailure>& failure) {
     return Cell::Json(FailureJson(*failure), Failure::Logged({}, *failure).text);
 }
 
-// Ends apply with the first failed setting, after the results are shown.
+// Ends the command with the failure of the library's adapter listing.
+[[noreturn]] void FailListing(const std::optional<VorkalApi::LoggedFailure>& logged) {
+    Failure failure = logged ? Failure::Logged({}, *logged) : Failure{};
+    failure.status = kExitLibraryFailure;
+    failure.text = "cannot list the machine's adapters: " +
+                   (logged ? failure.text : std::string("the listing failed without a reason logged"));
+    throw CommandError(std::move(failure));
+}
+
+// The machine's settings, or the command's end when its adapters cannot be listed.
+VorkalApi::Profile CaptureOrFail(Session& session) {
+    VorkalApi::Diagnostics::ClearLastFailure();
+    std::optional<VorkalApi::Profile> profile = SettingsProfile::Capture(session.wrapper);
+    if (!profile) {
+        FailListing(VorkalApi::Diagnostics::LastFailure());
+    }
+    return std::move(*profile);
+}
+
+std::string Where(const VorkalApi::SettingDifference& difference) {
+    return VorkalProfile::SettingName(difference.Key) +
+           (difference.TargetId ? " of display " + std::to_string(*difference.TargetId) : "");
+}
+
+std::string ValueText(const VorkalApi::SettingKey& key, const std::optional<VorkalApi::SettingValue>& value) {
+    return ValueCell(key, value).text();
+}
+
+// Ends the command with the first setting that failed, after the results are shown.
 [[noreturn]] void FailWithFirst(const std::vector<VorkalApi::SettingResult>& results) {
     std::size_t failed = 0;
     const VorkalApi::SettingResult* first = nullptr;
     for (const VorkalApi::SettingResult& result : results) {
-        if (result.Outcome == ApplyOutcome::Failed) {
+        if (ResultFails(result.Outcome)) {
             first = first != nullptr ? first : &result;
             ++failed;
         }
     }
     Failure failure = first->Failure ? Failure::Logged({}, *first->Failure) : Failure{};
     failure.status = kExitLibraryFailure;
+    std::string why;
+    if (first->Outcome == ApplyOutcome::NotTaken) {
+        why = "the set was not taken: it reads back " + ValueText(first->Difference.Key, first->Now) +
+              " as before, not " + ValueText(first->Difference.Key, first->Expected);
+    } else if (first->Outcome == ApplyOutcome::DisplaysUnknown) {
+        why = "the adapter's displays could not be listed" + (first->Failure ? ": " + failure.text : std::string());
+    } else {
+        why = first->Failure ? failure.text : "the set failed without a reason logged";
+    }
     failure.text = std::to_string(failed) + " of the profile's settings failed; the first, " +
-                   VorkalProfile::SettingName(first->Difference.Key) +
-                   (first->Difference.TargetId ? " of display " + std::to_string(*first->Difference.TargetId) : "") +
-                   ": " + (first->Failure ? failure.text : "the set failed without a reason logged");
+                   Where(first->Difference) + ": " + why;
     throw CommandError(std::move(failure));
 }
 
-// One line per result; true when any set failed.
-bool AddResults(Document& document, const std::vector<VorkalApi::SettingResult>& results) {
-    Table table(WithWhere({{"Wanted", "Wanted"}, {"Now", "Now"}, {"Result", "Result"}, {"Failure", "Failure"}}));
+Cell WarningsCell(const std::vector<VorkalApi::LoggedFailure>& warnings) {
+    nlohmann::ordered_json json = nlohmann::ordered_json::array();
+    std::string text;
+    for (const VorkalApi::LoggedFailure& warning : warnings) {
+        json.push_back(FailureJson(warning));
+        text += (text.empty() ? "" : "; ") + Failure::Logged({}, warning).text;
+    }
+    return Cell::Json(std::move(json), text.empty() ? "-" : text);
+}
+
+// One line per result, and a warning for each value the machine adjusted; true when any
+// setting fails the command.
+bool AddResults(Document& document, const std::string& key, const std::vector<VorkalApi::SettingResult>& results) {
+    Table table(WithWhere({{"Wanted", "Wanted"},
+                           {"Expected", "Expected"},
+                           {"Now", "Now"},
+                           {"Result", "Result"},
+                           {"Failure", "Failure"},
+                           {"Warnings", "Warnings"}}));
     bool failed = false;
     for (const VorkalApi::SettingResult& result : results) {
         std::vector<Cell> row = WhereCells(result.Difference);
         row.push_back(ValueCell(result.Difference.Key, result.Difference.Wanted));
+        row.push_back(ValueCell(result.Difference.Key, result.Expected));
         row.push_back(ValueCell(result.Difference.Key, result.Now));
         row.push_back(Cell::Text(OutcomeText(result.Outcome)));
         row.push_back(FailureCell(result.Failure));
+        row.push_back(WarningsCell(result.Warnings));
         table.AddRow(std::move(row));
-        failed = failed || result.Outcome == ApplyOutcome::Failed;
+        failed = failed || ResultFails(result.Outcome);
+        if (result.Outcome == ApplyOutcome::Adjusted) {
+            Warn(Where(result.Difference) + " of " + VorkalProfile::AdapterText(result.Difference.Adapter) +
+                 ": adjusted to " + ValueText(result.Difference.Key, result.Now) + " (wanted " +
+                 ValueText(result.Difference.Key, result.Difference.Wanted) + ")");
+        }
     }
-    document.Add("Results", std::move(table));
+    document.Add(key, std::move(table));
     return failed;
+}
+
+// The displays of an adapter whose listing failed make diff fail, after the differences.
+void FailOnUnknownDisplays(const std::vector<VorkalApi::SettingDifference>& differences) {
+    for (const VorkalApi::SettingDifference& difference : differences) {
+        if (difference.Kind == VorkalApi::DifferenceKind::DisplaysUnknown) {
+            Failure failure = difference.Failure ? Failure::Logged({}, *difference.Failure) : Failure{};
+            failure.status = kExitLibraryFailure;
+            failure.text = Where(difference) + ": the adapter's displays could not be listed" +
+                           (difference.Failure ? ": " + failure.text : std::string());
+            throw CommandError(std::move(failure));
+        }
+    }
 }
 
 void RegisterProfileCommands(Commands& commands) {
@@ -117,7 +200,7 @@ void RegisterProfileCommands(Commands& commands) {
     CLI::App* save = commands.Add(
         "save", "Capture every setting the machine answers into a profile document",
         [saveFile](Session& session, Document& document) {
-            VorkalApi::Profile profile = SettingsProfile::Capture(session.wrapper);
+            VorkalApi::Profile profile = CaptureOrFail(session);
             for (const std::string& line : VorkalProfile::LeaveOutNotFinite(profile)) {
                 Warn(line);
             }
@@ -154,13 +237,15 @@ void RegisterProfileCommands(Commands& commands) {
         ->required();
 
     auto diffFile = std::make_shared<std::string>();
-    CLI::App* diff = commands.Add(
-        "diff", "List the settings of a profile that the machine holds otherwise",
-        [diffFile](Session& session, Document& document) {
-            const VorkalApi::Profile wanted = ReadProfile(*diffFile);
-            AddDifferences(document, SettingsProfile::Diff(wanted, SettingsProfile::Capture(session.wrapper)));
-            return kExitSuccess;
-        });
+    CLI::App* diff = commands.Add("diff", "List the settings of a profile that the machine holds otherwise",
+                                  [diffFile](Session& session, Document& document) {
+                                      const VorkalApi::Profile wanted = ReadProfile(*diffFile);
+                                      const std::vector<VorkalApi::SettingDifference> differences =
+                                          SettingsProfile::Diff(wanted, CaptureOrFail(session));
+                                      AddDifferences(document, differences);
+                                      FailOnUnknownDisplays(differences);
+                                      return kExitSuccess;
+                                  });
     diff->add_option("profile", *diffFile, "The profile file")->required();
 
     struct ApplyOptions {
@@ -168,20 +253,26 @@ void RegisterProfileCommands(Commands& commands) {
         bool dryRun = false;
     };
     auto applyOptions = std::make_shared<ApplyOptions>();
-    CLI::App* apply = commands.Add(
-        "apply", "Show what differs from a profile, set it, and show the result per setting",
-        [applyOptions](Session& session, Document& document) {
-            const VorkalApi::Profile wanted = ReadProfile(applyOptions->file);
-            AddDifferences(document, SettingsProfile::Diff(wanted, SettingsProfile::Capture(session.wrapper)));
-            if (applyOptions->dryRun) {
-                return kExitSuccess;
-            }
-            const std::vector<VorkalApi::SettingResult> results = SettingsProfile::Apply(session.wrapper, wanted);
-            if (AddResults(document, results)) {
-                FailWithFirst(results);
-            }
-            return kExitSuccess;
-        });
+    CLI::App* apply = commands.Add("apply", "Show what differs from a profile, set it, and show the result per setting",
+                                   [applyOptions](Session& session, Document& document) {
+                                       const VorkalApi::Profile wanted = ReadProfile(applyOptions->file);
+                                       const std::vector<VorkalApi::SettingDifference> differences =
+                                           SettingsProfile::Diff(wanted, CaptureOrFail(session));
+                                       AddDifferences(document, differences);
+                                       if (applyOptions->dryRun) {
+                                           FailOnUnknownDisplays(differences);
+                                           return kExitSuccess;
+                                       }
+                                       const VorkalApi::ApplyReport report =
+                                           SettingsProfile::Apply(session.wrapper, wanted);
+                                       if (report.InventoryFailure) {
+                                           FailListing(report.InventoryFailure);
+                                       }
+                                       if (AddResults(document, "Results", report.Results)) {
+                                           FailWithFirst(report.Results);
+                                       }
+                                       return kExitSuccess;
+                                   });
     apply->add_option("profile", applyOptions->file, "The profile file")->required();
     apply->add_flag("--dry-run", applyOptions->dryRun, "Show the differences only; set nothing");
 }

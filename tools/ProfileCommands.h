@@ -15,8 +15,13 @@ VorkalApi::Profile ReadProfile(const std::string& path);
 // Replaces the file whole, or leaves it as it was and throws UsageError (WriteOutputFile).
 void WriteProfile(const std::string& path, const VorkalApi::Profile& profile);
 
-// "applied", "adjusted", "failed", "not supported", "adapter not present", "display not present".
+// "applied", "adjusted", "failed", "not supported", "adapter not present", "display not present",
+// "not taken", "displays unknown".
 const char* OutcomeText(VorkalApi::ApplyOutcome outcome);
+
+// Whether a setting of that outcome fails apply and watch --apply (exit status 1): the set
+// failed, was not taken, or is for a display the adapter could not list.
+bool ResultFails(VorkalApi::ApplyOutcome outcome);
 
 // A failure the library logged for a setting, as a result shows it: {"Operation", "Code",
 // "Description"}.

@@ -100,11 +100,12 @@ bool Skipped(VorkalApi::ApplyOutcome outcome) {
            outcome == VorkalApi::ApplyOutcome::DisplayNotPresent;
 }
 
-// "setting applied" (applied or adjusted), "setting failed" with the library's failure, or
-// "setting skipped" with the reason nothing was sent.
+// "setting applied" (applied or adjusted), "setting failed" (failed, not taken, or on a display
+// the adapter could not list) with the library's failure, or "setting skipped" with the reason
+// nothing was sent.
 WatchLine ResultLine(const VorkalApi::SettingResult& result) {
     const VorkalApi::SettingDifference& difference = result.Difference;
-    const bool failed = result.Outcome == VorkalApi::ApplyOutcome::Failed;
+    const bool failed = ResultFails(result.Outcome);
     const std::string change = failed                    ? "setting failed"
                                : Skipped(result.Outcome) ? "setting skipped"
                                                          : "setting applied";
@@ -121,7 +122,10 @@ WatchLine ResultLine(const VorkalApi::SettingResult& result) {
     std::string detail = outcome;
     if (failed) {
         line["Failure"] = result.Failure ? FailureJson(*result.Failure) : nlohmann::ordered_json(nullptr);
-        detail = result.Failure ? Failure::Logged({}, *result.Failure).text : "the set failed without a reason logged";
+        detail = result.Failure ? Failure::Logged({}, *result.Failure).text
+                 : result.Outcome == VorkalApi::ApplyOutcome::NotTaken
+                     ? std::string("the set was not taken")
+                     : std::string("the set failed without a reason logged");
     } else if (Skipped(result.Outcome)) {
         line["Reason"] = outcome;
     }
@@ -191,9 +195,9 @@ int Watch(Session& session, const WatchOptions& options) {
         if (named) {
             // Apply takes an inventory of its own; the next poll still compares with this one.
             for (const VorkalApi::SettingResult& result :
-                 VorkalApi::SettingsProfile::Apply(session.wrapper, *profile)) {
+                 VorkalApi::SettingsProfile::Apply(session.wrapper, *profile).Results) {
                 print(ResultLine(result));
-                if (result.Outcome == VorkalApi::ApplyOutcome::Failed) {
+                if (ResultFails(result.Outcome)) {
                     status = kExitLibraryFailure;
                 }
             }

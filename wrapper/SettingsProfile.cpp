@@ -1,7 +1,13 @@
 #include "wrapper/SettingsProfile.h"
 
+#include <algorithm>
 #include <bit>
 #include <initializer_list>
+
+#include "power/DpstLevel.h"
+#include "shared/FailureCollector.h"
+#include "video/RecordChannels.h"
+#include "wrapper/Inventory.h"
 
 namespace VorkalApi {
 namespace {
@@ -241,7 +247,8 @@ const Setting* MatchSetting(const std::vector<Setting>& settings, const SettingK
 
 void DiffSettings(std::vector<SettingDifference>& differences, const AdapterIdentity& adapter,
                   std::optional<std::uint32_t> targetId, const std::vector<Setting>& wanted,
-                  const std::vector<Setting>* current, DifferenceKind absent) {
+                  const std::vector<Setting>* current, DifferenceKind absent,
+                  const std::optional<LoggedFailure>& failure = std::nullopt) {
     for (const Setting& setting : wanted) {
         const Setting* found = current != nullptr ? MatchSetting(*current, setting.Key) : nullptr;
         if (found != nullptr && SettingsProfile::SameValue(setting.Key, setting.Value, found->Value)) {
@@ -252,9 +259,12 @@ void DiffSettings(std::vector<SettingDifference>& differences, const AdapterIden
                                      targetId,
                                      setting.Key,
                                      setting.Value,
+                                     std::nullopt,
                                      std::nullopt};
         if (found != nullptr) {
             difference.Current = found->Value;
+        } else if (absent == DifferenceKind::DisplaysUnknown) {
+            difference.Failure = failure;
         }
         differences.push_back(std::move(difference));
     }
@@ -262,19 +272,30 @@ void DiffSettings(std::vector<SettingDifference>& differences, const AdapterIden
 
 // ---- Applying one setting -----------------------------------------------------------------
 
+LoggedFailure ToLogged(const Shared::ThreadFailure& failure) {
+    return {failure.operation, failure.code, failure.description};
+}
+
+// Whether the failure is that of a set call of the operation, not of a read before it or of
+// the walk over the displays.
+bool IsSetCallFailure(const LoggedFailure& failure) {
+    const std::u16string& text = failure.Description;
+    return text.starts_with(u"Failed to Set") || text == u"Set error" ||
+           text.starts_with(u"Failed: SetOverrideOutputFormat: vklGetSetWireFormat: Set");
+}
+
 struct Attempt {
     bool set = false;
-    std::optional<LoggedFailure> failure;
+    std::optional<LoggedFailure> raised; // the video range exception, which logs nothing
 };
 
-// One set call of the setting's operation with the wanted value.
+// One set call of the setting's operation with the value `sent`.
 Attempt SetOnce(Wrapper& wrapper, std::uint32_t adapterIndex, std::uint32_t targetId, const SettingKey& key,
-                const SettingValue& wanted) {
-    Diagnostics::ClearLastFailure();
+                const SettingValue& sent) {
     Attempt attempt;
     switch (key.Kind) {
         case SettingKind::PowerFeature: {
-            PowerSettingsRequest request{true, key.Feature, key.Source, key.Plan, wanted.Enable};
+            PowerSettingsRequest request{true, key.Feature, key.Source, key.Plan, sent.Enable};
             attempt.set = wrapper.GetSetPowerOptimizationSetting(adapterIndex, request);
             break;
         }
@@ -287,53 +308,45 @@ Attempt SetOnce(Wrapper& wrapper, std::uint32_t adapterIndex, std::uint32_t targ
                                                                        : SetEpsm;
             request.PowerPlan = key.Plan;
             request.PowerSource = key.Source;
-            request.DpstEnable = wanted.Enable;
-            request.DpstInfo.EpsmEnable = wanted.Enable;
-            request.DpstInfo.Level = wanted.Level;
+            request.DpstEnable = sent.Enable;
+            request.DpstInfo.EpsmEnable = sent.Enable;
+            request.DpstInfo.Level = sent.Level;
             attempt.set = wrapper.GetSetDpst(adapterIndex, request);
             break;
         }
         case SettingKind::Lace: {
-            LaceSettingRequest request{true, wanted.Enable};
+            LaceSettingRequest request{true, sent.Enable};
             attempt.set = wrapper.GetSetLace(adapterIndex, request);
             break;
         }
         case SettingKind::Video: {
-            VideoSettingsRequest request = wanted.Video;
+            VideoSettingsRequest request = sent.Video;
             request.IsSet = true;
             request.Setting = key.VideoFeature;
             try {
                 attempt.set = wrapper.GetSetVideoSetting(adapterIndex, request);
             } catch (const VideoRangeException& e) {
                 const std::string what = e.what();
-                attempt.failure = LoggedFailure{u"GetSetVideoSetting", 0, std::u16string(what.begin(), what.end())};
-                return attempt;
+                attempt.raised = LoggedFailure{u"GetSetVideoSetting", 0, std::u16string(what.begin(), what.end())};
             }
             break;
         }
         case SettingKind::Scaling: {
-            DisplayScalingValues request = wanted.Scaling;
+            DisplayScalingValues request = sent.Scaling;
             attempt.set = wrapper.SetCurrentScaling(adapterIndex, targetId, request);
             break;
         }
         case SettingKind::OutputFormat: {
-            OverrideOutputFormatValues request = wanted.OutputFormat;
+            OverrideOutputFormatValues request = sent.OutputFormat;
             attempt.set = wrapper.SetOverrideOutputFormat(adapterIndex, targetId, request);
             break;
         }
     }
-    if (!attempt.set) {
-        attempt.failure = Diagnostics::LastFailure();
-    }
     return attempt;
 }
 
-// Sets the setting from `current` to `wanted` in the steps its operation needs; fills the
-// outcome, the value read back and the failure.
-void ApplyOne(Wrapper& wrapper, std::uint32_t adapterIndex, std::uint32_t targetId, const SettingValue& current,
-              SettingResult& result) {
-    const SettingKey& key = result.Difference.Key;
-    const SettingValue& wanted = result.Difference.Wanted;
+// The set calls that take the setting from `current` to `wanted`, in its operation's order.
+std::vector<SettingValue> Steps(const SettingKey& key, const SettingValue& current, const SettingValue& wanted) {
     std::vector<SettingValue> steps;
     if (key.Kind == SettingKind::OutputFormat &&
         wanted.OutputFormat.OutputEncoding != current.OutputFormat.OutputEncoding) {
@@ -361,24 +374,46 @@ void ApplyOne(Wrapper& wrapper, std::uint32_t adapterIndex, std::uint32_t target
     } else {
         steps.push_back(wanted);
     }
+    return steps;
+}
 
+// Sets the setting from `current` to `wanted` in the steps its operation needs, reads it back
+// and judges the result.
+void ApplyOne(Wrapper& wrapper, std::uint32_t adapterIndex, std::uint32_t targetId, const SettingValue& current,
+              SettingResult& result) {
+    const SettingKey& key = result.Difference.Key;
+    const SettingValue& wanted = result.Difference.Wanted;
+    const Shared::FailureCollector collector;
+    std::vector<LoggedFailure> raised;
+    bool answered = true;
+    SettingValue state = current;
+    SettingValue expected = current;
     std::optional<SettingValue> now = current;
-    for (std::size_t i = 0; i < steps.size(); ++i) {
+    const std::vector<SettingValue> steps = Steps(key, current, wanted);
+    for (std::size_t i = 0; i < steps.size() && answered; ++i) {
         if (i > 0 && now && SettingsProfile::SameValue(key, *now, wanted)) {
             break; // the first step already gave what was wanted
         }
+        expected = SettingsProfile::Expected(wrapper, adapterIndex, key, state, steps[i]);
         const Attempt attempt = SetOnce(wrapper, adapterIndex, targetId, key, steps[i]);
-        now = Read(wrapper, adapterIndex, targetId, key);
-        if (!attempt.set) {
-            result.Outcome = ApplyOutcome::Failed;
-            result.Failure = attempt.failure;
-            result.Now = now;
-            return;
+        answered = attempt.set;
+        if (attempt.raised) {
+            raised.push_back(*attempt.raised);
         }
+        now = Read(wrapper, adapterIndex, targetId, key);
+        state = now.value_or(expected);
     }
+    std::vector<LoggedFailure> logged;
+    for (const Shared::ThreadFailure& failure : collector.Failures()) {
+        logged.push_back(ToLogged(failure));
+    }
+    logged.insert(logged.end(), raised.begin(), raised.end());
+    Judgement judgement = SettingsProfile::Judge(key, answered, logged, current, wanted, expected, now);
+    result.Outcome = judgement.Outcome;
+    result.Failure = std::move(judgement.Failure);
+    result.Warnings = std::move(judgement.Warnings);
     result.Now = now;
-    result.Outcome =
-        now && SettingsProfile::SameValue(key, *now, wanted) ? ApplyOutcome::Applied : ApplyOutcome::Adjusted;
+    result.Expected = expected;
 }
 
 ApplyOutcome OutcomeOf(DifferenceKind kind) {
@@ -389,10 +424,109 @@ ApplyOutcome OutcomeOf(DifferenceKind kind) {
             return ApplyOutcome::AdapterNotPresent;
         case DifferenceKind::DisplayNotPresent:
             return ApplyOutcome::DisplayNotPresent;
+        case DifferenceKind::DisplaysUnknown:
+            return ApplyOutcome::DisplaysUnknown;
         case DifferenceKind::Differs:
             break;
     }
     return ApplyOutcome::Applied;
+}
+
+// The capture of a fresh inventory; its failure when the adapter listing failed.
+struct Captured {
+    std::optional<Profile> profile;
+    std::optional<LoggedFailure> failure;
+};
+
+Captured CaptureMachine(Wrapper& wrapper) {
+    const Inventory inventory = Inventory::Take(wrapper);
+    if (inventory.Failure) {
+        return {std::nullopt, inventory.Failure};
+    }
+    Profile profile;
+    for (const GfxAdapter& adapter : inventory.Adapters) {
+        AdapterProfile captured;
+        captured.Identity = {adapter.VendorId, adapter.DeviceId, adapter.RevisionId, adapter.Name.value_or(u""), 0};
+        for (const AdapterProfile& earlier : profile.Adapters) {
+            captured.Identity.Ordinal += SameIdentity(earlier.Identity, captured.Identity) ? 1 : 0;
+        }
+        captured.AdapterIndex = adapter.AdapterIndex;
+        captured.AdapterId = adapter.AdapterId;
+        if (const LoggedFailure* failure = inventory.DisplaysFailureOf(adapter.AdapterIndex)) {
+            captured.DisplaysFailure = *failure;
+        }
+        captured.Settings = CaptureAdapter(wrapper, adapter.AdapterIndex);
+        for (const GfxDisplay& display : inventory.Displays) {
+            if (display.AdapterIndex != adapter.AdapterIndex) {
+                continue;
+            }
+            DisplayProfile kept{display.TargetId, {}};
+            for (SettingKind kind : {SettingKind::Scaling, SettingKind::OutputFormat}) {
+                Keep(kept.Settings, wrapper, adapter.AdapterIndex, display.TargetId, KeyOf(kind));
+            }
+            captured.Displays.push_back(std::move(kept));
+        }
+        profile.Adapters.push_back(std::move(captured));
+    }
+    return {std::move(profile), std::nullopt};
+}
+
+// Adds the value `before` of a setting of `adapter` (and of the display `targetId`) to `undo`.
+void KeepForUndo(Profile& undo, const AdapterProfile& adapter, std::optional<std::uint32_t> targetId,
+                 const SettingKey& key, const SettingValue& before) {
+    auto kept = std::find_if(undo.Adapters.begin(), undo.Adapters.end(),
+                             [&](const AdapterProfile& a) { return SameIdentity(a.Identity, adapter.Identity); });
+    if (kept == undo.Adapters.end()) {
+        AdapterProfile added;
+        added.Identity = adapter.Identity;
+        added.AdapterIndex = adapter.AdapterIndex;
+        added.AdapterId = adapter.AdapterId;
+        kept = undo.Adapters.insert(undo.Adapters.end(), std::move(added));
+    }
+    std::vector<Setting>* settings = &kept->Settings;
+    if (targetId) {
+        auto display = std::find_if(kept->Displays.begin(), kept->Displays.end(),
+                                    [&](const DisplayProfile& d) { return d.TargetId == *targetId; });
+        if (display == kept->Displays.end()) {
+            display = kept->Displays.insert(kept->Displays.end(), {*targetId, {}});
+        }
+        settings = &display->Settings;
+    }
+    settings->push_back({key, before});
+}
+
+// Captures the machine and sets each difference from `wanted`, in the order `order` leaves them.
+template <class Order>
+ApplyReport ApplyDifferences(Wrapper& wrapper, const Profile& wanted, Order order) {
+    ApplyReport report;
+    Captured current = CaptureMachine(wrapper);
+    if (!current.profile) {
+        report.InventoryFailure = std::move(current.failure);
+        return report;
+    }
+    std::vector<SettingDifference> differences = SettingsProfile::Diff(wanted, *current.profile);
+    order(differences);
+    for (SettingDifference& difference : differences) {
+        SettingResult result{std::move(difference), ApplyOutcome::Applied, std::nullopt,
+                             std::nullopt,          std::nullopt,          {}};
+        if (result.Difference.Kind != DifferenceKind::Differs) {
+            result.Outcome = OutcomeOf(result.Difference.Kind);
+            result.Failure = result.Difference.Failure;
+            report.Results.push_back(std::move(result));
+            continue;
+        }
+        const AdapterProfile* adapter = MatchAdapter(*current.profile, result.Difference.Adapter);
+        ApplyOne(wrapper, adapter->AdapterIndex, result.Difference.TargetId.value_or(0), *result.Difference.Current,
+                 result);
+        KeepForUndo(report.Undo, *adapter, result.Difference.TargetId, result.Difference.Key,
+                    *result.Difference.Current);
+        report.Results.push_back(std::move(result));
+    }
+    return report;
+}
+
+std::uint32_t LowestBit(std::uint32_t bits) {
+    return bits & (~bits + 1);
 }
 
 } // namespace
@@ -420,70 +554,175 @@ bool SettingsProfile::SameValue(const SettingKey& key, const SettingValue& a, co
     return false;
 }
 
-Profile SettingsProfile::Capture(Wrapper& wrapper) {
-    Profile profile;
-    const std::vector<GfxAdapter> adapters = wrapper.GetAdaptersInfo();
-    const std::vector<GfxDisplay> displays = wrapper.GetDisplaysInfo();
-    for (const GfxAdapter& adapter : adapters) {
-        AdapterProfile captured;
-        captured.Identity = {adapter.VendorId, adapter.DeviceId, adapter.RevisionId, adapter.Name.value_or(u""), 0};
-        for (const AdapterProfile& earlier : profile.Adapters) {
-            captured.Identity.Ordinal += SameIdentity(earlier.Identity, captured.Identity) ? 1 : 0;
-        }
-        captured.AdapterIndex = adapter.AdapterIndex;
-        captured.AdapterId = adapter.AdapterId;
-        captured.Settings = CaptureAdapter(wrapper, adapter.AdapterIndex);
-        for (const GfxDisplay& display : displays) {
-            if (display.AdapterIndex != adapter.AdapterIndex) {
-                continue;
-            }
-            DisplayProfile kept{display.TargetId, {}};
-            for (SettingKind kind : {SettingKind::Scaling, SettingKind::OutputFormat}) {
-                Keep(kept.Settings, wrapper, adapter.AdapterIndex, display.TargetId, KeyOf(kind));
-            }
-            captured.Displays.push_back(std::move(kept));
-        }
-        profile.Adapters.push_back(std::move(captured));
-    }
-    return profile;
+std::optional<Profile> SettingsProfile::Capture(Wrapper& wrapper) {
+    return CaptureMachine(wrapper).profile;
 }
 
 std::vector<SettingDifference> SettingsProfile::Diff(const Profile& wanted, const Profile& current) {
     std::vector<SettingDifference> differences;
     for (const AdapterProfile& adapter : wanted.Adapters) {
         const AdapterProfile* matched = MatchAdapter(current, adapter.Identity);
-        const DifferenceKind absent =
-            matched != nullptr ? DifferenceKind::NotSupported : DifferenceKind::AdapterNotPresent;
+        // The power features are the adapter's through its displays: unknown with them.
+        const DifferenceKind absent = matched == nullptr                     ? DifferenceKind::AdapterNotPresent
+                                      : matched->DisplaysFailure.has_value() ? DifferenceKind::DisplaysUnknown
+                                                                             : DifferenceKind::NotSupported;
         DiffSettings(differences, adapter.Identity, std::nullopt, adapter.Settings,
-                     matched != nullptr ? &matched->Settings : nullptr, absent);
+                     matched != nullptr ? &matched->Settings : nullptr, absent,
+                     matched != nullptr ? matched->DisplaysFailure : std::nullopt);
         for (const DisplayProfile& display : adapter.Displays) {
             const DisplayProfile* found = matched != nullptr ? MatchDisplay(*matched, display.TargetId) : nullptr;
+            const bool unknown = found == nullptr && matched != nullptr && matched->DisplaysFailure.has_value();
             DiffSettings(differences, adapter.Identity, display.TargetId, display.Settings,
                          found != nullptr ? &found->Settings : nullptr,
                          found != nullptr     ? DifferenceKind::NotSupported
+                         : unknown            ? DifferenceKind::DisplaysUnknown
                          : matched != nullptr ? DifferenceKind::DisplayNotPresent
-                                              : DifferenceKind::AdapterNotPresent);
+                                              : DifferenceKind::AdapterNotPresent,
+                         unknown ? matched->DisplaysFailure : std::nullopt);
         }
     }
     return differences;
 }
 
-std::vector<SettingResult> SettingsProfile::Apply(Wrapper& wrapper, const Profile& wanted) {
-    const Profile current = Capture(wrapper);
-    std::vector<SettingResult> results;
-    for (SettingDifference& difference : Diff(wanted, current)) {
-        SettingResult result{std::move(difference), ApplyOutcome::Applied, std::nullopt, std::nullopt};
-        if (result.Difference.Kind != DifferenceKind::Differs) {
-            result.Outcome = OutcomeOf(result.Difference.Kind);
-            results.push_back(std::move(result));
-            continue;
+ApplyReport SettingsProfile::Apply(Wrapper& wrapper, const Profile& wanted) {
+    return ApplyDifferences(wrapper, wanted, [](std::vector<SettingDifference>&) {});
+}
+
+ApplyReport SettingsProfile::Revert(Wrapper& wrapper, const Profile& undo) {
+    return ApplyDifferences(wrapper, undo, [](std::vector<SettingDifference>& differences) {
+        std::reverse(differences.begin(), differences.end());
+    });
+}
+
+SettingValue SettingsProfile::Expected(Wrapper& wrapper, std::uint32_t adapterIndex, const SettingKey& key,
+                                       const SettingValue& before, const SettingValue& sent) {
+    SettingValue expected = sent;
+    switch (key.Kind) {
+        case SettingKind::PowerFeature:
+        case SettingKind::DpstEnable:
+        case SettingKind::DpstEpsm:
+        case SettingKind::Lace:
+            break;
+        case SettingKind::DpstLevel: {
+            DpstSettingRequest range;
+            range.PowerPlan = key.Plan;
+            range.PowerSource = key.Source;
+            if (wrapper.GetSetDpst(adapterIndex, range)) {
+                expected.Level = ClampedDpstLevel(sent.Level, static_cast<std::uint8_t>(range.DpstInfo.MinLevel),
+                                                  static_cast<std::uint8_t>(range.DpstInfo.MaxLevel));
+            }
+            break;
         }
-        const AdapterProfile* adapter = MatchAdapter(current, result.Difference.Adapter);
-        ApplyOne(wrapper, adapter->AdapterIndex, result.Difference.TargetId.value_or(0), *result.Difference.Current,
-                 result);
-        results.push_back(std::move(result));
+        case SettingKind::Video: {
+            const vkl_video_processing_feature_t feature = key.VideoFeature;
+            if (feature != VKL_VIDEO_PROCESSING_FEATURE_NOISE_REDUCTION &&
+                feature != VKL_VIDEO_PROCESSING_FEATURE_ADAPTIVE_CONTRAST_ENHANCEMENT &&
+                feature != VKL_VIDEO_PROCESSING_FEATURE_STANDARD_COLOR_CORRECTION &&
+                feature != VKL_VIDEO_PROCESSING_FEATURE_TOTAL_COLOR_CORRECTION) {
+                break; // sent untested
+            }
+            const std::optional<std::vector<VideoFeatureInfo>> infos =
+                Diagnostics::VideoFeatureRanges(wrapper, adapterIndex);
+            if (!infos) {
+                break;
+            }
+            const auto info = std::find_if(infos->begin(), infos->end(),
+                                           [&](const VideoFeatureInfo& i) { return i.Feature == feature; });
+            if (info == infos->end() || info->Result != 0) {
+                break;
+            }
+            // The ranges come in the order the set tests them, that of the channel tables.
+            const auto ranged = [&](std::size_t i, double value) {
+                return i < info->Ranges.size() && !info->Ranges[i].Contains(value) ? info->Ranges[i].DefaultValue
+                                                                                   : value;
+            };
+            VideoSettingsRequest& video = expected.Video;
+            if (feature == VKL_VIDEO_PROCESSING_FEATURE_NOISE_REDUCTION) {
+                video.NoiseReduction.Level = static_cast<std::uint32_t>(ranged(0, video.NoiseReduction.Level));
+            } else if (feature == VKL_VIDEO_PROCESSING_FEATURE_ADAPTIVE_CONTRAST_ENHANCEMENT) {
+                if (!info->CoexistenceSupported.value_or(false)) {
+                    video.AdaptiveContrastEnhancement.Coexistence = false;
+                }
+            } else if (feature == VKL_VIDEO_PROCESSING_FEATURE_STANDARD_COLOR_CORRECTION) {
+                std::size_t i = 0;
+                for (const auto& channel : VideoChannels::kStandardChannels) {
+                    float& value = video.StandardColorCorrection.*channel.value;
+                    value = static_cast<float>(ranged(i++, value));
+                }
+            } else {
+                std::size_t i = 0;
+                for (const auto& channel : VideoChannels::kTotalChannels) {
+                    std::uint32_t& value = video.TotalColorCorrection.*channel.value;
+                    value = static_cast<std::uint32_t>(ranged(i++, value));
+                }
+            }
+            break;
+        }
+        case SettingKind::Scaling:
+            expected.Scaling.Enable = true;
+            expected.Scaling.HardwareModeSet = false;
+            if (sent.Scaling.ScalingType != ScalingRequestType::Custom) {
+                expected.Scaling.CustomScalingX = 0;
+                expected.Scaling.CustomScalingY = 0;
+            } else if (before.Scaling.ScalingType != ScalingRequestType::Custom) {
+                // The switch to Custom sends its own values, with a mode set.
+                expected.Scaling.CustomScalingX = 100;
+                expected.Scaling.CustomScalingY = 100;
+            }
+            break;
+        case SettingKind::OutputFormat: {
+            OverrideOutputFormatValues& format = expected.OutputFormat;
+            format.SupportedBPC = OverrideOutputBPCValues::None;
+            format.SupportedEncoding = OverrideOutputEncodingValues::None;
+            if (sent.OutputFormat.OutputBPC == OverrideOutputBPCValues::None) {
+                // The encoding's lowest bit decides its model; none of them is model 0.
+                const std::uint32_t bits =
+                    LowestBit(static_cast<std::uint32_t>(sent.OutputFormat.OutputEncoding) & 30u);
+                format.OutputEncoding = bits != 0 ? static_cast<OverrideOutputEncodingValues>(bits)
+                                                  : OverrideOutputEncodingValues::ColorModel0;
+                format.OutputBPC = OverrideOutputBPCValues::None; // the display's pick
+            } else {
+                format.OutputEncoding = before.OutputFormat.OutputEncoding;
+                format.OutputBPC =
+                    static_cast<OverrideOutputBPCValues>(static_cast<std::uint32_t>(sent.OutputFormat.OutputBPC) & 30u);
+            }
+            break;
+        }
     }
-    return results;
+    return expected;
+}
+
+bool SettingsProfile::SameExpected(const SettingKey& key, const SettingValue& expected, const SettingValue& now) {
+    if (key.Kind == SettingKind::OutputFormat && expected.OutputFormat.OutputBPC == OverrideOutputBPCValues::None) {
+        return expected.OutputFormat.OutputEncoding == now.OutputFormat.OutputEncoding;
+    }
+    return SameValue(key, expected, now);
+}
+
+Judgement SettingsProfile::Judge(const SettingKey& key, bool answered, const std::vector<LoggedFailure>& logged,
+                                 const SettingValue& before, const SettingValue& wanted, const SettingValue& expected,
+                                 const std::optional<SettingValue>& now) {
+    Judgement judgement;
+    const auto setCall = std::find_if(logged.begin(), logged.end(), IsSetCallFailure);
+    const auto failure = setCall != logged.end() ? setCall : logged.empty() ? logged.end() : std::prev(logged.end());
+    if (!answered || setCall != logged.end() || !now) {
+        judgement.Outcome = ApplyOutcome::Failed;
+        if (failure != logged.end()) {
+            judgement.Failure = *failure;
+        }
+    } else if (SameValue(key, *now, before) && !SameExpected(key, expected, *now)) {
+        judgement.Outcome = ApplyOutcome::NotTaken;
+    } else if (SameExpected(key, expected, *now) && SameValue(key, *now, wanted)) {
+        judgement.Outcome = ApplyOutcome::Applied;
+    } else {
+        judgement.Outcome = ApplyOutcome::Adjusted;
+    }
+    for (auto at = logged.begin(); at != logged.end(); ++at) {
+        if (!judgement.Failure || at != failure) {
+            judgement.Warnings.push_back(*at);
+        }
+    }
+    return judgement;
 }
 
 } // namespace VorkalApi

@@ -8,9 +8,15 @@
 //
 // Adapters are matched by PCI vendor, device and revision id and name, identical adapters by
 // their order (an adapter id changes across boots); displays by target id within their
-// adapter. What cannot be matched is reported, never applied elsewhere.
+// adapter. What cannot be matched is reported, never applied elsewhere. A failed listing is
+// never taken for absence: a failed adapter listing fails the capture (and sets nothing), and
+// the display settings of an adapter whose display listing failed are reported as unknown.
 //
-// Threads: like Wrapper, the Wrapper passed in is used by the calling thread only.
+// Apply reports what happened to each setting (Judge decides it, for every caller that sets a
+// setting), and keeps what it replaced as a profile, which Revert sets back.
+//
+// Threads: like Wrapper, the Wrapper passed in is used by the calling thread only. The static
+// functions that take no Wrapper may be called from any thread.
 #pragma once
 
 #include <cstddef>
@@ -81,6 +87,9 @@ struct AdapterProfile {
     LUID AdapterId;                 // likewise
     std::vector<Setting> Settings;
     std::vector<DisplayProfile> Displays;
+    // A capture whose display listing of this adapter logged a failure: Displays may lack some
+    // of its displays, so a display missing from them is unknown, not absent.
+    std::optional<LoggedFailure> DisplaysFailure;
 };
 
 struct Profile {
@@ -92,6 +101,9 @@ enum class DifferenceKind : std::uint8_t {
     NotSupported,      // the matched adapter or display has no such setting
     AdapterNotPresent, // no adapter matches the wanted one
     DisplayNotPresent, // the matched adapter has no attached display of that target id
+    DisplaysUnknown,   // the matched adapter's display listing failed (Failure): a display it did not
+                       // list, or an adapter setting it lacks (the power features are the adapter's
+                       // through its displays), is unknown
 };
 
 // One wanted setting that the current profile does not hold as wanted.
@@ -101,32 +113,65 @@ struct SettingDifference {
     std::optional<std::uint32_t> TargetId; // a display's setting: its target id
     SettingKey Key;
     SettingValue Wanted;
-    std::optional<SettingValue> Current; // Differs
+    std::optional<SettingValue> Current;  // Differs
+    std::optional<LoggedFailure> Failure; // DisplaysUnknown: the display listing's failure
 };
 
 enum class ApplyOutcome : std::uint8_t {
-    Applied,           // set, and read back as wanted
-    Adjusted,          // set, but read back otherwise (clamped, or replaced by the vendor's default)
-    Failed,            // the set failed: Failure tells why when the library logged it
+    Applied,           // set, and read back as expected and as wanted
+    Adjusted,          // set, and read back as expected but not as wanted (clamped, the vendor's
+                       // default), or as another value: Now names it
+    Failed,            // the operation answered false or one of its set calls failed: Failure
     NotSupported,      // the matched adapter or display has no such setting
     AdapterNotPresent, // nothing was set
     DisplayNotPresent, // nothing was set
+    NotTaken,          // set without a failure, but read back as before, not as expected
+    DisplaysUnknown,   // nothing was set: the adapter's display listing failed (Failure)
 };
 
 struct SettingResult {
     SettingDifference Difference;
     ApplyOutcome Outcome = ApplyOutcome::Applied;
-    std::optional<SettingValue> Now; // read back after the set, when it could be read
-    // Failed: the last failure the library logged during the set, or for the video range
-    // exception operation "GetSetVideoSetting", code 0 and the exception's message.
+    std::optional<SettingValue> Now;      // read back after the set, when it could be read
+    std::optional<SettingValue> Expected; // what the set sends by its operation's rules
+    // Failed: the set call's failure line when one failed (the first), else the last failure
+    // the library logged during the set (none when it logged none); for the video range
+    // exception operation "GetSetVideoSetting", code 0 and the exception's message. A set that
+    // succeeded but whose read-back failed is Failed with the read's failure. DisplaysUnknown:
+    // the display listing's failure.
     std::optional<LoggedFailure> Failure;
+    // The other failures logged while the setting was set and read back: those of the
+    // operation's preparatory reads and of its walk over the displays, which do not make the
+    // set fail.
+    std::vector<LoggedFailure> Warnings;
+};
+
+// What Apply and Revert did.
+struct ApplyReport {
+    // The adapter listing of the run's own capture failed: nothing was set and Results is empty.
+    std::optional<LoggedFailure> InventoryFailure;
+    std::vector<SettingResult> Results;
+    // The values the run replaced, as the capture before it read them, by the adapters and
+    // displays as the machine has them: one setting for each result that made a set call
+    // (Applied, Adjusted, NotTaken and Failed), in the order they were set.
+    Profile Undo;
+};
+
+// The outcome of one setting's set calls, as Judge decides it.
+struct Judgement {
+    ApplyOutcome Outcome = ApplyOutcome::Applied; // Applied, Adjusted, NotTaken or Failed
+    std::optional<LoggedFailure> Failure;         // Failed: as SettingResult's
+    std::vector<LoggedFailure> Warnings;          // the failures that did not make it fail
 };
 
 class VORKAL_API SettingsProfile final {
 public:
     // Takes a fresh adapter and display inventory through `wrapper` (which rebuilds its handle
-    // tables) and reads every setting the machine answers. REQUIRES: an open context.
-    static Profile Capture(Wrapper& wrapper);
+    // tables) and reads every setting the machine answers. Nothing when the adapter listing
+    // failed (its failure is the thread's last, Diagnostics::LastFailure); a machine that
+    // answers "no adapter" gives an empty profile. An adapter whose display listing logged a
+    // failure carries it (AdapterProfile::DisplaysFailure). REQUIRES: an open context.
+    static std::optional<Profile> Capture(Wrapper& wrapper);
 
     // The settings of `wanted` that `current` lacks or holds otherwise, in the order of
     // `wanted`; empty when `current` holds every wanted setting as wanted. Settings only
@@ -135,14 +180,57 @@ public:
 
     // Captures the machine, sets only what differs from `wanted`, in each setting's own order of
     // steps (custom scaling in two sets when the type changes to Custom: the switch, then the
-    // values; the output format's encoding before its depth), reads each back, and returns one
-    // result per difference. A second Diff with a new capture then comes out empty, unless the
-    // machine adjusted or refused a value. REQUIRES: an open context.
-    static std::vector<SettingResult> Apply(Wrapper& wrapper, const Profile& wanted);
+    // values; the output format's encoding before its depth), reads each back, and gives one
+    // result per difference, judged by Judge. A second Diff with a new capture then comes out
+    // empty, unless the machine adjusted or refused a value. When the capture's adapter listing
+    // fails nothing is set and the report carries that failure. REQUIRES: an open context.
+    static ApplyReport Apply(Wrapper& wrapper, const Profile& wanted);
+
+    // Sets back the values of `undo` (an ApplyReport's Undo) in the reverse of their order, each
+    // only when the machine holds it otherwise now, each with its own result; the report's Undo
+    // holds what the revert replaced in turn. REQUIRES: an open context.
+    static ApplyReport Revert(Wrapper& wrapper, const Profile& undo);
+
+    // What one set call of the setting's operation with `sent` leaves, by the operation's rules,
+    // on the adapter at `adapterIndex` whose value is `before`: a DPST level is the one sent
+    // moved into the level range the display reports, as GetSetDpst moves it; a noise reduction level
+    // and a colour correction value outside the vendor's range are that range's default;
+    // adaptive contrast's coexistence is false where the adapter does not support it; scaling
+    // is always enabled, a switch to Custom from another type brings 100 x 100, and other types
+    // carry no custom values; an output format's depth goes without bit 1 and keeps the
+    // encoding, or, with the depth None, the encoding's lowest bit (none: model 0) comes with a
+    // depth the display picks, which no read tells beforehand: the expected depth is then None,
+    // and SameExpected compares the encoding only. Reads the ranges as the set reads them (a
+    // read's failure is logged as the operations log it); where they cannot be read, the value
+    // is the one sent.
+    static SettingValue Expected(Wrapper& wrapper, std::uint32_t adapterIndex, const SettingKey& key,
+                                 const SettingValue& before, const SettingValue& sent);
+
+    // The one judge of a setting's set: `answered`, whether every set call of the operation
+    // answered true; `logged`, every failure the library logged from the first set call to the
+    // end of the read-back, in order; `before`, the value read before; `now`, the value read
+    // back (none when the read failed).
+    //  - Failed: the operation answered false, or it logged a failure of one of its own set
+    //    calls (a description that begins "Failed to Set" or "Failed: SetOverrideOutputFormat:
+    //    vklGetSetWireFormat: Set", or is "Set error"; GetSetPowerOptimizationSetting acts on
+    //    every display and fails when any display's set does); or the value cannot be read back.
+    //    Failure: that set call's line, else the last line logged.
+    //  - NotTaken: read back as before, and not as expected.
+    //  - Applied: read back as expected and as wanted.
+    //  - Adjusted: read back as expected but not as wanted, or as another value.
+    // Every logged failure that is not the Failure is a warning: preparatory reads and the walk
+    // over the displays log lines that do not make the set fail.
+    static Judgement Judge(const SettingKey& key, bool answered, const std::vector<LoggedFailure>& logged,
+                           const SettingValue& before, const SettingValue& wanted, const SettingValue& expected,
+                           const std::optional<SettingValue>& now);
 
     // Whether two values of a setting of that key are the same setting (the members its kind
     // names; floats by their bits, so a NaN equals itself).
     static bool SameValue(const SettingKey& key, const SettingValue& a, const SettingValue& b);
+
+    // Whether `now` is what Expected gave: SameValue, except that for an output format whose
+    // expected depth is None only the encoding is compared.
+    static bool SameExpected(const SettingKey& key, const SettingValue& expected, const SettingValue& now);
 };
 
 } // namespace VorkalApi

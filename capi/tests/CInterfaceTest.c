@@ -823,6 +823,8 @@ static int extensions(const char* simulator, const char* file) {
     vorkal_profile* wanted = NULL;
     vorkal_topology_watch* watch = NULL;
     vorkal_setting scaling;
+    char text[64];
+    uint32_t needed = 0;
     uint32_t count = 0;
     uint32_t i;
     int found = 0;
@@ -886,10 +888,23 @@ static int extensions(const char* simulator, const char* file) {
     CHECK_RESULT(vorkal_topology_watch_poll(watch, changes, 8, &count), VORKAL_OK);
     CHECK(count == 0);
 
+    /* A closed wrapper's adapter listing fails: the capture fails (the profile kept as it was) and
+     * the apply sets nothing, each with the listing's failure; once both answered OK, with an empty
+     * profile and every setting "adapter not present". */
+    CHECK_RESULT(vorkal_wrapper_close(wrapper), VORKAL_OK);
+    CHECK_RESULT(vorkal_profile_capture(wrapper, captured), VORKAL_ERROR_FAILED);
+    CHECK_RESULT(vorkal_last_error_operation(text, sizeof text, &needed), VORKAL_OK);
+    CHECK(strcmp(text, "GetAdaptersInfo") == 0);
+    CHECK_RESULT(vorkal_profile_settings(captured, NULL, 0, &count), VORKAL_ERROR_NO_ROOM);
+    CHECK_RESULT(vorkal_profile_apply(wrapper, wanted, results, 8, &count), VORKAL_ERROR_FAILED);
+    CHECK(count == 0);
+    CHECK_RESULT(vorkal_last_error_operation(text, sizeof text, &needed), VORKAL_OK);
+    CHECK(strcmp(text, "GetAdaptersInfo") == 0);
+
     vorkal_topology_watch_destroy(watch);
     vorkal_profile_destroy(wanted);
     vorkal_profile_destroy(captured);
-    close_session(wrapper);
+    vorkal_wrapper_destroy(wrapper);
     return failures == 0 ? 0 : 1;
 }
 

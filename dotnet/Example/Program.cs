@@ -67,6 +67,34 @@ static class Program
             Check(wrapper.Video(a, new Vorkal.Native.VideoSettingsRequest { Setting = (int)VideoFeature.Sharpness }).Sharpness.Value == 7,
                   "sharpness 7 after the change");
 
+            // A profile of one changed setting: applied, judged, and taken back.
+            using (var captured = Profile.Capture(wrapper))
+            {
+                Vorkal.Native.SettingRecord sharpness = default(Vorkal.Native.SettingRecord);
+                foreach (var setting in captured.Settings)
+                    if (sharpness.Size == 0 && setting.Kind == (int)SettingKind.Video && setting.VideoFeature == (int)VideoFeature.Sharpness)
+                        sharpness = setting; // the first adapter's
+                Check(sharpness.Size != 0, "the capture holds sharpness");
+                var changed = sharpness;
+                changed.Video.Sharpness.Value = sharpness.Video.Sharpness.Value + 3;
+                using (var wanted = new Profile(new[] { changed }))
+                {
+                    var results = wanted.Apply(wrapper);
+                    Check(results.Count == 1 && results[0].State == SettingState.Applied, "the change is applied");
+                    Check(results.Count == 1 && results[0].Expected.HasValue &&
+                          results[0].Expected.Value.Video.Sharpness.Value == changed.Video.Sharpness.Value, "the expected value is the one sent");
+                    using (var undo = wanted.Undo())
+                    {
+                        Check(undo.Settings.Count == 1 && undo.Settings[0].Video.Sharpness.Value == sharpness.Video.Sharpness.Value,
+                              "the undo holds the value replaced");
+                        var reverted = undo.Revert(wrapper);
+                        Check(reverted.Count == 1 && reverted[0].State == SettingState.Applied, "the revert is applied");
+                    }
+                }
+                Check(wrapper.Video(a, new Vorkal.Native.VideoSettingsRequest { Setting = (int)VideoFeature.Sharpness }).Sharpness.Value ==
+                      sharpness.Video.Sharpness.Value, "sharpness as captured after the revert");
+            }
+
             try
             {
                 wrapper.Dpst(7);
@@ -75,6 +103,17 @@ static class Program
             catch (VorkalException e)
             {
                 Check(e.Result == Result.Failed, "a failed operation is Result.Failed");
+            }
+            // Without a context the adapter listing fails: the capture raises, never an empty profile.
+            wrapper.CloseVorkalLibraryHandle();
+            try
+            {
+                Profile.Capture(wrapper).Dispose();
+                Check(false, "a capture whose adapter listing fails raises");
+            }
+            catch (VorkalException e)
+            {
+                Check(e.Result == Result.Failed && e.Operation == "GetAdaptersInfo", "the capture's failure is the listing's");
             }
         }
         Library.LogInfo("from C#");

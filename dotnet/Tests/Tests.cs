@@ -175,6 +175,7 @@ static class Tests
             { "SetOutputFormat", () => wrapper.SetOutputFormat(a, d, OutputBpc.ColorDepthFlag1) },
             { "ResetOutputFormat", () => wrapper.ResetOutputFormat(a, d) },
             { "Video", () => wrapper.Video(a, new VideoSettingsRequest()) },
+            { "CloseVorkalLibraryHandle", () => wrapper.CloseVorkalLibraryHandle() },
         };
         foreach (var call in disposed)
             Throws<ObjectDisposedException>("disposed Wrapper: " + call.Key, call.Value);

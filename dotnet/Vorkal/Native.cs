@@ -116,6 +116,55 @@ namespace Vorkal.Native
         public SkinToneEnhancementValues SkinToneEnhancement;
     }
 
+    // One setting of a profile with its adapter's identity (vorkal_setting); Create sizes it.
+    [StructLayout(LayoutKind.Sequential)]
+    public struct SettingRecord
+    {
+        public uint Size, VendorId, DeviceId, RevisionId, Ordinal;
+        [MarshalAs(UnmanagedType.ByValArray, SizeConst = 697)] public byte[] AdapterName; // UTF-8, zero-terminated
+        public int HasDisplay; public uint TargetId;
+        public int Kind; public uint Feature; public int PowerPlan, PowerSource, VideoFeature, Enable; public uint Level;
+        public VideoSettingsRequest Video;
+        public DisplayScalingValues Scaling;
+        public OverrideOutputFormatValues OutputFormat;
+
+        public static SettingRecord Create()
+        {
+            var record = new SettingRecord { Size = (uint)Marshal.SizeOf(typeof(SettingRecord)), AdapterName = new byte[697] };
+            record.Video.Size = (uint)Marshal.SizeOf(typeof(VideoSettingsRequest));
+            record.Scaling.Size = (uint)Marshal.SizeOf(typeof(DisplayScalingValues));
+            record.OutputFormat.Size = (uint)Marshal.SizeOf(typeof(OverrideOutputFormatValues));
+            return record;
+        }
+    }
+
+    // A difference or the outcome of its set (vorkal_setting_result).
+    [StructLayout(LayoutKind.Sequential)]
+    public struct SettingResultRecord
+    {
+        public uint Size; public int State;
+        public SettingRecord Wanted;
+        public int HasValue;
+        public SettingRecord Value;
+        public uint FailureCode;
+        public int HasExpected;
+        public SettingRecord Expected;
+        public int HasFailure;
+        [MarshalAs(UnmanagedType.ByValArray, SizeConst = 64)] public byte[] FailureOperation;
+        [MarshalAs(UnmanagedType.ByValArray, SizeConst = 256)] public byte[] FailureDescription;
+        public uint WarningCount;
+
+        public static SettingResultRecord Create()
+        {
+            return new SettingResultRecord
+            {
+                Size = (uint)Marshal.SizeOf(typeof(SettingResultRecord)), Wanted = SettingRecord.Create(),
+                Value = SettingRecord.Create(), Expected = SettingRecord.Create(), FailureOperation = new byte[64],
+                FailureDescription = new byte[256],
+            };
+        }
+    }
+
     [StructLayout(LayoutKind.Sequential)]
     public struct ErrorRecord { public uint Size; public int Result; public uint Code; public int Feature; }
 
@@ -161,6 +210,16 @@ namespace Vorkal.Native
         [DllImport(Library, CallingConvention = C)] public static extern int vorkal_get_set_video_setting(IntPtr wrapper, uint adapterIndex, ref VideoSettingsRequest request);
         [DllImport(Library, CallingConvention = C)] public static extern int vorkal_get_set_all_video_settings(IntPtr wrapper, uint adapterIndex, ref VideoSettingsRequest request);
         // END GENERATED
+
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_profile_create(out IntPtr profile);
+        [DllImport(Library, CallingConvention = C)] public static extern void vorkal_profile_destroy(IntPtr profile);
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_profile_capture(IntPtr wrapper, IntPtr profile);
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_profile_settings(IntPtr profile, [In, Out] SettingRecord[] settings, uint capacity, out uint count);
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_profile_add(IntPtr profile, ref SettingRecord setting);
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_profile_diff(IntPtr wanted, IntPtr current, [In, Out] SettingResultRecord[] results, uint capacity, out uint count);
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_profile_apply(IntPtr wrapper, IntPtr wanted, [In, Out] SettingResultRecord[] results, uint capacity, out uint count);
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_profile_undo(IntPtr applied, IntPtr undo);
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_profile_revert(IntPtr wrapper, IntPtr undo, [In, Out] SettingResultRecord[] results, uint capacity, out uint count);
 
         [DllImport(Library, CallingConvention = C)] public static extern int vorkal_log_info(byte[] utf8Message);
         [DllImport(Library, CallingConvention = C)] public static extern int vorkal_log_error(byte[] utf8Message);

@@ -23,6 +23,12 @@ namespace Vorkal
         StandardColorCorrection = 5, TotalColorCorrection = 6, SkinToneEnhancement = 7,
     }
     public enum VendorLibrarySource { NotLoaded = 0, DefaultName = 1, RuntimePath = 2 }
+    public enum SettingKind { PowerFeature = 0, DpstEnable = 1, DpstLevel = 2, DpstEpsm = 3, Lace = 4, Video = 5, Scaling = 6, OutputFormat = 7 }
+    public enum SettingState
+    {
+        Differs = 0, Applied = 1, Adjusted = 2, Failed = 3, NotSupported = 4, AdapterNotPresent = 5, DisplayNotPresent = 6,
+        NotTaken = 7, DisplaysUnknown = 8,
+    }
 
     // A call that did not succeed, with the thread's last failure when the library has one.
     public class VorkalException : Exception
@@ -83,8 +89,150 @@ namespace Vorkal
         public Exception Exception { get; private set; }
     }
 
+    // A difference (Diff) or the outcome of its set (Apply, Revert), as the library judges it.
+    public sealed class SettingResult
+    {
+        public SettingState State { get; internal set; }
+        public SettingRecord Wanted { get; internal set; }
+        public SettingRecord? Value { get; internal set; }    // the current value (diff) or the one read back
+        public SettingRecord? Expected { get; internal set; } // what the set sends by its operation's rules
+        public string FailureOperation { get; internal set; } // null when the library logged no failure
+        public uint FailureCode { get; internal set; }
+        public string FailureDescription { get; internal set; }
+        public uint WarningCount { get; internal set; } // failures of preparatory reads, which did not fail the set
+
+        internal static SettingResult From(SettingResultRecord r)
+        {
+            return new SettingResult
+            {
+                State = (SettingState)r.State, Wanted = r.Wanted, Value = r.HasValue != 0 ? (SettingRecord?)r.Value : null,
+                Expected = r.HasExpected != 0 ? (SettingRecord?)r.Expected : null,
+                FailureOperation = r.HasFailure != 0 ? Library.Zeroed(r.FailureOperation) : null,
+                FailureCode = r.FailureCode,
+                FailureDescription = r.HasFailure != 0 ? Library.Zeroed(r.FailureDescription) : null,
+                WarningCount = r.WarningCount,
+            };
+        }
+    }
+
+    // A machine's settings, kept by the C library (VorkalApi::SettingsProfile). Every failure
+    // throws, a failed adapter listing among them: Capture and Apply then raise Result.Failed.
+    public sealed class Profile : IDisposable
+    {
+        IntPtr handle;
+
+        public Profile() { Library.Check(Api.vorkal_profile_create(out handle), "Profile"); }
+
+        public Profile(IEnumerable<SettingRecord> settings) : this()
+        {
+            foreach (var setting in settings) Add(setting);
+        }
+
+        public void Dispose()
+        {
+            if (handle == IntPtr.Zero) return;
+            Api.vorkal_profile_destroy(handle);
+            handle = IntPtr.Zero;
+        }
+
+        IntPtr Handle
+        {
+            get { if (handle == IntPtr.Zero) throw new ObjectDisposedException("Profile"); return handle; }
+        }
+
+        // Every setting the machine answers (a fresh inventory: the wrapper's tables are rebuilt).
+        public static Profile Capture(Wrapper wrapper)
+        {
+            var profile = new Profile();
+            try
+            {
+                Library.Check(Api.vorkal_profile_capture(wrapper.Handle, profile.Handle), "Capture");
+            }
+            catch
+            {
+                profile.Dispose();
+                throw;
+            }
+            return profile;
+        }
+
+        public IList<SettingRecord> Settings
+        {
+            get
+            {
+                return Library.List((SettingRecord[] r, uint c, out uint n) => Api.vorkal_profile_settings(Handle, r, c, out n),
+                                    SettingRecord.Create, "Settings");
+            }
+        }
+
+        // Adds the setting, or replaces the one of the same adapter, display and key.
+        public void Add(SettingRecord setting)
+        {
+            setting.Size = (uint)Marshal.SizeOf(typeof(SettingRecord));
+            Library.Check(Api.vorkal_profile_add(Handle, ref setting), "Add");
+        }
+
+        static IList<SettingResult> Results(Library.Lister<SettingResultRecord> list, string operation)
+        {
+            var results = new List<SettingResult>();
+            foreach (var record in Library.List(list, SettingResultRecord.Create, operation)) results.Add(SettingResult.From(record));
+            return results;
+        }
+
+        // The settings of this profile that `current` lacks or holds otherwise.
+        public IList<SettingResult> Diff(Profile current)
+        {
+            return Results((SettingResultRecord[] r, uint c, out uint n) => Api.vorkal_profile_diff(Handle, current.Handle, r, c, out n), "Diff");
+        }
+
+        // Sets only what differs and reads each back: one result per difference.
+        public IList<SettingResult> Apply(Wrapper wrapper)
+        {
+            return Results((SettingResultRecord[] r, uint c, out uint n) => Api.vorkal_profile_apply(wrapper.Handle, Handle, r, c, out n), "Apply");
+        }
+
+        // The values the last Apply (or Revert) of this profile replaced, in the order they were set.
+        public Profile Undo()
+        {
+            var undo = new Profile();
+            Library.Check(Api.vorkal_profile_undo(Handle, undo.Handle), "Undo");
+            return undo;
+        }
+
+        // Sets back the values of this profile (an Undo) in the reverse of their order.
+        public IList<SettingResult> Revert(Wrapper wrapper)
+        {
+            return Results((SettingResultRecord[] r, uint c, out uint n) => Api.vorkal_profile_revert(wrapper.Handle, Handle, r, c, out n), "Revert");
+        }
+    }
+
     public static class Library
     {
+        internal delegate int Lister<T>(T[] items, uint capacity, out uint count);
+
+        // A list of the C library: its count asked for without room, then copied into records
+        // `create` sizes (a kept list is copied without being made again).
+        internal static IList<T> List<T>(Lister<T> list, Func<T> create, string operation)
+        {
+            uint count;
+            int result = list(null, 0, out count);
+            var items = new List<T>();
+            if (result == (int)Result.Ok) return items;
+            if (result != (int)Result.NoRoom) Check(result, operation);
+            var records = new T[count];
+            for (uint i = 0; i < count; ++i) records[i] = create();
+            Check(list(records, count, out count), operation);
+            for (uint i = 0; i < count; ++i) items.Add(records[i]);
+            return items;
+        }
+
+        // A zero-terminated UTF-8 text of a record.
+        internal static string Zeroed(byte[] bytes)
+        {
+            int length = Array.IndexOf(bytes, (byte)0);
+            return Encoding.UTF8.GetString(bytes, 0, length < 0 ? bytes.Length : length);
+        }
+
         internal static void Check(int result, string operation)
         {
             if (result == (int)Result.Ok) return;
@@ -235,7 +383,14 @@ namespace Vorkal
             handle = IntPtr.Zero;
         }
 
-        IntPtr Handle
+        // Closes the vendor context and keeps the object: a later call fails as the library's
+        // operations fail without a context (Dispose closes it too).
+        public void CloseVorkalLibraryHandle()
+        {
+            Library.Check(Api.vorkal_wrapper_close(Handle), "CloseVorkalLibraryHandle");
+        }
+
+        internal IntPtr Handle
         {
             get { if (handle == IntPtr.Zero) throw new ObjectDisposedException("Wrapper"); return handle; }
         }

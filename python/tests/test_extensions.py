@@ -158,3 +158,37 @@ def test_a_document_that_is_none_raises_with_its_reason(tmp_path):
     assert raised.value.message.startswith('(buffer): /Adapter: expected an object with "VendorId"')
     with pytest.raises(ValueError):
         vorkal.Profile.from_dict({"Version": float("nan")})
+
+
+def test_a_failed_adapter_listing_raises_from_capture_and_apply():
+    """A closed wrapper's listing fails: once capture gave an empty profile, and apply reported
+    every setting "adapter not present"."""
+    wrapper = opened(EVERY_FEATURE)
+    wanted = vorkal.Profile.capture(wrapper)
+    wrapper.close_vorkal_library_handle()
+    with pytest.raises(vorkal.OperationFailed) as caught:
+        vorkal.Profile.capture(wrapper)
+    assert caught.value.operation == "GetAdaptersInfo"
+    with pytest.raises(vorkal.OperationFailed) as caught:
+        wanted.apply(wrapper)
+    assert caught.value.operation == "GetAdaptersInfo"
+
+
+def test_a_set_that_is_not_taken_is_judged_so(tmp_path):
+    """The simulator answers the LACE set with success and stores nothing: not taken, with what
+    the set should have brought."""
+    scenario = json.loads(EVERY_FEATURE.read_text())
+    scenario["results"] = {"vklSetLACEConfig": 0}
+    path = tmp_path / "ignoring.json"
+    path.write_text(json.dumps(scenario))
+    wrapper = opened(path)
+    try:
+        captured = vorkal.Profile.capture(wrapper)
+        lace = next(s for s in captured.settings() if s.kind == vorkal.SettingKind.LACE)
+        wanted = vorkal.Profile([dataclasses.replace(lace, enable=not lace.enable)])
+        results = wanted.apply(wrapper)
+        assert [r.state for r in results] == [vorkal.SettingState.NOT_TAKEN]
+        assert results[0].has_expected and results[0].expected.enable == (not lace.enable)
+        assert results[0].value.enable == lace.enable
+    finally:
+        wrapper.close_vorkal_library_handle()

@@ -147,6 +147,7 @@ CASES = [
     ("capture", lambda w: vorkal.Profile.capture(closed_wrapper()), ValueError, "this Wrapper is closed"),
     ("apply", lambda w: vorkal.Profile().apply(vorkal.Profile()), TypeError, "wrapper must be a vorkal.Wrapper"),
     ("apply", lambda w: closed_profile().apply(w), ValueError, "this Profile is closed"),
+    ("revert", lambda w: vorkal.Profile().revert(vorkal.Profile()), TypeError, "wrapper must be a vorkal.Wrapper"),
     ("diff", lambda w: vorkal.Profile().diff(w), TypeError, "current must be a vorkal.Profile, not Wrapper"),
     ("diff", lambda w: vorkal.Profile().diff(closed_profile()), ValueError, "this Profile is closed"),
     ("load", lambda w: vorkal.Profile.load(7), TypeError, "path must be a str or os.PathLike, not int"),
@@ -238,6 +239,8 @@ METHODS = {
         "apply": ("wrapper",),
         "save": ("profile.json",),
         "to_dict": (),
+        "undo": (),
+        "revert": ("wrapper",),
     },
     vorkal.TopologyWatch: {"poll": ()},
 }

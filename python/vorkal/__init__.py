@@ -497,7 +497,8 @@ class Profile(_Owned):
 
     @classmethod
     def capture(cls, wrapper):
-        """Every setting the machine answers (a fresh inventory: the wrapper's tables are rebuilt)."""
+        """Every setting the machine answers (a fresh inventory: the wrapper's tables are rebuilt).
+        OperationFailed when the adapter listing failed; a machine without adapters is empty."""
         wrapper_handle = _handle_of(wrapper, Wrapper, "wrapper")
         profile = cls()
         _check(_lib.vorkal_profile_capture(wrapper_handle, profile._handle), "Capture")
@@ -517,9 +518,24 @@ class Profile(_Owned):
         return _records_of(_bare.vorkal_profile_diff, (self._handle, current_handle), SettingResult, "Diff")
 
     def apply(self, wrapper):
-        """Sets only what differs on the machine and reads each back: one result per difference."""
+        """Sets only what differs on the machine and reads each back: one result per difference,
+        as the library judges it (APPLIED, ADJUSTED, NOT_TAKEN, FAILED, or why nothing was set).
+        OperationFailed, with nothing set, when the adapter listing failed."""
         wrapper_handle = _handle_of(wrapper, Wrapper, "wrapper")
         return _records_of(_bare.vorkal_profile_apply, (wrapper_handle, self._handle), SettingResult, "Apply")
+
+    def undo(self):
+        """A profile of the values the last apply (or revert) of this profile replaced, as they
+        were read before it, in the order they were set; empty before any."""
+        undo = Profile()
+        _check(_lib.vorkal_profile_undo(self._handle, undo._handle), "Undo")
+        return undo
+
+    def revert(self, wrapper):
+        """Sets back the values of this profile (an undo()) in the reverse of their order, each
+        only when the machine holds it otherwise now: one result per setting, as apply gives."""
+        wrapper_handle = _handle_of(wrapper, Wrapper, "wrapper")
+        return _records_of(_bare.vorkal_profile_revert, (wrapper_handle, self._handle), SettingResult, "Revert")
 
     # The profile document (docs/profile.schema.json), the one vorkalctl save writes, read and
     # written by the C library: a file any of vorkalctl, C, Python and C# writes, the others
@@ -574,6 +590,7 @@ def _setting_from_dict(cls, entry):
 
 Setting.to_dict = _setting_to_dict
 Setting.from_dict = classmethod(_setting_from_dict)
+
 
 
 class TopologyWatch(_Owned):

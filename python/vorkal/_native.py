@@ -110,6 +110,8 @@ _SIGNATURES = {
     "vorkal_profile_write_buffer": (ctypes.c_void_p,) + _text,
     "vorkal_setting_write_buffer": (_p(r.Setting._c),) + _text,
     "vorkal_setting_read_buffer": (_p(r.Setting._c), ctypes.c_char_p, ctypes.c_size_t),
+    "vorkal_profile_undo": (ctypes.c_void_p, ctypes.c_void_p),
+    "vorkal_profile_revert": (_wrapper, ctypes.c_void_p, ctypes.c_void_p, _u32, _p(_u32)),
     "vorkal_topology_watch_create": (_wrapper, _p(ctypes.c_void_p)),
     "vorkal_topology_watch_destroy": (ctypes.c_void_p,),
     "vorkal_topology_watch_poll": (ctypes.c_void_p, ctypes.c_void_p, _u32, _p(_u32)),

@@ -515,6 +515,8 @@ class SettingState(enum.IntEnum):
     NOT_SUPPORTED = 4
     ADAPTER_NOT_PRESENT = 5
     DISPLAY_NOT_PRESENT = 6
+    NOT_TAKEN = 7
+    DISPLAYS_UNKNOWN = 8
 
 
 class TopologyChangeKind(enum.IntEnum):
@@ -550,14 +552,21 @@ class Setting:
 
 @record(sized=True)
 class SettingResult:
-    """A difference (diff) or the outcome of its set (apply); `value` the current value or the
-    one read back, when has_value."""
+    """A difference (diff) or the outcome of its set (apply), as the library judges it; `value`
+    the current value or the one read back, when has_value; `expected` what the set sends by its
+    operation's rules, when has_expected; the library's failure when has_failure."""
 
     state: Annotated[SettingState, ctypes.c_int32] = SettingState.DIFFERS
     wanted: Setting = _new(Setting)
     has_value: bool = False
     value: Setting = _new(Setting)
     failure_code: U32 = 0
+    has_expected: bool = False
+    expected: Setting = _new(Setting)
+    has_failure: bool = False
+    failure_operation: Annotated[bytes, ctypes.c_char * 64] = b""  # UTF-8
+    failure_description: Annotated[bytes, ctypes.c_char * 256] = b""  # UTF-8
+    warning_count: U32 = 0
 
 
 @record(sized=True)

@@ -267,6 +267,122 @@ TEST_F(ProfileCommands, AFailedSetExitsOneWithTheLibrarysFailure) {
         << run.err;
 }
 
+// Two displays of the adapter have FBC, and the monitor refuses the set: the panel took it, so the
+// operation answers true and the adapter reads back as wanted, but the setting failed on a
+// display. Once this was "applied" with no failure, and exit status 0.
+TEST_F(ProfileCommands, ASetOneDisplayRefusesFailsWithThatDisplaysLine) {
+    const std::string profile = Save();
+    json machine = ReadJson(Changed());
+    json& monitor = machine["adapters"][0]["displays"][1];
+    monitor["power_caps"]["SupportedFeatures"] = 1;
+    monitor["power_settings"] = {
+        {{"OptimizationFeature", 1}, {"OptimizationEnable", false}, {"set_result", "0x40000010"}}};
+    const ToolRun run = Run(TestSupport::WriteFile(folder_, "refusing.json", machine.dump()), {"apply", profile});
+    EXPECT_EQ(run.status, 1) << run.err;
+    const json output = json::parse(run.out);
+    EXPECT_EQ(ReportTest::CheckSchemaFile(output, VORKAL_DOCS "/apply.schema.json"), "");
+    const json& fbc = output["Results"][0];
+    ASSERT_EQ(fbc["Setting"], "power/fbc/balanced/ac");
+    EXPECT_EQ(fbc["Result"], "failed");
+    EXPECT_EQ(fbc["Now"], true);
+    EXPECT_EQ(fbc["Failure"], json({{"Operation", "GetSetPowerOptimizationSetting"},
+                                    {"Code", 0x40000010},
+                                    {"Description", "Failed to Set Power Optimization Setting for Display: 4353"}}));
+    EXPECT_NE(run.err.find("1 of the profile's settings failed; the first, power/fbc/balanced/ac: "
+                           "GetSetPowerOptimizationSetting failed with 0x40000010"),
+              std::string::npos)
+        << run.err;
+}
+
+// A level beyond the display's range is moved into it: adjusted, with a warning naming the value,
+// and exit status 0.
+TEST_F(ProfileCommands, AnAdjustedValueWarnsAndExitsZero) {
+    json document = ReadJson(Save());
+    document["Adapters"][0]["Settings"]["dpst/balanced/ac/level"] = 9;
+    const std::string profile = TestSupport::WriteFile(folder_, "nine.json", document.dump());
+    const ToolRun run = Run(TestSupport::ExampleScenario(), {"apply", profile});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const json results = json::parse(run.out)["Results"];
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0]["Result"], "adjusted");
+    EXPECT_EQ(results[0]["Expected"], 6);
+    EXPECT_EQ(results[0]["Now"], 6);
+    EXPECT_NE(run.err.find("vorkalctl: warning: dpst/balanced/ac/level of Simulated Integrated Graphics (0x7E57:0x46A6 "
+                           "rev 12): adjusted to 6 (wanted 9)"),
+              std::string::npos)
+        << run.err;
+}
+
+// A set the vendor answers with success and does not store: not taken, exit status 1.
+TEST_F(ProfileCommands, ASetThatDoesNotTakeExitsOne) {
+    const std::string profile = Save();
+    json machine = ReadJson(Changed());
+    machine["results"] = {{"vklSetLACEConfig", 0}};
+    const ToolRun run = Run(TestSupport::WriteFile(folder_, "ignoring.json", machine.dump()), {"apply", profile});
+    EXPECT_EQ(run.status, 1) << run.err;
+    const json results = json::parse(run.out)["Results"];
+    ASSERT_EQ(Column(results, "Setting"), kDifferingSettings);
+    EXPECT_EQ(Column(results, "Result"),
+              (std::vector<std::string>{"applied", "applied", "not taken", "applied", "applied"}));
+    EXPECT_EQ(results[2]["Now"], false);
+    EXPECT_EQ(results[2]["Expected"], true);
+    EXPECT_NE(run.err.find("the first, lace: the set was not taken: it reads back false as before, not true"),
+              std::string::npos)
+        << run.err;
+}
+
+// The commands' own adapter listing fails (after the session's succeeded): diff and apply end
+// with the library's failure, and apply sets nothing. Once every setting was "adapter not
+// present" and the exit status 0.
+TEST_F(ProfileCommands, AFailedAdapterListingEndsDiffAndApply) {
+    const std::string profile = Save();
+    json machine = ReadJson(Changed());
+    json broken = machine["adapters"][0];
+    broken["properties_result"] = "0x40000001";
+    broken.erase("displays");
+    for (const auto& [command, at] : {std::pair<std::string, int>{"diff", 2}, {"apply", 3}}) {
+        SCOPED_TRACE(command);
+        machine["timeline"] = {{{"at", at}, {"update_adapter", {{"adapter", 0}, {"with", broken}}}}};
+        const ToolRun run = Run(TestSupport::WriteFile(folder_, "broken.json", machine.dump()), {command, profile});
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find("vorkalctl: cannot list the machine's adapters: GetAdaptersInfo failed with "
+                               "0x40000001"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.err.find("adapter not present"), std::string::npos) << run.err;
+        EXPECT_EQ(SetCalls(), std::vector<std::string>{});
+    }
+}
+
+// An adapter whose display listing failed: what needs its displays (their settings, and the
+// power features, which the adapter has through them) is unknown, never "not present" or "not
+// supported"; nothing of it is set, and apply exits 1 naming the listing's failure.
+TEST_F(ProfileCommands, AFailedDisplayListingMakesItsDisplaysUnknown) {
+    const std::string profile = Save();
+    json machine = ReadJson(Changed());
+    json broken = machine["adapters"][0];
+    broken["display_count_result"] = "0x40000010";
+    machine["timeline"] = {{{"at", 3}, {"update_adapter", {{"adapter", 0}, {"with", broken}}}}};
+    const ToolRun run = Run(TestSupport::WriteFile(folder_, "displayless.json", machine.dump()), {"apply", profile});
+    EXPECT_EQ(run.status, 1) << run.err;
+    const json output = json::parse(run.out);
+    EXPECT_EQ(ReportTest::CheckSchemaFile(output, VORKAL_DOCS "/apply.schema.json"), "");
+    std::vector<std::string> displays;
+    for (const json& result : output["Results"]) {
+        EXPECT_EQ(result["Result"], "displays unknown") << result;
+        EXPECT_EQ(result["Failure"]["Description"], "Failed to Get Display_count") << result;
+        if (!result["TargetId"].is_null()) {
+            displays.push_back(result["Setting"].get<std::string>() + " " + result["TargetId"].dump());
+        }
+    }
+    EXPECT_EQ(displays,
+              (std::vector<std::string>{"scaling 4352", "output-format 4352", "scaling 4353", "output-format 4353"}));
+    EXPECT_NE(run.err.find("the adapter's displays could not be listed: GetDisplaysInfo failed with 0x40000010"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(SetCalls(), std::vector<std::string>{});
+}
+
 TEST_F(ProfileCommands, AProfileThatIsNoneIsAUsageErrorNamingThePlace) {
     const struct {
         const char* text;

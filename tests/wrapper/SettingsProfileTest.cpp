@@ -120,15 +120,15 @@ Setting& Find(std::vector<Setting>& settings, SettingKind kind,
 TEST_F(SettingsProfileTest, ApplyMakesExactlyTheSetsNeededAndASecondApplyNone) {
     Open(Sim::Scenario{});
     ASSERT_EQ(sim.TryLoad(Machine(false)), "");
-    const Profile wanted = SettingsProfile::Capture(wrapper);
+    const Profile wanted = SettingsProfile::Capture(wrapper).value();
     ASSERT_EQ(wanted.Adapters.size(), 1u);
     ASSERT_EQ(wanted.Adapters[0].Displays.size(), 1u);
-    EXPECT_TRUE(SettingsProfile::Diff(wanted, SettingsProfile::Capture(wrapper)).empty());
+    EXPECT_TRUE(SettingsProfile::Diff(wanted, SettingsProfile::Capture(wrapper).value()).empty());
 
     ASSERT_EQ(sim.TryLoad(Machine(true)), ""); // another boot: another adapter id, other values
-    EXPECT_EQ(SettingsProfile::Diff(wanted, SettingsProfile::Capture(wrapper)).size(), 7u);
+    EXPECT_EQ(SettingsProfile::Diff(wanted, SettingsProfile::Capture(wrapper).value()).size(), 7u);
     sim.ClearJournal();
-    const std::vector<SettingResult> results = SettingsProfile::Apply(wrapper, wanted);
+    const std::vector<SettingResult> results = SettingsProfile::Apply(wrapper, wanted).Results;
     EXPECT_EQ(Outcomes(results), std::vector<ApplyOutcome>(7, ApplyOutcome::Applied));
     EXPECT_EQ(SetCalls(sim.Journal()), (std::vector<std::string>{
                                            "power feature 1 plan 0 source 0 enable 1 level 0 enabled 0",
@@ -143,10 +143,10 @@ TEST_F(SettingsProfileTest, ApplyMakesExactlyTheSetsNeededAndASecondApplyNone) {
                                            "wire format operation 1 model 1 depth 2",
                                            "wire format operation 1 model 1 depth 4",
                                        }));
-    EXPECT_TRUE(SettingsProfile::Diff(wanted, SettingsProfile::Capture(wrapper)).empty());
+    EXPECT_TRUE(SettingsProfile::Diff(wanted, SettingsProfile::Capture(wrapper).value()).empty());
 
     sim.ClearJournal();
-    EXPECT_TRUE(SettingsProfile::Apply(wrapper, wanted).empty());
+    EXPECT_TRUE(SettingsProfile::Apply(wrapper, wanted).Results.empty());
     EXPECT_EQ(SetCalls(sim.Journal()), std::vector<std::string>{});
 }
 
@@ -159,7 +159,7 @@ TEST_F(SettingsProfileTest, EachSettingGetsItsOwnOutcome) {
            "skin_tone_enhancement": {"values": {"InlineValue": 1}},)";
     Open(Sim::Scenario{});
     ASSERT_EQ(sim.TryLoad(Machine(false, video, R"("set_result": "0x40000010", )")), "");
-    Profile wanted = SettingsProfile::Capture(wrapper);
+    Profile wanted = SettingsProfile::Capture(wrapper).value();
     VorkalApi::AdapterProfile& adapter = wanted.Adapters.at(0);
     Find(adapter.Settings, SettingKind::DpstLevel).Value.Level = 9;
     Find(adapter.Settings, SettingKind::Video, VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_NOISE_REDUCTION)
@@ -184,7 +184,7 @@ TEST_F(SettingsProfileTest, EachSettingGetsItsOwnOutcome) {
     wanted.Adapters.push_back(other);
 
     sim.ClearJournal();
-    const std::vector<SettingResult> results = SettingsProfile::Apply(wrapper, wanted);
+    const std::vector<SettingResult> results = SettingsProfile::Apply(wrapper, wanted).Results;
     ASSERT_EQ(Outcomes(results), (std::vector<ApplyOutcome>{
                                      ApplyOutcome::Adjusted,     // level 9: clamped to 6
                                      ApplyOutcome::Adjusted,     // level 100: the default 16
@@ -224,17 +224,187 @@ TEST_F(SettingsProfileTest, IdenticalAdaptersAreMatchedByTheirOrder) {
     };
     Open(Sim::Scenario{});
     ASSERT_EQ(sim.TryLoad(machine(10, "4")), "");
-    const Profile wanted = SettingsProfile::Capture(wrapper);
+    const Profile wanted = SettingsProfile::Capture(wrapper).value();
     ASSERT_EQ(wanted.Adapters.size(), 2u);
     EXPECT_EQ(wanted.Adapters[1].Identity.Ordinal, 1u);
 
     ASSERT_EQ(sim.TryLoad(machine(20, "1")), "");
     sim.ClearJournal();
-    const std::vector<SettingResult> results = SettingsProfile::Apply(wrapper, wanted);
+    const std::vector<SettingResult> results = SettingsProfile::Apply(wrapper, wanted).Results;
     ASSERT_EQ(Outcomes(results), std::vector<ApplyOutcome>{ApplyOutcome::Applied});
     const std::vector<JournalEntry> sets = sim.Calls("vklSetCurrentScaling");
     ASSERT_EQ(sets.size(), 1u);
     EXPECT_EQ(sets[0].Arg("hDisplayOutput").value, sim.DisplayHandle(1, 0));
+}
+
+// Two FBC displays, the second refusing the set: the operation answers true (the first took it)
+// and the OR of the two reads back as wanted, yet the setting failed on a display, and says so;
+// the walk's own line is a warning. Once this was Applied without a failure.
+TEST_F(SettingsProfileTest, ASetRefusedByOneDisplayIsFailedWithThatDisplaysLine) {
+    const std::string machine = R"({"adapters": [{"properties": {"PciDeviceId": "0x46A6", "AdapterName": "Two"},
+      "displays": [
+        {"properties": {"DisplayTargetId": 4352}, "power_caps": {"SupportedFeatures": 1},
+         "power_settings": [{"OptimizationFeature": 1, "OptimizationEnable": false}]},
+        {"properties": {"DisplayTargetId": 4353}, "power_caps": {"SupportedFeatures": 1},
+         "power_settings": [{"OptimizationFeature": 1, "OptimizationEnable": false, "set_result": "0x40000010"}]}]}]})";
+    Open(Sim::Scenario{});
+    ASSERT_EQ(sim.TryLoad(machine), "");
+    Profile wanted = SettingsProfile::Capture(wrapper).value();
+    Setting& fbc = Find(wanted.Adapters.at(0).Settings, SettingKind::PowerFeature);
+    fbc.Value.Enable = true;
+    wanted.Adapters.at(0).Settings = {fbc};
+    wanted.Adapters.at(0).Displays.clear();
+
+    const VorkalApi::ApplyReport report = SettingsProfile::Apply(wrapper, wanted);
+    ASSERT_EQ(Outcomes(report.Results), std::vector<ApplyOutcome>{ApplyOutcome::Failed});
+    const SettingResult& result = report.Results[0];
+    EXPECT_TRUE(result.Now->Enable); // the first display took it
+    ASSERT_TRUE(result.Failure.has_value());
+    EXPECT_EQ(result.Failure->Operation, u"GetSetPowerOptimizationSetting");
+    EXPECT_EQ(result.Failure->Code, 0x40000010u);
+    EXPECT_EQ(result.Failure->Description, u"Failed to Set Power Optimization Setting for Display: 4353");
+    EXPECT_TRUE(result.Warnings.empty());
+    EXPECT_EQ(sim.Calls("vklSetPowerOptimizationSetting").size(), 2u);
+}
+
+// The judge on its own: each outcome from the values and the lines a set leaves.
+TEST(SettingsProfileJudge, DecidesEachOutcomeFromTheValuesAndTheLines) {
+    using VorkalApi::LoggedFailure;
+    VorkalApi::SettingKey key;
+    key.Kind = SettingKind::DpstLevel;
+    const auto level = [](std::uint32_t value) {
+        VorkalApi::SettingValue v;
+        v.Level = value;
+        return v;
+    };
+    const LoggedFailure walk{u"GetSetDpst", 0x40000004, u"Failed to Get DPST for display: 7"};
+    const LoggedFailure set{u"GetSetDpst", 0x40000010, u"Failed to Set DPST for display: 8"};
+    const struct {
+        const char* name;
+        bool answered;
+        std::vector<LoggedFailure> logged;
+        std::uint32_t wanted, expected;
+        std::optional<std::uint32_t> now;
+        ApplyOutcome outcome;
+        std::optional<std::u16string> failure;
+        std::size_t warnings;
+    } cases[] = {
+        {"as wanted", true, {}, 5, 5, 5u, ApplyOutcome::Applied, std::nullopt, 0},
+        {"a preparatory read failed", true, {walk}, 5, 5, 5u, ApplyOutcome::Applied, std::nullopt, 1},
+        {"clamped", true, {}, 9, 6, 6u, ApplyOutcome::Adjusted, std::nullopt, 0},
+        {"another value", true, {}, 5, 5, 4u, ApplyOutcome::Adjusted, std::nullopt, 0},
+        {"as before", true, {}, 5, 5, 3u, ApplyOutcome::NotTaken, std::nullopt, 0},
+        {"a display's set failed", true, {walk, set}, 5, 5, 5u, ApplyOutcome::Failed, set.Description, 1},
+        {"answered false", false, {walk}, 5, 5, 3u, ApplyOutcome::Failed, walk.Description, 0},
+        {"not read back", true, {walk}, 5, 5, std::nullopt, ApplyOutcome::Failed, walk.Description, 0},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::optional<VorkalApi::SettingValue> now =
+            test.now ? std::optional<VorkalApi::SettingValue>(level(*test.now)) : std::nullopt;
+        const VorkalApi::Judgement judgement = SettingsProfile::Judge(key, test.answered, test.logged, level(3),
+                                                                      level(test.wanted), level(test.expected), now);
+        EXPECT_EQ(judgement.Outcome, test.outcome);
+        EXPECT_EQ(judgement.Failure ? std::optional<std::u16string>(judgement.Failure->Description) : std::nullopt,
+                  test.failure);
+        EXPECT_EQ(judgement.Warnings.size(), test.warnings);
+    }
+}
+
+// A set the vendor answers with success but does not store reads back as before: not taken.
+TEST_F(SettingsProfileTest, ASetThatDoesNotTakeIsNotTaken) {
+    Open(Sim::Scenario{});
+    ASSERT_EQ(sim.TryLoad(Machine(false)), "");
+    Profile wanted = SettingsProfile::Capture(wrapper).value();
+    Find(wanted.Adapters.at(0).Displays.at(0).Settings, SettingKind::Scaling).Value.Scaling.ScalingType =
+        VorkalApi::ScalingRequestType::Centered;
+    sim.FailCall("vklSetCurrentScaling", 0); // answers success, stores nothing
+    const VorkalApi::ApplyReport report = SettingsProfile::Apply(wrapper, wanted);
+    ASSERT_EQ(Outcomes(report.Results), std::vector<ApplyOutcome>{ApplyOutcome::NotTaken});
+    EXPECT_EQ(report.Results[0].Now->Scaling.ScalingType, VorkalApi::ScalingRequestType::Custom);
+    EXPECT_EQ(report.Results[0].Expected->Scaling.ScalingType, VorkalApi::ScalingRequestType::Centered);
+    EXPECT_FALSE(report.Results[0].Failure.has_value());
+}
+
+// The values a set sends by its operation's rules, each read back as expected.
+TEST_F(SettingsProfileTest, TheExpectedValueIsWhatTheOperationSends) {
+    const std::string video =
+        R"("noise_reduction": {"info": {"LevelRange": {"MinValue": 0, "MaxValue": 64, "DefaultValue": 16}}},
+           "standard_color_correction": {"info": {"HueRange": {"MinValue": -180.0, "MaxValue": 180.0, "DefaultValue": 0},
+                                                  "BrightnessRange": {"MinValue": -10.0, "MaxValue": 10.0, "DefaultValue": 1},
+                                                  "ContrastRange": {"MinValue": 0, "MaxValue": 10.0, "DefaultValue": 1},
+                                                  "SaturationRange": {"MinValue": 0, "MaxValue": 10.0, "DefaultValue": 1}}},)";
+    Open(Sim::Scenario{});
+    ASSERT_EQ(sim.TryLoad(Machine(false, video)), "");
+    Profile wanted = SettingsProfile::Capture(wrapper).value();
+    VorkalApi::AdapterProfile& adapter = wanted.Adapters.at(0);
+    Find(adapter.Settings, SettingKind::DpstLevel).Value.Level = 0x102; // above 6: 6, before it is narrowed
+    Find(adapter.Settings, SettingKind::Video, VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_NOISE_REDUCTION)
+        .Value.Video.NoiseReduction.Level = 65;
+    VorkalApi::StandardColorCorrectionValues& standard =
+        Find(adapter.Settings, SettingKind::Video, VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_STANDARD_COLOR_CORRECTION)
+            .Value.Video.StandardColorCorrection;
+    standard.Hue = 200;
+    standard.Brightness = 2;
+    const std::vector<SettingResult> results = SettingsProfile::Apply(wrapper, wanted).Results;
+    ASSERT_EQ(Outcomes(results),
+              (std::vector<ApplyOutcome>{ApplyOutcome::Adjusted, ApplyOutcome::Adjusted, ApplyOutcome::Adjusted}));
+    EXPECT_EQ(results[0].Expected->Level, 6u);
+    EXPECT_EQ(results[1].Expected->Video.NoiseReduction.Level, 16u);
+    EXPECT_EQ(results[2].Expected->Video.StandardColorCorrection.Hue, 0.0F);
+    EXPECT_EQ(results[2].Expected->Video.StandardColorCorrection.Brightness, 2.0F);
+    for (const SettingResult& result : results) {
+        EXPECT_TRUE(SettingsProfile::SameValue(result.Difference.Key, *result.Now, *result.Expected));
+    }
+}
+
+// A failed adapter listing is no machine without adapters: Capture gives nothing, Apply sets
+// nothing and names the failure. The vendor's "no adapter" is an empty machine.
+TEST_F(SettingsProfileTest, AFailedAdapterListingFailsCaptureAndApply) {
+    Open(Sim::Scenario{});
+    ASSERT_EQ(sim.TryLoad(Machine(true)), "");
+    ASSERT_EQ(sim.TryLoad(Machine(false)), "");
+    const Profile wanted = SettingsProfile::Capture(wrapper).value();
+    ASSERT_EQ(sim.TryLoad(Machine(true)), "");
+
+    sim.FailCall("vklEnumerateDevices", 0x40000001);
+    EXPECT_FALSE(SettingsProfile::Capture(wrapper).has_value());
+    sim.ClearJournal();
+    const VorkalApi::ApplyReport report = SettingsProfile::Apply(wrapper, wanted);
+    ASSERT_TRUE(report.InventoryFailure.has_value());
+    EXPECT_EQ(report.InventoryFailure->Operation, u"GetAdaptersInfo");
+    EXPECT_EQ(report.InventoryFailure->Code, 0x40000001u);
+    EXPECT_TRUE(report.Results.empty());
+    EXPECT_EQ(SetCalls(sim.Journal()), std::vector<std::string>{});
+
+    sim.ClearInjections();
+    ASSERT_EQ(sim.TryLoad(R"({"adapters": []})"), "");
+    const std::optional<Profile> empty = SettingsProfile::Capture(wrapper);
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_TRUE(empty->Adapters.empty());
+}
+
+// An adapter whose display listing failed: its display's settings are unknown, with the
+// failure, and nothing is set on them; the adapter's own settings still apply.
+TEST_F(SettingsProfileTest, ADisplayListingThatFailedLeavesItsDisplaysUnknown) {
+    Open(Sim::Scenario{});
+    ASSERT_EQ(sim.TryLoad(Machine(false)), "");
+    const Profile wanted = SettingsProfile::Capture(wrapper).value();
+    ASSERT_EQ(sim.TryLoad(Machine(true)), "");
+    sim.FailCall("vklEnumerateDisplayOutputs", 0x40000010);
+    sim.ClearJournal();
+    const VorkalApi::ApplyReport report = SettingsProfile::Apply(wrapper, wanted);
+    std::vector<ApplyOutcome> display;
+    for (const SettingResult& result : report.Results) {
+        if (result.Difference.TargetId) {
+            display.push_back(result.Outcome);
+            ASSERT_TRUE(result.Failure.has_value());
+            EXPECT_EQ(result.Failure->Description, u"Failed to Get Display_count");
+        }
+    }
+    EXPECT_EQ(display, std::vector<ApplyOutcome>(2, ApplyOutcome::DisplaysUnknown));
+    EXPECT_TRUE(sim.Calls("vklSetCurrentScaling").empty());
+    EXPECT_TRUE(sim.Calls("vklGetSetWireFormat").empty());
 }
 
 } // namespace
