@@ -144,6 +144,9 @@ void WriteStandardOutputLine(std::string_view utf8Line);
 enum class StandardStream { Output, Error };
 bool IsColourTerminal(StandardStream stream);
 
+// Whether standard input is a terminal (on Windows a console), where a person can answer.
+bool IsInputTerminal();
+
 // How much of a line an append stored.
 enum class Appended {
     Whole,   // the line and its line end

@@ -617,6 +617,10 @@ bool IsColourTerminal(StandardStream stream) {
     return isatty(stream == StandardStream::Output ? STDOUT_FILENO : STDERR_FILENO) == 1;
 }
 
+bool IsInputTerminal() {
+    return isatty(STDIN_FILENO) == 1;
+}
+
 void WriteStandardOutputLine(std::string_view utf8Line) {
     // Whatever the host left in stdio's buffer goes out first, so lines keep their order; then
     // the line and its end go in one call, without a copy into the buffer.

@@ -304,6 +304,12 @@ bool IsColourTerminal(StandardStream stream) {
            SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
+bool IsInputTerminal() {
+    const HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode) != 0;
+}
+
 void WriteStandardOutputLine(std::string_view utf8Line) {
     const HANDLE output = StandardOutputHandle();
     DWORD mode = 0;

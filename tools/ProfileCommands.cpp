@@ -4,10 +4,20 @@
 // shows a result per setting, as the library judges it: exit status 1 when any set failed or
 // was not taken, or the machine's displays could not be listed; a warning for each value the
 // machine adjusted. A failed adapter listing ends each of them with exit status 1. --dry-run
-// makes no set call.
+// makes no set call. apply --atomic takes back every change of the run when a setting failed
+// or was not taken; --confirm SECONDS asks on the terminal and takes them back unless kept in
+// time; --undo FILE keeps what the run replaced as a profile.
 #include "tools/ProfileCommands.h"
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "platform/Platform.h"
 #include "profile/ProfileDocument.h"
@@ -117,7 +127,7 @@ std::string ValueText(const VorkalApi::SettingKey& key, const std::optional<Vork
 }
 
 // Ends the command with the first setting that failed, after the results are shown.
-[[noreturn]] void FailWithFirst(const std::vector<VorkalApi::SettingResult>& results) {
+[[noreturn]] void FailWithFirst(const std::vector<VorkalApi::SettingResult>& results, const std::string& after = "") {
     std::size_t failed = 0;
     const VorkalApi::SettingResult* first = nullptr;
     for (const VorkalApi::SettingResult& result : results) {
@@ -138,7 +148,7 @@ std::string ValueText(const VorkalApi::SettingKey& key, const std::optional<Vork
         why = first->Failure ? failure.text : "the set failed without a reason logged";
     }
     failure.text = std::to_string(failed) + " of the profile's settings failed; the first, " +
-                   Where(first->Difference) + ": " + why;
+                   Where(first->Difference) + ": " + why + after;
     throw CommandError(std::move(failure));
 }
 
@@ -154,7 +164,8 @@ Cell WarningsCell(const std::vector<VorkalApi::LoggedFailure>& warnings) {
 
 // One line per result, and a warning for each value the machine adjusted; true when any
 // setting fails the command.
-bool AddResults(Document& document, const std::string& key, const std::vector<VorkalApi::SettingResult>& results) {
+bool AddResults(Document& document, const std::string& key, const std::vector<VorkalApi::SettingResult>& results,
+                bool reverting = false) {
     Table table(WithWhere({{"Wanted", "Wanted"},
                            {"Expected", "Expected"},
                            {"Now", "Now"},
@@ -167,7 +178,8 @@ bool AddResults(Document& document, const std::string& key, const std::vector<Vo
         row.push_back(ValueCell(result.Difference.Key, result.Difference.Wanted));
         row.push_back(ValueCell(result.Difference.Key, result.Expected));
         row.push_back(ValueCell(result.Difference.Key, result.Now));
-        row.push_back(Cell::Text(OutcomeText(result.Outcome)));
+        row.push_back(Cell::Text(reverting && result.Outcome == ApplyOutcome::Applied ? "reverted"
+                                                                                      : OutcomeText(result.Outcome)));
         row.push_back(FailureCell(result.Failure));
         row.push_back(WarningsCell(result.Warnings));
         table.AddRow(std::move(row));
@@ -193,6 +205,118 @@ void FailOnUnknownDisplays(const std::vector<VorkalApi::SettingDifference>& diff
             throw CommandError(std::move(failure));
         }
     }
+}
+
+struct ApplyOptions {
+    std::string file;
+    bool dryRun = false;
+    bool atomic = false;
+    std::optional<std::uint32_t> confirmSeconds;
+    std::string undoFile;
+};
+
+volatile std::sig_atomic_t confirmInterrupted = 0;
+
+extern "C" void OnConfirmInterrupt(int) {
+    confirmInterrupted = 1;
+}
+
+// Asks on the terminal whether to keep the settings; true only for an answer of "y" or "yes"
+// within `seconds`. No, Ctrl-C (OnConfirmInterrupt, from before the first set on), the end of
+// input and the timeout all revert, as the display dialogs of operating systems do.
+bool Confirmed(std::uint32_t seconds) {
+    std::fprintf(stderr, "Keep these settings? [y/N] (reverting in %u s) ", static_cast<unsigned>(seconds));
+    std::fflush(stderr);
+    struct Answer {
+        std::mutex mutex;
+        std::condition_variable given;
+        bool done = false;
+        bool read = false; // a line came, its end echoed by the terminal
+        std::string line;
+    };
+    // The reader may still wait for a line when the time is up: it is left to the end of the
+    // process, with the answer shared with it.
+    auto answer = std::make_shared<Answer>();
+    std::thread([answer] {
+        std::string line;
+        const bool read = static_cast<bool>(std::getline(std::cin, line));
+        const std::lock_guard<std::mutex> lock(answer->mutex);
+        answer->line = read ? line : std::string();
+        answer->read = read;
+        answer->done = true;
+        answer->given.notify_all();
+    }).detach();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::unique_lock<std::mutex> lock(answer->mutex);
+    // In slices, so that Ctrl-C ends the wait at once.
+    while (!answer->done && confirmInterrupted == 0 && std::chrono::steady_clock::now() < until) {
+        answer->given.wait_for(lock, std::chrono::milliseconds(20));
+    }
+    const bool kept = answer->done && (answer->line == "y" || answer->line == "Y" || answer->line == "yes");
+    if (!answer->read) {
+        std::fputs("\n", stderr); // the line the prompt left open
+    }
+    return kept;
+}
+
+// Takes back every change of the run; the revert's results are shown as "Reverted".
+void RevertRun(Session& session, Document& document, const VorkalApi::ApplyReport& report) {
+    const VorkalApi::ApplyReport reverted = SettingsProfile::Revert(session.wrapper, report.Undo);
+    if (reverted.InventoryFailure) {
+        FailListing(reverted.InventoryFailure);
+    }
+    AddResults(document, "Reverted", reverted.Results, true);
+}
+
+int Apply(Session& session, Document& document, const ApplyOptions& options) {
+    if (options.confirmSeconds && !Platform::IsInputTerminal()) {
+        throw UsageError("--confirm asks on a terminal, and standard input is none: nothing was set");
+    }
+    const VorkalApi::Profile wanted = ReadProfile(options.file);
+    const std::vector<VorkalApi::SettingDifference> differences = SettingsProfile::Diff(wanted, CaptureOrFail(session));
+    AddDifferences(document, differences);
+    if (options.dryRun) {
+        FailOnUnknownDisplays(differences);
+        return kExitSuccess;
+    }
+    // With a question to come, Ctrl-C during the sets is an answer too: it takes them back.
+    confirmInterrupted = 0;
+    struct InterruptKept {
+        bool kept;
+        void (*previous)(int);
+        ~InterruptKept() {
+            if (kept) {
+                std::signal(SIGINT, previous);
+            }
+        }
+    } interrupt{options.confirmSeconds.has_value(),
+                options.confirmSeconds ? std::signal(SIGINT, OnConfirmInterrupt) : nullptr};
+    const VorkalApi::ApplyReport report = SettingsProfile::Apply(session.wrapper, wanted);
+    if (report.InventoryFailure) {
+        FailListing(report.InventoryFailure);
+    }
+    if (!options.undoFile.empty()) {
+        WriteProfile(options.undoFile, report.Undo);
+    }
+    const bool failed = AddResults(document, "Results", report.Results);
+    const bool untaken = std::any_of(report.Results.begin(), report.Results.end(), [](const auto& result) {
+        return result.Outcome == ApplyOutcome::Failed || result.Outcome == ApplyOutcome::NotTaken;
+    });
+    if (options.atomic && untaken) {
+        RevertRun(session, document, report);
+        FailWithFirst(report.Results, "; every change of the run was reverted");
+    }
+    if (options.confirmSeconds && !report.Undo.Adapters.empty() && !Confirmed(*options.confirmSeconds)) {
+        RevertRun(session, document, report);
+        Failure failure;
+        failure.status = kExitLibraryFailure;
+        failure.text = "the settings were not kept: every change of the run was reverted";
+        throw CommandError(std::move(failure));
+    }
+    if (failed) {
+        FailWithFirst(report.Results);
+    }
+    return kExitSuccess;
 }
 
 void RegisterProfileCommands(Commands& commands) {
@@ -248,33 +372,25 @@ void RegisterProfileCommands(Commands& commands) {
                                   });
     diff->add_option("profile", *diffFile, "The profile file")->required();
 
-    struct ApplyOptions {
-        std::string file;
-        bool dryRun = false;
-    };
     auto applyOptions = std::make_shared<ApplyOptions>();
-    CLI::App* apply = commands.Add("apply", "Show what differs from a profile, set it, and show the result per setting",
-                                   [applyOptions](Session& session, Document& document) {
-                                       const VorkalApi::Profile wanted = ReadProfile(applyOptions->file);
-                                       const std::vector<VorkalApi::SettingDifference> differences =
-                                           SettingsProfile::Diff(wanted, CaptureOrFail(session));
-                                       AddDifferences(document, differences);
-                                       if (applyOptions->dryRun) {
-                                           FailOnUnknownDisplays(differences);
-                                           return kExitSuccess;
-                                       }
-                                       const VorkalApi::ApplyReport report =
-                                           SettingsProfile::Apply(session.wrapper, wanted);
-                                       if (report.InventoryFailure) {
-                                           FailListing(report.InventoryFailure);
-                                       }
-                                       if (AddResults(document, "Results", report.Results)) {
-                                           FailWithFirst(report.Results);
-                                       }
-                                       return kExitSuccess;
-                                   });
+    CLI::App* apply = commands.Add(
+        "apply", "Show what differs from a profile, set it, and show the result per setting",
+        [applyOptions](Session& session, Document& document) { return Apply(session, document, *applyOptions); });
     apply->add_option("profile", applyOptions->file, "The profile file")->required();
-    apply->add_flag("--dry-run", applyOptions->dryRun, "Show the differences only; set nothing");
+    CLI::Option* dryRun = apply->add_flag("--dry-run", applyOptions->dryRun, "Show the differences only; set nothing");
+    apply
+        ->add_flag("--atomic", applyOptions->atomic,
+                   "Revert every change of the run when any setting failed or was not taken")
+        ->excludes(dryRun);
+    apply
+        ->add_option("--confirm", applyOptions->confirmSeconds,
+                     "Ask on the terminal whether to keep the settings; revert unless kept within SECONDS")
+        ->check(CLI::Range(1u, 3600u))
+        ->excludes(dryRun);
+    apply
+        ->add_option("--undo", applyOptions->undoFile,
+                     "Write the values the run replaced as a profile, for a later apply to set back")
+        ->excludes(dryRun);
 }
 
 const Registrar registrar{RegisterProfileCommands};

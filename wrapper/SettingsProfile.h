@@ -1,10 +1,11 @@
 // A machine's display and video settings kept as plain records: captured from a Wrapper,
 // compared with another capture, and applied back, so the same settings return after a driver
 // update, on the next machine of a fleet, or after someone changed them. Built on the public
-// operations of Wrapper alone, at the grain they give: per adapter the on/off power features
-// and display power saving for each plan and power source, local adaptive contrast and each
-// video feature; per display its scaling and output format. What a machine cannot read is not
-// in its capture.
+// operations of Wrapper, at the grain they give, and on what Diagnostics tells of them (the
+// video ranges a set tests, the adapters whose display listing failed): per adapter the on/off
+// power features and display power saving for each plan and power source, local adaptive
+// contrast and each video feature; per display its scaling and output format. What a machine
+// cannot read is not in its capture.
 //
 // Adapters are matched by PCI vendor, device and revision id and name, identical adapters by
 // their order (an adapter id changes across boots); displays by target id within their
@@ -16,7 +17,8 @@
 // setting), and keeps what it replaced as a profile, which Revert sets back.
 //
 // Threads: like Wrapper, the Wrapper passed in is used by the calling thread only. The static
-// functions that take no Wrapper may be called from any thread.
+// functions that take no Wrapper may be called from any thread. Apply and Revert judge each set
+// by the failures the calling thread logged during it: another thread's never count.
 #pragma once
 
 #include <cstddef>
@@ -42,7 +44,8 @@ enum class SettingKind : std::uint8_t {
     OutputFormat, // display: OutputFormat.OutputBPC and OutputEncoding
 };
 
-// Which setting: the kind and the members it names.
+// Which setting: the kind and the members it names. Two keys are the same setting when their
+// kinds and the members the kind names are equal; the others are not looked at.
 struct SettingKey {
     SettingKind Kind = SettingKind::PowerFeature;
     vkl_power_optimization_flag_t Feature = VKL_POWER_OPTIMIZATION_FLAG_FBC;   // PowerFeature
@@ -50,7 +53,14 @@ struct SettingKey {
     vkl_power_source_t Source = VKL_POWER_SOURCE_AC;                           // PowerFeature, Dpst*
     vkl_video_processing_feature_t VideoFeature = VKL_VIDEO_PROCESSING_FEATURE_FILM_MODE_DETECTION; // Video
 
-    bool operator==(const SettingKey& other) const = default;
+    bool operator==(const SettingKey& other) const {
+        const bool power = Kind == SettingKind::PowerFeature;
+        const bool planned =
+            power || Kind == SettingKind::DpstEnable || Kind == SettingKind::DpstLevel || Kind == SettingKind::DpstEpsm;
+        return Kind == other.Kind && (!power || Feature == other.Feature) &&
+               (!planned || (Plan == other.Plan && Source == other.Source)) &&
+               (Kind != SettingKind::Video || VideoFeature == other.VideoFeature);
+    }
 };
 
 // A setting's value; only the members its kind names are meaningful.

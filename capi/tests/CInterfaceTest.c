@@ -13,6 +13,7 @@
  *       (names.json)
  *   c_interface_test profile-copy <in> <out>   reads the profile file <in> and writes it as <out>
  *       (a step of the round trip of one profile through every language, dotnet/run-tests.sh)
+ *   c_interface_test undo <simulator>   an apply taken back, on extensions.json
  *
  * The scenario comes from VORKAL_SIM_SCENARIO, as for any host of the simulator. */
 #include "vorkal.h"
@@ -1002,6 +1003,63 @@ static int names(const char* simulator) {
     return failures == 0 ? 0 : 1;
 }
 
+/* What an apply replaced comes back as a profile (vorkal_profile_undo), and the revert sets it
+ * back, with a result of its own per setting. The setting is made by hand: the members its kind
+ * does not name (feature, plan, video feature) are left zero. */
+static int undo(const char* simulator) {
+    vorkal_wrapper* wrapper = open_session(simulator);
+    vorkal_profile* wanted = NULL;
+    vorkal_profile* replaced = NULL;
+    vorkal_profile* again = NULL;
+    vorkal_setting scaling;
+    uint32_t count = 0;
+
+    memset(&scaling, 0, sizeof scaling);
+    scaling.size = sizeof scaling;
+    scaling.vendor_id = 0x7E57;
+    scaling.device_id = 0x46A6;
+    strcpy(scaling.adapter_name, "Watched Graphics");
+    scaling.has_display = 1;
+    scaling.target_id = 7;
+    scaling.kind = VORKAL_SETTING_SCALING;
+    scaling.video.size = sizeof scaling.video;
+    scaling.scaling.size = sizeof scaling.scaling;
+    scaling.scaling.scaling_type = VORKAL_SCALING_CENTERED;
+    scaling.scaling.enable = 1;
+    scaling.output_format.size = sizeof scaling.output_format;
+    CHECK_RESULT(vorkal_profile_create(&wanted), VORKAL_OK);
+    CHECK_RESULT(vorkal_profile_create(&replaced), VORKAL_OK);
+    CHECK_RESULT(vorkal_profile_create(&again), VORKAL_OK);
+    CHECK_RESULT(vorkal_profile_add(wanted, &scaling), VORKAL_OK);
+    CHECK_RESULT(vorkal_profile_undo(wanted, replaced), VORKAL_OK); /* before any apply: empty */
+    settings[0].size = sizeof settings[0];
+    CHECK_RESULT(vorkal_profile_settings(replaced, settings, 64, &count), VORKAL_OK);
+    CHECK(count == 0);
+
+    results[0].size = sizeof results[0];
+    CHECK_RESULT(vorkal_profile_apply(wrapper, wanted, results, 8, &count), VORKAL_OK);
+    CHECK(count == 1 && results[0].state == VORKAL_SETTING_APPLIED && results[0].has_expected);
+    CHECK(results[0].expected.scaling.scaling_type == VORKAL_SCALING_CENTERED && results[0].expected.scaling.enable);
+    CHECK_RESULT(vorkal_profile_undo(wanted, replaced), VORKAL_OK);
+    CHECK_RESULT(vorkal_profile_settings(replaced, settings, 64, &count), VORKAL_OK);
+    CHECK(count == 1 && settings[0].target_id == 7 && settings[0].scaling.scaling_type == VORKAL_SCALING_STRETCHED);
+
+    CHECK_RESULT(vorkal_profile_revert(wrapper, replaced, results, 8, &count), VORKAL_OK);
+    CHECK(count == 1 && results[0].state == VORKAL_SETTING_APPLIED && results[0].has_value);
+    CHECK(results[0].value.scaling.scaling_type == VORKAL_SCALING_STRETCHED);
+    /* The revert's own undo is the applied value again. */
+    CHECK_RESULT(vorkal_profile_undo(replaced, again), VORKAL_OK);
+    CHECK_RESULT(vorkal_profile_settings(again, settings, 64, &count), VORKAL_OK);
+    CHECK(count == 1 && settings[0].scaling.scaling_type == VORKAL_SCALING_CENTERED);
+    CHECK_RESULT(vorkal_profile_undo(NULL, again), VORKAL_ERROR_INVALID_ARGUMENT);
+
+    vorkal_profile_destroy(again);
+    vorkal_profile_destroy(replaced);
+    vorkal_profile_destroy(wanted);
+    close_session(wrapper);
+    return failures == 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
     if (argc == 3 && strcmp(argv[1], "report") == 0) {
         return report(argv[2]);
@@ -1028,6 +1086,9 @@ int main(int argc, char** argv) {
         vorkal_profile_destroy(profile);
         return failures == 0 ? 0 : 1;
     }
-    fprintf(stderr, "usage: c_interface_test report|faults|extensions|names SIMULATOR, or profile-copy IN OUT\n");
+    if (argc == 3 && strcmp(argv[1], "undo") == 0) {
+        return undo(argv[2]);
+    }
+    fprintf(stderr, "usage: c_interface_test report|faults|extensions|names|undo SIMULATOR, or profile-copy IN OUT\n");
     return 2;
 }

@@ -192,3 +192,25 @@ def test_a_set_that_is_not_taken_is_judged_so(tmp_path):
         assert results[0].value.enable == lace.enable
     finally:
         wrapper.close_vorkal_library_handle()
+
+
+def test_an_apply_is_taken_back_by_its_undo():
+    wrapper = opened(EVERY_FEATURE)
+    try:
+        before = vorkal.Profile.capture(wrapper)
+        sharpness = next(s for s in before.settings()
+                         if s.kind == vorkal.SettingKind.VIDEO and s.video_feature == vorkal.VideoFeature.SHARPNESS)
+        changed = dataclasses.replace(sharpness, video=dataclasses.replace(
+            sharpness.video, sharpness=dataclasses.replace(sharpness.video.sharpness,
+                                                           value=sharpness.video.sharpness.value + 7)))
+        wanted = vorkal.Profile([changed])
+        assert wanted.undo().settings() == []  # nothing applied yet
+        assert [r.state for r in wanted.apply(wrapper)] == [vorkal.SettingState.APPLIED]
+        undo = wanted.undo()
+        assert [s.video.sharpness.value for s in undo.settings()] == [sharpness.video.sharpness.value]
+        reverted = undo.revert(wrapper)
+        assert [r.state for r in reverted] == [vorkal.SettingState.APPLIED]
+        assert reverted[0].value.video.sharpness.value == sharpness.video.sharpness.value
+        assert before.diff(vorkal.Profile.capture(wrapper)) == []
+    finally:
+        wrapper.close_vorkal_library_handle()

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "shared/FailureMessage.h"
 #include "shared/Logger.h"
 #include "support/LogCapture.h"
 #include "support/SimEnvironment.h"
 #include "wrapper/Diagnostics.h"
+#include "wrapper/SettingsProfile.h"
 #include "wrapper/Wrapper.h"
 
 namespace {
@@ -193,6 +195,41 @@ TEST_F(Concurrency, ManyWrappersWhileTheLogMovesAndIsRead) {
     done = true;
     mover.join();
     reader.join();
+}
+
+// A profile's judge reads the failures of its own thread only: another thread logging set
+// failures all the while never makes this thread's sets fail.
+TEST_F(Concurrency, ApplyJudgesByTheFailuresOfItsOwnThread) {
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+        while (!done.load()) {
+            Shared::LogFailure(u"GetSetLace", 0x40000010, u"Failed to Set Lace Config");
+        }
+    });
+    RuntimePath path;
+    Wrapper wrapper;
+    path.Open(wrapper);
+    std::optional<VorkalApi::Profile> wanted = VorkalApi::SettingsProfile::Capture(wrapper);
+    ASSERT_TRUE(wanted.has_value());
+    VorkalApi::Setting* scaling = nullptr;
+    for (VorkalApi::DisplayProfile& display : wanted->Adapters.at(0).Displays) {
+        for (VorkalApi::Setting& setting : display.Settings) {
+            scaling = setting.Key.Kind == VorkalApi::SettingKind::Scaling ? &setting : scaling;
+        }
+    }
+    ASSERT_NE(scaling, nullptr);
+    for (int round = 0; round < 50; ++round) {
+        scaling->Value.Scaling.ScalingType =
+            round % 2 == 0 ? VorkalApi::ScalingRequestType::Centered : VorkalApi::ScalingRequestType::Stretched;
+        scaling->Value.Scaling.Enable = true;
+        const VorkalApi::ApplyReport report = VorkalApi::SettingsProfile::Apply(wrapper, *wanted);
+        ASSERT_EQ(report.Results.size(), 1u);
+        EXPECT_EQ(report.Results[0].Outcome, VorkalApi::ApplyOutcome::Applied) << "round " << round;
+        EXPECT_TRUE(report.Results[0].Warnings.empty());
+    }
+    done = true;
+    other.join();
+    wrapper.CloseVorkalLibraryHandle();
 }
 
 } // namespace

@@ -383,6 +383,79 @@ TEST_F(ProfileCommands, AFailedDisplayListingMakesItsDisplaysUnknown) {
     EXPECT_EQ(SetCalls(), std::vector<std::string>{});
 }
 
+// Three settings differ and the third set fails: --atomic takes back the first two, each
+// read back as the run found it, the reverting sets in the reverse order of the sets.
+TEST_F(ProfileCommands, AtomicRevertsTheRunWhenTheThirdSetFails) {
+    const std::string profile = Save();
+    json machine = saved_;
+    json& panel = machine["adapters"][0]["displays"][0];
+    panel["power_settings"][0]["OptimizationEnable"] = false;
+    panel["power_settings"][2]["DpstLevel"] = 6;
+    panel["lace"]["LaceEnabled"] = false;
+    panel["lace"]["set_result"] = "0x40000010";
+    const std::string scenario = TestSupport::WriteFile(folder_, "third.json", machine.dump());
+
+    const ToolRun run = Run(scenario, {"apply", profile, "--atomic"});
+    EXPECT_EQ(run.status, 1) << run.err;
+    const json output = json::parse(run.out);
+    EXPECT_EQ(ReportTest::CheckSchemaFile(output, VORKAL_DOCS "/apply.schema.json"), "");
+    EXPECT_EQ(Column(output["Results"], "Result"), (std::vector<std::string>{"applied", "applied", "failed"}));
+    const json& reverted = output["Reverted"];
+    EXPECT_EQ(Column(reverted, "Setting"),
+              (std::vector<std::string>{"dpst/balanced/ac/level", "power/fbc/balanced/ac"}));
+    EXPECT_EQ(Column(reverted, "Result"), (std::vector<std::string>(2, "reverted")));
+    // Each reads back as the run found it.
+    EXPECT_EQ(reverted[0]["Now"], output["Differences"][1]["Current"]);
+    EXPECT_EQ(reverted[1]["Now"], output["Differences"][0]["Current"]);
+    EXPECT_EQ(SetCalls(), (std::vector<std::string>{
+                              "vklSetPowerOptimizationSetting", // FBC on
+                              "vklSetPowerOptimizationSetting", // the level 3
+                              "vklSetLACEConfig",               // refused
+                              "vklSetPowerOptimizationSetting", // the level back to 6
+                              "vklSetPowerOptimizationSetting", // FBC off again
+                          }));
+    EXPECT_NE(run.err.find("1 of the profile's settings failed; the first, lace: GetSetLace failed with 0x40000010"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("; every change of the run was reverted"), std::string::npos) << run.err;
+
+    // Without --atomic the two stay.
+    const ToolRun plain = Run(scenario, {"apply", profile});
+    EXPECT_EQ(plain.status, 1) << plain.err;
+    EXPECT_FALSE(json::parse(plain.out).contains("Reverted"));
+    EXPECT_EQ(SetCalls().size(), 3u);
+}
+
+// --undo keeps what the run replaced as a profile: the machine as the run found it.
+TEST_F(ProfileCommands, UndoWritesWhatTheRunReplaced) {
+    const std::string profile = Save();
+    const std::string changed = Changed();
+    const std::string undo = (folder_ / "undo.json").string();
+    const ToolRun run = Run(changed, {"apply", profile, "--undo", undo});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const json document = ReadJson(undo);
+    EXPECT_EQ(ReportTest::CheckSchema(document, ReadJson(VORKAL_PROFILE_SCHEMA)), "");
+    const json& settings = document["Adapters"][0]["Settings"];
+    EXPECT_EQ(settings, json({{"power/fbc/balanced/ac", false}, {"dpst/balanced/ac/level", 6}, {"lace", false}}));
+    // On the machine as the run found it, the undo holds nothing that differs.
+    const ToolRun diff = Run(changed, {"diff", undo});
+    ASSERT_EQ(diff.status, 0) << diff.err;
+    EXPECT_EQ(json::parse(diff.out)["Differences"], json::array());
+    // And applied to the machine as the profile left it, it sets the five back.
+    const ToolRun back = Run(TestSupport::ExampleScenario(), {"apply", undo});
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(Column(json::parse(back.out)["Results"], "Setting"), kDifferingSettings);
+}
+
+// --confirm asks a person; without a terminal nothing is set.
+TEST_F(ProfileCommands, ConfirmWithoutATerminalSetsNothing) {
+    const std::string profile = Save();
+    const ToolRun run = Run(Changed(), {"apply", profile, "--confirm", "5"});
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find("--confirm asks on a terminal"), std::string::npos) << run.err;
+    EXPECT_EQ(SetCalls(), std::vector<std::string>{});
+}
+
 TEST_F(ProfileCommands, AProfileThatIsNoneIsAUsageErrorNamingThePlace) {
     const struct {
         const char* text;

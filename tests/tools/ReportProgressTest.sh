@@ -7,13 +7,8 @@
 set -euo pipefail
 tool=$1
 scenario=$2
-folder=$(mktemp -d)
-trap 'rm -rf "$folder"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+# shellcheck source=tests/tools/ShellTest.sh
+source "$(dirname "$0")/ShellTest.sh"
 
 # On a terminal: standard output to a file, standard error the terminal that script records.
 VORKALCTL_PROGRESS_AFTER_MS=0 script -q -e -c "'$tool' --sim '$scenario' -q report > '$folder/out'" "$folder/typescript" \

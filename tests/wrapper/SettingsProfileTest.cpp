@@ -407,4 +407,49 @@ TEST_F(SettingsProfileTest, ADisplayListingThatFailedLeavesItsDisplaysUnknown) {
     EXPECT_TRUE(sim.Calls("vklGetSetWireFormat").empty());
 }
 
+// What Apply replaced comes back as a profile, and Revert sets it back in the reverse order: the
+// machine then reads as captured before the apply.
+TEST_F(SettingsProfileTest, RevertSetsBackWhatApplyReplacedInReverseOrder) {
+    Open(Sim::Scenario{});
+    ASSERT_EQ(sim.TryLoad(Machine(false)), "");
+    const Profile wanted = SettingsProfile::Capture(wrapper).value();
+    ASSERT_EQ(sim.TryLoad(Machine(true)), "");
+    const Profile before = SettingsProfile::Capture(wrapper).value();
+
+    sim.ClearJournal();
+    const VorkalApi::ApplyReport report = SettingsProfile::Apply(wrapper, wanted);
+    ASSERT_EQ(Outcomes(report.Results), std::vector<ApplyOutcome>(7, ApplyOutcome::Applied));
+    const std::vector<std::string> applied = SetCalls(sim.Journal());
+    // The undo holds the values from before, by the machine's adapter (another id this boot).
+    ASSERT_EQ(report.Undo.Adapters.size(), 1u);
+    EXPECT_EQ(report.Undo.Adapters[0].AdapterId.LowPart, 2u);
+    EXPECT_EQ(report.Undo.Adapters[0].Settings.size(), 5u);
+    EXPECT_EQ(report.Undo.Adapters[0].Displays.at(0).Settings.size(), 2u);
+    EXPECT_TRUE(SettingsProfile::Diff(report.Undo, before).empty());
+
+    sim.ClearJournal();
+    const VorkalApi::ApplyReport reverted = SettingsProfile::Revert(wrapper, report.Undo);
+    EXPECT_FALSE(reverted.InventoryFailure.has_value());
+    ASSERT_EQ(Outcomes(reverted.Results), std::vector<ApplyOutcome>(7, ApplyOutcome::Applied));
+    std::vector<std::string> keys;
+    for (const SettingResult& result : reverted.Results) {
+        keys.push_back(std::to_string(static_cast<int>(result.Difference.Key.Kind)));
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"7", "6", "5", "4", "3", "2", "0"})); // the reverse of the apply
+    EXPECT_EQ(SetCalls(sim.Journal()), (std::vector<std::string>{
+                                           // The encoding brings the depth it had: no depth set.
+                                           "wire format operation 1 model 0 depth 2",
+                                           "scaling type 4 0x0 mode set 0",
+                                           "video feature 2",
+                                           "lace enable 0",
+                                           "power feature 4 plan 0 source 0 enable 1 level 3 enabled 0", // EPSM off
+                                           "power feature 4 plan 0 source 0 enable 1 level 5 enabled 0", // the level
+                                           "power feature 1 plan 0 source 0 enable 0 level 0 enabled 0",
+                                       }));
+    EXPECT_NE(applied, SetCalls(sim.Journal()));
+    EXPECT_TRUE(SettingsProfile::Diff(before, SettingsProfile::Capture(wrapper).value()).empty());
+    // What the revert replaced is the applied profile again.
+    EXPECT_TRUE(SettingsProfile::Diff(reverted.Undo, wanted).empty());
+}
+
 } // namespace
