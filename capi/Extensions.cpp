@@ -1,6 +1,7 @@
 // The C functions of the two extensions beside Wrapper: settings profiles and the topology
 // watch. A profile crosses as a flat list of settings, each with its adapter's identity.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
@@ -179,15 +180,25 @@ vorkal_result CopyOut(const std::vector<C>& items, C* records, std::uint32_t cap
     auto* at = reinterpret_cast<unsigned char*>(records);
     for (C item : items) {
         item.size = stride;
-        std::memcpy(at, &item, sizeof item);
+        // A caller of an earlier version gets the fields its record has.
+        std::memcpy(at, &item, std::min<std::size_t>(stride, sizeof item));
         at += stride;
     }
     return VORKAL_OK;
 }
 
+// The smallest size a caller's list record may have: the record's size in the first version
+// that had it. A record grows at its end only, so an earlier caller's records still take it.
+template <class C>
+constexpr std::size_t kFirstSize = sizeof(C);
+// 1.1.0 added the expected value, the failure's texts and the count of warnings.
+template <>
+constexpr std::size_t kFirstSize<vorkal_setting_result> = offsetof(vorkal_setting_result, has_expected);
+
 template <class C>
 bool ValidList(const C* records, std::uint32_t capacity, const std::uint32_t* count) {
-    return count != nullptr && (records != nullptr || capacity == 0) && (capacity == 0 || ValidRecord(records));
+    return count != nullptr && (records != nullptr || capacity == 0) &&
+           (capacity == 0 || (records != nullptr && records->size >= kFirstSize<C>));
 }
 
 vorkal_topology_change ChangeToC(const VorkalApi::TopologyChange& change) {

@@ -51,9 +51,9 @@ extern "C" {
 /* The major version is the library's soname (libVorkalC.so.1): it changes when a record's layout
  * does, and the build and vorkal-c.pc take the version from here. */
 #define VORKAL_C_VERSION_MAJOR 1
-#define VORKAL_C_VERSION_MINOR 0
+#define VORKAL_C_VERSION_MINOR 1
 #define VORKAL_C_VERSION_PATCH 0
-#define VORKAL_C_VERSION "1.0.0"
+#define VORKAL_C_VERSION "1.1.0"
 
 /* The version of the loaded C library, as VORKAL_C_VERSION spells it; static text. */
 VORKAL_C_API const char* vorkal_version(void);
@@ -449,7 +449,8 @@ typedef struct vorkal_setting_result {
     int32_t has_value; /* `value` holds the current value (diff) or the one read back (apply) */
     vorkal_setting value;
     uint32_t failure_code; /* FAILED, DISPLAYS_UNKNOWN: the code logged, 0 for a range error or none */
-    int32_t has_expected;  /* apply: `expected` holds what the set sends by its operation's rules */
+    /* Since 1.1.0; a list of records of the size of 1.0.0 (up to failure_code) still takes them. */
+    int32_t has_expected; /* apply: `expected` holds what the set sends by its operation's rules */
     vorkal_setting expected;
     int32_t has_failure;           /* the failure_* fields hold the library's failure */
     char failure_operation[64];    /* UTF-8, zero-terminated, cut to fit */

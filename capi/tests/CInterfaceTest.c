@@ -1053,6 +1053,24 @@ static int undo(const char* simulator) {
     CHECK(count == 1 && settings[0].scaling.scaling_type == VORKAL_SCALING_CENTERED);
     CHECK_RESULT(vorkal_profile_undo(NULL, again), VORKAL_ERROR_INVALID_ARGUMENT);
 
+    /* A host of 1.0.0, whose results end at failure_code, still gets them, at its own stride. */
+    {
+        enum { kOldSize = offsetof(vorkal_setting_result, has_expected) };
+        static unsigned char old[2 * kOldSize + 16];
+        vorkal_setting_result first;
+        uint32_t size = kOldSize;
+        memset(old, 0xA5, sizeof old);
+        memcpy(old, &size, sizeof size);
+        CHECK_RESULT(vorkal_profile_diff(wanted, replaced, (vorkal_setting_result*)(void*)old, 2, &count), VORKAL_OK);
+        memcpy(&first, old, kOldSize);
+        CHECK(count == 1 && first.size == kOldSize && first.state == VORKAL_SETTING_DIFFERS);
+        CHECK(old[kOldSize] == 0xA5); /* nothing beyond its record */
+        size = kOldSize - 4;
+        memcpy(old, &size, sizeof size);
+        CHECK_RESULT(vorkal_profile_diff(wanted, replaced, (vorkal_setting_result*)(void*)old, 2, &count),
+                     VORKAL_ERROR_INVALID_ARGUMENT);
+    }
+
     vorkal_profile_destroy(again);
     vorkal_profile_destroy(replaced);
     vorkal_profile_destroy(wanted);
