@@ -15,7 +15,13 @@ static class Program
 
     static int Main(string[] args)
     {
-        if (args.Length != 1) { Console.Error.WriteLine("usage: VorkalExample.exe SIMULATOR"); return 2; }
+        if (args.Length == 3 && args[0] == "profile-copy")
+        {
+            // A step of the round trip of one profile through every language (dotnet/run-tests.sh).
+            using (var profile = Profile.Load(args[1])) profile.Save(args[2]);
+            return 0;
+        }
+        if (args.Length != 1) { Console.Error.WriteLine("usage: VorkalExample.exe SIMULATOR, or profile-copy IN OUT"); return 2; }
         var lines = new System.Collections.Generic.List<string>();
         Library.SetLogHandler(lines.Add);
         Library.SetRuntimePath(args[0]);
@@ -70,6 +76,33 @@ static class Program
             // A profile of one changed setting: applied, judged, and taken back.
             using (var captured = Profile.Capture(wrapper))
             {
+                // Its document: back from its text and its file as the same text; a folder, a
+                // FIFO-like nothing and a syntax error refused, each with its reason.
+                string json = captured.ToJson();
+                Check(json.Contains("\"Version\": 2") && json.Contains("\"scaling\""), "the document of the capture");
+                using (var again = Profile.FromJson(json)) Check(again.ToJson() == json, "the document read back");
+                string file = System.IO.Path.Combine(System.IO.Path.GetTempPath(), "vorkal-example-" + System.Diagnostics.Process.GetCurrentProcess().Id + ".json");
+                captured.Save(file);
+                using (var loaded = Profile.Load(file)) Check(loaded.ToJson() == json && loaded.Diff(captured).Count == 0, "the file read back");
+                System.IO.File.Delete(file);
+                string folder = System.IO.Path.GetTempPath().TrimEnd(System.IO.Path.DirectorySeparatorChar);
+                foreach (var refused in new[] {
+                    new { Call = (Action)(() => Profile.Load(folder).Dispose()), Detail = "cannot read " + folder + ": it is a folder" },
+                    new { Call = (Action)(() => Profile.FromJson("{\n x").Dispose()), Detail = "(buffer): line 2, column 2: not JSON: unexpected 'x'" },
+                    new { Call = (Action)(() => Profile.FromJson(new string('[', 65) + new string(']', 65)).Dispose()), Detail = "(buffer): nested more than 64 levels deep" },
+                    new { Call = (Action)(() => captured.Save(folder)), Detail = "cannot write " + folder + ": it is a folder" } })
+                {
+                    try
+                    {
+                        refused.Call();
+                        Check(false, refused.Detail + ": refused");
+                    }
+                    catch (VorkalException e)
+                    {
+                        Check(e.Result == Result.Document && e.Detail == refused.Detail, refused.Detail + ": " + e.Message);
+                    }
+                }
+
                 Vorkal.Native.SettingRecord sharpness = default(Vorkal.Native.SettingRecord);
                 foreach (var setting in captured.Settings)
                     if (sharpness.Size == 0 && setting.Kind == (int)SettingKind.Video && setting.VideoFeature == (int)VideoFeature.Sharpness)

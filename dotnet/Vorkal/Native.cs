@@ -220,6 +220,10 @@ namespace Vorkal.Native
         [DllImport(Library, CallingConvention = C)] public static extern int vorkal_profile_apply(IntPtr wrapper, IntPtr wanted, [In, Out] SettingResultRecord[] results, uint capacity, out uint count);
         [DllImport(Library, CallingConvention = C)] public static extern int vorkal_profile_undo(IntPtr applied, IntPtr undo);
         [DllImport(Library, CallingConvention = C)] public static extern int vorkal_profile_revert(IntPtr wrapper, IntPtr undo, [In, Out] SettingResultRecord[] results, uint capacity, out uint count);
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_profile_read_file(IntPtr profile, byte[] path);
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_profile_write_file(IntPtr profile, byte[] path);
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_profile_read_buffer(IntPtr profile, byte[] text, UIntPtr size);
+        [DllImport(Library, CallingConvention = C)] public static extern int vorkal_profile_write_buffer(IntPtr profile, byte[] buffer, uint capacity, out uint needed);
 
         [DllImport(Library, CallingConvention = C)] public static extern int vorkal_log_info(byte[] utf8Message);
         [DllImport(Library, CallingConvention = C)] public static extern int vorkal_log_error(byte[] utf8Message);

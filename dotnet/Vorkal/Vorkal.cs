@@ -8,7 +8,7 @@ using Vorkal.Native;
 
 namespace Vorkal
 {
-    public enum Result { Ok = 0, Failed = 1, Range = 2, NoRoom = 3, OutOfMemory = 4, InvalidArgument = 5 }
+    public enum Result { Ok = 0, Failed = 1, Range = 2, NoRoom = 3, OutOfMemory = 4, InvalidArgument = 5, Document = 6 }
 
     [Flags] public enum PowerFeature : uint { None = 0, Fbc = 1, Psr = 2, Dpst = 4, Lrr = 8, Lace = 16 }
     public enum PowerSource { Ac = 0, Dc = 1 }
@@ -204,6 +204,54 @@ namespace Vorkal
         {
             return Results((SettingResultRecord[] r, uint c, out uint n) => Api.vorkal_profile_revert(wrapper.Handle, Handle, r, c, out n), "Revert");
         }
+
+        // The profile document (docs/profile.schema.json), the one vorkalctl save writes, read and
+        // written by the C library: a file any of vorkalctl, C, Python and C# writes, the others
+        // read. A refusal throws VorkalException with Result.Document, its Detail naming the file
+        // and the place ("cannot read office.json: it is a folder").
+        public static Profile Load(string path)
+        {
+            var profile = new Profile();
+            try
+            {
+                Library.Check(Api.vorkal_profile_read_file(profile.Handle, Library.Utf8(path, "path")), "Load");
+            }
+            catch
+            {
+                profile.Dispose();
+                throw;
+            }
+            return profile;
+        }
+
+        // Replaces the file whole, or leaves it as it was.
+        public void Save(string path)
+        {
+            Library.Check(Api.vorkal_profile_write_file(Handle, Library.Utf8(path, "path")), "Save");
+        }
+
+        // The document as a text, and back.
+        public string ToJson()
+        {
+            return Library.Text((byte[] b, uint c, out uint n) => Api.vorkal_profile_write_buffer(Handle, b, c, out n));
+        }
+
+        public static Profile FromJson(string json)
+        {
+            if (json == null) throw new ArgumentNullException("json");
+            byte[] text = Encoding.UTF8.GetBytes(json);
+            var profile = new Profile();
+            try
+            {
+                Library.Check(Api.vorkal_profile_read_buffer(profile.Handle, text, (UIntPtr)text.Length), "FromJson");
+            }
+            catch
+            {
+                profile.Dispose();
+                throw;
+            }
+            return profile;
+        }
     }
 
     public static class Library
@@ -237,7 +285,7 @@ namespace Vorkal
         {
             if (result == (int)Result.Ok) return;
             var error = new ErrorRecord { Size = (uint)Marshal.SizeOf(typeof(ErrorRecord)) };
-            if ((result == (int)Result.Failed || result == (int)Result.Range) && Api.vorkal_last_error(ref error) == 0 &&
+            if ((result == (int)Result.Failed || result == (int)Result.Range || result == (int)Result.Document) && Api.vorkal_last_error(ref error) == 0 &&
                 error.Result == result)
             {
                 throw new VorkalException((Result)result, Text(Api.vorkal_last_error_operation), error.Code,
