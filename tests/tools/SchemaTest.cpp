@@ -295,4 +295,78 @@ TEST(SchemaTest, TheWatchSchemaRefusesALineWithoutWhatItsChangeCarries) {
     }
 }
 
+// A difference and a result carry what their state or outcome needs; without it, or with a name
+// of none, they are refused.
+TEST(SchemaTest, TheDiffAndApplySchemasRefuseWhatTheirStatesDoNotCarry) {
+    const nlohmann::json difference = {{"Adapter", "Simulated Integrated Graphics (0x7E57:0x46A6 rev 12)"},
+                                       {"TargetId", nullptr},
+                                       {"Setting", "lace"},
+                                       {"Wanted", true},
+                                       {"Current", false},
+                                       {"State", "differs"}};
+    const nlohmann::json failed = {
+        {"Adapter", "Simulated Integrated Graphics (0x7E57:0x46A6 rev 12)"},
+        {"TargetId", 4353},
+        {"Setting", "scaling"},
+        {"Wanted", {{"ScalingType", "centered"}, {"Enable", true}}},
+        {"Expected", {{"ScalingType", "centered"}, {"Enable", true}}},
+        {"Now", {{"ScalingType", "stretched"}, {"Enable", true}}},
+        {"Result", "failed"},
+        {"Failure", {{"Operation", "SetCurrentScaling"}, {"Code", 16}, {"Description", "-"}}},
+        {"Warnings", nlohmann::json::array()}};
+    const auto diff = [](nlohmann::json row) { return nlohmann::json{{"Differences", {std::move(row)}}}; };
+    const auto apply = [](nlohmann::json row, const char* list) {
+        return nlohmann::json{{"Differences", nlohmann::json::array()}, {list, {std::move(row)}}};
+    };
+    nlohmann::json absent = difference;
+    absent["State"] = "display not present";
+    absent["Current"] = nullptr;
+    nlohmann::json applied = failed;
+    applied["Result"] = "applied";
+    applied["Failure"] = nullptr;
+    nlohmann::json reverted = applied;
+    reverted["Result"] = "reverted";
+    EXPECT_EQ(ReportTest::CheckSchemaFile(diff(difference), Schema("diff")), "");
+    EXPECT_EQ(ReportTest::CheckSchemaFile(diff(absent), Schema("diff")), "");
+    EXPECT_EQ(ReportTest::CheckSchemaFile(apply(failed, "Results"), Schema("apply")), "");
+    EXPECT_EQ(ReportTest::CheckSchemaFile(apply(applied, "Results"), Schema("apply")), "");
+    EXPECT_EQ(ReportTest::CheckSchemaFile(apply(reverted, "Reverted"), Schema("apply")), "");
+    const auto changed = [](nlohmann::json row, const char* key, nlohmann::json value) {
+        row[key] = std::move(value);
+        return row;
+    };
+    const struct {
+        const char* what;
+        nlohmann::json document;
+        const char* schema;
+        const char* error;
+    } cases[] = {
+        {"a state of no name", diff(changed(absent, "State", "differ")), "diff", "/State: expected one of"},
+        {"a setting of no name", diff(changed(difference, "Setting", "lacy")), "diff", "/Setting: expected one of"},
+        {"a difference without its current value", diff(changed(difference, "Current", nullptr)), "diff",
+         "/Current: expected type"},
+        {"an absent display with a current value", diff(changed(absent, "Current", true)), "diff",
+         "/Current: expected type \"null\", got true"},
+        {"apply's differences as diff's", diff(changed(absent, "State", "differ")), "apply",
+         "/Differences/0/State: expected one of"},
+        {"a failed result without its failure", apply(changed(failed, "Failure", nullptr), "Results"), "apply",
+         "/Results/0/Failure: expected type \"object\", got null"},
+        {"an applied result with a failure", apply(changed(applied, "Failure", failed["Failure"]), "Results"), "apply",
+         "/Results/0/Failure: expected type \"null\""},
+        {"a result of no name", apply(changed(applied, "Result", "broke"), "Results"), "apply",
+         "/Results/0/Result: expected one of"},
+        {"a reverted result among the results", apply(reverted, "Results"), "apply",
+         "/Results/0/Result: expected one of"},
+        {"an applied result among the reverted", apply(applied, "Reverted"), "apply",
+         "/Reverted/0/Result: expected one of"},
+        {"a result of a setting of no name", apply(changed(failed, "Setting", "scale"), "Results"), "apply",
+         "/Results/0/Setting: expected one of"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        const std::string error = ReportTest::CheckSchemaFile(test.document, Schema(test.schema));
+        EXPECT_NE(error.find(test.error), std::string::npos) << error;
+    }
+}
+
 } // namespace
