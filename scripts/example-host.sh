@@ -93,7 +93,8 @@ for schema in docs/*.schema.json; do
 done
 
 # The installed Python package names the prefix's C library and simulator, relative to itself;
-# on Windows the C library, the library and the C# binding sit side by side in bin/.
+# on Windows the C library, the library, the profile library and the C# binding sit side by side
+# in bin/.
 python3 - "$prefix/lib/python3/dist-packages/vorkal" <<'PY' || fail "the installed Python package names files not installed"
 import os, runpy, sys
 installed = runpy.run_path(os.path.join(sys.argv[1], "_installed.py"))
@@ -102,7 +103,7 @@ missing = [installed[name] for name in ("C_LIBRARY", "SIMULATOR")
 sys.exit("missing: %s" % missing if missing else 0)
 PY
 if $windows; then
-    for file in VorkalC.dll VorkalWrapper.dll Vorkal.dll; do
+    for file in VorkalC.dll VorkalWrapper.dll VorkalProfile.dll Vorkal.dll; do
         [ -f "$prefix/bin/$file" ] || fail "not installed: bin/$file"
     done
 fi
