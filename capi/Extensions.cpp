@@ -124,6 +124,12 @@ vorkal_setting_result ResultToC(const VorkalApi::SettingDifference& difference, 
         CopyText(failure->Operation, c.failure_operation);
         CopyText(failure->Description, c.failure_description);
     }
+    using Match = VorkalApi::AdapterMatch::Kind;
+    const Match match = difference.Match.MatchKind;
+    c.adapter_match = match == Match::Exact   ? VORKAL_MATCH_EXACT
+                      : match == Match::ByIds ? VORKAL_MATCH_BY_IDS
+                                              : VORKAL_MATCH_NONE;
+    CopyText(difference.Match.Differences, c.match_differences);
     return c;
 }
 
@@ -191,7 +197,8 @@ vorkal_result CopyOut(const std::vector<C>& items, C* records, std::uint32_t cap
 // that had it. A record grows at its end only, so an earlier caller's records still take it.
 template <class C>
 constexpr std::size_t kFirstSize = sizeof(C);
-// 1.1.0 added the expected value, the failure's texts and the count of warnings.
+// 1.1.0 added the expected value, the failure's texts and the count of warnings; 1.2.0 how the
+// wanted adapter was matched.
 template <>
 constexpr std::size_t kFirstSize<vorkal_setting_result> = offsetof(vorkal_setting_result, has_expected);
 
@@ -353,7 +360,10 @@ vorkal_result ApplyKept(vorkal_wrapper* wrapper, vorkal_profile* profile, vorkal
 extern "C" vorkal_result vorkal_profile_apply(vorkal_wrapper* wrapper, vorkal_profile* wanted,
                                               vorkal_setting_result* results, uint32_t capacity, uint32_t* count) {
     return Guard("Apply", [&]() -> vorkal_result {
-        return ApplyKept(wrapper, wanted, results, capacity, count, VorkalApi::SettingsProfile::Apply);
+        return ApplyKept(wrapper, wanted, results, capacity, count,
+                         [](VorkalApi::Wrapper& on, const VorkalApi::Profile& profile) {
+                             return VorkalApi::SettingsProfile::Apply(on, profile);
+                         });
     });
 }
 

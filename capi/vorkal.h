@@ -51,9 +51,9 @@ extern "C" {
 /* The major version is the library's soname (libVorkalC.so.1): it changes when a record's layout
  * does, and the build and vorkal-c.pc take the version from here. */
 #define VORKAL_C_VERSION_MAJOR 1
-#define VORKAL_C_VERSION_MINOR 1
+#define VORKAL_C_VERSION_MINOR 2
 #define VORKAL_C_VERSION_PATCH 0
-#define VORKAL_C_VERSION "1.1.0"
+#define VORKAL_C_VERSION "1.2.0"
 
 /* The version of the loaded C library, as VORKAL_C_VERSION spells it; static text. */
 VORKAL_C_API const char* vorkal_version(void);
@@ -401,8 +401,17 @@ enum vorkal_setting_kind {
     VORKAL_SETTING_OUTPUT_FORMAT = 7  /* display: `output_format` (output_bpc, output_encoding) */
 };
 
-/* One setting with its adapter's identity (by which adapters are matched: ids, name and the
- * ordinal among identical adapters) and, for a display's, the target id. */
+/* How a wanted adapter found the machine's: by vendor and device id first, then revision and
+ * name, then order; when no adapter of the profile with those ids has the revision and name of
+ * one of the machine's (a driver update), the i-th of those ids matches the i-th. */
+enum vorkal_adapter_match {
+    VORKAL_MATCH_NONE = 0,  /* no adapter matches (ADAPTER_NOT_PRESENT) */
+    VORKAL_MATCH_EXACT = 1, /* ids, revision, name and order alike */
+    VORKAL_MATCH_BY_IDS = 2 /* the same ids and place among them; match_differences says what differs */
+};
+
+/* One setting with its adapter's identity (by which adapters are matched: vorkal_adapter_match)
+ * and, for a display's, the target id. */
 typedef struct vorkal_setting {
     uint32_t size;
     uint32_t vendor_id;
@@ -457,6 +466,11 @@ typedef struct vorkal_setting_result {
     char failure_description[256]; /* likewise */
     uint32_t warning_count;        /* failures of preparatory reads and of the display walk, which
                                       did not make the set fail (logged; not listed here) */
+    /* Since 1.2.0: how the wanted adapter was matched (vorkal_adapter_match), and for BY_IDS what
+     * differs, UTF-8, zero-terminated, cut to fit: "revision 12 is now 13", "name \"A\" is now
+     * \"B\"", by "; ". */
+    int32_t adapter_match;
+    char match_differences[256];
 } vorkal_setting_result;
 
 VORKAL_C_API vorkal_result vorkal_profile_create(vorkal_profile** profile); /* empty */

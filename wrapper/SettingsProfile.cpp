@@ -6,6 +6,7 @@
 
 #include "power/DpstLevel.h"
 #include "shared/FailureCollector.h"
+#include "shared/FailureMessage.h"
 #include "video/RecordChannels.h"
 #include "wrapper/Inventory.h"
 
@@ -218,10 +219,76 @@ std::vector<Setting> CaptureAdapter(Wrapper& wrapper, std::uint32_t adapterIndex
 
 // ---- Matching -----------------------------------------------------------------------------
 
-const AdapterProfile* MatchAdapter(const Profile& profile, const AdapterIdentity& identity) {
-    for (const AdapterProfile& adapter : profile.Adapters) {
-        if (SameIdentity(adapter.Identity, identity)) {
-            return &adapter;
+bool SameIds(const AdapterIdentity& a, const AdapterIdentity& b) {
+    return a.VendorId == b.VendorId && a.DeviceId == b.DeviceId;
+}
+
+bool SameRevisionAndName(const AdapterIdentity& a, const AdapterIdentity& b) {
+    return SameIds(a, b) && a.RevisionId == b.RevisionId && a.Name == b.Name;
+}
+
+// "revision 12 is now 13", "name "A" is now "B"": what differs from `was` in `now`.
+std::u16string Differences(const AdapterIdentity& was, const AdapterIdentity& now) {
+    std::u16string text;
+    if (was.RevisionId != now.RevisionId) {
+        text += u"revision " + Shared::ToDecimal(was.RevisionId) + u" is now " + Shared::ToDecimal(now.RevisionId);
+    }
+    if (was.Name != now.Name) {
+        text += (text.empty() ? u"" : u"; ") + (u"name \"" + was.Name + u"\" is now \"" + now.Name + u"\"");
+    }
+    return text;
+}
+
+// Each wanted adapter's match with the current adapter it matched (null: none).
+struct Matched {
+    AdapterMatch match;
+    const AdapterProfile* adapter = nullptr;
+};
+
+std::vector<Matched> Match(const Profile& wanted, const Profile& current, AdapterMatching matching) {
+    std::vector<Matched> matches(wanted.Adapters.size());
+    for (std::size_t i = 0; i < wanted.Adapters.size(); ++i) {
+        for (const AdapterProfile& adapter : current.Adapters) {
+            if (SameIdentity(wanted.Adapters[i].Identity, adapter.Identity)) {
+                matches[i] = {{AdapterMatch::Kind::Exact, adapter.Identity, {}}, &adapter};
+                break;
+            }
+        }
+    }
+    if (matching == AdapterMatching::Exact) {
+        return matches;
+    }
+    for (std::size_t i = 0; i < wanted.Adapters.size(); ++i) {
+        const AdapterIdentity& identity = wanted.Adapters[i].Identity;
+        // The ids of an adapter the machine has by revision and name are matched strictly.
+        const bool strict = std::any_of(wanted.Adapters.begin(), wanted.Adapters.end(), [&](const AdapterProfile& w) {
+            return SameIds(w.Identity, identity) &&
+                   std::any_of(current.Adapters.begin(), current.Adapters.end(),
+                               [&](const AdapterProfile& c) { return SameRevisionAndName(w.Identity, c.Identity); });
+        });
+        if (matches[i].adapter != nullptr || strict) {
+            continue;
+        }
+        std::size_t place = 0;
+        for (std::size_t j = 0; j < i; ++j) {
+            place += SameIds(wanted.Adapters[j].Identity, identity) ? 1 : 0;
+        }
+        for (const AdapterProfile& adapter : current.Adapters) {
+            if (SameIds(adapter.Identity, identity) && place-- == 0) {
+                matches[i] = {{AdapterMatch::Kind::ByIds, adapter.Identity, Differences(identity, adapter.Identity)},
+                              &adapter};
+                break;
+            }
+        }
+    }
+    return matches;
+}
+
+// The match of the wanted adapter of that identity.
+const Matched* MatchOf(const Profile& wanted, const std::vector<Matched>& matches, const AdapterIdentity& identity) {
+    for (std::size_t i = 0; i < wanted.Adapters.size(); ++i) {
+        if (SameIdentity(wanted.Adapters[i].Identity, identity)) {
+            return &matches[i];
         }
     }
     return nullptr;
@@ -246,7 +313,7 @@ const Setting* MatchSetting(const std::vector<Setting>& settings, const SettingK
 }
 
 void DiffSettings(std::vector<SettingDifference>& differences, const AdapterIdentity& adapter,
-                  std::optional<std::uint32_t> targetId, const std::vector<Setting>& wanted,
+                  const AdapterMatch& match, std::optional<std::uint32_t> targetId, const std::vector<Setting>& wanted,
                   const std::vector<Setting>* current, DifferenceKind absent,
                   const std::optional<LoggedFailure>& failure = std::nullopt) {
     for (const Setting& setting : wanted) {
@@ -260,7 +327,8 @@ void DiffSettings(std::vector<SettingDifference>& differences, const AdapterIden
                                      setting.Key,
                                      setting.Value,
                                      std::nullopt,
-                                     std::nullopt};
+                                     std::nullopt,
+                                     match};
         if (found != nullptr) {
             difference.Current = found->Value;
         } else if (absent == DifferenceKind::DisplaysUnknown) {
@@ -497,14 +565,15 @@ void KeepForUndo(Profile& undo, const AdapterProfile& adapter, std::optional<std
 
 // Captures the machine and sets each difference from `wanted`, in the order `order` leaves them.
 template <class Order>
-ApplyReport ApplyDifferences(Wrapper& wrapper, const Profile& wanted, Order order) {
+ApplyReport ApplyDifferences(Wrapper& wrapper, const Profile& wanted, AdapterMatching matching, Order order) {
     ApplyReport report;
     Captured current = CaptureMachine(wrapper);
     if (!current.profile) {
         report.InventoryFailure = std::move(current.failure);
         return report;
     }
-    std::vector<SettingDifference> differences = SettingsProfile::Diff(wanted, *current.profile);
+    const std::vector<Matched> matches = Match(wanted, *current.profile, matching);
+    std::vector<SettingDifference> differences = SettingsProfile::Diff(wanted, *current.profile, matching);
     order(differences);
     for (SettingDifference& difference : differences) {
         SettingResult result{std::move(difference), ApplyOutcome::Applied, std::nullopt,
@@ -515,7 +584,7 @@ ApplyReport ApplyDifferences(Wrapper& wrapper, const Profile& wanted, Order orde
             report.Results.push_back(std::move(result));
             continue;
         }
-        const AdapterProfile* adapter = MatchAdapter(*current.profile, result.Difference.Adapter);
+        const AdapterProfile* adapter = MatchOf(wanted, matches, result.Difference.Adapter)->adapter;
         ApplyOne(wrapper, adapter->AdapterIndex, result.Difference.TargetId.value_or(0), *result.Difference.Current,
                  result);
         KeepForUndo(report.Undo, *adapter, result.Difference.TargetId, result.Difference.Key,
@@ -558,21 +627,34 @@ std::optional<Profile> SettingsProfile::Capture(Wrapper& wrapper) {
     return CaptureMachine(wrapper).profile;
 }
 
-std::vector<SettingDifference> SettingsProfile::Diff(const Profile& wanted, const Profile& current) {
+std::vector<AdapterMatch> SettingsProfile::MatchAdapters(const Profile& wanted, const Profile& current,
+                                                         AdapterMatching matching) {
+    std::vector<AdapterMatch> matches;
+    for (Matched& matched : Match(wanted, current, matching)) {
+        matches.push_back(std::move(matched.match));
+    }
+    return matches;
+}
+
+std::vector<SettingDifference> SettingsProfile::Diff(const Profile& wanted, const Profile& current,
+                                                     AdapterMatching matching) {
     std::vector<SettingDifference> differences;
-    for (const AdapterProfile& adapter : wanted.Adapters) {
-        const AdapterProfile* matched = MatchAdapter(current, adapter.Identity);
+    const std::vector<Matched> matches = Match(wanted, current, matching);
+    for (std::size_t i = 0; i < wanted.Adapters.size(); ++i) {
+        const AdapterProfile& adapter = wanted.Adapters[i];
+        const AdapterProfile* matched = matches[i].adapter;
+        const AdapterMatch& match = matches[i].match;
         // The power features are the adapter's through its displays: unknown with them.
         const DifferenceKind absent = matched == nullptr                     ? DifferenceKind::AdapterNotPresent
                                       : matched->DisplaysFailure.has_value() ? DifferenceKind::DisplaysUnknown
                                                                              : DifferenceKind::NotSupported;
-        DiffSettings(differences, adapter.Identity, std::nullopt, adapter.Settings,
+        DiffSettings(differences, adapter.Identity, match, std::nullopt, adapter.Settings,
                      matched != nullptr ? &matched->Settings : nullptr, absent,
                      matched != nullptr ? matched->DisplaysFailure : std::nullopt);
         for (const DisplayProfile& display : adapter.Displays) {
             const DisplayProfile* found = matched != nullptr ? MatchDisplay(*matched, display.TargetId) : nullptr;
             const bool unknown = found == nullptr && matched != nullptr && matched->DisplaysFailure.has_value();
-            DiffSettings(differences, adapter.Identity, display.TargetId, display.Settings,
+            DiffSettings(differences, adapter.Identity, match, display.TargetId, display.Settings,
                          found != nullptr ? &found->Settings : nullptr,
                          found != nullptr     ? DifferenceKind::NotSupported
                          : unknown            ? DifferenceKind::DisplaysUnknown
@@ -584,12 +666,13 @@ std::vector<SettingDifference> SettingsProfile::Diff(const Profile& wanted, cons
     return differences;
 }
 
-ApplyReport SettingsProfile::Apply(Wrapper& wrapper, const Profile& wanted) {
-    return ApplyDifferences(wrapper, wanted, [](std::vector<SettingDifference>&) {});
+ApplyReport SettingsProfile::Apply(Wrapper& wrapper, const Profile& wanted, AdapterMatching matching) {
+    return ApplyDifferences(wrapper, wanted, matching, [](std::vector<SettingDifference>&) {});
 }
 
 ApplyReport SettingsProfile::Revert(Wrapper& wrapper, const Profile& undo) {
-    return ApplyDifferences(wrapper, undo, [](std::vector<SettingDifference>& differences) {
+    // The undo names the machine's adapters as the run found them.
+    return ApplyDifferences(wrapper, undo, AdapterMatching::Exact, [](std::vector<SettingDifference>& differences) {
         std::reverse(differences.begin(), differences.end());
     });
 }

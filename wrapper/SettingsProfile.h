@@ -7,9 +7,14 @@
 // contrast and each video feature; per display its scaling and output format. What a machine
 // cannot read is not in its capture.
 //
-// Adapters are matched by PCI vendor, device and revision id and name, identical adapters by
-// their order (an adapter id changes across boots); displays by target id within their
-// adapter. What cannot be matched is reported, never applied elsewhere. A failed listing is
+// Adapters are matched by PCI vendor and device id first (an adapter id changes across boots);
+// among those by revision id and name, and identical ones by their order. When none of a
+// profile's adapters of those ids has the revision and name of one of the machine's, as after a
+// driver update that bumped the revision or renamed the adapter, the i-th of the profile's
+// adapters of those ids matches the i-th of the machine's, and the match says what differs
+// (AdapterMatch). AdapterMatching::Exact keeps the strict rule: ids, revision, name and order
+// alike. Displays are matched by target id within their adapter. What cannot be matched is
+// reported, never applied elsewhere. A failed listing is
 // never taken for absence: a failed adapter listing fails the capture (and sets nothing), and
 // the display settings of an adapter whose display listing failed are reported as unknown.
 //
@@ -116,6 +121,25 @@ enum class DifferenceKind : std::uint8_t {
                        // through its displays), is unknown
 };
 
+// How the adapters of a wanted profile find those of the current one.
+enum class AdapterMatching : std::uint8_t {
+    ByIds, // vendor and device id, then revision and name, then order; else the i-th of those ids
+    Exact, // vendor, device and revision id, name and order alike
+};
+
+// How a wanted adapter was matched.
+struct AdapterMatch {
+    enum class Kind : std::uint8_t {
+        None,  // no adapter of the current profile matches
+        Exact, // ids, revision, name and order alike
+        ByIds, // the same vendor and device id, and the same place among the adapters of those
+               // ids; its revision or name differs: Differences
+    };
+    Kind MatchKind = Kind::None;
+    AdapterIdentity Matched;    // the current profile's adapter (Exact, ByIds)
+    std::u16string Differences; // ByIds: "revision 12 is now 13", "name \"A\" is now \"B\"", by "; "
+};
+
 // One wanted setting that the current profile does not hold as wanted.
 struct SettingDifference {
     DifferenceKind Kind = DifferenceKind::Differs;
@@ -125,6 +149,7 @@ struct SettingDifference {
     SettingValue Wanted;
     std::optional<SettingValue> Current;  // Differs
     std::optional<LoggedFailure> Failure; // DisplaysUnknown: the display listing's failure
+    AdapterMatch Match;                   // how the wanted adapter was matched (None: AdapterNotPresent)
 };
 
 enum class ApplyOutcome : std::uint8_t {
@@ -183,10 +208,16 @@ public:
     // failure carries it (AdapterProfile::DisplaysFailure). REQUIRES: an open context.
     static std::optional<Profile> Capture(Wrapper& wrapper);
 
+    // How each adapter of `wanted` matches one of `current`, in the order of `wanted` (see the
+    // top of this file).
+    static std::vector<AdapterMatch> MatchAdapters(const Profile& wanted, const Profile& current,
+                                                   AdapterMatching matching = AdapterMatching::ByIds);
+
     // The settings of `wanted` that `current` lacks or holds otherwise, in the order of
     // `wanted`; empty when `current` holds every wanted setting as wanted. Settings only
-    // `current` has are not listed.
-    static std::vector<SettingDifference> Diff(const Profile& wanted, const Profile& current);
+    // `current` has are not listed. Each carries how its adapter was matched.
+    static std::vector<SettingDifference> Diff(const Profile& wanted, const Profile& current,
+                                               AdapterMatching matching = AdapterMatching::ByIds);
 
     // Captures the machine, sets only what differs from `wanted`, in each setting's own order of
     // steps (custom scaling in two sets when the type changes to Custom: the switch, then the
@@ -194,7 +225,8 @@ public:
     // result per difference, judged by Judge. A second Diff with a new capture then comes out
     // empty, unless the machine adjusted or refused a value. When the capture's adapter listing
     // fails nothing is set and the report carries that failure. REQUIRES: an open context.
-    static ApplyReport Apply(Wrapper& wrapper, const Profile& wanted);
+    static ApplyReport Apply(Wrapper& wrapper, const Profile& wanted,
+                             AdapterMatching matching = AdapterMatching::ByIds);
 
     // Sets back the values of `undo` (an ApplyReport's Undo) in the reverse of their order, each
     // only when the machine holds it otherwise now, each with its own result; the report's Undo

@@ -862,6 +862,23 @@ static int extensions(const char* simulator, const char* file) {
     CHECK_RESULT(vorkal_profile_diff(wanted, captured, results, 8, &count), VORKAL_OK);
     CHECK(count == 1 && results[0].state == VORKAL_SETTING_DIFFERS && results[0].has_value);
     CHECK(results[0].value.scaling.scaling_type == VORKAL_SCALING_STRETCHED);
+    CHECK(results[0].adapter_match == VORKAL_MATCH_EXACT && results[0].match_differences[0] == '\0');
+    {
+        /* The setting kept before a driver update that changed the revision matches by the ids. */
+        vorkal_profile* older = NULL;
+        vorkal_setting before = scaling;
+        char differences[64];
+        before.revision_id = scaling.revision_id + 1;
+        CHECK_RESULT(vorkal_profile_create(&older), VORKAL_OK);
+        CHECK_RESULT(vorkal_profile_add(older, &before), VORKAL_OK);
+        CHECK_RESULT(vorkal_profile_diff(older, captured, results, 8, &count), VORKAL_OK);
+        snprintf(differences, sizeof differences, "revision %u is now %u", (unsigned)before.revision_id,
+                 (unsigned)scaling.revision_id);
+        CHECK(count == 1 && results[0].state == VORKAL_SETTING_DIFFERS);
+        CHECK(results[0].adapter_match == VORKAL_MATCH_BY_IDS &&
+              strcmp(results[0].match_differences, differences) == 0);
+        vorkal_profile_destroy(older);
+    }
     scaling.kind = 99;
     CHECK_RESULT(vorkal_profile_add(wanted, &scaling), VORKAL_ERROR_INVALID_ARGUMENT);
 

@@ -110,10 +110,22 @@ static class Program
                 Check(sharpness.Size != 0, "the capture holds sharpness");
                 var changed = sharpness;
                 changed.Video.Sharpness.Value = sharpness.Video.Sharpness.Value + 3;
+                // Kept before a driver update that changed the revision, it matches by the adapter's ids.
+                var older = changed;
+                older.RevisionId = changed.RevisionId + 1;
+                using (var before = new Profile(new[] { older }))
+                {
+                    var differences = before.Diff(captured);
+                    Check(differences.Count == 1 && differences[0].AdapterMatch == AdapterMatch.ByIds &&
+                          differences[0].MatchDifferences == "revision " + older.RevisionId + " is now " + changed.RevisionId,
+                          "an older revision matches by the ids: " + (differences.Count == 1 ? differences[0].MatchDifferences : ""));
+                }
                 using (var wanted = new Profile(new[] { changed }))
                 {
                     var results = wanted.Apply(wrapper);
                     Check(results.Count == 1 && results[0].State == SettingState.Applied, "the change is applied");
+                    Check(results.Count == 1 && results[0].AdapterMatch == AdapterMatch.Exact && results[0].MatchDifferences == "",
+                          "the same adapter matches exactly");
                     Check(results.Count == 1 && results[0].Expected.HasValue &&
                           results[0].Expected.Value.Video.Sharpness.Value == changed.Video.Sharpness.Value, "the expected value is the one sent");
                     using (var undo = wanted.Undo())

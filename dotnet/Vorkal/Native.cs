@@ -153,6 +153,8 @@ namespace Vorkal.Native
         [MarshalAs(UnmanagedType.ByValArray, SizeConst = 64)] public byte[] FailureOperation;
         [MarshalAs(UnmanagedType.ByValArray, SizeConst = 256)] public byte[] FailureDescription;
         public uint WarningCount;
+        public int AdapterMatch; // AdapterMatch
+        [MarshalAs(UnmanagedType.ByValArray, SizeConst = 256)] public byte[] MatchDifferences;
 
         public static SettingResultRecord Create()
         {
@@ -160,7 +162,7 @@ namespace Vorkal.Native
             {
                 Size = (uint)Marshal.SizeOf(typeof(SettingResultRecord)), Wanted = SettingRecord.Create(),
                 Value = SettingRecord.Create(), Expected = SettingRecord.Create(), FailureOperation = new byte[64],
-                FailureDescription = new byte[256],
+                FailureDescription = new byte[256], MatchDifferences = new byte[256],
             };
         }
     }

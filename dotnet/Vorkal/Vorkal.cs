@@ -24,6 +24,8 @@ namespace Vorkal
     }
     public enum VendorLibrarySource { NotLoaded = 0, DefaultName = 1, RuntimePath = 2 }
     public enum SettingKind { PowerFeature = 0, DpstEnable = 1, DpstLevel = 2, DpstEpsm = 3, Lace = 4, Video = 5, Scaling = 6, OutputFormat = 7 }
+    // How a wanted adapter found the machine's (vorkal_adapter_match).
+    public enum AdapterMatch { None = 0, Exact = 1, ByIds = 2 }
     public enum SettingState
     {
         Differs = 0, Applied = 1, Adjusted = 2, Failed = 3, NotSupported = 4, AdapterNotPresent = 5, DisplayNotPresent = 6,
@@ -100,6 +102,8 @@ namespace Vorkal
         public uint FailureCode { get; internal set; }
         public string FailureDescription { get; internal set; }
         public uint WarningCount { get; internal set; } // failures of preparatory reads, which did not fail the set
+        public AdapterMatch AdapterMatch { get; internal set; } // how the wanted adapter was matched
+        public string MatchDifferences { get; internal set; }   // ByIds: what differs ("revision 12 is now 13")
 
         internal static SettingResult From(SettingResultRecord r)
         {
@@ -110,7 +114,8 @@ namespace Vorkal
                 FailureOperation = r.HasFailure != 0 ? Library.Zeroed(r.FailureOperation) : null,
                 FailureCode = r.FailureCode,
                 FailureDescription = r.HasFailure != 0 ? Library.Zeroed(r.FailureDescription) : null,
-                WarningCount = r.WarningCount,
+                WarningCount = r.WarningCount, AdapterMatch = (AdapterMatch)r.AdapterMatch,
+                MatchDifferences = Library.Zeroed(r.MatchDifferences),
             };
         }
     }

@@ -33,6 +33,14 @@ def test_a_changed_setting_is_diffed_applied_and_read_back():
         differences = wanted.diff(captured)
         assert [d.state for d in differences] == [vorkal.SettingState.DIFFERS]
         assert differences[0].value.video.sharpness.value == sharpness.video.sharpness.value
+        assert differences[0].adapter_match == vorkal.AdapterMatch.EXACT
+
+        # The setting kept before a driver update that changed the revision matches by the ids.
+        older = vorkal.Profile([dataclasses.replace(changed, revision_id=changed.revision_id + 1)])
+        [difference] = older.diff(captured)
+        assert difference.adapter_match == vorkal.AdapterMatch.BY_IDS
+        assert difference.match_differences == (
+            f"revision {changed.revision_id + 1} is now {changed.revision_id}".encode())
 
         results = wanted.apply(wrapper)
         assert [r.state for r in results] == [vorkal.SettingState.APPLIED]

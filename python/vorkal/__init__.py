@@ -20,7 +20,7 @@ import os
 
 from . import _native
 from ._records import (  # noqa: F401  (the public records and enumerations)
-    AdaptiveContrastEnhancementValues, Adapter, DisplayScalingValues, Display, DpstInfo, DpstRequestType,
+    AdaptiveContrastEnhancementValues, Adapter, AdapterMatch, DisplayScalingValues, Display, DpstInfo, DpstRequestType,
     DpstSettingRequest, FilmModeDetectionValues, LaceSettingRequest, Luid, NoiseReductionValues, OutputBpc,
     OutputEncoding, OverrideOutputFormatValues, PowerFeature, PowerOptimizationSettings, PowerPlan,
     PowerSettingsRequest, PowerSource, Result, ScalingType, Setting, SettingKind, SettingResult, SettingState,
@@ -29,7 +29,7 @@ from ._records import (  # noqa: F401  (the public records and enumerations)
     VideoSettingsRequest)
 from . import _records
 
-__version__ = "1.1.0"
+__version__ = "1.2.0"
 
 _lib = _native.declare(_native.load())
 _bare = _native.unconverted(_lib)  # for arguments checked here already (see _native.unconverted)

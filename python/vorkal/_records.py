@@ -519,6 +519,14 @@ class SettingState(enum.IntEnum):
     DISPLAYS_UNKNOWN = 8
 
 
+class AdapterMatch(enum.IntEnum):
+    """How a wanted adapter found the machine's (vorkal_adapter_match)."""
+
+    NONE = 0
+    EXACT = 1
+    BY_IDS = 2
+
+
 class TopologyChangeKind(enum.IntEnum):
     ADAPTER_ADDED = 0
     ADAPTER_REMOVED = 1
@@ -554,7 +562,8 @@ class Setting:
 class SettingResult:
     """A difference (diff) or the outcome of its set (apply), as the library judges it; `value`
     the current value or the one read back, when has_value; `expected` what the set sends by its
-    operation's rules, when has_expected; the library's failure when has_failure."""
+    operation's rules, when has_expected; the library's failure when has_failure; how the wanted
+    adapter was matched (adapter_match, and match_differences for BY_IDS)."""
 
     state: Annotated[SettingState, ctypes.c_int32] = SettingState.DIFFERS
     wanted: Setting = _new(Setting)
@@ -567,6 +576,8 @@ class SettingResult:
     failure_operation: Annotated[bytes, ctypes.c_char * 64] = b""  # UTF-8
     failure_description: Annotated[bytes, ctypes.c_char * 256] = b""  # UTF-8
     warning_count: U32 = 0
+    adapter_match: Annotated[AdapterMatch, ctypes.c_int32] = AdapterMatch.NONE
+    match_differences: Annotated[bytes, ctypes.c_char * 256] = b""  # UTF-8: BY_IDS, what differs
 
 
 @record(sized=True)
