@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -117,6 +118,55 @@ VorkalApi::Profile CaptureOrFail(Session& session) {
     return std::move(*profile);
 }
 
+// "A (0x7E57:0x46A6 rev 12), B (...)", or `none` for no adapter.
+std::string AdapterList(const VorkalApi::Profile& profile, const std::string& none) {
+    std::string text;
+    for (const VorkalApi::AdapterProfile& adapter : profile.Adapters) {
+        text += (text.empty() ? "" : ", ") + VorkalProfile::AdapterText(adapter.Identity);
+    }
+    return text.empty() ? none : text;
+}
+
+// What `wanted` (read from `file`) differs in from the machine, its adapters matched by
+// `matching`. Each adapter matched by its ids alone is named in a warning; a profile that names
+// adapters of which none matches the machine ends the command (exit status 1), with what it
+// wants and what the machine has.
+std::vector<VorkalApi::SettingDifference> DiffWithMachine(Session& session, const std::string& file,
+                                                          const VorkalApi::Profile& wanted,
+                                                          VorkalApi::AdapterMatching matching) {
+    using VorkalApi::AdapterMatch;
+    const VorkalApi::Profile current = CaptureOrFail(session);
+    const std::vector<AdapterMatch> matches = SettingsProfile::MatchAdapters(wanted, current, matching);
+    if (!wanted.Adapters.empty() && std::all_of(matches.begin(), matches.end(), [](const AdapterMatch& match) {
+            return match.MatchKind == AdapterMatch::Kind::None;
+        })) {
+        Failure failure;
+        failure.status = kExitLibraryFailure;
+        failure.text = "nothing in " + file + " matches this machine: it wants " + AdapterList(wanted, "") +
+                       "; the machine has " + AdapterList(current, "no adapter");
+        throw CommandError(std::move(failure));
+    }
+    for (std::size_t i = 0; i < matches.size(); ++i) {
+        if (matches[i].MatchKind == AdapterMatch::Kind::ByIds) {
+            const VorkalApi::AdapterIdentity& identity = wanted.Adapters[i].Identity;
+            Warn("matched " +
+                 (identity.Name.empty() ? VorkalProfile::AdapterText(identity) : Platform::Utf16ToUtf8(identity.Name)) +
+                 " by vendor and device id: " + Platform::Utf16ToUtf8(matches[i].Differences));
+        }
+    }
+    return SettingsProfile::Diff(wanted, current, matching);
+}
+
+// --match ids|exact, as diff and apply take it.
+void AddMatchOption(CLI::App* command, VorkalApi::AdapterMatching& matching) {
+    command
+        ->add_option("--match", matching,
+                     "How the profile's adapters find the machine's: ids (vendor and device id first, so that a "
+                     "driver's new revision or name still matches; the default) or exact (ids, revision and name)")
+        ->transform(NamedValues(std::map<std::string, VorkalApi::AdapterMatching>{
+            {"ids", VorkalApi::AdapterMatching::ByIds}, {"exact", VorkalApi::AdapterMatching::Exact}}));
+}
+
 std::string Where(const VorkalApi::SettingDifference& difference) {
     return VorkalProfile::SettingName(difference.Key) +
            (difference.TargetId ? " of display " + std::to_string(*difference.TargetId) : "");
@@ -213,6 +263,7 @@ struct ApplyOptions {
     bool atomic = false;
     std::optional<std::uint32_t> confirmSeconds;
     std::string undoFile;
+    VorkalApi::AdapterMatching matching = VorkalApi::AdapterMatching::ByIds;
 };
 
 volatile std::sig_atomic_t confirmInterrupted = 0;
@@ -273,7 +324,8 @@ int Apply(Session& session, Document& document, const ApplyOptions& options) {
         throw UsageError("--confirm asks on a terminal, and standard input is none: nothing was set");
     }
     const VorkalApi::Profile wanted = ReadProfile(options.file);
-    const std::vector<VorkalApi::SettingDifference> differences = SettingsProfile::Diff(wanted, CaptureOrFail(session));
+    const std::vector<VorkalApi::SettingDifference> differences =
+        DiffWithMachine(session, options.file, wanted, options.matching);
     AddDifferences(document, differences);
     if (options.dryRun) {
         FailOnUnknownDisplays(differences);
@@ -291,7 +343,7 @@ int Apply(Session& session, Document& document, const ApplyOptions& options) {
         }
     } interrupt{options.confirmSeconds.has_value(),
                 options.confirmSeconds ? std::signal(SIGINT, OnConfirmInterrupt) : nullptr};
-    const VorkalApi::ApplyReport report = SettingsProfile::Apply(session.wrapper, wanted);
+    const VorkalApi::ApplyReport report = SettingsProfile::Apply(session.wrapper, wanted, options.matching);
     if (report.InventoryFailure) {
         FailListing(report.InventoryFailure);
     }
@@ -360,23 +412,29 @@ void RegisterProfileCommands(Commands& commands) {
     save->add_option("-o,--output", *saveFile, "The profile file to write (replaced whole; - prints the profile alone)")
         ->required();
 
-    auto diffFile = std::make_shared<std::string>();
+    struct DiffOptions {
+        std::string file;
+        VorkalApi::AdapterMatching matching = VorkalApi::AdapterMatching::ByIds;
+    };
+    auto diffOptions = std::make_shared<DiffOptions>();
     CLI::App* diff = commands.Add("diff", "List the settings of a profile that the machine holds otherwise",
-                                  [diffFile](Session& session, Document& document) {
-                                      const VorkalApi::Profile wanted = ReadProfile(*diffFile);
+                                  [diffOptions](Session& session, Document& document) {
+                                      const VorkalApi::Profile wanted = ReadProfile(diffOptions->file);
                                       const std::vector<VorkalApi::SettingDifference> differences =
-                                          SettingsProfile::Diff(wanted, CaptureOrFail(session));
+                                          DiffWithMachine(session, diffOptions->file, wanted, diffOptions->matching);
                                       AddDifferences(document, differences);
                                       FailOnUnknownDisplays(differences);
                                       return kExitSuccess;
                                   });
-    diff->add_option("profile", *diffFile, "The profile file")->required();
+    diff->add_option("profile", diffOptions->file, "The profile file")->required();
+    AddMatchOption(diff, diffOptions->matching);
 
     auto applyOptions = std::make_shared<ApplyOptions>();
     CLI::App* apply = commands.Add(
         "apply", "Show what differs from a profile, set it, and show the result per setting",
         [applyOptions](Session& session, Document& document) { return Apply(session, document, *applyOptions); });
     apply->add_option("profile", applyOptions->file, "The profile file")->required();
+    AddMatchOption(apply, applyOptions->matching);
     CLI::Option* dryRun = apply->add_flag("--dry-run", applyOptions->dryRun, "Show the differences only; set nothing");
     apply
         ->add_flag("--atomic", applyOptions->atomic,
