@@ -194,8 +194,11 @@ int Watch(Session& session, const WatchOptions& options) {
         }
         if (named) {
             // Apply takes an inventory of its own; the next poll still compares with this one.
-            for (const VorkalApi::SettingResult& result :
-                 VorkalApi::SettingsProfile::Apply(session.wrapper, *profile).Results) {
+            const VorkalApi::ApplyReport report = VorkalApi::SettingsProfile::Apply(session.wrapper, *profile);
+            if (report.InventoryFailure) {
+                status = kExitLibraryFailure; // nothing was set; the library's line says why
+            }
+            for (const VorkalApi::SettingResult& result : report.Results) {
                 print(ResultLine(result));
                 if (ResultFails(result.Outcome)) {
                     status = kExitLibraryFailure;

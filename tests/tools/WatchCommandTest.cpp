@@ -111,6 +111,23 @@ TEST_F(WatchCommand, AFailedDisplayListingTellsNoChange) {
     EXPECT_NE(run.err.find("GetDisplaysInfo. Failed with error code: 0x40000010"), std::string::npos) << run.err;
 }
 
+// The adapter listing of the application's own capture fails: nothing is set, and the exit
+// status says so. Enumerations: 1 the session's, 2 the first poll, 3 the application's capture.
+TEST_F(WatchCommand, AnApplicationWhoseListingFailedMakesTheStatusOne) {
+    json machine = MonitorRefusingScaling();
+    machine["adapters"][0]["displays"][1]["scaling"].erase("set_result");
+    machine["timeline"] = {
+        {{"at", 3}, {"update_adapter", AdapterUpdate(0, {{"properties_result", "0x40000010"}})}},
+        {{"at", 4}, {"update_adapter", AdapterUpdate(0, json::object())}},
+    };
+    const ToolRun run = Watch(machine, {"--count", "1", "--apply", SaveProfile()});
+    EXPECT_EQ(run.status, 1) << run.err;
+    for (const std::string& line : Described(JsonLines(run.out))) {
+        EXPECT_EQ(line.rfind("setting", 0), std::string::npos) << line;
+    }
+    EXPECT_NE(run.err.find("GetAdaptersInfo. Failed with error code: 0x40000010"), std::string::npos) << run.err;
+}
+
 // A machine whose first adapter comes at the third enumeration (the second poll) is watched
 // from the start.
 TEST_F(WatchCommand, AMachineWithoutAnAdapterYetIsWatched) {
