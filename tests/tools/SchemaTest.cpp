@@ -361,6 +361,14 @@ TEST(SchemaTest, TheDiffAndApplySchemasRefuseWhatTheirStatesDoNotCarry) {
          "/Reverted/0/Result: expected one of"},
         {"a result of a setting of no name", apply(changed(failed, "Setting", "scale"), "Results"), "apply",
          "/Results/0/Setting: expected one of"},
+        {"the same difference twice",
+         {{"Differences", {difference, difference}}},
+         "diff",
+         "/Differences: items 0 and 1 are the same"},
+        {"the same result twice",
+         {{"Differences", nlohmann::json::array()}, {"Results", {failed, failed}}},
+         "apply",
+         "/Results: items 0 and 1 are the same"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
