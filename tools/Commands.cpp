@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <system_error>
 #include <string>
 #include <vector>
@@ -263,11 +265,16 @@ namespace Vorkalctl {
 
 namespace {
 
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
+// A name as SameName compares it: lower case, without hyphens and underscores.
+std::string Normalized(std::string_view text) {
+    std::string normal;
+    normal.reserve(text.size());
+    for (const char c : text) {
+        if (c != '-' && c != '_') {
+            normal += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+    }
+    return normal;
 }
 
 // Insertions, deletions, substitutions and swaps of two neighbours ("gte" is one from "get").
@@ -290,16 +297,20 @@ std::size_t EditDistance(const std::string& a, const std::string& b) {
     return d[a.size()][b.size()];
 }
 
-bool IsNumber(const std::string& text) {
-    if (text.empty() || text.front() == '-' || text.front() == '+') {
-        return false;
+// A number of the command line: decimal or 0x hexadecimal, without a sign.
+std::optional<std::int64_t> NumberOf(const std::string& text) {
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text.front()))) {
+        return std::nullopt;
     }
     try {
         std::size_t used = 0;
-        std::stoull(text, &used, 0);
-        return used == text.size();
+        const unsigned long long value = std::stoull(text, &used, 0);
+        if (used != text.size() || value > static_cast<unsigned long long>(INT64_MAX)) {
+            return std::nullopt;
+        }
+        return static_cast<std::int64_t>(value);
     } catch (const std::exception&) {
-        return false;
+        return std::nullopt;
     }
 }
 
@@ -319,12 +330,13 @@ CLI::App* ChildCommand(const CLI::App& command, const std::string& name) {
 }
 
 std::string ClosestName(std::string_view word, const std::vector<std::string>& candidates) {
-    const std::string lower = Lower(word);
+    const std::string normal = Normalized(word);
     std::string best;
     std::size_t bestDistance = 0;
     for (const std::string& candidate : candidates) {
-        const std::size_t distance = EditDistance(lower, Lower(candidate));
-        const std::size_t allowed = (std::max(lower.size(), candidate.size()) + 2) / 3;
+        const std::string other = Normalized(candidate);
+        const std::size_t distance = EditDistance(normal, other);
+        const std::size_t allowed = (std::max(normal.size(), other.size()) + 2) / 3;
         if (distance <= allowed && (best.empty() || distance < bestDistance)) {
             best = candidate;
             bestDistance = distance;
@@ -333,32 +345,84 @@ std::string ClosestName(std::string_view word, const std::vector<std::string>& c
     return best;
 }
 
-CLI::Validator NamedValues(const std::vector<std::pair<std::string, std::int64_t>>& names, bool numbersToo) {
+bool SameName(std::string_view word, std::string_view name) {
+    return Normalized(word) == Normalized(name);
+}
+
+std::string NamesText(const std::vector<NamedNumber>& names, bool withNumbers) {
+    std::string text;
+    for (const NamedNumber& entry : names) {
+        text += (text.empty() ? "" : ", ") + entry.name;
+        if (withNumbers && entry.name != std::to_string(entry.number)) {
+            text += " (" + std::to_string(entry.number) + ")";
+        }
+    }
+    return text;
+}
+
+bool IsMember(const std::vector<NamedNumber>& names, std::int64_t number) {
+    return std::any_of(names.begin(), names.end(),
+                       [number](const NamedNumber& entry) { return entry.number == number; });
+}
+
+const std::vector<NamedNumber>& SwitchWords() {
+    static const std::vector<NamedNumber> words = {{"on", 1},   {"off", 0},   {"yes", 1}, {"no", 0},
+                                                   {"true", 1}, {"false", 0}, {"1", 1},   {"0", 0}};
+    return words;
+}
+
+CLI::Validator Between(std::uint64_t lowest, std::uint64_t highest) {
+    return CLI::Validator(
+        [lowest, highest](std::string& value) -> std::string {
+            const std::optional<std::int64_t> number = NumberOf(value);
+            if (number && static_cast<std::uint64_t>(*number) >= lowest &&
+                static_cast<std::uint64_t>(*number) <= highest) {
+                return {};
+            }
+            return "'" + value + "' is not a number from " + std::to_string(lowest) + " to " + std::to_string(highest);
+        },
+        std::to_string(lowest) + " to " + std::to_string(highest));
+}
+
+CLI::Validator NamedValues(const std::vector<NamedNumber>& names, Numbers numbers) {
     std::vector<std::string> listed;
-    listed.reserve(names.size());
-    for (const auto& entry : names) {
-        listed.push_back(entry.first);
+    std::string numberList;
+    for (const NamedNumber& entry : names) {
+        listed.push_back(entry.name);
+        const std::string number = std::to_string(entry.number);
+        if (numbers == Numbers::Members && entry.name != number && numberList.find(number) == std::string::npos) {
+            numberList += (numberList.empty() ? "" : ", ") + number;
+        }
     }
     std::string description = "{";
-    std::string sentence;
     for (std::size_t i = 0; i < listed.size(); ++i) {
         description += (i > 0 ? "," : "") + listed[i];
-        sentence += (i > 0 ? ", " : "") + listed[i];
     }
-    description += numbersToo ? "} or a number" : "}";
+    description += "}";
+    if (numbers == Numbers::Any) {
+        description += " or a number";
+    } else if (!numberList.empty()) {
+        description += " or " + numberList;
+    }
+    const std::string sentence = NamesText(names, numbers == Numbers::Members);
     return CLI::Validator(
-        [names, listed, sentence, numbersToo](std::string& value) -> std::string {
-            const std::string lower = Lower(value);
-            for (const auto& [name, number] : names) {
-                if (Lower(name) == lower) {
-                    value = std::to_string(number);
+        [names, listed, sentence, numbers](std::string& value) -> std::string {
+            for (const NamedNumber& entry : names) {
+                if (SameName(value, entry.name)) {
+                    value = std::to_string(entry.number);
                     return {};
                 }
             }
-            if (numbersToo && IsNumber(value)) {
-                return {};
+            if (const std::optional<std::int64_t> number = NumberOf(value)) {
+                if (numbers == Numbers::Any || (numbers == Numbers::Members && IsMember(names, *number))) {
+                    value = std::to_string(*number);
+                    return {};
+                }
             }
-            std::string problem = "'" + value + "' is not one of " + sentence + (numbersToo ? " or a number" : "");
+            std::string problem = "'" + value + "' is not one of " + sentence;
+            if (numbers == Numbers::Any) {
+                problem += " or a number";
+            }
             if (const std::string closest = ClosestName(value, listed); !closest.empty()) {
                 problem += "; did you mean '" + closest + "'?";
             }

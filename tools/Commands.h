@@ -34,6 +34,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -336,20 +337,55 @@ std::string ClosestName(std::string_view word, const std::vector<std::string>& c
 std::vector<CLI::App*> ChildCommands(const CLI::App& command);
 CLI::App* ChildCommand(const CLI::App& command, const std::string& name); // null when it has none
 
-// The check of an option whose values are names: a name (case ignored) becomes its number; any
-// other value is refused with the list of names and the closest one ("'alwys' is not one of
-// auto, always, never; did you mean 'always'?"). With `numbersToo` a number (decimal or 0x
-// hexadecimal) passes as given. The help shows the names as "{auto,always,never}".
-CLI::Validator NamedValues(const std::vector<std::pair<std::string, std::int64_t>>& names, bool numbersToo = false);
+// A value the command line takes by name: the name the JSON documents print for it, and its
+// number there (an enumeration's value, a bit set's bit).
+struct NamedNumber {
+    std::string name;
+    std::int64_t number;
+};
+
+// Whether `word` is `name`: letters in any case, hyphens and underscores left out, so that
+// noise-reduction, NoiseReduction and NOISE_REDUCTION are one name.
+bool SameName(std::string_view word, std::string_view name);
+
+// "fbc (1), psr (2), lrr (8)": the names with their numbers; "auto, always, never" without.
+std::string NamesText(const std::vector<NamedNumber>& names, bool withNumbers);
+
+// The numbers an option of names takes besides the names.
+enum class Numbers {
+    None,    // names only
+    Members, // a member's number, as its name
+    Any,     // any number, sent as given: the command refuses one that is no member unless --force
+};
+
+// The check of an option whose values are names: a name (SameName) becomes its number, and a
+// number (decimal or 0x hexadecimal) is taken as `numbers` allows; any other value is refused
+// with the list and the closest name ("'alwys' is not one of auto, always, never; did you mean
+// 'always'?"). The help shows the names, and the numbers they take: "{fbc,psr,lrr} or 1, 2, 8".
+CLI::Validator NamedValues(const std::vector<NamedNumber>& names, Numbers numbers);
+
+// A name table as NamedNumbers, in the order of its numbers.
 template <class Value>
-CLI::Validator NamedValues(const std::map<std::string, Value>& names, bool numbersToo = false) {
-    std::vector<std::pair<std::string, std::int64_t>> list;
+std::vector<NamedNumber> NamedNumbers(const std::map<std::string, Value>& names) {
+    std::vector<NamedNumber> list;
     list.reserve(names.size());
     for (const auto& [name, value] : names) {
-        list.emplace_back(name, static_cast<std::int64_t>(value));
+        list.push_back({name, static_cast<std::int64_t>(value)});
     }
-    return NamedValues(list, numbersToo);
+    std::stable_sort(list.begin(), list.end(),
+                     [](const NamedNumber& a, const NamedNumber& b) { return a.number < b.number; });
+    return list;
 }
+
+// The words of a switch (--enable, a video flag's Field=value): on/off, yes/no, true/false and
+// 1/0, the numbers of true and false.
+const std::vector<NamedNumber>& SwitchWords();
+
+// The check of a number option within bounds: "'0' is not a number from 1 to 3600000".
+CLI::Validator Between(std::uint64_t lowest, std::uint64_t highest);
+
+// Whether `number` is the number of one of `names`.
+bool IsMember(const std::vector<NamedNumber>& names, std::int64_t number);
 
 // ---- Files ----------------------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,12 +26,30 @@ using Vorkalctl::Names::kBpcFlags;
 using Vorkalctl::Names::kEncodingFlags;
 using Vorkalctl::Names::kScalingTypes;
 
-// Before a set: a value that is not among those the display lists (none, or a bit it does not
-// list) is refused unless forced.
+// The names of a bit set's bits, each with its bit as its number.
 template <std::size_t N>
-void RequireListed(const Session& session, const char* what, std::uint32_t value, std::uint32_t listed,
-                   const FlagName (&names)[N], bool force) {
-    if (force || (value != 0 && (value & ~listed) == 0)) {
+std::vector<Vorkalctl::NamedNumber> NamedBits(const FlagName (&names)[N]) {
+    std::vector<Vorkalctl::NamedNumber> list;
+    for (const FlagName& name : names) {
+        list.push_back({name.name, name.bit});
+    }
+    return list;
+}
+
+// Before a set: a number that is none of the option's values, or a value that is not among those
+// the display lists, is refused unless forced.
+template <std::size_t N>
+void RequireListed(const Session& session, const char* what, const char* option, std::uint32_t value,
+                   std::uint32_t listed, const FlagName (&names)[N], bool force) {
+    if (force) {
+        return;
+    }
+    if (!Vorkalctl::IsMember(NamedBits(names), value)) {
+        throw Vorkalctl::UsageError(std::string(option) + " " + std::to_string(value) + " is not one of " +
+                                        Vorkalctl::NamesText(NamedBits(names), true) + " (--force sends it anyway)",
+                                    session.subject);
+    }
+    if ((value & ~listed) == 0) {
         return;
     }
     throw Vorkalctl::UsageError("display " + std::to_string(session.subject.display.value_or(0)) +
@@ -39,17 +58,11 @@ void RequireListed(const Session& session, const char* what, std::uint32_t value
                                 session.subject);
 }
 
-// An option value: one of the names, or a number (decimal or 0x hexadecimal) sent as given.
+// An option value: one of the names, or a number (decimal or 0x hexadecimal), which a set sends
+// as given only with --force when it is none of them.
 template <std::size_t N>
-CLI::Validator NamesOrNumber(const FlagName (&names)[N], bool withNone) {
-    std::map<std::string, std::uint32_t> map;
-    for (const FlagName& name : names) {
-        map[name.name] = name.bit;
-    }
-    if (withNone) {
-        map["none"] = 0;
-    }
-    return Vorkalctl::NamedValues(map, true);
+CLI::Validator NamesOrNumber(const FlagName (&names)[N]) {
+    return Vorkalctl::NamedValues(NamedBits(names), Vorkalctl::Numbers::Any);
 }
 
 std::uint32_t Bits(auto value) {
@@ -89,7 +102,8 @@ void RunScalingSet(Session& session, const ScalingRequest& request) {
     session.Require("GetSupportedScalingCapability", [&] {
         return session.wrapper.GetSupportedScalingCapability(target.adapterIndex, target.targetId, supported);
     });
-    RequireListed(session, "scaling type", request.type, Bits(supported.ScalingType), kScalingTypes, request.force);
+    RequireListed(session, "scaling type", "--type", request.type, Bits(supported.ScalingType), kScalingTypes,
+                  request.force);
     SetScaling(session, request);
     if (request.type != kCustom || !request.customX) {
         return;
@@ -152,10 +166,12 @@ void RegisterScaling(Vorkalctl::Commands& commands) {
         },
         group);
     Vorkalctl::AddDisplayTargetOptions(set, request->target);
-    set->add_option("--type", request->type,
-                    "identity, centered, stretched, aspect-ratio-centered-max, custom, or a number")
+    set->add_option(
+           "--type", request->type,
+           "The type: identity, centered, stretched, aspect-ratio-centered-max or custom (a number: the type's "
+           "bit, any other with --force)")
         ->required()
-        ->transform(NamesOrNumber(kScalingTypes, false));
+        ->transform(NamesOrNumber(kScalingTypes));
     CLI::Option* x = set->add_option("--x", request->customX, "Custom scaling, horizontal (type custom)");
     set->add_option("--y", request->customY, "Custom scaling, vertical (type custom)")->needs(x);
     x->needs("--y");
@@ -208,10 +224,11 @@ void RegisterOutputFormat(Vorkalctl::Commands& commands) {
                                                                format);
             });
             if (request->bpc) {
-                RequireListed(session, "BPC", *request->bpc, Bits(format.SupportedBPC), kBpcFlags, request->force);
+                RequireListed(session, "BPC", "--bpc", *request->bpc, Bits(format.SupportedBPC), kBpcFlags,
+                              request->force);
             } else {
-                RequireListed(session, "encoding", request->encoding.value_or(0), Bits(format.SupportedEncoding),
-                              kEncodingFlags, request->force);
+                RequireListed(session, "encoding", "--encoding", request->encoding.value_or(0),
+                              Bits(format.SupportedEncoding), kEncodingFlags, request->force);
             }
             format.OutputBPC = static_cast<VorkalApi::OverrideOutputBPCValues>(request->bpc.value_or(0));
             format.OutputEncoding = static_cast<VorkalApi::OverrideOutputEncodingValues>(request->encoding.value_or(0));
@@ -227,13 +244,14 @@ void RegisterOutputFormat(Vorkalctl::Commands& commands) {
     CLI::Option_group* change = set->add_option_group("change", "What to override (one of)");
     change
         ->add_option("--bpc", request->bpc,
-                     "color-depth-flag1, -flag2, -flag4, -flag8, or a number: changes the depth alone")
-        ->transform(NamesOrNumber(kBpcFlags, true));
+                     "The depth, changed alone: color-depth-flag1 to color-depth-flag8 (a number: the depth's bit, any "
+                     "other with --force)")
+        ->transform(NamesOrNumber(kBpcFlags));
     change
-        ->add_option(
-            "--encoding", request->encoding,
-            "color-model0 to color-model3, or a number: changes the encoding, with the display's default depth")
-        ->transform(NamesOrNumber(kEncodingFlags, true));
+        ->add_option("--encoding", request->encoding,
+                     "The encoding, with the display's default depth: color-model0 to color-model3 (a number: the "
+                     "encoding's bit, any other with --force)")
+        ->transform(NamesOrNumber(kEncodingFlags));
     change->require_option(1);
     set->add_flag("--force", request->force, "Send a depth or encoding the display does not list");
 

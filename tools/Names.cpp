@@ -4,8 +4,6 @@
 
 namespace Vorkalctl::Names {
 
-const std::map<std::string, bool> kOnOff = {{"on", true}, {"off", false}};
-
 const FlagName kSubfunctionFlags[3] = {
     {VorkalApi::VKL_SUPPORTED_FUNCTIONS_FLAG_DISPLAY, "display"},
     {VorkalApi::VKL_SUPPORTED_FUNCTIONS_FLAG_3D, "3d"},

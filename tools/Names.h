@@ -29,7 +29,6 @@ using VorkalProfile::Names::VideoFeature;
 using VorkalProfile::Names::VideoFeatureOf;
 using VorkalProfile::Names::VideoField;
 
-extern const std::map<std::string, bool> kOnOff;
 extern const FlagName kSubfunctionFlags[3]; // an adapter's SupportedSubfunctionFlags
 
 // The set bits by name ("identity,centered"), the bits without a name in hexadecimal, "-" for

@@ -22,14 +22,21 @@ using Vorkalctl::Record;
 const auto& kFeatures = Vorkalctl::Names::kPowerFeatures;
 const auto& kSources = Vorkalctl::Names::kPowerSources;
 const auto& kPlans = Vorkalctl::Names::kPowerPlans;
-const auto& kOnOff = Vorkalctl::Names::kOnOff;
 
 using Vorkalctl::Names::NameCell;
 
 template <class Value, class Field>
 CLI::Option* AddChoice(CLI::App* command, const std::string& name, Field& value,
                        const std::map<std::string, Value>& names, const std::string& description) {
-    return command->add_option(name, value, description)->transform(Vorkalctl::NamedValues(names));
+    return command->add_option(name, value, description)
+        ->transform(Vorkalctl::NamedValues(Vorkalctl::NamedNumbers(names), Vorkalctl::Numbers::Members));
+}
+
+// --enable, --epsm: on or off, in any of the switch's words.
+template <class Field>
+CLI::Option* AddSwitch(CLI::App* command, const std::string& name, Field& value, const std::string& description) {
+    return command->add_option(name, value, description)
+        ->transform(Vorkalctl::NamedValues(Vorkalctl::SwitchWords(), Vorkalctl::Numbers::None));
 }
 
 // --source and --plan, balanced on AC unless given.
@@ -187,7 +194,7 @@ void RegisterPower(Vorkalctl::Commands& commands) {
         AddChoice(command, "--feature", options->request.Setting, kFeatures, "Feature: fbc, psr or lrr")->required();
         AddSourceAndPlan(command, options->request);
         if (isSet) {
-            AddChoice(command, "--enable", options->request.Enable, kOnOff, "on or off")->required();
+            AddSwitch(command, "--enable", options->request.Enable, "on or off")->required();
         }
     }
 }
@@ -265,8 +272,8 @@ void RegisterDpst(Vorkalctl::Commands& commands) {
         if (isSet) {
             // One change per call: each is a read-modify-write of its own.
             CLI::Option_group* change = command->add_option_group("change", "exactly one of");
-            AddChoice(change, "--enable", options->enable, kOnOff, "Switch DPST: on or off");
-            AddChoice(change, "--epsm", options->epsm, kOnOff, "Switch EPSM: on or off");
+            AddSwitch(change, "--enable", options->enable, "Switch DPST: on or off");
+            AddSwitch(change, "--epsm", options->epsm, "Switch EPSM: on or off");
             change->add_option("--level", options->level, "Level; moved into the display's range");
             change->require_option(1);
         }
@@ -315,7 +322,7 @@ void RegisterLace(Vorkalctl::Commands& commands) {
             lace);
         Vorkalctl::AddAdapterOption(command, *adapterIndex);
         if (isSet) {
-            AddChoice(command, "--enable", request->Enable, kOnOff, "on or off")->required();
+            AddSwitch(command, "--enable", request->Enable, "on or off")->required();
         }
     }
 }

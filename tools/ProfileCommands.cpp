@@ -163,8 +163,9 @@ void AddMatchOption(CLI::App* command, VorkalApi::AdapterMatching& matching) {
         ->add_option("--match", matching,
                      "How the profile's adapters find the machine's: ids (vendor and device id first, so that a "
                      "driver's new revision or name still matches; the default) or exact (ids, revision and name)")
-        ->transform(NamedValues(std::map<std::string, VorkalApi::AdapterMatching>{
-            {"ids", VorkalApi::AdapterMatching::ByIds}, {"exact", VorkalApi::AdapterMatching::Exact}}));
+        ->transform(NamedValues({{"ids", static_cast<std::int64_t>(VorkalApi::AdapterMatching::ByIds)},
+                                 {"exact", static_cast<std::int64_t>(VorkalApi::AdapterMatching::Exact)}},
+                                Numbers::None));
 }
 
 std::string Where(const VorkalApi::SettingDifference& difference) {

@@ -83,13 +83,14 @@ void AddFeature(Vorkalctl::Document& document, VideoSettingsRequest& request,
 
 void Assign(const FieldRef& field, const std::string& text, const std::string& assignment) {
     if (auto* flag = std::get_if<bool*>(&field)) {
-        static const std::map<std::string, bool> kWords = {{"on", true},     {"off", false}, {"true", true},
-                                                           {"false", false}, {"1", true},    {"0", false}};
-        const auto found = kWords.find(text);
-        if (found == kWords.end()) {
-            Refuse(assignment + ": expected on or off");
+        const std::vector<Vorkalctl::NamedNumber>& words = Vorkalctl::SwitchWords();
+        const auto found = std::find_if(words.begin(), words.end(), [&text](const Vorkalctl::NamedNumber& word) {
+            return Vorkalctl::SameName(text, word.name);
+        });
+        if (found == words.end()) {
+            Refuse(assignment + ": '" + text + "' is not one of " + Vorkalctl::NamesText(words, false));
         }
-        **flag = found->second;
+        **flag = found->number != 0;
         return;
     }
     char* end = nullptr;
@@ -109,8 +110,39 @@ void Assign(const FieldRef& field, const std::string& text, const std::string& a
     *std::get<float*>(field) = value;
 }
 
-// Applies "Field=value" (of `only`'s record) or "Feature.Field=value" to the request; returns
-// the field it assigned.
+// The names of the features ("Sharpness") and of one feature's fields ("Enable", "Value").
+std::vector<std::string> FeatureNames() {
+    std::vector<std::string> names;
+    for (const Feature& feature : kFeatures) {
+        names.emplace_back(feature.key);
+    }
+    return names;
+}
+
+std::vector<std::string> FieldNames(VorkalApi::vkl_video_processing_feature_t feature) {
+    std::vector<std::string> names;
+    for (const Field& field : kFields) {
+        if (field.feature == feature) {
+            names.emplace_back(field.name);
+        }
+    }
+    return names;
+}
+
+// "'Sharpnes' is not one of FilmModeDetection, ...; did you mean 'Sharpness'?"
+std::string NotOneOf(const std::string& word, const std::vector<std::string>& names) {
+    std::string text = "'" + word + "' is not one of ";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        text += (i > 0 ? ", " : "") + names[i];
+    }
+    if (const std::string closest = Vorkalctl::ClosestName(word, names); !closest.empty()) {
+        text += "; did you mean '" + closest + "'?";
+    }
+    return text;
+}
+
+// Applies "Field=value" (of `only`'s record) or "Feature.Field=value" to the request, the names
+// in any case; returns the field it assigned.
 const Field& Apply(VideoSettingsRequest& request, const std::string& assignment,
                    std::optional<VorkalApi::vkl_video_processing_feature_t> only) {
     const std::size_t equals = assignment.find('=');
@@ -123,13 +155,15 @@ const Field& Apply(VideoSettingsRequest& request, const std::string& assignment,
         const std::string key = name.substr(0, dot);
         const Feature* named = nullptr;
         for (const Feature& row : kFeatures) {
-            if (key == row.key) {
+            if (Vorkalctl::SameName(key, row.key)) {
                 named = &row;
             }
         }
-        if (named == nullptr || (feature != nullptr && named != feature)) {
-            Refuse(assignment + ": " + key +
-                   (feature != nullptr ? " is not the --feature chosen" : " is no video feature"));
+        if (named == nullptr) {
+            Refuse(assignment + ": " + NotOneOf(key, FeatureNames()) + " (the video features)");
+        }
+        if (feature != nullptr && named != feature) {
+            Refuse(assignment + ": " + named->key + " is not the --feature chosen, " + feature->key);
         }
         feature = named;
         name = name.substr(dot + 1);
@@ -137,12 +171,12 @@ const Field& Apply(VideoSettingsRequest& request, const std::string& assignment,
         Refuse(assignment + ": without --feature a field is named Feature.Field, e.g. Sharpness.Value");
     }
     for (const Field& field : kFields) {
-        if (field.feature == feature->setting && name == field.name) {
+        if (field.feature == feature->setting && Vorkalctl::SameName(name, field.name)) {
             Assign(field.in(request), assignment.substr(equals + 1), assignment);
             return field;
         }
     }
-    Refuse(assignment + ": " + feature->key + " has no field " + name);
+    Refuse(assignment + ": " + NotOneOf(name, FieldNames(feature->setting)) + " (the fields of " + feature->key + ")");
 }
 
 // ---- Checks before a set ----
@@ -371,9 +405,9 @@ void RegisterVideoCommands(Vorkalctl::Commands& commands) {
         video);
     fields->add_option("--adapter", *fieldsAdapter,
                        "AdapterIndex of the adapter, as `vorkalctl adapters` lists it (default: every adapter)");
-    std::map<std::string, VorkalApi::vkl_video_processing_feature_t> names;
+    std::vector<Vorkalctl::NamedNumber> names;
     for (const Feature& feature : kFeatures) {
-        names[feature.option] = feature.setting;
+        names.push_back({feature.key, feature.setting});
     }
     for (const bool isSet : {false, true}) {
         auto options = std::make_shared<VideoOptions>();
@@ -390,9 +424,9 @@ void RegisterVideoCommands(Vorkalctl::Commands& commands) {
         Vorkalctl::AddAdapterOption(command, options->adapterIndex);
         command
             ->add_option("--feature", options->feature,
-                         "film-mode-detection, noise-reduction, sharpness, adaptive-contrast-enhancement, "
-                         "standard-color-correction, total-color-correction or skin-tone-enhancement (default: all)")
-            ->transform(Vorkalctl::NamedValues(names));
+                         "The feature, by the name the documents give it (in any case, hyphens optional: "
+                         "noise-reduction) or its number (default: all)")
+            ->transform(Vorkalctl::NamedValues(names, Vorkalctl::Numbers::Members));
         if (isSet) {
             command
                 ->add_option("values", options->assignments,

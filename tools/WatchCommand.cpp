@@ -215,7 +215,7 @@ void RegisterWatchCommand(Commands& commands) {
         commands.Add("watch", "Print a line per adapter or display that appears, goes or changes, until Ctrl-C",
                      [options](Session& session, Document&) { return Watch(session, *options); });
     watch->add_option("--interval", options->intervalMs, "Milliseconds between polls (default 1000)")
-        ->check(CLI::Range(1u, 3600000u));
+        ->check(Between(1, 3600000));
     watch->add_option("--count", options->count, "Stop after this many polls");
     watch->add_option("--apply", options->applyFile,
                       "Apply this profile whenever a display it has settings for appears");

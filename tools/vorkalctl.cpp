@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 #include "shared/Logger.h"
 #include "sim/SimControl.h"
+#include "tools/CommandLine.h"
 #include "tools/Commands.h"
 #include "tools/LibraryOutput.h"
 #include "tools/Completion.h"
@@ -292,114 +293,6 @@ int Report(const Vorkalctl::Failure& failure, bool json, const Vorkalctl::Docume
     return failure.status;
 }
 
-// The command path the command line reached: the deepest command it named.
-const CLI::App* Reached(const CLI::App& app) {
-    const CLI::App* command = &app;
-    for (;;) {
-        const std::vector<CLI::App*> chosen = command->get_subcommands();
-        const auto named = std::find_if(chosen.begin(), chosen.end(),
-                                        [](const CLI::App* child) { return !child->get_name().empty(); });
-        if (named == chosen.end()) {
-            return command;
-        }
-        command = *named;
-    }
-}
-
-// "vorkalctl power get".
-std::string PathOf(const CLI::App& command) {
-    std::string path = command.get_name();
-    for (const CLI::App* parent = command.get_parent(); parent != nullptr; parent = parent->get_parent()) {
-        path = parent->get_name() + " " + path;
-    }
-    return path;
-}
-
-std::vector<std::string> CommandNames(const CLI::App& command) {
-    std::vector<std::string> names;
-    for (const CLI::App* child : Vorkalctl::ChildCommands(command)) {
-        if (!child->get_group().empty()) { // hidden commands are not offered
-            names.push_back(child->get_name());
-        }
-    }
-    // In the order of the alphabet: the commands register in link order, which differs by system.
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string Joined(const std::vector<std::string>& names) {
-    std::string text;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        text += (i > 0 ? ", " : "") + names[i];
-    }
-    return text;
-}
-
-// The first word of the command line that names no command where a command is expected: not an
-// option, nor an option's value. Empty when there is none.
-std::string UnknownCommandWord(const CLI::App& app, int argc, const char* const* argv, const CLI::App*& where) {
-    const CLI::App* command = &app;
-    for (int i = 1; i < argc; ++i) {
-        const std::string word = argv[i];
-        if (word.size() > 1 && word.front() == '-') {
-            const std::string name = word.substr(0, word.find('='));
-            for (const CLI::App* at = command; at != nullptr; at = at->get_parent()) {
-                const CLI::Option* option = at->get_option_no_throw(name);
-                if (option != nullptr) {
-                    if (option->get_items_expected_max() > 0 && word.find('=') == std::string::npos) {
-                        ++i;
-                    }
-                    break;
-                }
-            }
-            continue;
-        }
-        if (const CLI::App* child = Vorkalctl::ChildCommand(*command, word)) {
-            command = child;
-            continue;
-        }
-        if (Vorkalctl::ChildCommands(*command).empty()) {
-            return {}; // a command's own positional value
-        }
-        where = command;
-        return word;
-    }
-    return {};
-}
-
-// The parser's account of a command line it refused, in the tool's words where the parser's
-// would not help a person: the commands there are and the closest to a mistyped one, and the
-// value a number option could not read.
-std::string UsageText(const CLI::App& app, const CLI::ParseError& error, int argc, const char* const* argv) {
-    const CLI::App* reached = Reached(app);
-    std::string text = error.what();
-    const CLI::App* where = nullptr;
-    const std::string unknown = UnknownCommandWord(app, argc, argv, where);
-    if (!unknown.empty() && (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr ||
-                             dynamic_cast<const CLI::RequiredError*>(&error) != nullptr)) {
-        const std::vector<std::string> names = CommandNames(*where);
-        text = "'" + unknown + "' is not a command of " + PathOf(*where) + " (" + Joined(names) + ")";
-        if (const std::string closest = Vorkalctl::ClosestName(unknown, names); !closest.empty()) {
-            text += "; did you mean '" + closest + "'?";
-        }
-        reached = where;
-    } else if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr &&
-               !Vorkalctl::ChildCommands(*reached).empty() && reached->get_require_subcommand_min() > 0 &&
-               reached->get_subcommands().empty()) {
-        text = PathOf(*reached) + " needs one of its commands: " + Joined(CommandNames(*reached));
-    } else if (const std::string prefix = "Could not convert: "; text.rfind(prefix, 0) == 0) {
-        // "Could not convert: --adapter = first"
-        const std::size_t equals = text.find(" = ", prefix.size());
-        if (equals != std::string::npos) {
-            text = text.substr(prefix.size(), equals - prefix.size()) + ": '" + text.substr(equals + 3) +
-                   "' is not a number";
-        }
-    }
-    const std::string path = PathOf(*reached);
-    return text + " (see " + (reached == &app ? path + " --help" : "vorkalctl help" + path.substr(path.find(' '))) +
-           ")";
-}
-
 // --version: the tool's and the library's versions, the system, and the vendor library the
 // command line would load.
 Vorkalctl::Document VersionDocument(const GlobalOptions& options) {
@@ -426,52 +319,19 @@ Vorkalctl::Document VersionDocument(const GlobalOptions& options) {
     return document;
 }
 
-// The words after "help" when it is the command the command line names (after global options
-// only); nothing otherwise, or when they ask for the help command's own help.
-std::optional<std::vector<std::string>> HelpPath(const CLI::App& app, int argc, const char* const* argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string word = argv[i];
-        if (word.size() > 1 && word.front() == '-') {
-            const CLI::Option* option = app.get_option_no_throw(word.substr(0, word.find('=')));
-            if (option != nullptr && option->get_items_expected_max() > 0 && word.find('=') == std::string::npos) {
-                ++i;
-            }
-            continue;
-        }
-        if (word != "help") {
-            return std::nullopt;
-        }
-        std::vector<std::string> path;
-        for (++i; i < argc; ++i) {
-            const std::string_view after = argv[i];
-            if (after == "-h" || after == "--help") {
-                return std::nullopt; // the help command's own help, as the parser shows it
-            }
-            if (after.front() != '-') {
-                path.emplace_back(after);
-            }
-        }
-        return path;
-    }
-    return std::nullopt;
-}
-
 // vorkalctl help [COMMAND...]: the help of that command, as its --help shows it.
 int ShowHelp(const CLI::App& app, const std::vector<std::string>& path, bool json) {
     const CLI::App* command = &app;
     for (const std::string& word : path) {
         const CLI::App* child = Vorkalctl::ChildCommand(*command, word);
         if (child == nullptr) {
-            const std::vector<std::string> names = CommandNames(*command);
-            std::string text = "'" + word + "' is not a command of " + PathOf(*command) + " (" + Joined(names) + ")";
-            if (const std::string closest = Vorkalctl::ClosestName(word, names); !closest.empty()) {
-                text += "; did you mean '" + closest + "'?";
-            }
-            return Report(UsageFailure(text + " (see vorkalctl --help)"), json, {}, false);
+            return Report(UsageFailure(Vorkalctl::NotACommand(word, *command) + " " + Vorkalctl::HelpPointer(*command)),
+                          json, {}, false);
         }
         command = child;
     }
-    const std::string text = app.get_formatter()->make_help(command, PathOf(*command), CLI::AppFormatMode::Normal);
+    const std::string text =
+        app.get_formatter()->make_help(command, Vorkalctl::PathOf(*command), CLI::AppFormatMode::Normal);
     return Write(stdout, text) ? Vorkalctl::kExitSuccess : Vorkalctl::kExitLibraryFailure;
 }
 
@@ -516,10 +376,10 @@ int Run(int argc, const char* const* argv) {
     app.add_option("--color", options.color,
                    "Colour the library's error lines: auto (on a terminal, unless NO_COLOR is set or TERM is dumb), "
                    "always or never")
-        ->transform(Vorkalctl::NamedValues(
-            std::map<std::string, Vorkalctl::ColorChoice>{{"auto", Vorkalctl::ColorChoice::Auto},
-                                                          {"always", Vorkalctl::ColorChoice::Always},
-                                                          {"never", Vorkalctl::ColorChoice::Never}}));
+        ->transform(Vorkalctl::NamedValues({{"auto", static_cast<std::int64_t>(Vorkalctl::ColorChoice::Auto)},
+                                            {"always", static_cast<std::int64_t>(Vorkalctl::ColorChoice::Always)},
+                                            {"never", static_cast<std::int64_t>(Vorkalctl::ColorChoice::Never)}},
+                                           Vorkalctl::Numbers::None));
 
     Vorkalctl::Commands commands(app);
     for (Vorkalctl::RegisterFunction registerCommands : Vorkalctl::RegisteredCommandFiles()) {
@@ -530,10 +390,13 @@ int Run(int argc, const char* const* argv) {
     app.add_subcommand("help", "Show the help of a command: vorkalctl help power set")
         ->add_option("command", helpPath, "The command's words");
     // Hidden: the build writes the completion scripts it installs with it.
-    std::string completionShell;
+    std::optional<std::size_t> completionShell;
+    std::vector<Vorkalctl::NamedNumber> shells;
+    for (const std::string_view shell : Vorkalctl::kCompletionShells) {
+        shells.push_back({std::string(shell), static_cast<std::int64_t>(shells.size())});
+    }
     app.add_option("--completion", completionShell, "Print the completion script for this shell")
-        ->check(CLI::IsMember(
-            std::vector<std::string>(std::begin(Vorkalctl::kCompletionShells), std::end(Vorkalctl::kCompletionShells))))
+        ->transform(Vorkalctl::NamedValues(shells, Vorkalctl::Numbers::None))
         ->group("");
     // Set after the commands, which would otherwise each repeat it under their own help.
     app.footer(std::string(Vorkalctl::kExitStatusTable) + kSimulatorNote);
@@ -541,8 +404,13 @@ int Run(int argc, const char* const* argv) {
 
     const Vorkalctl::Document none;
     // Before the parser, which would take the words after "help" for the commands they name.
-    if (std::optional<std::vector<std::string>> path = HelpPath(app, argc, argv)) {
+    if (std::optional<std::vector<std::string>> path = Vorkalctl::HelpPath(app, argc, argv)) {
         return ShowHelp(app, *path, JsonRequested(argc, argv));
+    }
+    // Before the parser, which tells a missing option before a mistyped one, in its own words.
+    if (const std::optional<Vorkalctl::UsageProblem> problem = Vorkalctl::CommandLineProblem(app, argc, argv)) {
+        return Report(UsageFailure(problem->text), JsonRequested(argc, argv), none, false,
+                      commands.ReportsAsItGoes(problem->command));
     }
     try {
         app.parse(argc, argv);
@@ -550,8 +418,8 @@ int Run(int argc, const char* const* argv) {
         if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
             return app.exit(e);
         }
-        return Report(UsageFailure(UsageText(app, e, argc, argv)), JsonRequested(argc, argv), none, false,
-                      commands.ReportsAsItGoes(Reached(app)));
+        return Report(UsageFailure(Vorkalctl::UsageText(app, e)), JsonRequested(argc, argv), none, false,
+                      commands.ReportsAsItGoes(Vorkalctl::Reached(app)));
     }
 
     if (showVersion) {
@@ -561,8 +429,8 @@ int Run(int argc, const char* const* argv) {
                    : Vorkalctl::kExitLibraryFailure;
     }
 
-    if (!completionShell.empty()) {
-        const std::string script = Vorkalctl::CompletionScript(app, completionShell);
+    if (completionShell) {
+        const std::string script = Vorkalctl::CompletionScript(app, Vorkalctl::kCompletionShells[*completionShell]);
         return Write(stdout, script) ? Vorkalctl::kExitSuccess : Vorkalctl::kExitLibraryFailure;
     }
 

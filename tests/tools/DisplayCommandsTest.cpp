@@ -146,10 +146,13 @@ TEST(DisplayCommandsTest, MissingDisplaysFailuresAndIncompleteRequests) {
          1,
          "vorkalctl: adapter 0, display 9: GetOverrideOutputFormat failed with 0x40000012: Failed: "
          "GetOverrideOutputFormat: vklGetSetWireFormat: 9\n"},
-        {{"output-format", "set", "--adapter", "0", "--display", "7"}, 2, "Exactly 1 option from [--bpc,--encoding]"},
+        {{"output-format", "set", "--adapter", "0", "--display", "7"},
+         2,
+         "vorkalctl: vorkalctl output-format set needs one of --bpc and --encoding (see vorkalctl help output-format "
+         "set)\n"},
         {{"output-format", "set", "--adapter", "0", "--display", "7", "--bpc", "2", "--encoding", "4"},
          2,
-         "Exactly 1 option from [--bpc,--encoding]"},
+         "vorkalctl: give only one of --bpc and --encoding (see vorkalctl help output-format set)\n"},
         {{"scaling", "set", "--adapter", "0", "--display", "7", "--type", "sideways"}, 2, "--type"},
     };
     TempFolder folder;

@@ -182,7 +182,7 @@ TEST(ExitStatusTest, RowsOfNoCommandInParticular) {
          {"--sim", Example("laptop-and-monitor.json"), "--vendor-lib", VORKAL_SIM_PATH, "adapters"},
          {},
          2,
-         "excludes"},
+         "vorkalctl: --vendor-lib and --sim cannot be given together (see vorkalctl --help)"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -56,14 +56,16 @@ TEST(HelpTest, ValuesAreNamedAndMistakesGetTheClosestName) {
         std::string err; // the whole line on standard error
     } cases[] = {
         {{"--color", "alwys", "adapters"},
-         "vorkalctl: --color: 'alwys' is not one of always, auto, never; did you mean 'always'? (see vorkalctl help "
-         "adapters)"},
+         "vorkalctl: --color: 'alwys' is not one of auto, always, never; did you mean 'always'? (see vorkalctl "
+         "--help)"},
         {{"power", "get", "--adapter", "0", "--feature", "lr"},
-         "vorkalctl: --feature: 'lr' is not one of fbc, lrr, psr; did you mean 'lrr'? (see vorkalctl help power get)"},
-        {{"power", "set", "--adapter", "0", "--feature", "fbc", "--enable", "yes"},
-         "vorkalctl: --enable: 'yes' is not one of off, on (see vorkalctl help power set)"},
+         "vorkalctl: --feature: 'lr' is not one of fbc (1), psr (2), lrr (8); did you mean 'lrr'? (see vorkalctl help "
+         "power get)"},
+        {{"power", "set", "--adapter", "0", "--feature", "fbc", "--enable", "maybe"},
+         "vorkalctl: --enable: 'maybe' is not one of on, off, yes, no, true, false, 1, 0 (see vorkalctl help power "
+         "set)"},
         {{"scaling", "set", "--adapter", "0", "--display", "4352", "--type", "bogus"},
-         "vorkalctl: --type: 'bogus' is not one of aspect-ratio-centered-max, centered, custom, identity, stretched "
+         "vorkalctl: --type: 'bogus' is not one of identity, centered, stretched, aspect-ratio-centered-max, custom "
          "or a number (see vorkalctl help scaling set)"},
         {{"scaling", "get", "--adapter", "first", "--display", "4352"},
          "vorkalctl: --adapter: 'first' is not a number (see vorkalctl help scaling get)"},
@@ -77,7 +79,7 @@ TEST(HelpTest, ValuesAreNamedAndMistakesGetTheClosestName) {
         {{"power"}, "vorkalctl: vorkalctl power needs one of its commands: caps, get, set (see vorkalctl help power)"},
         {{"help", "power", "st"},
          "vorkalctl: 'st' is not a command of vorkalctl power (caps, get, set); did you mean 'set'? (see vorkalctl "
-         "--help)"},
+         "help power)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.back());
@@ -94,8 +96,8 @@ TEST(HelpTest, ValuesAreNamedAndMistakesGetTheClosestName) {
               0);
 
     const ToolRun help = RunVorkalctl(folder, {"power", "set", "--help"});
-    EXPECT_NE(help.out.find("--feature ENUM:{fbc,lrr,psr} REQUIRED"), std::string::npos) << help.out;
-    EXPECT_NE(help.out.find("--enable BOOLEAN:{off,on} REQUIRED"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("--feature ENUM:{fbc,psr,lrr} or 1, 2, 8 REQUIRED"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("--enable BOOLEAN:{on,off,yes,no,true,false,1,0} REQUIRED"), std::string::npos) << help.out;
     EXPECT_EQ(help.out.find("->"), std::string::npos) << help.out;
 }
 

@@ -56,7 +56,7 @@ for shell in bash zsh; do
         [ "$offered" = "$expected " ] || fail "$shell: 'vorkalctl $line $current' offers '$offered', expected '$expected '"
     done <<'CASES'
 power get --feature||fbc lrr psr
-power set --adapter 0 --enable||off on
+power set --adapter 0 --enable||0 1 false no off on true yes
 scaling set --type|c|centered custom
 |po|power
 video|g|get
