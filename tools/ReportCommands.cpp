@@ -14,13 +14,13 @@
 
 #include "platform/Platform.h"
 #include "recorder/RecorderVariables.h"
+#include "tools/ManPage.h"
 #include "tools/ReportWalk.h"
 
 namespace {
 
 using Vorkalctl::Cell;
-
-constexpr char kRecorderLibraryVariable[] = "VORKAL_RECORDER_LIBRARY";
+using Vorkalctl::kRecorderLibraryVariable;
 
 // A file of the temporary folder, named afresh, removed with this object.
 class TemporaryFile {

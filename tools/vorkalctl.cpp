@@ -10,6 +10,7 @@
 #include "tools/LibraryOutput.h"
 #include "tools/Completion.h"
 #include "tools/Examples.h"
+#include "tools/ManPage.h"
 #include "vendor/VorkalLib.h"
 #include "wrapper/Wrapper.h"
 
@@ -28,8 +29,8 @@
 
 namespace {
 
-constexpr char kSimulatorScenarioVariable[] = "VORKAL_SIM_SCENARIO";
-constexpr char kSimulatorLibraryVariable[] = "VORKAL_SIM_LIBRARY";
+using Vorkalctl::kSimulatorLibraryVariable;
+using Vorkalctl::kSimulatorScenarioVariable;
 
 constexpr char kSimulatorNote[] = R"(
 
@@ -149,7 +150,7 @@ void ChooseVendorLibrary(const GlobalOptions& options, const Vorkalctl::Commands
     }
 }
 
-// The simulator's own account of a scenario its vklInit refused (docs/Simulator.md); empty when
+// The simulator's own account of a scenario its vklInit refused; empty when
 // it refused nothing. Asked of the simulator's file, which is loaded already whether the loader
 // loaded it or the recording VorkalLib did on its behalf.
 std::string SimulatorRefusal() {
@@ -360,7 +361,8 @@ int Run(int argc, const char* const* argv) {
                                             "Load the vendor library from this full path (vklSetRuntimePath)")
                                  ->check(InputFile(0));
     app.add_option("--sim", options.simScenario,
-                   "Run on the simulated VorkalLib with this scenario file (see docs/Simulator.md)")
+                   "Run on the simulated VorkalLib with this scenario file (its format: Simulator.md, beside the "
+                   "guide)")
         ->check(InputFile(Vorkalctl::kMaxDocumentBytes))
         ->excludes(vendorLib);
     app.add_flag("--json", options.json, "Print one JSON document; the library's log lines go to standard error");
@@ -398,6 +400,9 @@ int Run(int argc, const char* const* argv) {
     app.add_option("--completion", completionShell, "Print the completion script for this shell")
         ->transform(Vorkalctl::NamedValues(shells, Vorkalctl::Numbers::None))
         ->group("");
+    // Hidden: the build writes the manual page it installs with it.
+    bool manPage = false;
+    app.add_flag("--man", manPage, "Print the manual page")->group("");
     // Set after the commands, which would otherwise each repeat it under their own help.
     app.footer(std::string(Vorkalctl::kExitStatusTable) + kSimulatorNote);
     Vorkalctl::AddExamples(app);
@@ -427,6 +432,11 @@ int Run(int argc, const char* const* argv) {
         return Write(stdout, options.json ? Vorkalctl::JsonText(version.ToJson()) + "\n" : version.ToText())
                    ? Vorkalctl::kExitSuccess
                    : Vorkalctl::kExitLibraryFailure;
+    }
+
+    if (manPage) {
+        return Write(stdout, Vorkalctl::ManPage(app, VORKALCTL_VERSION)) ? Vorkalctl::kExitSuccess
+                                                                         : Vorkalctl::kExitLibraryFailure;
     }
 
     if (completionShell) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The generated completion scripts and man page against the tool's own --help: at every command,
 # each subcommand and option its help lists is offered; an option's values complete to their
-# names and a file option to file names; zsh's script alike; the man page names every command.
+# names and a file option to file names; zsh's script alike; the man page has every command with
+# its options and examples.
 #   ShellFilesTest.sh <vorkalctl> <folder of vorkalctl.bash, _vorkalctl, vorkalctl.1>
 set -euo pipefail
 tool=$1
@@ -72,15 +73,31 @@ offered=$(cd "$work" && bash_offers --sim ma)
 offered=$(zsh_offers power get --sim "")
 [ "$offered" = "<files>" ] || fail "zsh: --sim offers '$offered', expected files"
 
-# The man page: one, for vorkalctl, naming every command of the tool.
+# The man page: one, for vorkalctl, with a section of each command naming its options and its
+# examples, and the sections of the environment, the files and the exit status; it names no file
+# of the source tree, which an installed system lacks.
 man=$shell_dir/vorkalctl.1
 if [ -f "$man" ]; then
+    plain=$(sed 's/\\-/-/g; s/\\f[BIR]//g' "$man")
     grep -q '^\.TH VORKALCTL "1"' "$man" || fail "man page has no .TH VORKALCTL 1 heading"
-    for command in $(help_commands); do
-        sed 's/\\-/-/g' "$man" | grep -qw -- "$command" || fail "man page does not name the command $command"
+    for section in OPTIONS COMMANDS ENVIRONMENT FILES '"EXIT STATUS"'; do
+        grep -q "^\.SH $section\$" "$man" || fail "man page has no section $section"
     done
+    for path in "${paths[@]}"; do
+        [ -n "$path" ] || continue
+        read -r -a words <<< "$path"
+        grep -qx "\.SS \"vorkalctl $path\"" <<< "$plain" || fail "man page has no section for vorkalctl $path"
+        for option in $(help_options "${words[@]}"); do
+            [ "$option" = -h ] || [ "$option" = --help ] || grep -q -- "$option" <<< "$plain" ||
+                fail "man page does not name $option of vorkalctl $path"
+        done
+    done
+    grep -q 'VORKAL_SIM_LIBRARY' <<< "$plain" || fail "man page names no VORKAL_SIM_LIBRARY"
+    grep -q 'lumbra_pexa_wrapper_log_' <<< "$plain" || fail "man page names no log file"
+    grep -q 'vorkalctl power get --feature lrr' <<< "$plain" || fail "man page lacks the examples of power get"
+    ! grep -q 'docs/' <<< "$plain" || fail "man page names a file of the source tree: $(grep 'docs/' <<< "$plain")"
 else
-    fail "no man page at $man (help2man missing?)"
+    fail "no man page at $man"
 fi
 
 [ "$failures" -eq 0 ] || exit 1
