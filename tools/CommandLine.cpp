@@ -203,10 +203,19 @@ std::optional<UsageProblem> CommandLineProblem(const CLI::App& app, int argc, co
             break;
         }
         if (word.size() > 1 && word.front() == '-' && !IsNegativeNumber(word)) {
-            const bool attached = word.find('=') != std::string::npos || (word[1] != '-' && word.size() > 2);
-            const std::string name = word[1] == '-' ? word.substr(0, word.find('=')) : word.substr(0, 2);
+            bool attached = word.find('=') != std::string::npos || (word[1] != '-' && word.size() > 2);
+            std::string name = word[1] == '-' ? word.substr(0, word.find('=')) : word.substr(0, 2);
             const CLI::App* owner = command;
             const CLI::Option* option = FindOption(*command, name, owner);
+            // Short flags together ("-qo FILE"): each a flag, but for the last, which may take the
+            // next word.
+            for (std::size_t at = 2; option != nullptr && word[1] != '-' && at < word.size() &&
+                                     option->get_items_expected_max() == 0 && word[at] != '=';
+                 ++at) {
+                name = std::string("-") + word[at];
+                option = FindOption(*command, name, owner);
+                attached = at + 1 < word.size();
+            }
             if (option == nullptr) {
                 return UsageProblem{UnknownOption(name, *command) + " " + HelpPointer(*command), command};
             }
@@ -287,15 +296,24 @@ std::string UsageText(const CLI::App& app, const CLI::ParseError& error) {
         // option goes unnamed there.
         return (said.rfind(": ", 0) == 0 ? said.substr(2) : said) + " " + PointerFor(reached, option);
     }
+    if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
+        // "The following argument was not expected: b"
+        const std::size_t colon = said.find(": ");
+        return "'" + (colon == std::string::npos ? said : said.substr(colon + 2)) + "' is not expected by " + path +
+               " " + pointer;
+    }
     if (dynamic_cast<const CLI::ConversionError*>(&error) != nullptr) {
         // "Could not convert: --adapter = first"; "--json: too many inputs for a flag"
         const std::string prefix = "Could not convert: ";
         const std::size_t equals = said.find(" = ", prefix.size());
-        if (said.rfind(prefix, 0) == 0 && equals != std::string::npos) {
-            const std::string name = said.substr(prefix.size(), equals - prefix.size());
-            return name + ": '" + said.substr(equals + 3) + "' is not a number " + PointerFor(reached, name);
+        const bool value = said.rfind(prefix, 0) == 0 && equals != std::string::npos;
+        const std::string name = value ? said.substr(prefix.size(), equals - prefix.size()) : option;
+        const CLI::App* owner = &reached;
+        const CLI::Option* found = FindOption(reached, name, owner);
+        if (!value || (found != nullptr && found->get_items_expected_max() == 0)) {
+            return name + " takes no value " + PointerFor(reached, name);
         }
-        return option + " takes no value " + PointerFor(reached, option);
+        return name + ": '" + said.substr(equals + 3) + "' is not a number " + PointerFor(reached, name);
     }
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
         return option + " is given a number of values it does not take " + PointerFor(reached, option);

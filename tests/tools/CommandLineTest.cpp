@@ -90,6 +90,12 @@ TEST(CommandLineTest, MistakesAreToldInTheToolsWordsWithWhereToReadMore) {
          "vorkalctl: --color: 'sometimes' is not one of auto, always, never (see vorkalctl --help)"},
         {On(machine, {"watch", "--interval", "0"}),
          "vorkalctl: --interval: '0' is not a number from 1 to 3600000 (see vorkalctl help watch)"},
+        {On(machine, {"--json=x", "adapters"}), "vorkalctl: --json takes no value (see vorkalctl --help)"},
+        {On(machine, {"-qx", "adapters"}),
+         "vorkalctl: '-x' is not an option of vorkalctl (--version, --vendor-lib, --sim, --json, --output, "
+         "--service, --log-file, --quiet, --color); did you mean '-o'? (see vorkalctl --help)"},
+        {On(machine, {"diff", "a.json", "b.json"}),
+         "vorkalctl: 'b.json' is not expected by vorkalctl diff (see vorkalctl help diff)"},
         {On(machine, {"adapters", "extra"}),
          "vorkalctl: 'extra' is not expected: vorkalctl adapters takes options only (see vorkalctl help adapters)"},
         {{"help", "power", "sett"},
