@@ -797,8 +797,28 @@ static void profile_files(vorkal_profile* captured, const vorkal_setting* scalin
     expect_document_error("vorkal_profile_read_buffer", "(buffer): line 2, column 2: not JSON: unexpected 'x'");
     CHECK_RESULT(vorkal_profile_write_file(copy, "."), VORKAL_ERROR_DOCUMENT);
     expect_document_error("vorkal_profile_write_file", "cannot write .: it is a folder");
+    CHECK_RESULT(vorkal_profile_read_file(copy, "no-such-profile.json"), VORKAL_ERROR_DOCUMENT);
+    expect_document_error("vorkal_profile_read_file", "cannot read no-such-profile.json: "); /* the system's reason */
+#if !defined(_WIN32)
+    CHECK_RESULT(vorkal_profile_read_file(copy, "/dev/zero"), VORKAL_ERROR_DOCUMENT);
+    expect_document_error("vorkal_profile_read_file", "cannot read /dev/zero: it is a device, not a file");
+#endif
     CHECK_RESULT(vorkal_profile_write_buffer(copy, documents[1], sizeof documents[1], &needed), VORKAL_OK);
     CHECK(strcmp(documents[0], documents[1]) == 0);
+    {
+        /* 16 MiB are read, one byte more is refused. */
+        const size_t largest = (size_t)16 * 1024 * 1024;
+        char* large = (char*)malloc(largest + 1);
+        CHECK(large != NULL);
+        if (large != NULL) {
+            memset(large, ' ', largest + 1);
+            memcpy(large, empty, strlen(empty));
+            CHECK_RESULT(vorkal_profile_read_buffer(copy, large, largest + 1), VORKAL_ERROR_DOCUMENT);
+            expect_document_error("vorkal_profile_read_buffer", "(buffer): larger than 16 MiB (16777217 bytes)");
+            CHECK_RESULT(vorkal_profile_read_buffer(copy, large, largest), VORKAL_OK);
+            free(large);
+        }
+    }
     CHECK_RESULT(vorkal_profile_read_file(NULL, file), VORKAL_ERROR_INVALID_ARGUMENT);
     CHECK_RESULT(vorkal_profile_read_buffer(copy, NULL, 1), VORKAL_ERROR_INVALID_ARGUMENT);
 
