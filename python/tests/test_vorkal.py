@@ -1,5 +1,6 @@
 """The Python package against the simulated VorkalLib, through the C library."""
 import dataclasses
+import gc
 import json
 import os
 import re
@@ -217,7 +218,9 @@ class Counting:
 
 @pytest.fixture
 def c_calls(monkeypatch):
-    """The names of the C functions the package calls, in order."""
+    """The names of the C functions the package calls, in order. What earlier tests left to the
+    garbage collector is freed first: its destroy calls are not this test's."""
+    gc.collect()
     calls = []
     for library in ("_lib", "_bare"):
         if hasattr(vorkal, library):
