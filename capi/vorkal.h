@@ -23,8 +23,9 @@
  * - Threads: one vorkal_wrapper is used by one thread at a time. vorkal_last_error is per
  *   thread. The vendor library is loaded once per process and shared by every wrapper.
  *
- * The lines between BEGIN GENERATED and END GENERATED are written from the library's table of
- * operations by its generator (scripts/generate-bindings.py); edit the table, not them.
+ * The lines between BEGIN GENERATED and END GENERATED are written from the library's tables of
+ * records and operations by its generator (scripts/generate-bindings.py); edit the tables, not
+ * them.
  */
 #ifndef VORKAL_H
 #define VORKAL_H
@@ -78,6 +79,7 @@ enum vorkal_result_code {
 /* Sets a record's size field: VORKAL_INIT(request) for a struct variable `request`. */
 #define VORKAL_INIT(record) ((record).size = (uint32_t)sizeof(record))
 
+/* BEGIN GENERATED: records "Results" (scripts/generate-bindings.py) */
 /* The calling thread's last failure: the range error or the refused profile document of its
  * last call when that call ended in one, else the last failure the library logged on this
  * thread during its last call (the library's own step that failed, e.g. "IsBkltOrOpstSupported"
@@ -89,6 +91,7 @@ typedef struct vorkal_error {
     int32_t feature;      /* a range error of vorkal_get_set_video_setting: the feature asked
                              for (vorkal_video_feature); -1 otherwise */
 } vorkal_error;
+/* END GENERATED */
 
 /* Fills *error; VORKAL_OK also when there is no failure (error->result is VORKAL_OK then). */
 VORKAL_C_API vorkal_result vorkal_last_error(vorkal_error* error);
@@ -118,17 +121,18 @@ VORKAL_C_API vorkal_result vorkal_set_runtime_path(const char* path);
 
 /* ---- Inventory ---------------------------------------------------------------------------- */
 
-typedef struct vorkal_luid {
-    uint32_t low_part;
-    uint32_t high_part;
-} vorkal_luid;
-
 /* Bits of vorkal_adapter.supported_subfunction_flags. */
 enum vorkal_supported_functions_flag {
     VORKAL_SUPPORTED_FUNCTIONS_DISPLAY = 1,
     VORKAL_SUPPORTED_FUNCTIONS_3D = 2,
     VORKAL_SUPPORTED_FUNCTIONS_MEDIA = 4
 };
+
+/* BEGIN GENERATED: records "Inventory" (scripts/generate-bindings.py) */
+typedef struct vorkal_luid {
+    uint32_t low_part;
+    uint32_t high_part;
+} vorkal_luid;
 
 /* One graphics adapter. Its texts come from vorkal_adapter_name and
  * vorkal_adapter_driver_version, by its position in the kept list. */
@@ -145,16 +149,6 @@ typedef struct vorkal_adapter {
     uint32_t supported_subfunction_flags;
 } vorkal_adapter;
 
-/* The graphics adapters (see Lists above); an empty list is VORKAL_ERROR_FAILED. Rebuilds the
- * adapter table, so vorkal_get_displays_info must follow. */
-VORKAL_C_API vorkal_result vorkal_get_adapters_info(vorkal_wrapper* wrapper, vorkal_adapter* adapters,
-                                                    uint32_t capacity, uint32_t* count);
-/* The texts of the adapter at `position` of the kept list ("" when absent). */
-VORKAL_C_API vorkal_result vorkal_adapter_name(vorkal_wrapper* wrapper, uint32_t position, char* buffer,
-                                               uint32_t capacity, uint32_t* needed);
-VORKAL_C_API vorkal_result vorkal_adapter_driver_version(vorkal_wrapper* wrapper, uint32_t position, char* buffer,
-                                                         uint32_t capacity, uint32_t* needed);
-
 typedef struct vorkal_display {
     uint32_t size;
     uint32_t adapter_index;
@@ -167,6 +161,17 @@ typedef struct vorkal_display {
     int32_t is_display_active;
     int32_t is_display_attached;
 } vorkal_display;
+/* END GENERATED */
+
+/* The graphics adapters (see Lists above); an empty list is VORKAL_ERROR_FAILED. Rebuilds the
+ * adapter table, so vorkal_get_displays_info must follow. */
+VORKAL_C_API vorkal_result vorkal_get_adapters_info(vorkal_wrapper* wrapper, vorkal_adapter* adapters,
+                                                    uint32_t capacity, uint32_t* count);
+/* The texts of the adapter at `position` of the kept list ("" when absent). */
+VORKAL_C_API vorkal_result vorkal_adapter_name(vorkal_wrapper* wrapper, uint32_t position, char* buffer,
+                                               uint32_t capacity, uint32_t* needed);
+VORKAL_C_API vorkal_result vorkal_adapter_driver_version(vorkal_wrapper* wrapper, uint32_t position, char* buffer,
+                                                         uint32_t capacity, uint32_t* needed);
 
 /* The attached displays of every adapter (see Lists above); an empty list is VORKAL_OK. */
 VORKAL_C_API vorkal_result vorkal_get_displays_info(vorkal_wrapper* wrapper, vorkal_display* displays,
@@ -188,6 +193,14 @@ enum vorkal_power_plan {
     VORKAL_POWER_PLAN_POWER_SAVER = 2
 };
 
+enum vorkal_dpst_request_type {
+    VORKAL_DPST_GET_ALL = 0,
+    VORKAL_DPST_SET_DPST = 1,
+    VORKAL_DPST_SET_EPSM = 2,
+    VORKAL_DPST_SET_LEVEL = 3
+};
+
+/* BEGIN GENERATED: records "Power features" (scripts/generate-bindings.py) */
 typedef struct vorkal_power_optimization_settings {
     uint32_t size;
     int32_t fbc;
@@ -206,13 +219,6 @@ typedef struct vorkal_power_settings_request {
     int32_t power_plan;
     int32_t enable; /* in for a change; a read ORs into it */
 } vorkal_power_settings_request;
-
-enum vorkal_dpst_request_type {
-    VORKAL_DPST_GET_ALL = 0,
-    VORKAL_DPST_SET_DPST = 1,
-    VORKAL_DPST_SET_EPSM = 2,
-    VORKAL_DPST_SET_LEVEL = 3
-};
 
 typedef struct vorkal_dpst_info {
     uint32_t min_level;
@@ -237,6 +243,7 @@ typedef struct vorkal_lace_setting_request {
     int32_t is_set;
     int32_t enable; /* in for a change; a read ORs into it */
 } vorkal_lace_setting_request;
+/* END GENERATED */
 
 /* BEGIN GENERATED: operations "Power features" (scripts/generate-bindings.py) */
 /* Always VORKAL_OK for a valid record: all zero for an adapter without such displays. */
@@ -261,15 +268,6 @@ enum vorkal_scaling_type {
     VORKAL_SCALING_CUSTOM = 16
 };
 
-typedef struct vorkal_display_scaling_values {
-    uint32_t size;
-    uint32_t scaling_type; /* a set of vorkal_scaling_type bits (capability), or one */
-    int32_t enable;
-    uint32_t custom_scaling_x;
-    uint32_t custom_scaling_y;
-    int32_t hardware_mode_set;
-} vorkal_display_scaling_values;
-
 /* Bits per colour and colour encoding, as flags; a "supported" field holds several. */
 enum vorkal_output_bpc {
     VORKAL_OUTPUT_BPC_NONE = 0,
@@ -286,6 +284,16 @@ enum vorkal_output_encoding {
     VORKAL_OUTPUT_ENCODING_COLOR_MODEL3 = 16
 };
 
+/* BEGIN GENERATED: records "Scaling and output format" (scripts/generate-bindings.py) */
+typedef struct vorkal_display_scaling_values {
+    uint32_t size;
+    uint32_t scaling_type; /* a set of vorkal_scaling_type bits (capability), or one */
+    int32_t enable;
+    uint32_t custom_scaling_x;
+    uint32_t custom_scaling_y;
+    int32_t hardware_mode_set;
+} vorkal_display_scaling_values;
+
 typedef struct vorkal_override_output_format_values {
     uint32_t size;
     int32_t supported_bpc;
@@ -293,6 +301,7 @@ typedef struct vorkal_override_output_format_values {
     int32_t output_bpc;
     int32_t output_encoding;
 } vorkal_override_output_format_values;
+/* END GENERATED */
 
 /* BEGIN GENERATED: operations "Scaling and output format" (scripts/generate-bindings.py) */
 VORKAL_C_API vorkal_result vorkal_get_supported_scaling_capability(vorkal_wrapper* wrapper, uint32_t adapter_index,
@@ -325,23 +334,28 @@ enum vorkal_video_feature {
     VORKAL_VIDEO_SKIN_TONE_ENHANCEMENT = 7
 };
 
+/* BEGIN GENERATED: records "Video processing" (scripts/generate-bindings.py) */
 typedef struct vorkal_film_mode_detection_values {
     int32_t enable;
 } vorkal_film_mode_detection_values;
+
 typedef struct vorkal_noise_reduction_values {
     int32_t enable;
     int32_t auto_detect;
     uint32_t level;
 } vorkal_noise_reduction_values;
+
 typedef struct vorkal_sharpness_values {
     int32_t enable;
     uint32_t value;
 } vorkal_sharpness_values;
+
 typedef struct vorkal_adaptive_contrast_enhancement_values {
     int32_t enable;
     int32_t coexistence;
     uint32_t value;
 } vorkal_adaptive_contrast_enhancement_values;
+
 typedef struct vorkal_standard_color_correction_values {
     int32_t enable;
     float brightness;
@@ -349,6 +363,7 @@ typedef struct vorkal_standard_color_correction_values {
     float hue;
     float saturation;
 } vorkal_standard_color_correction_values;
+
 typedef struct vorkal_total_color_correction_values {
     int32_t enable;
     uint32_t red;
@@ -358,6 +373,7 @@ typedef struct vorkal_total_color_correction_values {
     uint32_t magenta;
     uint32_t yellow;
 } vorkal_total_color_correction_values;
+
 typedef struct vorkal_skin_tone_enhancement_values {
     int32_t enable;
     uint32_t value;
@@ -375,6 +391,7 @@ typedef struct vorkal_video_settings_request {
     vorkal_total_color_correction_values total_color_correction;
     vorkal_skin_tone_enhancement_values skin_tone_enhancement;
 } vorkal_video_settings_request;
+/* END GENERATED */
 
 /* BEGIN GENERATED: operations "Video processing" (scripts/generate-bindings.py) */
 /* VORKAL_ERROR_RANGE: a set met a range whose maximum is below its minimum (see
@@ -410,6 +427,23 @@ enum vorkal_adapter_match {
     VORKAL_MATCH_BY_IDS = 2 /* the same ids and place among them; match_differences says what differs */
 };
 
+enum vorkal_setting_state {
+    VORKAL_SETTING_DIFFERS = 0,             /* diff: the current value is another */
+    VORKAL_SETTING_APPLIED = 1,             /* apply: set, read back as expected and as wanted */
+    VORKAL_SETTING_ADJUSTED = 2,            /* apply: set, read back as expected but not as wanted (clamped,
+                                               the vendor's default), or as another value (`value`) */
+    VORKAL_SETTING_FAILED = 3,              /* apply: the operation answered false, one of its set calls
+                                               failed, or the value could not be read back: failure_* */
+    VORKAL_SETTING_NOT_SUPPORTED = 4,       /* the matched adapter or display has no such setting */
+    VORKAL_SETTING_ADAPTER_NOT_PRESENT = 5, /* nothing was set */
+    VORKAL_SETTING_DISPLAY_NOT_PRESENT = 6, /* nothing was set */
+    VORKAL_SETTING_NOT_TAKEN = 7,           /* apply: set without a failure, read back as before, not as
+                                               expected */
+    VORKAL_SETTING_DISPLAYS_UNKNOWN = 8     /* nothing was set: the adapter's display listing failed
+                                               (failure_*), and did not list the display */
+};
+
+/* BEGIN GENERATED: records "Settings profiles" (scripts/generate-bindings.py) */
 /* One setting with its adapter's identity (by which adapters are matched: vorkal_adapter_match)
  * and, for a display's, the target id. */
 typedef struct vorkal_setting {
@@ -435,22 +469,10 @@ typedef struct vorkal_setting {
     vorkal_override_output_format_values output_format;
 } vorkal_setting;
 
-enum vorkal_setting_state {
-    VORKAL_SETTING_DIFFERS = 0,             /* diff: the current value is another */
-    VORKAL_SETTING_APPLIED = 1,             /* apply: set, read back as expected and as wanted */
-    VORKAL_SETTING_ADJUSTED = 2,            /* apply: set, read back as expected but not as wanted (clamped,
-                                               the vendor's default), or as another value (`value`) */
-    VORKAL_SETTING_FAILED = 3,              /* apply: the operation answered false, one of its set calls
-                                               failed, or the value could not be read back: failure_* */
-    VORKAL_SETTING_NOT_SUPPORTED = 4,       /* the matched adapter or display has no such setting */
-    VORKAL_SETTING_ADAPTER_NOT_PRESENT = 5, /* nothing was set */
-    VORKAL_SETTING_DISPLAY_NOT_PRESENT = 6, /* nothing was set */
-    VORKAL_SETTING_NOT_TAKEN = 7,           /* apply: set without a failure, read back as before, not as
-                                               expected */
-    VORKAL_SETTING_DISPLAYS_UNKNOWN = 8     /* nothing was set: the adapter's display listing failed
-                                               (failure_*), and did not list the display */
-};
-
+/* A difference (diff) or the outcome of its set (apply), as the library judges it; `value`
+ * the current value or the one read back, when has_value; `expected` what the set sends by its
+ * operation's rules, when has_expected; the library's failure when has_failure; how the wanted
+ * adapter was matched (adapter_match, and match_differences for BY_IDS). */
 typedef struct vorkal_setting_result {
     uint32_t size;
     int32_t state; /* vorkal_setting_state */
@@ -472,6 +494,7 @@ typedef struct vorkal_setting_result {
     int32_t adapter_match;
     char match_differences[256];
 } vorkal_setting_result;
+/* END GENERATED */
 
 VORKAL_C_API vorkal_result vorkal_profile_create(vorkal_profile** profile); /* empty */
 VORKAL_C_API void vorkal_profile_destroy(vorkal_profile* profile);          /* null is ignored */
@@ -545,6 +568,7 @@ enum vorkal_topology_change_kind {
     VORKAL_DISPLAY_CHANGED = 4 /* `display` now, `previous` as the last poll listed it */
 };
 
+/* BEGIN GENERATED: records "Watching the displays" (scripts/generate-bindings.py) */
 typedef struct vorkal_topology_change {
     uint32_t size;
     int32_t kind; /* vorkal_topology_change_kind */
@@ -552,6 +576,7 @@ typedef struct vorkal_topology_change {
     vorkal_display display;
     vorkal_display previous;
 } vorkal_topology_change;
+/* END GENERATED */
 
 /* A watch polling through `wrapper`, which must outlive it. */
 VORKAL_C_API vorkal_result vorkal_topology_watch_create(vorkal_wrapper* wrapper, vorkal_topology_watch** watch);

@@ -14,6 +14,7 @@ rm -rf "$build/py"
 export PYTHONDONTWRITEBYTECODE=1
 export VORKAL_C_LIBRARY="$PWD/$build/capi/libVorkalC.so" VORKAL_SIM_PATH="$PWD/$build/sim/libVorkalLib.so"
 export VORKAL_SOURCE_DIR="$PWD" VORKALCTL="$PWD/$build/tools/vorkalctl"
+export VORKAL_RECORD_LAYOUT="$PWD/$build/capi/tests/c_record_layout"
 if grep -q '^VORKAL_SANITIZE:BOOL=ON$' "$build/CMakeCache.txt" 2> /dev/null; then
     compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
     preload="$("$compiler" -print-file-name=libasan.so) $("$compiler" -print-file-name=libstdc++.so.6)"

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the C interface of every public operation but the lists from the operations table
-(wrapper/Operations.inc) into the marked regions of five files: its declaration in capi/vorkal.h,
-its signature in python/vorkal/_native.py, its method of vorkal.Wrapper
+"""Writes the bindings of the C interface from its two tables into the marked regions of seven
+files. From the records table (capi/Records.inc): each public record's struct in capi/vorkal.h,
+its conversions from and to the C++ record in capi/Records.h, its class in
+python/vorkal/_records.py and its struct in dotnet/Vorkal/Native.cs. From the operations table
+(wrapper/Operations.inc), for every public operation but the lists: its declaration in
+capi/vorkal.h, its signature in python/vorkal/_native.py, its method of vorkal.Wrapper
 (python/vorkal/__init__.py), its extern in dotnet/Vorkal/Native.cs and its method of the C#
 Vorkal.Wrapper (dotnet/Vorkal/Vorkal.cs). The rest of each file is written by hand.
 
@@ -10,9 +13,9 @@ Vorkal.Wrapper (dotnet/Vorkal/Vorkal.cs). The rest of each file is written by ha
                                                    a region is stale
     --root DIR                                     the tree to work on (default: this one)
 
-A region starts with a comment line "BEGIN GENERATED: operations" and ends with one
-"END GENERATED"; in capi/vorkal.h each names a section of the table ("Power features"), whose
-declarations it holds, so that they stay beside their records. The output depends on the table
+A region starts with a comment line "BEGIN GENERATED: operations" (or "records") and ends with
+one "END GENERATED"; in capi/vorkal.h and _records.py each names a section of its table ("Power
+features"), whose declarations or records it holds, so that they stay beside their enumerations. The output depends on the table
 alone: the same table gives the same bytes, with the line ends each file has.
 
 The C preprocessor (--cc, as the build's) reads the table, so a row is read as the compiler reads
@@ -36,7 +39,7 @@ COLUMNS = ("name", "shape", "record", "needs", "c_name", "ins", "outs", "reads",
 SHAPES = ("List", "AdapterValue", "AdapterRecord", "DisplayRecord", "Display")
 LIMIT = 120  # .clang-format's ColumnLimit, kept by the other languages' lines where they wrap
 
-BEGIN = re.compile(r"^(?P<indent>\s*)(?:/\*|#|//) BEGIN GENERATED: operations(?: \"(?P<section>[^\"]+)\")?")
+BEGIN = re.compile(r"^(?P<indent>\s*)(?:/\*|#|//) BEGIN GENERATED: (?P<kind>operations|records)(?: \"(?P<section>[^\"]+)\")?")
 END = re.compile(r"^\s*(?:/\*|#|//) END GENERATED")
 SECTION = re.compile(r"^// ---- (?P<title>.+?)(?: \([^)]*\))? -+$")
 
@@ -87,14 +90,21 @@ def strings(item, where):
     return lines
 
 
-class Operation:
-    def __init__(self, columns, section, where):
-        for key, value in zip(COLUMNS, columns):
+class Row:
+    """A row of a table: its columns by name, where it stands, and its doc's lines, checked."""
+
+    def __init__(self, names, columns, where):
+        for key, value in zip(names, columns):
             setattr(self, key, value)
-        self.section = section
         self.where = where
         self.doc = strings(self.doc, where)
         check_doc(where, self.doc)
+
+
+class Operation(Row):
+    def __init__(self, columns, section, where):
+        super().__init__(COLUMNS, columns, where)
+        self.section = section
         if self.shape not in SHAPES:
             raise TableError("%s: the shape %r is none of %s" % (where, self.shape, ", ".join(SHAPES)))
         if self.shape == "List":
@@ -220,28 +230,318 @@ def preprocess(root, table, macros, compiler):
     return rows
 
 
-def read_table(root, compiler):
-    """The rows of the table with the section each stands under (the last heading above it)."""
+def sections_of(root, table):
+    """The section a line of `table` stands under: the title of the last heading above it."""
     headings = []
-    for number, line in enumerate((root / TABLE).read_text().splitlines(), 1):
+    for number, line in enumerate((root / table).read_text().splitlines(), 1):
         heading = SECTION.match(line)
         if heading:
             headings.append((number, heading.group("title")))
+
+    def section(line):
+        above = [title for number, title in headings if number < line]
+        return above[-1] if above else None
+
+    return section
+
+
+def read_table(root, compiler):
+    """The rows of the table with the section each stands under."""
+    section_at = sections_of(root, TABLE)
     operations = []
     for macro, line, text in preprocess(root, TABLE, ("VORKAL_OPERATION", "VORKAL_LIFECYCLE_OPERATION"), compiler):
         if macro != "VORKAL_OPERATION":
             continue
         where = "%s:%d" % (TABLE, line)
-        columns = split_top_level(text, where)
+        columns = columns_of(text, COLUMNS, "%s (%s)" % (where, split_top_level(text, where)[0]))
         where += " (%s)" % columns[0]
-        if len(columns) != len(COLUMNS):
-            raise TableError("%s: %d columns, not %d (%s)" % (where, len(columns), len(COLUMNS), ", ".join(COLUMNS)))
-        section = None
-        for number, title in headings:
-            if number < line:
-                section = title
-        operations.append(Operation(columns, section, where))
+        operations.append(Operation(columns, section_at(line), where))
     return operations
+
+
+# ---- The records table --------------------------------------------------------------------------
+
+RECORDS = "capi/Records.inc"
+RECORD_COLUMNS = ("name", "python", "csharp", "cpp", "direction", "layout", "doc")
+FIELD_COLUMNS = ("c_type", "name", "python", "csharp", "cpp", "doc")
+LAYOUTS = ("Sized", "Plain")
+DIRECTIONS = ("InOut", "Out", "void")
+# The C types of a field but the records, with their ctypes type (vorkal_result is an int32_t).
+C_NUMBERS = {"uint32_t": "ctypes.c_uint32", "int32_t": "ctypes.c_int32", "vorkal_result": "ctypes.c_int32",
+             "float": "ctypes.c_float"}
+PYTHON_NUMBERS = {"U32": "0", "I32": "0", "bool": "False", "float": "0.0"}
+CSHARP_NUMBERS = ("uint", "int", "bool", "float")
+NAME = r"[A-Za-z_][A-Za-z0-9_]*"
+
+
+def pascal(name):
+    return "".join(part[:1].upper() + part[1:] for part in name.split("_"))
+
+
+def columns_of(text, names, where):
+    columns = split_top_level(text, where)
+    if len(columns) != len(names):
+        raise TableError("%s: %d columns, not %d (%s)" % (where, len(columns), len(names), ", ".join(names)))
+    return columns
+
+
+def name_list(item, where):
+    """A column that is a name or a parenthesised pair of names, (PowerPlan, BALANCED)."""
+    if item.startswith("(") and item.endswith(")"):
+        return split_top_level(item[1:-1], where)
+    return [item]
+
+
+class Field(Row):
+    def __init__(self, columns, note, where):
+        super().__init__(FIELD_COLUMNS, columns, where)
+        self.note = note
+        array = re.fullmatch(r"char\s*\[\s*([0-9]+)\s*\]", self.c_type)
+        self.length = int(array.group(1)) if array else None
+        if not re.fullmatch(NAME, self.name):
+            raise TableError("%s: the field %r is not a name" % (where, self.name))
+        check_names(where, [("field", self.name, ("C", "C++", "Python")), ("field", pascal(self.name), ("C#",))])
+        python = name_list(self.python, where)
+        self.python_type, self.python_default = python[0], (python[1] if len(python) > 1 else None)
+        if len(python) > 2:
+            raise TableError("%s: the python column %r is a type and at most its default" % (where, self.python))
+
+    @property
+    def c_record(self):
+        return None if self.length or self.c_type in C_NUMBERS else self.c_type
+
+
+class Record(Row):
+    def __init__(self, columns, section, where):
+        super().__init__(RECORD_COLUMNS, columns, where)
+        self.section = section
+        self.fields = []
+        if self.layout not in LAYOUTS:
+            raise TableError("%s: the layout %r is none of %s" % (where, self.layout, ", ".join(LAYOUTS)))
+        if self.direction not in DIRECTIONS or (self.direction == "void") != (self.cpp == "void"):
+            raise TableError("%s: the direction %r is InOut or Out for a C++ record, void for none" % (where,
+                                                                                                       self.direction))
+        for key in ("name", "python", "csharp"):
+            if not re.fullmatch(NAME, getattr(self, key)):
+                raise TableError("%s: %s %r is not a name" % (where, key, getattr(self, key)))
+        spellings = [("record", self.python, ("Python",))]
+        if self.csharp != "void":
+            spellings.append(("record", self.csharp, ("C#",)))
+        check_names(where, spellings)
+
+    @property
+    def c_name(self):
+        return "vorkal_" + self.name
+
+    @property
+    def sized(self):
+        return self.layout == "Sized"
+
+
+def read_records(root, compiler):
+    """The records of the records table, each with its fields, in its order."""
+    section_at = sections_of(root, RECORDS)
+    records, by_c_name, note = [], {}, []
+    for macro, line, text in preprocess(root, RECORDS, ("VORKAL_RECORD", "VORKAL_FIELD", "VORKAL_FIELD_NOTE"),
+                                        compiler):
+        where = "%s:%d" % (RECORDS, line)
+        if macro == "VORKAL_FIELD_NOTE":
+            note = strings(text.strip(), where)
+            check_doc(where, note)
+            continue
+        if macro == "VORKAL_RECORD":
+            columns = columns_of(text, RECORD_COLUMNS, where)
+            record = Record(columns, section_at(line), "%s (%s)" % (where, columns[0]))
+            if record.c_name in by_c_name:
+                raise TableError("%s: a second record %s" % (record.where, record.c_name))
+            records.append(record)
+            by_c_name[record.c_name] = record
+            continue
+        if not records:
+            raise TableError("%s: a field before any record" % where)
+        record = records[-1]
+        columns = columns_of(text, FIELD_COLUMNS, where)
+        field = Field(columns, note, "%s (%s.%s)" % (where, record.name, columns[1]))
+        note = []
+        if field.name in [f.name for f in record.fields] + (["size"] if record.sized else []):
+            raise TableError("%s: a second field %s" % (field.where, field.name))
+        check_field(field, record, by_c_name)
+        record.fields.append(field)
+    for record in records:
+        if not record.fields:
+            raise TableError("%s: a record without fields" % record.where)
+    return records
+
+
+def check_field(field, record, by_c_name):
+    """Refuses a field whose spellings do not agree with its C type."""
+    where = field.where
+    nested = by_c_name.get(field.c_type)
+    if field.c_record is not None and nested is None:
+        raise TableError("%s: the C type %r is none of %s, char[N] or a record above" % (
+            where, field.c_type, ", ".join(C_NUMBERS)))
+    if nested is not None:
+        python, csharp = [nested.python], [nested.csharp]
+    elif field.length:
+        python, csharp = ["bytes"], ["byte[]"]
+    elif field.c_type == "float":
+        python, csharp = ["float"], ["float"]
+    else:
+        python, csharp = None, CSHARP_NUMBERS
+    if python is not None and field.python_type not in python:
+        raise TableError("%s: a %s field is %s in Python, not %s" % (where, field.c_type, python[0], field.python_type))
+    if python is None and field.python_type in ("bytes", "float"):
+        raise TableError("%s: a %s field is no %s in Python" % (where, field.c_type, field.python_type))
+    if record.csharp != "void" and field.csharp not in csharp:
+        raise TableError("%s: a %s field is %s in C#, not %s" % (where, field.c_type, " or ".join(csharp),
+                                                                field.csharp))
+    if record.cpp != "void" and field.cpp == "void":
+        raise TableError("%s: the record has a C++ record, so the field needs its member" % where)
+
+
+def check_operation_records(operations, records):
+    """Each operation's record is one of the records table, named alike in Python and C#."""
+    by_c_name = {r.c_name: r for r in records}
+    for op in operations:
+        if op.record == "void":
+            continue
+        record = by_c_name.get(op.c_record)
+        if record is None or (record.python, record.csharp) != (op.record, op.record):
+            raise TableError("%s: the record %s is no record of %s named %s in Python and C#" % (
+                op.where, op.c_record, RECORDS, op.record))
+
+
+# ---- capi/vorkal.h: the structs ----------------------------------------------------------------
+
+def c_structs(records, indent, every):
+    out = []
+    for record in records:
+        if out:
+            out.append("")
+        out += c_comment(record.doc)
+        out.append("typedef struct %s {" % record.c_name)
+        lines = [("uint32_t size;", [], [])] if record.sized else []
+        for f in record.fields:
+            declaration = "%s %s[%d];" % ("char", f.name, f.length) if f.length else "%s %s;" % (f.c_type, f.name)
+            lines.append((declaration, f.note, f.doc))
+        # Trailing comments line up over a run of fields that have one, as clang-format aligns them.
+        i = 0
+        while i < len(lines):
+            end = i
+            while end < len(lines) and lines[end][2] and (end == i or not lines[end][1]):
+                end += 1
+            run = lines[i:max(end, i + 1)]
+            column = max(len(code) for code, _, _ in run) + 1
+            for code, note, doc in run:
+                out += ["    " + line for line in c_comment(note)]
+                if not doc:
+                    out.append("    " + code)
+                    continue
+                out.append("    " + code.ljust(column) + "/* " + doc[0] + (" */" if len(doc) == 1 else ""))
+                for number, line in enumerate(doc[1:], 2):
+                    out.append(" " * (4 + column + 3) + line + (" */" if number == len(doc) else ""))
+            i += len(run)
+        out.append("} %s;" % record.c_name)
+    return out
+
+
+# ---- capi/Records.h: the conversions -------------------------------------------------------------
+
+def flattened(record, by_c_name, c_prefix="", cpp_prefix=""):
+    """(C path, C++ path) of every number of the record, a nested record's fields in its place."""
+    pairs = []
+    for f in record.fields:
+        nested = by_c_name.get(f.c_type)
+        if nested is not None:
+            pairs += flattened(nested, by_c_name, c_prefix + f.name + ".", cpp_prefix + f.cpp + ".")
+        else:
+            pairs.append((c_prefix + f.name, cpp_prefix + f.cpp))
+    return pairs
+
+
+def cpp_conversions(records, indent, every):
+    """Record<C> for each record the C interface converts: Out (C++ to C) and, unless it only goes
+    out, In and CRecordOf; every number converts with a static_cast (Convert)."""
+    by_c_name = {r.c_name: r for r in every}
+    out = []
+    for record in records:
+        if record.cpp == "void":
+            continue
+        pairs = flattened(record, by_c_name)
+        out += ["template <>", "struct Record<%s> {" % record.c_name, "    using Cpp = %s;" % record.cpp]
+        if record.direction == "InOut":
+            out.append("    static void In(const %s& from, Cpp& to) {" % record.c_name)
+            out += ["        Convert(to.%s, from.%s);" % (cpp, c) for c, cpp in pairs]
+            out.append("    }")
+        out.append("    static void Out(const Cpp& from, %s& to) {" % record.c_name)
+        out += ["        Convert(to.%s, from.%s);" % (c, cpp) for c, cpp in pairs]
+        out += ["    }", "};"]
+        if record.direction == "InOut":
+            out += ["template <>", "struct CRecordOf<%s> {" % record.cpp, "    using type = %s;" % record.c_name, "};"]
+    return out
+
+
+# ---- python/vorkal/_records.py: the record classes -----------------------------------------------
+
+def python_annotation(f, by_c_name):
+    nested = by_c_name.get(f.c_type)
+    if nested is not None:
+        return nested.python, "_new(%s)" % nested.python
+    if f.length:
+        return "Annotated[bytes, ctypes.c_char * %d]" % f.length, 'b""'
+    if f.python_type in PYTHON_NUMBERS:
+        return f.python_type, f.python_default or PYTHON_NUMBERS[f.python_type]
+    if f.python_default is None:
+        raise TableError("%s: the enumeration %s needs its default member, (%s, MEMBER)" % (f.where, f.python_type,
+                                                                                          f.python_type))
+    default = f.python_default
+    default = "%s(%s)" % (f.python_type, default) if re.fullmatch(r"-?[0-9]+", default) else "%s.%s" % (
+        f.python_type, default)
+    return "Annotated[%s, %s]" % (f.python_type, C_NUMBERS[f.c_type]), default
+
+
+def python_records(records, indent, every):
+    by_c_name = {r.c_name: r for r in every}
+    out = []
+    for record in records:
+        out += ["", "", "@record(sized=%s)" % record.sized, "class %s:" % record.python]
+        if record.doc:
+            doc = list(record.doc)
+            doc[0] = '"""' + doc[0]
+            doc[-1] += '"""'
+            out += ["    " + line for line in doc] + [""]
+        for f in record.fields:
+            annotation, default = python_annotation(f, by_c_name)
+            out.append("    %s: %s = %s" % (f.name, annotation, default))
+    return out + ["", ""]
+
+
+# ---- dotnet/Vorkal/Native.cs: the structs ---------------------------------------------------------
+
+def csharp_structs(records, indent, every):
+    by_c_name = {r.c_name: r for r in every}
+    out = []
+    for record in records:
+        if record.csharp == "void":
+            continue
+        if out:
+            out.append("")
+        out += [indent + "[StructLayout(LayoutKind.Sequential)]", indent + "public partial struct " + record.csharp,
+                indent + "{"]
+        if record.sized:
+            out.append(indent + "    public uint Size;")
+        for f in record.fields:
+            nested = by_c_name.get(f.c_type)
+            if nested is not None and nested.csharp == "void":
+                raise TableError("%s: the record %s has no C# struct" % (f.where, nested.c_name))
+            mark = ""
+            if f.csharp == "bool":
+                mark = "[MarshalAs(UnmanagedType.Bool)] "
+            elif f.length:
+                mark = "[MarshalAs(UnmanagedType.ByValArray, SizeConst = %d)] " % f.length
+            out.append("%s    %spublic %s %s;" % (indent, mark, f.csharp, pascal(f.name)))
+        out.append(indent + "}")
+    return out
 
 
 def wrap(head, items, tail, indent=""):
@@ -380,50 +680,58 @@ def csharp_methods(operations, indent):
 
 # ---- The files and their regions -------------------------------------------------------------------
 
-# file: (what a region holds, regions per section)
+# file: {what its regions hold: (the function that writes one, whether a region is a section's)}
 FILES = {
-    "capi/vorkal.h": (c_declarations, True),
-    "python/vorkal/_native.py": (python_signatures, False),
-    "python/vorkal/__init__.py": (python_methods, False),
-    "dotnet/Vorkal/Native.cs": (csharp_externs, False),
-    "dotnet/Vorkal/Vorkal.cs": (csharp_methods, False),
+    "capi/vorkal.h": {"records": (c_structs, True), "operations": (c_declarations, True)},
+    "capi/Records.h": {"records": (cpp_conversions, False)},
+    "python/vorkal/_records.py": {"records": (python_records, True)},
+    "python/vorkal/_native.py": {"operations": (python_signatures, False)},
+    "python/vorkal/__init__.py": {"operations": (python_methods, False)},
+    "dotnet/Vorkal/Native.cs": {"records": (csharp_structs, False), "operations": (csharp_externs, False)},
+    "dotnet/Vorkal/Vorkal.cs": {"operations": (csharp_methods, False)},
 }
+TABLES = {"operations": TABLE, "records": RECORDS}
 
 
-def regenerate(path, text, operations):
-    """`text` with each region rewritten."""
-    emit, per_section = FILES[path]
-    generated = [op for op in operations if op.generated]
-    sections = [op.section for op in generated]
+def regenerate(path, text, tables):
+    """`text` with each region rewritten; `tables` the items of each kind of region."""
     lines = text.split("\n")
-    out, seen, i = [], [], 0
+    out, seen, i = [], {kind: [] for kind in FILES[path]}, 0
     while i < len(lines):
         begin = BEGIN.match(lines[i])
         out.append(lines[i])
         i += 1
         if not begin:
             continue
-        section = begin.group("section")
+        kind, section = begin.group("kind"), begin.group("section")
+        if kind not in FILES[path]:
+            raise TableError("%s:%d: no region of %s here" % (path, i, kind))
+        emit, per_section = FILES[path][kind]
+        items = tables[kind]
+        sections = [item.section for item in items]
         if per_section != (section is not None):
             raise TableError("%s:%d: a region %s a section here" % (path, i, "names" if section else "needs"))
         if per_section and section not in sections:
-            raise TableError('%s:%d: no row of %s stands under "%s" (or all of them are lists)' % (path, i, TABLE,
-                                                                                                  section))
-        if section in seen:
-            raise TableError("%s:%d: a second region for %s" % (path, i, section or "the operations"))
-        seen.append(section)
+            raise TableError('%s:%d: no row of %s stands under "%s"%s' % (
+                path, i, TABLES[kind], section, " (or all of them are lists)" if kind == "operations" else ""))
+        if section in seen[kind]:
+            raise TableError("%s:%d: a second region for %s" % (path, i, section or "the " + kind))
+        seen[kind].append(section)
         while i < len(lines) and not END.match(lines[i]):
             i += 1
         if i == len(lines):
             raise TableError("%s: the region that starts on line %d has no END GENERATED" % (path, len(out)))
-        out += emit([op for op in generated if not per_section or op.section == section], begin.group("indent"))
+        chosen = [item for item in items if not per_section or item.section == section]
+        out += emit(chosen, begin.group("indent"), items) if kind == "records" else emit(chosen, begin.group("indent"))
         out.append(lines[i])
         i += 1
-    wanted = sorted(set(sections), key=sections.index) if per_section else [None]
-    missing = [s for s in wanted if s not in seen]
-    if missing:
-        raise TableError("%s: no region for %s; add its BEGIN/END GENERATED lines where its functions go"
-                         % (path, ", ".join('"%s"' % s if s else "the operations" for s in missing)))
+    for kind, (_, per_section) in FILES[path].items():
+        sections = [item.section for item in tables[kind]]
+        wanted = sorted(set(sections), key=sections.index) if per_section else [None]
+        missing = [s for s in wanted if s not in seen[kind]]
+        if missing:
+            raise TableError("%s: no region of %s for %s; add its BEGIN/END GENERATED lines where they go" % (
+                path, kind, ", ".join('"%s"' % s if s else "the " + kind for s in missing)))
     return "\n".join(out)
 
 
@@ -435,14 +743,18 @@ def main():
                         help="the C compiler whose preprocessor reads the tables (default: $CC, else cc)")
     options = parser.parse_args()
     try:
-        operations = read_table(options.root, shlex.split(options.cc))
+        compiler = shlex.split(options.cc)
+        operations = [op for op in read_table(options.root, compiler) if op.generated]
+        records = read_records(options.root, compiler)
+        check_operation_records(operations, records)
+        tables = {"operations": operations, "records": records}
         texts = {}
         for path in FILES:
             with open(options.root / path, newline="") as f:
                 text = f.read()
             # A file keeps its line ends: the regions are written, and compared, with its own.
             end = "\r\n" if "\r\n" in text else "\n"
-            new = regenerate(path, text.replace("\r\n", "\n"), operations)
+            new = regenerate(path, text.replace("\r\n", "\n"), tables)
             texts[path] = (text, new.replace("\n", end))
     except TableError as error:
         print("generate-bindings: " + str(error), file=sys.stderr)
@@ -458,8 +770,8 @@ def main():
                 f.write(new)
             print("generate-bindings: wrote " + path)
     if options.check and stale:
-        print("generate-bindings: stale, not as %s gives them: %s (python3 scripts/generate-bindings.py writes them)"
-              % (TABLE, ", ".join(stale)), file=sys.stderr)
+        print("generate-bindings: stale, not as %s and %s give them: %s (python3 scripts/generate-bindings.py writes "
+              "them)" % (TABLE, RECORDS, ", ".join(stale)), file=sys.stderr)
         return 1
     return 0
 

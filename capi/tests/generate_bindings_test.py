@@ -13,8 +13,9 @@ import unittest
 SOURCE = pathlib.Path(__file__).resolve().parents[2]
 GENERATOR = SOURCE / "scripts" / "generate-bindings.py"
 TABLE = "wrapper/Operations.inc"
-FILES = ("capi/vorkal.h", "python/vorkal/_native.py", "python/vorkal/__init__.py", "dotnet/Vorkal/Native.cs",
-         "dotnet/Vorkal/Vorkal.cs")
+RECORDS = "capi/Records.inc"
+FILES = ("capi/vorkal.h", "capi/Records.h", "python/vorkal/_records.py", "python/vorkal/_native.py",
+         "python/vorkal/__init__.py", "dotnet/Vorkal/Native.cs", "dotnet/Vorkal/Vorkal.cs")
 
 # One made-up row of each generated shape, each in a section of its own kind of record.
 NEW_ROWS = {
@@ -123,7 +124,7 @@ class Generator(unittest.TestCase):
     def setUp(self):
         self.root = pathlib.Path(tempfile.mkdtemp(prefix="generate-bindings-"))
         self.addCleanup(shutil.rmtree, self.root)
-        for path in (TABLE,) + FILES:
+        for path in (TABLE, RECORDS) + FILES:
             (self.root / path).parent.mkdir(parents=True, exist_ok=True)
             shutil.copyfile(SOURCE / path, self.root / path)
 
@@ -151,9 +152,14 @@ class Generator(unittest.TestCase):
             ("python/vorkal/__init__.py", '_raise(result, "GetSetDpst")', '_raise(result, "GetSetDPST")'),
             ("dotnet/Vorkal/Native.cs", "vorkal_get_set_dpst(IntPtr wrapper, uint", "vorkal_get_set_dpst(IntPtr wrapper, int"),
             ("dotnet/Vorkal/Vorkal.cs", "request.Size = SizeOf<DpstSettingRequest>();", "request.Size = 0;"),
+            # The records' regions.
+            ("capi/vorkal.h", "    int32_t lrr;\n", "    uint32_t lrr;\n"),
+            ("capi/Records.h", "Convert(to.dpst_info.level, from.DpstInfo.Level);", "Convert(to.dpst_info.level, 0);"),
+            ("python/vorkal/_records.py", "    custom_scaling_x: U32 = 0", "    custom_scaling_x: I32 = 0"),
+            ("dotnet/Vorkal/Native.cs", "public uint CustomScalingY;", "public int CustomScalingY;"),
         ]
         for path, generated, edited in edits:
-            with self.subTest(path):
+            with self.subTest(path=path, edited=edited):
                 original = read(self.root / path)
                 self.edit(path, generated, edited)
                 diff = self.assert_stale([path])
@@ -170,7 +176,7 @@ class Generator(unittest.TestCase):
                   "DpstInfo), (DpstEnable, DpstInfo), (\"vklGetPowerOptimizationSetting\"), "
                   "(\"vklSetPowerOptimizationSetting\"), (), dpst_request,")
         # The Python signature names no argument; every other file does.
-        stale = [p for p in FILES if p != "python/vorkal/_native.py"]
+        stale = [p for p in FILES if p not in ("python/vorkal/_native.py", "capi/Records.h", "python/vorkal/_records.py")]
         self.assert_stale(stale)
         self.assertEqual(self.run_generator().returncode, 0)
         self.assertIn("vorkal_dpst_setting_request* dpst_request);", read(self.root / "capi/vorkal.h"))
@@ -221,6 +227,46 @@ class Generator(unittest.TestCase):
                                   "-out:" + str(self.root / "Vorkal.dll")] + sources, capture_output=True, text=True)
             self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
 
+    def test_a_new_field_is_one_row_of_the_records_table(self):
+        """One VORKAL_FIELD row gives the field in vorkal.h, both conversions of Records.h, the
+        Python class and the C# struct, and the files still compile."""
+        self.edit(RECORDS, "VORKAL_FIELD(int32_t, enable, bool, int, Enable, (\"in for a change; a read ORs into it\"))\n\n"
+                           "// ---- Scaling",
+                  "VORKAL_FIELD(int32_t, enable, bool, int, Enable, (\"in for a change; a read ORs into it\"))\n"
+                  "VORKAL_FIELD(uint32_t, strength, U32, uint, Strength, (\"made up\"))\n"
+                  "VORKAL_FIELD(int32_t, source, (PowerSource, DC), int,\n    PowerSource, ())\n\n// ---- Scaling")
+        self.assert_stale(["capi/vorkal.h", "capi/Records.h", "python/vorkal/_records.py", "dotnet/Vorkal/Native.cs"])
+        self.assertEqual(self.run_generator().returncode, 0)
+        expected = {
+            "capi/vorkal.h": "    int32_t is_set;\n"
+                             "    int32_t enable;    /* in for a change; a read ORs into it */\n"
+                             "    uint32_t strength; /* made up */\n"
+                             "    int32_t source;\n"
+                             "} vorkal_lace_setting_request;\n",
+            "capi/Records.h": "        Convert(to.Enable, from.enable);\n"
+                              "        Convert(to.Strength, from.strength);\n"
+                              "        Convert(to.PowerSource, from.source);\n"
+                              "    }\n"
+                              "    static void Out(const Cpp& from, vorkal_lace_setting_request& to) {\n"
+                              "        Convert(to.is_set, from.IsSet);\n"
+                              "        Convert(to.enable, from.Enable);\n"
+                              "        Convert(to.strength, from.Strength);\n"
+                              "        Convert(to.source, from.PowerSource);\n",
+            "python/vorkal/_records.py": "class LaceSettingRequest:\n"
+                                         "    is_set: bool = False\n"
+                                         "    enable: bool = False\n"
+                                         "    strength: U32 = 0\n"
+                                         "    source: Annotated[PowerSource, ctypes.c_int32] = PowerSource.DC\n",
+            "dotnet/Vorkal/Native.cs": "        public int Enable;\n"
+                                       "        public uint Strength;\n"
+                                       "        public int Source;\n"
+                                       "    }\n",
+        }
+        for path, block in expected.items():
+            self.assertTrue(block in read(self.root / path), "%s lacks:\n%s" % (path, block))
+        self.assertEqual(self.run_generator("--check").returncode, 0)
+        self.compiles()
+
     def test_a_row_laid_out_like_any_code_gives_the_same_files(self):
         """The preprocessor reads the rows: an indented row, one that spans lines and one between
         comments give what the one-line row gives."""
@@ -248,13 +294,48 @@ class Generator(unittest.TestCase):
         self.assertEqual(self.run_generator().returncode, 0)
         self.assertEqual({p: read(self.root / p) for p in FILES}, crlf)
 
+    def test_a_records_table_the_generator_cannot_write_from_is_refused(self):
+        cases = [  # what is added after the last field of vorkal_lace_setting_request, what the refusal says
+            ('VORKAL_FIELD(int32_t, lambda, bool, int, Lambda, ())', '(lace_setting_request.lambda): the field "lambda" is '
+             'a keyword in Python'),
+            ('VORKAL_FIELD(int32_t, delete, bool, int, Delete, ())', 'the field "delete" is a keyword in C++'),
+            ('VORKAL_FIELD(int32_t, level, U32, uint, Level, ("up to 100 */ or so"))', 'holds "*/"'),
+            ('VORKAL_FIELD_NOTE(("END GENERATED"))\nVORKAL_FIELD(int32_t, level, U32, uint, Level, ())',
+             'the doc line "END GENERATED" holds "END GENERATED"'),
+            ('VORKAL_FIELD(int32_t, level, U32, uint, Level)', "5 columns, not 6"),
+            ('VORKAL_FIELD(int64_t, level, U32, uint, Level, ())', "the C type 'int64_t' is none of"),
+            ('VORKAL_FIELD(int32_t, plan, PowerPlan, int, PowerPlan, ())', "the enumeration PowerPlan needs its default"),
+            ('VORKAL_FIELD(int32_t, level, float, int, Level, ())', "a int32_t field is no float in Python"),
+            ('VORKAL_FIELD(int32_t, level, U32, long, Level, ())', "a int32_t field is uint or int or bool or float in C#"),
+            ('VORKAL_FIELD(int32_t, level, U32, int, void, ())', "the record has a C++ record, so the field needs its member"),
+            ('VORKAL_FIELD(int32_t, enable, bool, int, Enable, ())', "a second field enable"),
+            ('VORKAL_FIELD(vorkal_setting, wanted, Setting, void, Wanted, ())', "the C type 'vorkal_setting' is none of"),
+            ('VORKAL_RECORD(fake, Fake, object, void, void, Plain, ())\nVORKAL_FIELD(int32_t, a, I32, int, void, ())',
+             'the record "object" is a keyword in C#'),
+            ('VORKAL_RECORD(fake, Fake, Fake, void, void, Plain, ())', "(fake): a record without fields"),
+            ('VORKAL_FIELDS(int32_t, level, U32, int, Level, ())', 'text that is no row: "VORKAL_FIELDS(int32_t, level,'),
+        ]
+        original = read(self.root / RECORDS)
+        for added, refusal in cases:
+            with self.subTest(refusal):
+                # The section's blank line and heading come before the next record.
+                marker = "\n\n// ---- Scaling and output format"
+                self.assertIn(marker, original)
+                with open(self.root / RECORDS, "w", newline="") as f:
+                    f.write(original.replace(marker, "\n" + added + marker, 1))
+                for options in ((), ("--check",)):
+                    run = self.run_generator(*options)
+                    self.assertEqual(run.returncode, 2, run.stdout + run.stderr)
+                    self.assertIn(refusal, run.stderr)
+                self.assertEqual({p: read(self.root / p) for p in FILES}, {p: read(SOURCE / p) for p in FILES})
+
     def test_a_table_the_generator_cannot_place_is_refused(self):
         cases = [  # what is added after the GetSetLace row, what the refusal says
             ('VORKAL_OPERATION(GetFake, AdapterValue, LaceSettingRequest, Displays, get_fake, (), (Enable), (), (), ())',
              "10 columns, not 12"),
             ("// ---- Fake things (fake/) ----------\n"
              'VORKAL_OPERATION(GetFake, AdapterRecord, LaceSettingRequest, Displays, get_fake, (), (), (), (), (), '
-             'request, ())', 'no region for "Fake things"'),
+             'request, ())', 'no region of operations for "Fake things"'),
             ('VORKAL_OPERATION(GetFake, Display, LaceSettingRequest, Displays, get_fake, (), (), (), (), (), request, ())',
              "a Display row has a record"),
             ('VORKAL_OPERATION(GetFake, AdapterRecord, LaceSettingRequest, Displays, get_fake, (), (), (), (), (), '

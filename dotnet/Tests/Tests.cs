@@ -7,6 +7,7 @@ using System.Collections.Generic;
 using System.IO;
 using System.Linq;
 using System.Reflection;
+using System.Runtime.InteropServices;
 using Vorkal;
 using Vorkal.Native;
 
@@ -76,6 +77,53 @@ static class Tests
         Library.SetRuntimePath(simulator);
     }
 
+    // Every struct of Vorkal.Native against vorkal.h: the C program VORKAL_RECORD_LAYOUT prints each
+    // record ("record <name> <Python class> <C# struct> <size>") and each of its fields ("field
+    // <name> <offset> <size>"); the struct must marshal to the same size with each field, in
+    // PascalCase, at the same offset, and have no other field.
+    static void EveryRecordIsLaidOutAsInC()
+    {
+        var program = new System.Diagnostics.Process();
+        program.StartInfo = new System.Diagnostics.ProcessStartInfo(Environment.GetEnvironmentVariable("VORKAL_RECORD_LAYOUT"))
+        {
+            UseShellExecute = false, RedirectStandardOutput = true,
+        };
+        program.Start();
+        string[] lines = program.StandardOutput.ReadToEnd().Split(new[] { '\n' }, StringSplitOptions.RemoveEmptyEntries);
+        program.WaitForExit();
+        Check(program.ExitCode == 0, "the layout program ran");
+        Type record = null;
+        int compared = 0, fields = 0;
+        foreach (string line in lines.Concat(new[] { "record end void void 0" }))
+        {
+            string[] words = line.Split(' ');
+            if (words[0] == "record")
+            {
+                if (record != null)
+                    Check(record.GetFields(BindingFlags.Public | BindingFlags.Instance).Length == fields,
+                          record.Name + " has " + fields + " fields, as in C");
+                record = null;
+                if (words[3] == "void") continue;
+                record = typeof(Api).Assembly.GetType("Vorkal.Native." + words[3]);
+                Check(record != null, "a struct " + words[3] + " for vorkal_" + words[1]);
+                if (record == null) continue;
+                Check(Marshal.SizeOf(record) == int.Parse(words[4]),
+                      words[3] + ": " + Marshal.SizeOf(record) + " bytes, " + words[4] + " in C");
+                fields = 0;
+                ++compared;
+            }
+            else if (record != null)
+            {
+                string name = string.Concat(words[1].Split('_').Select(part => char.ToUpperInvariant(part[0]) + part.Substring(1)));
+                ++fields;
+                if (record.GetField(name) == null) { Check(false, record.Name + " lacks " + name); continue; }
+                Check((int)Marshal.OffsetOf(record, name) == int.Parse(words[2]),
+                      record.Name + "." + name + " at " + Marshal.OffsetOf(record, name) + ", at " + words[2] + " in C");
+            }
+        }
+        Check(compared >= 18, compared + " structs compared");
+    }
+
     static void EveryFieldReachesTheHost()
     {
         // The records a host passes and gets: every field of each public, and settable.
@@ -103,6 +151,7 @@ static class Tests
         string simulator = args[0];
 
         ThrowingCallbacksStayInTheBinding(simulator);
+        EveryRecordIsLaidOutAsInC();
         EveryFieldReachesTheHost();
 
         // Texts: null, or a zero character that would end the text early, never reach the C call.

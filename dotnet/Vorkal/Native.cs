@@ -1,36 +1,61 @@
 // The C interface (vorkal.h) as P/Invoke declarations: one struct per C record, laid out
-// sequentially with the same 32-bit fields, and one extern per C function. The same source
+// sequentially with the same 32-bit fields (written from capi/Records.inc), and one extern per C
+// function. The same source
 // serves Mono on Linux (libVorkalC.so) and .NET on Windows (VorkalC.dll).
 using System;
 using System.Runtime.InteropServices;
 
 namespace Vorkal.Native
 {
+    // BEGIN GENERATED: records (scripts/generate-bindings.py)
     [StructLayout(LayoutKind.Sequential)]
-    public struct Luid { public uint LowPart; public uint HighPart; }
+    public partial struct ErrorRecord
+    {
+        public uint Size;
+        public int Result;
+        public uint Code;
+        public int Feature;
+    }
 
     [StructLayout(LayoutKind.Sequential)]
-    public struct AdapterRecord
+    public partial struct Luid
     {
-        public uint Size, AdapterIndex;
+        public uint LowPart;
+        public uint HighPart;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public partial struct AdapterRecord
+    {
+        public uint Size;
+        public uint AdapterIndex;
         public Luid AdapterId;
-        public uint DeviceId, VendorId, RevisionId;
-        public int HasDriverVersion, HasName, IsGraphicsDevice;
+        public uint DeviceId;
+        public uint VendorId;
+        public uint RevisionId;
+        public int HasDriverVersion;
+        public int HasName;
+        public int IsGraphicsDevice;
         public uint SupportedSubfunctionFlags;
     }
 
     [StructLayout(LayoutKind.Sequential)]
-    public struct DisplayRecord
+    public partial struct DisplayRecord
     {
-        public uint Size, AdapterIndex;
+        public uint Size;
+        public uint AdapterIndex;
         public Luid AdapterId;
-        public uint TargetId, DisplayOutputType, ProtocolConverterOutput, ProtocolConverterType, AttachedDisplayMuxType;
-        public int IsDisplayActive, IsDisplayAttached;
+        public uint TargetId;
+        public uint DisplayOutputType;
+        public uint ProtocolConverterOutput;
+        public uint ProtocolConverterType;
+        public uint AttachedDisplayMuxType;
+        public int IsDisplayActive;
+        public int IsDisplayAttached;
     }
 
-    // The six power features a display may support; DRRS has no PowerFeature flag of its own.
     [StructLayout(LayoutKind.Sequential)]
-    public struct PowerOptimizationSettings
+    public partial struct PowerOptimizationSettings
     {
         public uint Size;
         [MarshalAs(UnmanagedType.Bool)] public bool Fbc;
@@ -39,7 +64,189 @@ namespace Vorkal.Native
         [MarshalAs(UnmanagedType.Bool)] public bool Lrr;
         [MarshalAs(UnmanagedType.Bool)] public bool Drrs;
         [MarshalAs(UnmanagedType.Bool)] public bool Lace;
+    }
 
+    [StructLayout(LayoutKind.Sequential)]
+    public partial struct PowerSettingsRequest
+    {
+        public uint Size;
+        public int IsSet;
+        public uint Setting;
+        public int PowerSource;
+        public int PowerPlan;
+        public int Enable;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public partial struct DpstInfo
+    {
+        public uint MinLevel;
+        public uint MaxLevel;
+        public uint Level;
+        public int EpsmSupported;
+        public int EpsmEnable;
+        public int OpstSupported;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public partial struct DpstSettingRequest
+    {
+        public uint Size;
+        public int RequestType;
+        public int PowerSource;
+        public int PowerPlan;
+        public int DpstEnable;
+        public DpstInfo DpstInfo;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public partial struct LaceSettingRequest
+    {
+        public uint Size;
+        public int IsSet;
+        public int Enable;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public partial struct DisplayScalingValues
+    {
+        public uint Size;
+        public uint ScalingType;
+        public int Enable;
+        public uint CustomScalingX;
+        public uint CustomScalingY;
+        public int HardwareModeSet;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public partial struct OverrideOutputFormatValues
+    {
+        public uint Size;
+        public int SupportedBpc;
+        public int SupportedEncoding;
+        public int OutputBpc;
+        public int OutputEncoding;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public partial struct FilmModeDetectionValues
+    {
+        public int Enable;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public partial struct NoiseReductionValues
+    {
+        public int Enable;
+        public int AutoDetect;
+        public uint Level;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public partial struct SharpnessValues
+    {
+        public int Enable;
+        public uint Value;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public partial struct AdaptiveContrastEnhancementValues
+    {
+        public int Enable;
+        public int Coexistence;
+        public uint Value;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public partial struct StandardColorCorrectionValues
+    {
+        public int Enable;
+        public float Brightness;
+        public float Contrast;
+        public float Hue;
+        public float Saturation;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public partial struct TotalColorCorrectionValues
+    {
+        public int Enable;
+        public uint Red;
+        public uint Green;
+        public uint Blue;
+        public uint Cyan;
+        public uint Magenta;
+        public uint Yellow;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public partial struct SkinToneEnhancementValues
+    {
+        public int Enable;
+        public uint Value;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public partial struct VideoSettingsRequest
+    {
+        public uint Size;
+        public int IsSet;
+        public int Setting;
+        public FilmModeDetectionValues FilmModeDetection;
+        public NoiseReductionValues NoiseReduction;
+        public SharpnessValues Sharpness;
+        public AdaptiveContrastEnhancementValues AdaptiveContrastEnhancement;
+        public StandardColorCorrectionValues StandardColorCorrection;
+        public TotalColorCorrectionValues TotalColorCorrection;
+        public SkinToneEnhancementValues SkinToneEnhancement;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public partial struct SettingRecord
+    {
+        public uint Size;
+        public uint VendorId;
+        public uint DeviceId;
+        public uint RevisionId;
+        public uint Ordinal;
+        [MarshalAs(UnmanagedType.ByValArray, SizeConst = 697)] public byte[] AdapterName;
+        public int HasDisplay;
+        public uint TargetId;
+        public int Kind;
+        public uint Feature;
+        public int PowerPlan;
+        public int PowerSource;
+        public int VideoFeature;
+        public int Enable;
+        public uint Level;
+        public VideoSettingsRequest Video;
+        public DisplayScalingValues Scaling;
+        public OverrideOutputFormatValues OutputFormat;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public partial struct SettingResultRecord
+    {
+        public uint Size;
+        public int State;
+        public SettingRecord Wanted;
+        public int HasValue;
+        public SettingRecord Value;
+        public uint FailureCode;
+        public int HasExpected;
+        public SettingRecord Expected;
+        public int HasFailure;
+        [MarshalAs(UnmanagedType.ByValArray, SizeConst = 64)] public byte[] FailureOperation;
+        [MarshalAs(UnmanagedType.ByValArray, SizeConst = 256)] public byte[] FailureDescription;
+        public uint WarningCount;
+        public int AdapterMatch;
+        [MarshalAs(UnmanagedType.ByValArray, SizeConst = 256)] public byte[] MatchDifferences;
+    }
+    // END GENERATED
+
+    // The six power features a display may support; DRRS has no PowerFeature flag of its own.
+    public partial struct PowerOptimizationSettings
+    {
         // The supported ones by name, "Fbc, Psr, Drrs" ("None" for none).
         public override string ToString()
         {
@@ -54,80 +261,9 @@ namespace Vorkal.Native
         }
     }
 
-    [StructLayout(LayoutKind.Sequential)]
-    public struct PowerSettingsRequest
-    {
-        public uint Size; public int IsSet; public uint Setting; public int PowerSource, PowerPlan, Enable;
-    }
-
-    [StructLayout(LayoutKind.Sequential)]
-    public struct DpstInfo
-    {
-        public uint MinLevel, MaxLevel, Level; public int EpsmSupported, EpsmEnable, OpstSupported;
-    }
-
-    [StructLayout(LayoutKind.Sequential)]
-    public struct DpstSettingRequest
-    {
-        public uint Size; public int RequestType, PowerSource, PowerPlan, DpstEnable; public DpstInfo DpstInfo;
-    }
-
-    [StructLayout(LayoutKind.Sequential)]
-    public struct LaceSettingRequest { public uint Size; public int IsSet, Enable; }
-
-    [StructLayout(LayoutKind.Sequential)]
-    public struct DisplayScalingValues
-    {
-        public uint Size, ScalingType; public int Enable; public uint CustomScalingX, CustomScalingY;
-        public int HardwareModeSet;
-    }
-
-    [StructLayout(LayoutKind.Sequential)]
-    public struct OverrideOutputFormatValues
-    {
-        public uint Size; public int SupportedBpc, SupportedEncoding, OutputBpc, OutputEncoding;
-    }
-
-    [StructLayout(LayoutKind.Sequential)]
-    public struct FilmModeDetectionValues { public int Enable; }
-    [StructLayout(LayoutKind.Sequential)]
-    public struct NoiseReductionValues { public int Enable, AutoDetect; public uint Level; }
-    [StructLayout(LayoutKind.Sequential)]
-    public struct SharpnessValues { public int Enable; public uint Value; }
-    [StructLayout(LayoutKind.Sequential)]
-    public struct AdaptiveContrastEnhancementValues { public int Enable, Coexistence; public uint Value; }
-    [StructLayout(LayoutKind.Sequential)]
-    public struct StandardColorCorrectionValues { public int Enable; public float Brightness, Contrast, Hue, Saturation; }
-    [StructLayout(LayoutKind.Sequential)]
-    public struct TotalColorCorrectionValues { public int Enable; public uint Red, Green, Blue, Cyan, Magenta, Yellow; }
-    [StructLayout(LayoutKind.Sequential)]
-    public struct SkinToneEnhancementValues { public int Enable; public uint Value; }
-
-    [StructLayout(LayoutKind.Sequential)]
-    public struct VideoSettingsRequest
-    {
-        public uint Size; public int IsSet, Setting;
-        public FilmModeDetectionValues FilmModeDetection;
-        public NoiseReductionValues NoiseReduction;
-        public SharpnessValues Sharpness;
-        public AdaptiveContrastEnhancementValues AdaptiveContrastEnhancement;
-        public StandardColorCorrectionValues StandardColorCorrection;
-        public TotalColorCorrectionValues TotalColorCorrection;
-        public SkinToneEnhancementValues SkinToneEnhancement;
-    }
-
     // One setting of a profile with its adapter's identity (vorkal_setting); Create sizes it.
-    [StructLayout(LayoutKind.Sequential)]
-    public struct SettingRecord
+    public partial struct SettingRecord
     {
-        public uint Size, VendorId, DeviceId, RevisionId, Ordinal;
-        [MarshalAs(UnmanagedType.ByValArray, SizeConst = 697)] public byte[] AdapterName; // UTF-8, zero-terminated
-        public int HasDisplay; public uint TargetId;
-        public int Kind; public uint Feature; public int PowerPlan, PowerSource, VideoFeature, Enable; public uint Level;
-        public VideoSettingsRequest Video;
-        public DisplayScalingValues Scaling;
-        public OverrideOutputFormatValues OutputFormat;
-
         public static SettingRecord Create()
         {
             var record = new SettingRecord { Size = (uint)Marshal.SizeOf(typeof(SettingRecord)), AdapterName = new byte[697] };
@@ -139,23 +275,8 @@ namespace Vorkal.Native
     }
 
     // A difference or the outcome of its set (vorkal_setting_result).
-    [StructLayout(LayoutKind.Sequential)]
-    public struct SettingResultRecord
+    public partial struct SettingResultRecord
     {
-        public uint Size; public int State;
-        public SettingRecord Wanted;
-        public int HasValue;
-        public SettingRecord Value;
-        public uint FailureCode;
-        public int HasExpected;
-        public SettingRecord Expected;
-        public int HasFailure;
-        [MarshalAs(UnmanagedType.ByValArray, SizeConst = 64)] public byte[] FailureOperation;
-        [MarshalAs(UnmanagedType.ByValArray, SizeConst = 256)] public byte[] FailureDescription;
-        public uint WarningCount;
-        public int AdapterMatch; // AdapterMatch
-        [MarshalAs(UnmanagedType.ByValArray, SizeConst = 256)] public byte[] MatchDifferences;
-
         public static SettingResultRecord Create()
         {
             return new SettingResultRecord
@@ -166,9 +287,6 @@ namespace Vorkal.Native
             };
         }
     }
-
-    [StructLayout(LayoutKind.Sequential)]
-    public struct ErrorRecord { public uint Size; public int Result; public uint Code; public int Feature; }
 
     [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
     public delegate void LogCallback(IntPtr context, IntPtr line);

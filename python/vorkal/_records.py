@@ -282,7 +282,38 @@ def record(sized):
     return build
 
 
+def _new(cls):
+    return dataclasses.field(default_factory=cls)
+
+
+# ---- Results --------------------------------------------------------------------------------
+# BEGIN GENERATED: records "Results" (scripts/generate-bindings.py)
+
+
+@record(sized=True)
+class LastError:
+    """The calling thread's last failure: the range error or the refused profile document of its
+    last call when that call ended in one, else the last failure the library logged on this
+    thread during its last call (the library's own step that failed, e.g. "IsBkltOrOpstSupported"
+    inside a DPST read)."""
+
+    result: Annotated[Result, ctypes.c_int32] = Result.OK
+    code: U32 = 0
+    feature: I32 = -1
+
+
+# END GENERATED
+
+
+@dataclasses.dataclass
+class VendorLibrary:
+    source: VendorLibrarySource
+    requested_path: str
+    loaded_file: str
+
+
 # ---- Inventory ------------------------------------------------------------------------------
+# BEGIN GENERATED: records "Inventory" (scripts/generate-bindings.py)
 
 
 @record(sized=False)
@@ -293,8 +324,11 @@ class Luid:
 
 @record(sized=True)
 class _AdapterRecord:
+    """One graphics adapter. Its texts come from vorkal_adapter_name and
+    vorkal_adapter_driver_version, by its position in the kept list."""
+
     adapter_index: U32 = 0
-    adapter_id: Luid = dataclasses.field(default_factory=Luid)
+    adapter_id: Luid = _new(Luid)
     device_id: U32 = 0
     vendor_id: U32 = 0
     revision_id: U32 = 0
@@ -302,6 +336,22 @@ class _AdapterRecord:
     has_name: bool = False
     is_graphics_device: bool = False
     supported_subfunction_flags: Annotated[SupportedFunctions, ctypes.c_uint32] = SupportedFunctions(0)
+
+
+@record(sized=True)
+class Display:
+    adapter_index: U32 = 0
+    adapter_id: Luid = _new(Luid)
+    target_id: U32 = 0
+    display_output_type: U32 = 0
+    protocol_converter_output: U32 = 0
+    protocol_converter_type: U32 = 0
+    attached_display_mux_type: U32 = 0
+    is_display_active: bool = False
+    is_display_attached: bool = False
+
+
+# END GENERATED
 
 
 @dataclasses.dataclass
@@ -328,20 +378,8 @@ def adapter(s, driver_version, name):
                    driver_version, name, s.is_graphics_device != 0, _FUNCTIONS[s.supported_subfunction_flags])
 
 
-@record(sized=True)
-class Display:
-    adapter_index: U32 = 0
-    adapter_id: Luid = dataclasses.field(default_factory=Luid)
-    target_id: U32 = 0
-    display_output_type: U32 = 0
-    protocol_converter_output: U32 = 0
-    protocol_converter_type: U32 = 0
-    attached_display_mux_type: U32 = 0
-    is_display_active: bool = False
-    is_display_attached: bool = False
-
-
 # ---- Power features -------------------------------------------------------------------------
+# BEGIN GENERATED: records "Power features" (scripts/generate-bindings.py)
 
 
 @record(sized=True)
@@ -379,7 +417,7 @@ class DpstSettingRequest:
     power_source: Annotated[PowerSource, ctypes.c_int32] = PowerSource.AC
     power_plan: Annotated[PowerPlan, ctypes.c_int32] = PowerPlan.BALANCED
     dpst_enable: bool = False
-    dpst_info: DpstInfo = dataclasses.field(default_factory=DpstInfo)
+    dpst_info: DpstInfo = _new(DpstInfo)
 
 
 @record(sized=True)
@@ -388,7 +426,11 @@ class LaceSettingRequest:
     enable: bool = False
 
 
+# END GENERATED
+
+
 # ---- Scaling and output format --------------------------------------------------------------
+# BEGIN GENERATED: records "Scaling and output format" (scripts/generate-bindings.py)
 
 
 @record(sized=True)
@@ -408,7 +450,11 @@ class OverrideOutputFormatValues:
     output_encoding: Annotated[OutputEncoding, ctypes.c_int32] = OutputEncoding.NONE
 
 
+# END GENERATED
+
+
 # ---- Video processing -----------------------------------------------------------------------
+# BEGIN GENERATED: records "Video processing" (scripts/generate-bindings.py)
 
 
 @record(sized=False)
@@ -462,10 +508,6 @@ class SkinToneEnhancementValues:
     value: U32 = 0
 
 
-def _new(cls):
-    return dataclasses.field(default_factory=cls)
-
-
 @record(sized=True)
 class VideoSettingsRequest:
     is_set: bool = False
@@ -479,18 +521,7 @@ class VideoSettingsRequest:
     skin_tone_enhancement: SkinToneEnhancementValues = _new(SkinToneEnhancementValues)
 
 
-@record(sized=True)
-class LastError:
-    result: Annotated[Result, ctypes.c_int32] = Result.OK
-    code: U32 = 0
-    feature: I32 = -1
-
-
-@dataclasses.dataclass
-class VendorLibrary:
-    source: VendorLibrarySource
-    requested_path: str
-    loaded_file: str
+# END GENERATED
 
 
 # ---- Settings profiles and the topology watch ---------------------------------------------
@@ -535,15 +566,19 @@ class TopologyChangeKind(enum.IntEnum):
     DISPLAY_CHANGED = 4
 
 
+# BEGIN GENERATED: records "Settings profiles" (scripts/generate-bindings.py)
+
+
 @record(sized=True)
 class Setting:
-    """One setting of a profile, with its adapter's identity and, for a display's, the target id."""
+    """One setting with its adapter's identity (by which adapters are matched: vorkal_adapter_match)
+    and, for a display's, the target id."""
 
     vendor_id: U32 = 0
     device_id: U32 = 0
     revision_id: U32 = 0
     ordinal: U32 = 0
-    adapter_name: Annotated[bytes, ctypes.c_char * 697] = b""  # UTF-8, the vendor's whole name
+    adapter_name: Annotated[bytes, ctypes.c_char * 697] = b""
     has_display: bool = False
     target_id: U32 = 0
     kind: Annotated[SettingKind, ctypes.c_int32] = SettingKind.POWER_FEATURE
@@ -573,11 +608,15 @@ class SettingResult:
     has_expected: bool = False
     expected: Setting = _new(Setting)
     has_failure: bool = False
-    failure_operation: Annotated[bytes, ctypes.c_char * 64] = b""  # UTF-8
-    failure_description: Annotated[bytes, ctypes.c_char * 256] = b""  # UTF-8
+    failure_operation: Annotated[bytes, ctypes.c_char * 64] = b""
+    failure_description: Annotated[bytes, ctypes.c_char * 256] = b""
     warning_count: U32 = 0
     adapter_match: Annotated[AdapterMatch, ctypes.c_int32] = AdapterMatch.NONE
-    match_differences: Annotated[bytes, ctypes.c_char * 256] = b""  # UTF-8: BY_IDS, what differs
+    match_differences: Annotated[bytes, ctypes.c_char * 256] = b""
+
+
+# END GENERATED
+# BEGIN GENERATED: records "Watching the displays" (scripts/generate-bindings.py)
 
 
 @record(sized=True)
@@ -586,3 +625,6 @@ class TopologyChange:
     adapter: _AdapterRecord = _new(_AdapterRecord)
     display: Display = _new(Display)
     previous: Display = _new(Display)
+
+
+# END GENERATED
