@@ -14,6 +14,7 @@ mcs -langversion:7 -warnaserror -r:"$out/Vorkal.dll" -out:"$out/VorkalTests.exe"
 export LD_LIBRARY_PATH="$PWD/$build/capi${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 export VORKAL_SIM_SCENARIO="$PWD/examples/scenarios/every-feature.json"
 export VORKAL_RECORD_LAYOUT="$PWD/$build/capi/tests/c_record_layout"
+export VORKAL_OPERATION_CALLS="$PWD/$build/capi/tests/c_operation_calls"
 mono "$out/VorkalTests.exe" "$PWD/$build/sim/libVorkalLib.so"
 mono "$out/VorkalExample.exe" "$PWD/$build/sim/libVorkalLib.so"
 

@@ -15,6 +15,7 @@ export PYTHONDONTWRITEBYTECODE=1
 export VORKAL_C_LIBRARY="$PWD/$build/capi/libVorkalC.so" VORKAL_SIM_PATH="$PWD/$build/sim/libVorkalLib.so"
 export VORKAL_SOURCE_DIR="$PWD" VORKALCTL="$PWD/$build/tools/vorkalctl"
 export VORKAL_RECORD_LAYOUT="$PWD/$build/capi/tests/c_record_layout"
+export VORKAL_OPERATION_CALLS="$PWD/$build/capi/tests/c_operation_calls"
 if grep -q '^VORKAL_SANITIZE:BOOL=ON$' "$build/CMakeCache.txt" 2> /dev/null; then
     compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
     preload="$("$compiler" -print-file-name=libasan.so) $("$compiler" -print-file-name=libstdc++.so.6)"

@@ -124,6 +124,46 @@ static class Tests
         Check(compared >= 18, compared + " structs compared");
     }
 
+    // Every generated method of Vorkal.Wrapper called once, as the C program VORKAL_OPERATION_CALLS
+    // calls every generated function of the operations table ("operation <C name> <name> <shape>
+    // <record> <in> <result>"): in the same order, on adapter 0 and its first display of the
+    // example scenario, with each record's default request; each must meet the C call's result.
+    static void EveryGeneratedMethodMeetsTheCResult(string simulator)
+    {
+        var program = new System.Diagnostics.Process();
+        program.StartInfo = new System.Diagnostics.ProcessStartInfo(Environment.GetEnvironmentVariable("VORKAL_OPERATION_CALLS"),
+                                                                    "\"" + simulator + "\"")
+        {
+            UseShellExecute = false, RedirectStandardOutput = true,
+        };
+        program.Start();
+        string[] lines = program.StandardOutput.ReadToEnd().Split('\n').Where(l => l.StartsWith("operation ")).ToArray();
+        program.WaitForExit();
+        Check(program.ExitCode == 0 && lines.Length >= 12, "the C program made its calls: " + lines.Length);
+        var wrapper = new Wrapper();
+        Check(wrapper.Adapters.Count > 0, "the adapters are listed first");
+        uint display = wrapper.Displays.First(d => d.AdapterIndex == 0).TargetId;
+        foreach (string line in lines)
+        {
+            string[] words = line.Split(' ');
+            string name = words[2], shape = words[3], record = words[4];
+            int wanted = int.Parse(words[6]);
+            var arguments = new List<object> { 0u };
+            if (shape == "DisplayRecord" || shape == "Display") arguments.Add(display);
+            if (record != "void") arguments.Add(Activator.CreateInstance(typeof(Api).Assembly.GetType("Vorkal.Native." + record)));
+            MethodInfo method = typeof(Wrapper).GetMethod(name, arguments.Select(a => a is uint ? typeof(uint) : a.GetType().MakeByRefType()).ToArray());
+            if (method == null) { Check(false, "no method Wrapper." + name); continue; }
+            int met = 0;
+            try { method.Invoke(wrapper, arguments.ToArray()); }
+            catch (TargetInvocationException e) when (e.InnerException is VorkalException)
+            {
+                met = (int)((VorkalException)e.InnerException).Result;
+            }
+            Check(met == wanted, "Wrapper." + name + ": result " + met + ", " + wanted + " in C");
+        }
+        wrapper.Dispose();
+    }
+
     static void EveryFieldReachesTheHost()
     {
         // The records a host passes and gets: every field of each public, and settable.
@@ -152,6 +192,7 @@ static class Tests
 
         ThrowingCallbacksStayInTheBinding(simulator);
         EveryRecordIsLaidOutAsInC();
+        EveryGeneratedMethodMeetsTheCResult(simulator);
         EveryFieldReachesTheHost();
 
         // Texts: null, or a zero character that would end the text early, never reach the C call.
