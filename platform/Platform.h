@@ -27,6 +27,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace Platform {
 
@@ -239,6 +241,9 @@ std::optional<std::u16string> GetEnvironmentValue(std::string_view name);
 // Sets it for this process, the libraries it loads and the processes it starts; false when
 // the system refuses. On Windows an empty value removes the variable.
 bool SetEnvironmentValue(std::string_view name, std::u16string_view value);
+// Every variable of the process's environment whose name starts with `prefix` (compared as
+// given), with its value, sorted by name.
+std::vector<std::pair<std::string, std::u16string>> EnvironmentWithPrefix(std::string_view prefix);
 
 // ---- Text -----------------------------------------------------------------------------------
 

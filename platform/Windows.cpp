@@ -24,6 +24,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -667,6 +668,29 @@ bool SetEnvironmentValue(std::string_view name, std::u16string_view value) {
     assignment += L'=';
     assignment.append(reinterpret_cast<const wchar_t*>(value.data()), value.size());
     return _wputenv(assignment.c_str()) == 0;
+}
+
+std::vector<std::pair<std::string, std::u16string>> EnvironmentWithPrefix(std::string_view prefix) {
+    std::vector<std::pair<std::string, std::u16string>> found;
+    wchar_t* block = GetEnvironmentStringsW();
+    if (block == nullptr) {
+        return found;
+    }
+    // Entries end with a NUL each, the block with an empty one; "=C:=C:\\" and the like start with '='.
+    for (const wchar_t* entry = block; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
+        const std::u16string assignment(reinterpret_cast<const char16_t*>(entry));
+        const std::size_t equals = assignment.find(u'=', 1);
+        if (equals == std::u16string::npos || equals < prefix.size()) {
+            continue;
+        }
+        const std::string name = Utf16ToUtf8(assignment.substr(0, equals));
+        if (name.compare(0, prefix.size(), prefix) == 0) {
+            found.emplace_back(name, assignment.substr(equals + 1));
+        }
+    }
+    FreeEnvironmentStringsW(block);
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 std::u16string CodePageToUtf16(std::string_view text) {

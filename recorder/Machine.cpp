@@ -1,4 +1,5 @@
 #include "recorder/Machine.h"
+#include "recorder/RecorderVariables.h"
 
 #include <cstdio>
 #include <map>
@@ -122,6 +123,10 @@ Json Machine::Build(bool redact) const {
             Json& properties = object["properties"];
             properties.erase("AdapterNameBytes");
             properties["AdapterName"] = "Adapter " + std::to_string(i);
+            if (properties.contains("AdapterIdLowPart")) {
+                properties["AdapterIdLowPart"] = Hex(VKLREC_REDACTED_ADAPTER_ID(i));
+                properties["AdapterIdHighPart"] = Hex(0);
+            }
         }
         Json displays = Json::array();
         for (const DisplayEntry& display : adapter.displays) {

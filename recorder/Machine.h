@@ -69,7 +69,8 @@ public:
     // The adapter's place in enumeration order; -1 for a handle no enumeration gave.
     int AdapterIndex(std::uintptr_t handle) const;
 
-    // The scenario document; `redact` replaces every adapter name by "Adapter <index>".
+    // The scenario document; `redact` replaces every adapter name by "Adapter <index>" and
+    // every adapter id by VKLREC_REDACTED_ADAPTER_ID.
     Json Build(bool redact) const;
 
 private:

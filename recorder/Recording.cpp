@@ -118,8 +118,24 @@ void Calls::Add(const VorkalSim::JournalEntry& entry) {
     sequence.push_back(std::move(answer));
 }
 
-// Redacted, an adapter's name in its recorded answers becomes "Adapter <index>" as in the
-// machine's keys: the name area of the properties is written whole.
+// `bytes` (hexadecimal) at `offset` of an adapter id buffer, as the redacted id of the adapter
+// of `index` (Machine::Build) would have them: its low part, then zeros.
+std::string RedactedIdBytes(std::size_t offset, const std::string& bytes, int index) {
+    const auto id =
+        static_cast<std::uint32_t>(VKLREC_REDACTED_ADAPTER_ID(static_cast<unsigned>(index < 0 ? 0 : index)));
+    std::string hex;
+    for (std::size_t i = 0; i < bytes.size() / 2; ++i) {
+        const std::size_t at = offset + i;
+        const unsigned byte = at < sizeof id ? (id >> (8 * at)) & 0xFF : 0;
+        static constexpr char kDigits[] = "0123456789abcdef";
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 15];
+    }
+    return hex;
+}
+
+// Redacted, an adapter's name in its recorded answers becomes "Adapter <index>" and its id the
+// redacted one, as in the machine's keys: the name area of the properties is written whole.
 Json RedactedCalls(const Json& calls, const Machine& machine) {
     constexpr std::size_t kNameOffset = Records::DeviceAdapterProperties::AdapterName.offset;
     constexpr std::size_t kNameSize = Records::DeviceAdapterProperties::AdapterName.width;
@@ -139,6 +155,11 @@ Json RedactedCalls(const Json& calls, const Machine& machine) {
             hex += kDigits[static_cast<unsigned char>(c) & 15];
         }
         for (Json& answer : sequence) {
+            if (answer.contains("changes") && answer["changes"].contains("pProperties.AdapterIdBuffer")) {
+                for (Json& run : answer["changes"]["pProperties.AdapterIdBuffer"]) {
+                    run[1] = RedactedIdBytes(run[0].get<std::size_t>(), run[1].get<std::string>(), index);
+                }
+            }
             if (!answer.contains("changes") || !answer["changes"].contains("pProperties")) {
                 continue;
             }

@@ -167,6 +167,11 @@ void Logger::SetLogFilePath(const std::u16string& path) {
     trustedLength_ = std::u16string::npos;
 }
 
+std::u16string Logger::LogFilePath() const {
+    const std::lock_guard lock(TheFileState().pathLock);
+    return logFilePath_;
+}
+
 void Logger::SetLogFilePathBelow(const std::u16string& folder, const std::u16string& below) {
     std::u16string path = folder + below;
     const std::lock_guard lock(TheFileState().pathLock);

@@ -67,6 +67,9 @@ public:
     // for the file. Nothing is checked or created now.
     void SetLogFilePathBelow(const std::u16string& folder, const std::u16string& below);
 
+    // The file later lines go to: the one set last, else the default (dated) one.
+    std::u16string LogFilePath() const;
+
     // Receives each line written, whole and in UTF-8 without a line end, on the thread that
     // logged it, after standard output and the file; for hosts that show the log themselves.
     // One observer for the process (null: none); set it while no other thread logs.

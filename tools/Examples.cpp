@@ -56,6 +56,7 @@ const Examples kExamples[] = {
     {"diff", "vorkalctl diff profile.json"},
     {"apply", "vorkalctl apply --dry-run profile.json   # what would change\n"
               "vorkalctl apply profile.json"},
+    {"support", "vorkalctl support -o support.json --redact   # one file to send with a question"},
     {"report", "vorkalctl report\n"
                "vorkalctl --json -o report.json report"},
     {"record", "vorkalctl record -o machine.json\n"

@@ -1,7 +1,8 @@
 // vorkalctl report: what the library, the vendor library and the machine can do, feature by
 // feature, read only (tools/ReportWalk.h, docs/Report.md). vorkalctl record: the same walk
 // through the recording VorkalLib, which writes what the vendor library answered into a
-// scenario file of the simulated VorkalLib, for a developer to replay.
+// scenario file of the simulated VorkalLib, for a developer to replay. vorkalctl support: both,
+// with the versions, the log file's last lines and the environment, in one file to send.
 //
 // Both still run when the vendor library cannot be loaded or opened: the report then tells the
 // library, the file or name the loader tried and why it failed, and the tool exits 1.
@@ -16,6 +17,7 @@
 #include "recorder/RecorderVariables.h"
 #include "tools/ManPage.h"
 #include "tools/ReportWalk.h"
+#include "tools/SupportFile.h"
 
 namespace {
 
@@ -49,12 +51,15 @@ int RunReport(Vorkalctl::Session& session, Vorkalctl::Document& document) {
 }
 
 struct RecordOptions {
+    std::string command; // "record" or "support", for its messages
     std::string output;
     bool redact = false;
     // Set once the session goes through the recording VorkalLib: the file it writes, and what
     // the vendor library behind it is (the session itself sees only the recorder).
     std::optional<TemporaryFile> recording;
     std::optional<Vorkalctl::Report::LibraryFacts> facts;
+    // The VORKAL_* environment as the tool was given it, before the recorder's are set.
+    std::vector<std::pair<std::string, std::u16string>> environment;
 };
 
 std::u16string RecorderLibraryPath() {
@@ -101,10 +106,13 @@ Vorkalctl::Report::LibraryFacts FactsOfFile(Platform::ModuleHandle module, const
 // name and forwards to it, so that the recording is of the very session the report walks.
 // A vendor library that cannot be loaded is left to the session, whose report tells why.
 std::u16string PrepareRecording(RecordOptions& options, const std::u16string& vendorPath) {
+    options.environment = Platform::EnvironmentWithPrefix(Vorkalctl::Support::kVariablePrefix);
     const std::u16string recorder = RecorderLibraryPath();
     Vorkalctl::CheckModuleForTool("the recording VorkalLib", recorder, kRecorderLibraryVariable);
     if (options.output == "-") {
-        throw Vorkalctl::UsageError("record -o -: the recording needs a file (the report goes to standard output)");
+        throw Vorkalctl::UsageError(options.command + " -o -: the " +
+                                    (options.command == "record" ? "recording" : "support file") +
+                                    " needs a file (standard output tells where it went)");
     }
     const std::u16string requested = vendorPath.empty() ? Vorkalctl::DefaultVendorLibraryName() : vendorPath;
     const Platform::ModuleHandle module = Platform::LoadLibrary(requested.c_str(), kLoadLibrarySearchSystem32);
@@ -122,36 +130,76 @@ std::u16string PrepareRecording(RecordOptions& options, const std::u16string& ve
 }
 
 // The report of the session that went through the recording VorkalLib, then the recording it
-// wrote at the context's close: written whatever the machine answered, so that a replay fails
-// where it failed.
-int RunRecord(Vorkalctl::Session& session, Vorkalctl::Document& document, const RecordOptions& options) {
+// wrote at the context's close (nothing when none was made): written whatever the machine
+// answered, so that a replay fails where it failed.
+std::optional<std::string> WalkAndRecord(Vorkalctl::Session& session, Vorkalctl::Document& document,
+                                         const RecordOptions& options) {
     if (!options.facts) {
-        return RunReport(session, document); // nothing to record; the report tells why
+        RunReport(session, document); // nothing to record; the report tells why
+        return std::nullopt;
     }
-    if (!session.opened) {
-        // The vendor library loaded but opened no context: nothing was recorded.
-        Vorkalctl::Report::Walk(session, *options.facts, document);
-        return Vorkalctl::kExitSuccess;
-    }
-    Vorkalctl::CheckOutputFile(options.output, Platform::Utf16ToUtf8(session.logFile));
-    const std::filesystem::path output =
-        std::filesystem::absolute(std::filesystem::path(Platform::Utf8ToUtf16(options.output)));
     Vorkalctl::Report::Walk(session, *options.facts, document);
+    if (!session.opened) {
+        return std::nullopt; // the vendor library loaded but opened no context: nothing was recorded
+    }
     // The recorder writes its file when the last context closes, whatever the close answers;
     // the session's own close afterwards finds nothing open.
     session.wrapper.CloseVorkalLibraryHandle();
 
     std::ifstream in(options.recording->path(), std::ios::binary);
-    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in || !nlohmann::json::accept(written)) {
         throw std::runtime_error("the recording VorkalLib wrote no recording");
     }
-    Vorkalctl::WriteOutputFile(options.output, written);
+    return written;
+}
+
+Vorkalctl::Record Written(const std::string& file, bool redact) {
+    const std::filesystem::path output = std::filesystem::absolute(std::filesystem::path(Platform::Utf8ToUtf16(file)));
     Vorkalctl::Record record;
     record.Add({"File", "File"}, Cell::Text(Platform::Utf16ToUtf8(output.u16string())))
-        .Add({"Redacted", "Redacted"}, Cell::Flag(options.redact));
-    document.Add("Recording", std::move(record));
+        .Add({"Redacted", "Redacted"}, Cell::Flag(redact));
+    return record;
+}
+
+int RunRecord(Vorkalctl::Session& session, Vorkalctl::Document& document, const RecordOptions& options) {
+    if (options.facts && session.opened) {
+        Vorkalctl::CheckOutputFile(options.output, Platform::Utf16ToUtf8(session.logFile));
+    }
+    if (const std::optional<std::string> written = WalkAndRecord(session, document, options)) {
+        Vorkalctl::WriteOutputFile(options.output, *written);
+        document.Add("Recording", Written(options.output, options.redact));
+    }
     return Vorkalctl::kExitSuccess;
+}
+
+// The support file is written whatever the session could do: it is most wanted where little works.
+int RunSupport(Vorkalctl::Session& session, Vorkalctl::Document& document, const RecordOptions& options) {
+    Vorkalctl::CheckOutputFile(options.output, Platform::Utf16ToUtf8(session.logFile));
+    Vorkalctl::Document report;
+    const std::optional<std::string> recording = WalkAndRecord(session, report, options);
+    Vorkalctl::WriteOutputFile(options.output, Vorkalctl::Support::Build(session.adapters, report.ToJson(), recording,
+                                                                         options.environment, options.redact));
+    document.Add("Support", Written(options.output, options.redact));
+    return Vorkalctl::kExitSuccess;
+}
+
+// Registers a command that walks the report through the recording VorkalLib and writes what it
+// makes to its -o file.
+void AddRecordingCommand(Vorkalctl::Commands& commands, const std::string& name, const std::string& description,
+                         int (*run)(Vorkalctl::Session&, Vorkalctl::Document&, const RecordOptions&),
+                         const std::string& outputHelp, const std::string& redactHelp) {
+    auto options = std::make_shared<RecordOptions>();
+    options->command = name;
+    CLI::App* command =
+        commands.Add(name, description, [options, run](Vorkalctl::Session& session, Vorkalctl::Document& document) {
+            return run(session, document, *options);
+        });
+    commands.RunsWithoutLibrary(command);
+    commands.PreparesLoad(
+        command, [options](const std::u16string& vendorPath) { return PrepareRecording(*options, vendorPath); });
+    command->add_option("-o,--output", options->output, outputHelp)->required();
+    command->add_flag("--redact", options->redact, redactHelp);
 }
 
 void RegisterReportCommands(Vorkalctl::Commands& commands) {
@@ -162,20 +210,17 @@ void RegisterReportCommands(Vorkalctl::Commands& commands) {
                      "reads only",
                      RunReport));
 
-    auto options = std::make_shared<RecordOptions>();
-    CLI::App* record = commands.Add(
-        "record",
+    AddRecordingCommand(
+        commands, "record",
         "Record the vendor library's answers to the report's reads into a scenario file of the simulated VorkalLib "
         "(changes nothing on the machine)",
-        [options](Vorkalctl::Session& session, Vorkalctl::Document& document) {
-            return RunRecord(session, document, *options);
-        });
-    commands.RunsWithoutLibrary(record);
-    commands.PreparesLoad(
-        record, [options](const std::u16string& vendorPath) { return PrepareRecording(*options, vendorPath); });
-    record->add_option("-o,--output", options->output, "The recording to write (a scenario file)")->required();
-    record->add_flag("--redact", options->redact,
-                     "Replace the adapters' names, and the folders of the vendor library's path");
+        RunRecord, "The recording to write (a scenario file)",
+        "Replace the adapters' names and ids, and the folders of the vendor library's path");
+    AddRecordingCommand(commands, "support",
+                        "Write one file to send with a question or a fault: the versions, the report, the recording, "
+                        "the log file's last lines and the VORKAL_* environment (changes nothing on the machine)",
+                        RunSupport, "The support file to write (JSON)",
+                        "Leave out the adapters' names and ids, and the folders of every path");
 }
 
 const Vorkalctl::Registrar registrar{RegisterReportCommands};

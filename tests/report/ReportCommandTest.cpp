@@ -203,6 +203,10 @@ TEST(ReportCommandTest, RedactedRecordingNamesNoAdapter) {
     ASSERT_EQ(record.status, 0) << record.err;
     const std::string text = ReportTest::ReadText(recording);
     EXPECT_EQ(text.find("Simulated"), std::string::npos) << text;
+    // Nor its id, in the machine's keys (0x0000C4F1) or in the answers' bytes (f1c40000).
+    for (const char* id : {"C4F1", "c4f1", "f1c4", "D210", "d210", "10d2"}) {
+        EXPECT_EQ(text.find(id), std::string::npos) << id;
+    }
     const nlohmann::json written = nlohmann::json::parse(text);
     EXPECT_EQ(written.at("recording").at("redacted"), true);
     EXPECT_EQ(written.at("recording").at("vendor_library").get<std::string>().find_first_of("/\\"), std::string::npos);
@@ -213,6 +217,8 @@ TEST(ReportCommandTest, RedactedRecordingNamesNoAdapter) {
     EXPECT_EQ(adapters[0].at("Name"), "Adapter 0");
     EXPECT_EQ(adapters[1].at("Name"), "Adapter 1");
     EXPECT_EQ(adapters[1].at("DeviceId"), 0x56A0);
+    EXPECT_EQ(adapters[0].at("AdapterId"), nlohmann::json::parse(R"({"LowPart": 1, "HighPart": 0})"));
+    EXPECT_EQ(adapters[1].at("AdapterId"), nlohmann::json::parse(R"({"LowPart": 2, "HighPart": 0})"));
 }
 
 TEST(ReportCommandTest, TruncatedRecordingIsRefusedWithTheFileAndThePlace) {

@@ -67,6 +67,7 @@ inline const std::vector<Command> kCommands = {
     // loaded fails it.
     {"report", "report", {"report"}, nullptr},
     {"record", "record", {"record", "-o", "OUT"}, nullptr},
+    {"support", "support-written", {"support", "-o", "OUT"}, nullptr},
     {"save", "save", {"save", "-o", "OUT"}, nullptr},
     {"diff", "diff", {"diff", "PROFILE"}, nullptr},
     {"apply", "apply", {"apply", "--dry-run", "PROFILE"}, nullptr},

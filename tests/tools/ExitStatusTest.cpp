@@ -104,7 +104,7 @@ TEST_P(ExitStatusTest, EveryRowOfTheTable) {
     } else {
         rows.push_back({"output file that cannot be written", 2, {"--sim", machine, "-o", missingFolder}, plain, {}});
     }
-    if (plain[0] == "record") {
+    if (plain[0] == "record" || plain[0] == "support") {
         rows.push_back({"recorder missing",
                         2,
                         {"--sim", machine},

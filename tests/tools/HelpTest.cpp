@@ -71,7 +71,8 @@ TEST(HelpTest, ValuesAreNamedAndMistakesGetTheClosestName) {
          "vorkalctl: --adapter: 'first' is not a number (see vorkalctl help scaling get)"},
         {{"powr", "caps"},
          "vorkalctl: 'powr' is not a command of vorkalctl (adapters, apply, diff, displays, dpst, help, lace, "
-         "output-format, power, record, report, save, scaling, video, watch); did you mean 'power'? (see vorkalctl "
+         "output-format, power, record, report, save, scaling, support, video, watch); did you mean 'power'? (see "
+         "vorkalctl "
          "--help)"},
         {{"--sim", machine, "power", "gte"},
          "vorkalctl: 'gte' is not a command of vorkalctl power (caps, get, set); did you mean 'get'? (see vorkalctl "
