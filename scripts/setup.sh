@@ -7,7 +7,7 @@ packages=(cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmar
           nlohmann-json3-dev libcli11-dev binutils pkg-config
           g++-mingw-w64-x86-64-posix wine wine64
           clang-14 libfuzzer-14-dev libclang-rt-14-dev valgrind clang-format-14 clang-tidy-14
-          libc++-14-dev libc++abi-14-dev python3 python3-venv python3-pytest python3-setuptools
+          libc++-14-dev libc++abi-14-dev python3 python3-venv python3-pytest python3-setuptools python3-jsonschema
           mono-mcs mono-runtime help2man zsh)
 packages+=("$@")
 

@@ -1,6 +1,7 @@
 #include "SchemaCheck.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,8 +19,9 @@ bool HasType(const nlohmann::json& value, const std::string& type) {
         return value.is_array();
     if (type == "string")
         return value.is_string();
-    if (type == "integer")
-        return value.is_number_integer();
+    if (type == "integer") // a number without a fraction, as the standard counts 1.0 among them
+        return value.is_number_integer() || (value.is_number_float() && std::isfinite(value.get<double>()) &&
+                                             std::trunc(value.get<double>()) == value.get<double>());
     if (type == "number")
         return value.is_number();
     if (type == "boolean")
@@ -44,6 +46,10 @@ const std::set<std::string> kKnown = {"$schema",
                                       "items",
                                       "uniqueItems",
                                       "minimum",
+                                      "maximum",
+                                      "minLength",
+                                      "pattern",
+                                      "not",
                                       "allOf",
                                       "anyOf",
                                       "oneOf",
@@ -76,7 +82,7 @@ std::string UnknownKeyword(const nlohmann::json& schema, const std::string& plac
                 error = error.empty() ? UnknownKeyword(member[i], at + "/" + std::to_string(i)) : error;
             }
         } else if (keyword == "items" || keyword == "if" || keyword == "then" || keyword == "else" ||
-                   keyword == "propertyNames" || keyword == "additionalProperties") {
+                   keyword == "propertyNames" || keyword == "additionalProperties" || keyword == "not") {
             error = UnknownKeyword(member, at);
         }
         if (!error.empty()) {
@@ -84,6 +90,12 @@ std::string UnknownKeyword(const nlohmann::json& schema, const std::string& plac
         }
     }
     return "";
+}
+
+// Characters, as the standard counts a string's length: the UTF-8 bytes that start one.
+std::size_t Characters(const std::string& text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 // Where a $ref is looked up: the file the schema at hand came from, and its folder.
@@ -153,36 +165,16 @@ std::string Check(const nlohmann::json& value, const nlohmann::json& schema, con
     if (schema.contains("minimum") && value.is_number() && value.get<double>() < schema["minimum"].get<double>()) {
         return at + ": expected at least " + schema["minimum"].dump();
     }
-    for (const nlohmann::json& each : schema.value("allOf", nlohmann::json::array())) {
-        if (std::string error = Check(value, each, place, root, files); !error.empty()) {
-            return error;
-        }
+    if (schema.contains("maximum") && value.is_number() && value.get<double>() > schema["maximum"].get<double>()) {
+        return at + ": expected at most " + schema["maximum"].dump();
     }
-    for (const char* keyword : {"anyOf", "oneOf"}) {
-        if (!schema.contains(keyword)) {
-            continue;
+    if (value.is_string()) {
+        const std::string& text = value.get_ref<const std::string&>();
+        if (schema.contains("minLength") && Characters(text) < schema["minLength"].get<std::size_t>()) {
+            return at + ": expected at least " + schema["minLength"].dump() + " characters, got " + value.dump();
         }
-        std::size_t matching = 0;
-        std::string errors;
-        for (const nlohmann::json& each : schema[keyword]) {
-            const std::string error = Check(value, each, place, root, files);
-            matching += error.empty() ? 1 : 0;
-            errors += (errors.empty() ? "" : "; ") + error;
-        }
-        if (matching == 0) {
-            return at + ": matches none of " + keyword + " (" + errors + ")";
-        }
-        if (matching > 1 && std::string(keyword) == "oneOf") {
-            return at + ": matches " + std::to_string(matching) + " of oneOf, not one";
-        }
-    }
-    if (schema.contains("if")) {
-        const bool holds = Check(value, schema["if"], place, root, files).empty();
-        const char* branch = holds ? "then" : "else";
-        if (schema.contains(branch)) {
-            if (std::string error = Check(value, schema[branch], place, root, files); !error.empty()) {
-                return error;
-            }
+        if (schema.contains("pattern") && !std::regex_search(text, std::regex(schema["pattern"].get<std::string>()))) {
+            return at + ": expected a match of " + schema["pattern"].dump() + ", got " + value.dump();
         }
     }
     if (value.is_object()) {
@@ -222,8 +214,14 @@ std::string Check(const nlohmann::json& value, const nlohmann::json& schema, con
                     }
                 }
             }
-            if (!matched && schema.value("additionalProperties", true) == false) {
+            const nlohmann::json additional = schema.value("additionalProperties", nlohmann::json(true));
+            if (!matched && additional == false) {
                 return at + ": no member " + key + " allowed";
+            }
+            if (!matched && additional.is_object()) {
+                if (std::string error = Check(member, additional, place + "/" + key, root, files); !error.empty()) {
+                    return error;
+                }
             }
         }
     }
@@ -240,6 +238,42 @@ std::string Check(const nlohmann::json& value, const nlohmann::json& schema, con
         for (std::size_t i = 0; i < value.size(); ++i) {
             if (std::string error = Check(value[i], schema["items"], place + "/" + std::to_string(i), root, files);
                 !error.empty()) {
+                return error;
+            }
+        }
+    }
+    // The variants last, so that a member's own violation is told at the member.
+    for (const nlohmann::json& each : schema.value("allOf", nlohmann::json::array())) {
+        if (std::string error = Check(value, each, place, root, files); !error.empty()) {
+            return error;
+        }
+    }
+    for (const char* keyword : {"anyOf", "oneOf"}) {
+        if (!schema.contains(keyword)) {
+            continue;
+        }
+        std::size_t matching = 0;
+        std::string errors;
+        for (const nlohmann::json& each : schema[keyword]) {
+            const std::string error = Check(value, each, place, root, files);
+            matching += error.empty() ? 1 : 0;
+            errors += (errors.empty() ? "" : "; ") + error;
+        }
+        if (matching == 0) {
+            return at + ": matches none of " + keyword + " (" + errors + ")";
+        }
+        if (matching > 1 && std::string(keyword) == "oneOf") {
+            return at + ": matches " + std::to_string(matching) + " of oneOf, not one";
+        }
+    }
+    if (schema.contains("not") && Check(value, schema["not"], place, root, files).empty()) {
+        return at + ": expected not to match " + schema["not"].dump();
+    }
+    if (schema.contains("if")) {
+        const bool holds = Check(value, schema["if"], place, root, files).empty();
+        const char* branch = holds ? "then" : "else";
+        if (schema.contains(branch)) {
+            if (std::string error = Check(value, schema[branch], place, root, files); !error.empty()) {
                 return error;
             }
         }

@@ -61,8 +61,10 @@ TEST(SchemaCheck, AKeywordItDoesNotKnowIsRefusedAnywhere) {
         const char* error;
     } cases[] = {
         {R"({"maxItems": 2})", "(schema): the schema uses maxItems, which this check does not know"},
-        {R"({"properties": {"Absent": {"pattern": "^a"}}})",
-         "/properties/Absent: the schema uses pattern, which this check does not know"},
+        {R"({"properties": {"Absent": {"maxProperties": 1}}})",
+         "/properties/Absent: the schema uses maxProperties, which this check does not know"},
+        {R"({"not": {"exclusiveMaximum": 1}})",
+         "/not: the schema uses exclusiveMaximum, which this check does not know"},
         {R"({"$defs": {"Unused": {"format": "date-time"}}})",
          "/$defs/Unused: the schema uses format, which this check does not know"},
         {R"({"anyOf": [{"type": "null"}, {"dependentRequired": {}}]})",

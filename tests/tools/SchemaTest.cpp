@@ -18,6 +18,7 @@
 
 #include "RunVorkalctl.h"
 #include "report/SchemaCheck.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -374,6 +375,41 @@ TEST(SchemaTest, TheDiffAndApplySchemasRefuseWhatTheirStatesDoNotCarry) {
         SCOPED_TRACE(test.what);
         const std::string error = ReportTest::CheckSchemaFile(test.document, Schema(test.schema));
         EXPECT_NE(error.find(test.error), std::string::npos) << error;
+    }
+}
+
+// The table of documents and verdicts that the standard's validator is held to as well
+// (SchemaAgreement, tests/tools/SchemaAgreementTest.py): documents as the tool writes them, and
+// wrong ones each schema refuses.
+TEST(SchemaTest, WrongDocumentsAreRefused) {
+    const nlohmann::json table = nlohmann::json::parse(TestSupport::ReadFileBytes(VORKAL_SCHEMA_CASES));
+    std::set<std::string> refusing; // the schemas with a wrong document in the table
+    for (const nlohmann::json& row : table.at("cases")) {
+        const nlohmann::json& base = table.at("bases").at(row.at("base").get<std::string>());
+        const std::string schema = base.at("schema");
+        SCOPED_TRACE(schema + ": " + row.at("base").get<std::string>() + ", " + row.at("what").get<std::string>());
+        nlohmann::json document = base.at("document");
+        const nlohmann::json set = row.value("set", nlohmann::json::object());
+        for (const auto& [pointer, value] : set.items()) {
+            document[nlohmann::json::json_pointer(pointer)] = value;
+        }
+        for (const nlohmann::json& pointer : row.value("remove", nlohmann::json::array())) {
+            const nlohmann::json::json_pointer member(pointer.get<std::string>());
+            document[member.parent_pointer()].erase(member.back());
+        }
+        const std::string verdict = ReportTest::CheckSchemaFile(document, Schema(schema));
+        if (row.at("valid").get<bool>()) {
+            EXPECT_EQ(verdict, "") << document.dump();
+        } else {
+            EXPECT_NE(verdict, "") << document.dump();
+            refusing.insert(schema);
+        }
+    }
+    // Every command's schema but those of the profile commands has wrong documents in the table.
+    for (const char* schema : {"adapters", "displays", "dpst", "lace", "output-format", "power-caps", "power-setting",
+                               "report", "record", "save", "scaling", "scaling-caps", "version", "video",
+                               "video-fields", "error", "support", "support-written"}) {
+        EXPECT_TRUE(refusing.contains(schema)) << schema;
     }
 }
 
