@@ -1,15 +1,11 @@
-// The platform layer on POSIX systems (Linux, glibc).
+// The platform layer on POSIX systems (Linux, glibc): known folders, time, the console, files
+// and standard output.
 #include "platform/Platform.h"
 
-#include <dlfcn.h>
-#include <link.h>
 #include <fcntl.h>
 #include <pthread.h>
-#include <setjmp.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
-#include <ucontext.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -17,23 +13,14 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <iterator>
-#include <mutex>
 #include <system_error>
 
 namespace Platform {
 
 namespace {
-
-// dlerror() is per thread and cleared by reading it; take it once, right after the failing call.
-std::string DlError() {
-    const char* text = dlerror();
-    return text != nullptr ? text : "unknown dynamic loader error";
-}
 
 std::string EnvironmentValue(const char* name) {
     const char* value = std::getenv(name);
@@ -45,176 +32,6 @@ std::u16string WithoutTrailingSlash(std::string path) {
         path.pop_back();
     }
     return Utf8ToUtf16(path);
-}
-
-// ---- Fault guard ----
-//
-// While any guarded call runs, the guard's handler is the process's handler of the four fault
-// signals. It takes a fault only when the kernel raised it (si_code > 0) on a thread inside a
-// guarded call and outside the dynamic linker's work; everything else goes on to what the host
-// had installed, as the host installed it, or to the default action. The handler runs on an
-// alternate stack of the guard's own, so an overflow of the guarded call's stack reaches it.
-
-constexpr int kGuardedSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
-constexpr std::size_t kSignalCount = sizeof kGuardedSignals / sizeof kGuardedSignals[0];
-constexpr std::size_t kAlternateStackBytes = std::size_t{64} * 1024;
-
-struct GuardFrame {
-    sigjmp_buf recovery;
-    int signal = 0;
-    int code = 0;
-    void* address = nullptr;
-};
-
-// Initial-exec: the handler reads these on any thread, where a first access of a dynamic
-// model's variable could allocate.
-__attribute__((tls_model("initial-exec"))) thread_local GuardFrame* guardFrame = nullptr;
-__attribute__((tls_model("initial-exec"))) thread_local bool inSystemLoader = false;
-
-// The host's handlers while the guard's are installed. Written before the guard's handler is
-// installed and read by it; SA_RESETHAND may turn an entry to the default on delivery.
-struct sigaction hostActions[kSignalCount];
-std::mutex guardInstallation;
-int guardedCalls = 0; // guarded calls running in the process, under guardInstallation
-
-std::size_t SlotOf(int signalNumber) {
-    std::size_t slot = 0;
-    while (slot + 1 < kSignalCount && kGuardedSignals[slot] != signalNumber) {
-        ++slot;
-    }
-    return slot;
-}
-
-void SetDisposition(int signalNumber, void (*handler)(int)) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    sigaction(signalNumber, &action, nullptr);
-}
-
-// The signal as if the guard's handler were not there.
-void PassToHost(int signalNumber, siginfo_t* info, void* context) {
-    struct sigaction& host = hostActions[SlotOf(signalNumber)];
-    const bool raisedByKernel = info != nullptr && info->si_code > 0;
-    const bool withInfo = (host.sa_flags & SA_SIGINFO) != 0;
-    if (!withInfo && (host.sa_handler == SIG_DFL || host.sa_handler == SIG_IGN)) {
-        const bool ignored = host.sa_handler == SIG_IGN;
-        if (ignored && !raisedByKernel) {
-            return; // a sent signal the host ignores
-        }
-        // The host's disposition itself: a fault then comes back at once as the instruction runs
-        // again and ends the process, as the kernel ends it for an ignored fault; a sent signal
-        // is sent again, to be taken once this handler has returned.
-        SetDisposition(signalNumber, host.sa_handler);
-        if (!raisedByKernel) {
-            raise(signalNumber);
-        }
-        return;
-    }
-    const struct sigaction chosen = host;
-    if ((chosen.sa_flags & SA_RESETHAND) != 0) {
-        host = {};
-        host.sa_handler = SIG_DFL;
-        sigemptyset(&host.sa_mask);
-    }
-    // The mask the host's handler asked for, over the one the signal interrupted.
-    sigset_t mask;
-    if (context != nullptr) {
-        mask = static_cast<ucontext_t*>(context)->uc_sigmask;
-    } else {
-        pthread_sigmask(SIG_SETMASK, nullptr, &mask);
-    }
-    for (int other = 1; other < NSIG; ++other) {
-        if (sigismember(&chosen.sa_mask, other) == 1) {
-            sigaddset(&mask, other);
-        }
-    }
-    if ((chosen.sa_flags & SA_NODEFER) == 0) {
-        sigaddset(&mask, signalNumber);
-    } else {
-        sigdelset(&mask, signalNumber);
-    }
-    sigset_t previous;
-    pthread_sigmask(SIG_SETMASK, &mask, &previous);
-    if (withInfo) {
-        chosen.sa_sigaction(signalNumber, info, context);
-    } else {
-        chosen.sa_handler(signalNumber);
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-}
-
-void OnGuardedSignal(int signalNumber, siginfo_t* info, void* context) {
-    GuardFrame* const frame = guardFrame;
-    if (frame == nullptr || inSystemLoader || info == nullptr || info->si_code <= 0) {
-        PassToHost(signalNumber, info, context);
-        return;
-    }
-    frame->signal = signalNumber;
-    frame->code = info->si_code;
-    frame->address = info->si_addr;
-    siglongjmp(frame->recovery, 1);
-}
-
-void InstallGuardHandlers() {
-    const std::lock_guard<std::mutex> lock(guardInstallation);
-    if (guardedCalls++ > 0) {
-        return;
-    }
-    struct sigaction action {};
-    action.sa_sigaction = &OnGuardedSignal;
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < kSignalCount; ++i) {
-        sigaction(kGuardedSignals[i], nullptr, &hostActions[i]);
-        sigaction(kGuardedSignals[i], &action, nullptr);
-    }
-}
-
-void RestoreHostHandlers() {
-    const std::lock_guard<std::mutex> lock(guardInstallation);
-    if (--guardedCalls > 0) {
-        return;
-    }
-    for (std::size_t i = 0; i < kSignalCount; ++i) {
-        sigaction(kGuardedSignals[i], &hostActions[i], nullptr);
-    }
-}
-
-// True when the call was cut short by a fault. Kept apart from RunGuarded so that no object
-// with a destructor lives in the frame the recovery jumps back into.
-__attribute__((noinline)) bool CallUntilFault(GuardFrame& frame, void (*call)(void* context), void* context) {
-    if (sigsetjmp(frame.recovery, 1) == 0) {
-        guardFrame = &frame;
-        call(context);
-        return false;
-    }
-    return true;
-}
-
-const char* SignalName(int signalNumber) {
-    switch (signalNumber) {
-        case SIGSEGV:
-            return "SIGSEGV";
-        case SIGBUS:
-            return "SIGBUS";
-        case SIGFPE:
-            return "SIGFPE";
-        default:
-            return "SIGILL";
-    }
-}
-
-std::string FaultMessage(const GuardFrame& frame) {
-    char text[160];
-    if (frame.signal == SIGSEGV || frame.signal == SIGBUS) {
-        std::snprintf(text, sizeof text, "Attempted to read or write protected memory (%s at address %p).",
-                      SignalName(frame.signal), frame.address);
-    } else {
-        std::snprintf(text, sizeof text, "%s (code %d) at address %p", SignalName(frame.signal), frame.code,
-                      frame.address);
-    }
-    return text;
 }
 
 // Keeps the signals a write can raise (SIGPIPE for a pipe nobody reads, SIGXFSZ past the
@@ -389,189 +206,6 @@ int AnsiColorCode(ConsoleColor color) {
 
 } // namespace
 
-std::u16string_view LibraryFileNamePattern() {
-    return u"lib%s.so";
-}
-
-ModuleHandle LoadLibrary(const char16_t* path, std::uint32_t /*flags*/, std::string* error) {
-    // A name without a slash is searched by the dynamic linker's own rules (LD_LIBRARY_PATH,
-    // run paths, its cache, the system folders): the current folder only where one of them
-    // names it, as an empty entry or "." of LD_LIBRARY_PATH does.
-    const std::string file = Utf16ToUtf8(path != nullptr ? std::u16string_view(path) : std::u16string_view());
-    if (file.empty()) {
-        // dlopen would hand out the main program, whose global scope holds our own entries.
-        if (error != nullptr) {
-            *error = "no library file named";
-        }
-        return nullptr;
-    }
-    dlerror();
-    // A fault inside the dynamic linker's work is not the guard's to take: the linker holds its
-    // lock, and every other thread's load would wait for it for good.
-    inSystemLoader = true;
-    void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    inSystemLoader = false;
-    if (module == nullptr && error != nullptr) {
-        *error = DlError();
-    }
-    return module;
-}
-
-EntryPoint LookUp(ModuleHandle module, const char* name) {
-    if (module == nullptr || name == nullptr) {
-        return nullptr;
-    }
-    return reinterpret_cast<EntryPoint>(dlsym(module, name));
-}
-
-void FreeLibrary(ModuleHandle module) {
-    if (module != nullptr) {
-        inSystemLoader = true; // the library's destructors run under the linker's lock
-        dlclose(module);
-        inSystemLoader = false;
-    }
-}
-
-bool IsOwnModule(ModuleHandle module) {
-    Dl_info info{};
-    if (module == nullptr || dladdr(reinterpret_cast<void*>(&IsOwnModule), &info) == 0 || info.dli_fname == nullptr) {
-        return false;
-    }
-    // dlopen hands out one handle per loaded object, so our own file, opened without loading
-    // anything, gives the handle to compare with.
-    void* own = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
-    if (own == nullptr) {
-        return false;
-    }
-    dlclose(own);
-    return own == module;
-}
-
-namespace {
-
-struct AddressRange {
-    std::uintptr_t begin = 0;
-    std::uintptr_t end = 0; // one past the last byte
-};
-
-// The span of the loaded segments of the object whose segments hold `address`.
-int FindObjectHolding(struct dl_phdr_info* info, std::size_t, void* data) {
-    auto* range = static_cast<AddressRange*>(data);
-    const std::uintptr_t address = range->begin;
-    AddressRange object{UINTPTR_MAX, 0};
-    bool holds = false;
-    for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
-        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
-        if (segment.p_type != PT_LOAD) {
-            continue;
-        }
-        const std::uintptr_t begin = info->dlpi_addr + segment.p_vaddr;
-        const std::uintptr_t end = begin + segment.p_memsz;
-        holds = holds || (address >= begin && address < end);
-        object.begin = std::min(object.begin, begin);
-        object.end = std::max(object.end, end);
-    }
-    if (!holds) {
-        return 0;
-    }
-    *range = object;
-    return 1;
-}
-
-} // namespace
-
-bool IsInOwnModule(const void* address) {
-    static const AddressRange own = [] {
-        AddressRange range{reinterpret_cast<std::uintptr_t>(&FindObjectHolding), 0};
-        if (dl_iterate_phdr(&FindObjectHolding, &range) == 0) {
-            range = {};
-        }
-        return range;
-    }();
-    const auto value = reinterpret_cast<std::uintptr_t>(address);
-    return value >= own.begin && value < own.end;
-}
-
-std::u16string ModuleFilePath(ModuleHandle module) {
-    // The link map entry of the object the handle stands for names the file it was read from.
-    struct link_map* map = nullptr;
-    if (module == nullptr || dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr) {
-        return {};
-    }
-    return Utf8ToUtf16(map->l_name);
-}
-
-std::u16string ExecutableFilePath() {
-    // Linux names the program's file through /proc; elsewhere there is no portable way.
-    std::string path(4096, '\0');
-    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) {
-        return {};
-    }
-    path.resize(static_cast<std::size_t>(length));
-    return Utf8ToUtf16(path);
-}
-
-void RunGuarded(void (*call)(void* context), void* context) {
-    // Set up for this call only, and undone however it ends, an error passing through included.
-    struct Scope {
-        // The guard's own alternate stack; none when the thread runs on its alternate stack
-        // already (a guarded call from inside a signal handler).
-        void* stack =
-            mmap(nullptr, kAlternateStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-        stack_t previousStack{};
-        bool stackSet = false;
-        GuardFrame* outer = guardFrame;
-        Scope() {
-            if (stack != MAP_FAILED) {
-                stack_t ours{};
-                ours.ss_sp = stack;
-                ours.ss_size = kAlternateStackBytes;
-                stackSet = sigaltstack(&ours, &previousStack) == 0;
-            }
-            InstallGuardHandlers();
-        }
-        ~Scope() {
-            guardFrame = outer;
-            RestoreHostHandlers();
-            if (stackSet) {
-                sigaltstack(&previousStack, nullptr);
-            }
-            if (stack != MAP_FAILED) {
-                munmap(stack, kAlternateStackBytes);
-            }
-        }
-        Scope(const Scope&) = delete;
-        Scope& operator=(const Scope&) = delete;
-    };
-    GuardFrame frame;
-    bool faulted = false;
-    {
-        Scope scope;
-        faulted = CallUntilFault(frame, call, context);
-    }
-    if (!faulted) {
-        return;
-    }
-    if (frame.signal == SIGSEGV || frame.signal == SIGBUS) {
-        throw AccessFault(FaultMessage(frame));
-    }
-    throw UnhandledFault(FaultMessage(frame));
-}
-
-bool IsReadable(const void* address, std::size_t size) {
-    // A write into a pipe copies the bytes in the kernel, which answers EFAULT for a bad address
-    // where a read of our own would fault; a pipe takes at least a page at once.
-    int pipe[2];
-    if (size > 4096 || pipe2(pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        return false;
-    }
-    const bool readable = write(pipe[1], address, size) == static_cast<ssize_t>(size);
-    close(pipe[0]);
-    close(pipe[1]);
-    return readable;
-}
-
 std::u16string GetKnownFolder(KnownFolder folder) {
     if (folder == KnownFolder::LocalApplicationData) {
         std::string dataHome = EnvironmentValue("XDG_DATA_HOME");
@@ -712,38 +346,6 @@ std::optional<FileRead> ReadFromFile(std::u16string_view path, std::uint64_t off
     return read;
 }
 
-namespace {
-
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-volatile std::sig_atomic_t stopRequested = 0;
-struct sigaction actionsBeforeStop[std::size(kStopSignals)];
-
-extern "C" void OnStopRequest(int) {
-    stopRequested = 1;
-}
-
-} // namespace
-
-void CatchStopRequests() {
-    stopRequested = 0;
-    struct sigaction action {};
-    action.sa_handler = &OnStopRequest;
-    sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
-        sigaction(kStopSignals[i], &action, &actionsBeforeStop[i]);
-    }
-}
-
-bool StopRequested() {
-    return stopRequested != 0;
-}
-
-void ReleaseStopRequests() {
-    for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
-        sigaction(kStopSignals[i], &actionsBeforeStop[i], nullptr);
-    }
-}
-
 std::string WriteToExistingFile(std::u16string_view path, std::string_view bytes) {
     // The system reads a path only up to its first zero, which would name another file.
     if (path.empty() || path.find(u'\0') != std::u16string_view::npos) {
@@ -820,36 +422,6 @@ void RestoreStandardOutput(int saved) {
     std::fflush(stdout);
     dup2(saved, STDOUT_FILENO);
     close(saved);
-}
-
-std::optional<std::u16string> GetEnvironmentValue(std::string_view name) {
-    const char* value = std::getenv(std::string(name).c_str());
-    if (value == nullptr) {
-        return std::nullopt;
-    }
-    return Utf8ToUtf16(value);
-}
-
-bool SetEnvironmentValue(std::string_view name, std::u16string_view value) {
-    return setenv(std::string(name).c_str(), Utf16ToUtf8(value).c_str(), 1) == 0;
-}
-
-std::vector<std::pair<std::string, std::u16string>> EnvironmentWithPrefix(std::string_view prefix) {
-    std::vector<std::pair<std::string, std::u16string>> found;
-    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-        const std::string_view assignment(*entry);
-        const std::size_t equals = assignment.find('=');
-        if (equals != std::string_view::npos && equals >= prefix.size() &&
-            assignment.substr(0, prefix.size()) == prefix) {
-            found.emplace_back(std::string(assignment.substr(0, equals)), Utf8ToUtf16(assignment.substr(equals + 1)));
-        }
-    }
-    std::sort(found.begin(), found.end());
-    return found;
-}
-
-std::u16string CodePageToUtf16(std::string_view text) {
-    return Utf8ToUtf16(text); // POSIX systems speak UTF-8
 }
 
 } // namespace Platform
