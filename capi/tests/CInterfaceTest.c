@@ -309,193 +309,268 @@ static void print_video(const vorkal_video_settings_request* v, int only) {
 /* Every operation on the first adapter and its first two displays; reads first, then one
  * change of each feature (each feature changed once, so every check matches a fresh run of
  * vorkalctl's command). */
+/* One check of `report`: how the C interface is asked, and the vorkalctl command that reads or
+ * changes the same thing: its two words, then `--adapter` with the first adapter, `--display`
+ * with one of the first two displays where `display` says which, then the rest of `words`. */
+typedef struct report_case report_case;
+struct report_case {
+    void (*run)(const report_case* step, vorkal_wrapper* wrapper, uint32_t display);
+    const char* words[6];
+    int display;       /* NO_DISPLAY, or 0 or 1: the first or the second display */
+    int32_t parameter; /* the power or video feature a case asks for, else 0 */
+};
+enum { NO_DISPLAY = -1 };
+
+static char reportAdapter[16];
+static char reportDisplays[2][16];
+
+static void begin_case(const report_case* step) {
+    size_t i;
+    open_object(NULL);
+    open_array("command");
+    for (i = 0; i < sizeof step->words / sizeof step->words[0] && step->words[i] != NULL; ++i) {
+        separator();
+        printf("\"%s\"", step->words[i]);
+        if (i == 1) {
+            separator();
+            printf("\"--adapter\"");
+            separator();
+            printf("\"%s\"", reportAdapter);
+            if (step->display != NO_DISPLAY) {
+                separator();
+                printf("\"--display\"");
+                separator();
+                printf("\"%s\"", reportDisplays[step->display]);
+            }
+        }
+    }
+    close_array();
+    open_object("result");
+}
+
+/* ---- Reads ---- */
+
+static void power_caps(const report_case* step, vorkal_wrapper* wrapper, uint32_t display) {
+    vorkal_power_optimization_settings caps;
+    (void)display;
+    VORKAL_INIT(caps);
+    CHECK_RESULT(vorkal_get_power_optimization_caps(wrapper, 0, &caps), VORKAL_OK);
+    begin_case(step);
+    flag("fbc", caps.fbc);
+    flag("psr", caps.psr);
+    flag("dpst", caps.dpst);
+    flag("lrr", caps.lrr);
+    flag("drrs", caps.drrs);
+    flag("lace", caps.lace);
+    end_check();
+}
+
+/* Shown only where the adapter answers it, as vorkalctl shows only a feature some display has. */
+static void power_get(const report_case* step, vorkal_wrapper* wrapper, uint32_t display) {
+    vorkal_power_settings_request request;
+    (void)display;
+    FRESH(request);
+    request.setting = (uint32_t)step->parameter;
+    if (vorkal_get_set_power_optimization_setting(wrapper, 0, &request) == VORKAL_OK) {
+        begin_case(step);
+        print_power_setting(&request);
+        end_check();
+    }
+}
+
+static void dpst_get(const report_case* step, vorkal_wrapper* wrapper, uint32_t display) {
+    vorkal_dpst_setting_request request;
+    (void)display;
+    FRESH(request);
+    CHECK_RESULT(vorkal_get_set_dpst(wrapper, 0, &request), VORKAL_OK);
+    begin_case(step);
+    print_dpst(&request);
+    end_check();
+}
+
+static void lace_get(const report_case* step, vorkal_wrapper* wrapper, uint32_t display) {
+    vorkal_lace_setting_request request;
+    (void)display;
+    FRESH(request);
+    CHECK_RESULT(vorkal_get_set_lace(wrapper, 0, &request), VORKAL_OK);
+    begin_case(step);
+    flag("enable", request.enable);
+    end_check();
+}
+
+static void scaling_caps(const report_case* step, vorkal_wrapper* wrapper, uint32_t display) {
+    vorkal_display_scaling_values scaling;
+    FRESH(scaling);
+    CHECK_RESULT(vorkal_get_supported_scaling_capability(wrapper, 0, display, &scaling), VORKAL_OK);
+    begin_case(step);
+    print_scaling(&scaling, 0);
+    end_check();
+}
+
+static void scaling_get(const report_case* step, vorkal_wrapper* wrapper, uint32_t display) {
+    vorkal_display_scaling_values scaling;
+    FRESH(scaling);
+    CHECK_RESULT(vorkal_get_current_scaling(wrapper, 0, display, &scaling), VORKAL_OK);
+    begin_case(step);
+    print_scaling(&scaling, 1);
+    end_check();
+}
+
+static void output_format_get(const report_case* step, vorkal_wrapper* wrapper, uint32_t display) {
+    vorkal_override_output_format_values format;
+    FRESH(format);
+    CHECK_RESULT(vorkal_get_override_output_format(wrapper, 0, display, &format), VORKAL_OK);
+    begin_case(step);
+    print_format(&format);
+    end_check();
+}
+
+static void video_get_all(const report_case* step, vorkal_wrapper* wrapper, uint32_t display) {
+    vorkal_video_settings_request video;
+    (void)display;
+    FRESH(video);
+    CHECK_RESULT(vorkal_get_set_all_video_settings(wrapper, 0, &video), VORKAL_OK);
+    begin_case(step);
+    print_video(&video, -1);
+    end_check();
+}
+
+static void video_get(const report_case* step, vorkal_wrapper* wrapper, uint32_t display) {
+    vorkal_video_settings_request video;
+    (void)display;
+    FRESH(video);
+    video.setting = (uint32_t)step->parameter;
+    CHECK_RESULT(vorkal_get_set_video_setting(wrapper, 0, &video), VORKAL_OK);
+    begin_case(step);
+    print_video(&video, step->parameter);
+    end_check();
+}
+
+/* ---- Changes, each read back as vorkalctl's change commands show it ---- */
+
+static void power_set_psr_on(const report_case* step, vorkal_wrapper* wrapper, uint32_t display) {
+    vorkal_power_settings_request request;
+    (void)display;
+    FRESH(request);
+    request.is_set = 1;
+    request.setting = VORKAL_POWER_PSR;
+    request.enable = 1;
+    CHECK_RESULT(vorkal_get_set_power_optimization_setting(wrapper, 0, &request), VORKAL_OK);
+    request.is_set = 0;
+    request.enable = 0;
+    CHECK_RESULT(vorkal_get_set_power_optimization_setting(wrapper, 0, &request), VORKAL_OK);
+    begin_case(step);
+    print_power_setting(&request);
+    end_check();
+}
+
+static void dpst_set_level_5(const report_case* step, vorkal_wrapper* wrapper, uint32_t display) {
+    vorkal_dpst_setting_request request;
+    (void)display;
+    FRESH(request);
+    request.request_type = VORKAL_DPST_SET_LEVEL;
+    request.dpst_info.level = 5;
+    CHECK_RESULT(vorkal_get_set_dpst(wrapper, 0, &request), VORKAL_OK);
+    FRESH(request);
+    CHECK_RESULT(vorkal_get_set_dpst(wrapper, 0, &request), VORKAL_OK);
+    begin_case(step);
+    print_dpst(&request);
+    end_check();
+}
+
+static void lace_set_off(const report_case* step, vorkal_wrapper* wrapper, uint32_t display) {
+    vorkal_lace_setting_request request;
+    (void)display;
+    FRESH(request);
+    request.is_set = 1;
+    request.enable = 0;
+    CHECK_RESULT(vorkal_get_set_lace(wrapper, 0, &request), VORKAL_OK);
+    request.is_set = 0;
+    CHECK_RESULT(vorkal_get_set_lace(wrapper, 0, &request), VORKAL_OK);
+    begin_case(step);
+    flag("enable", request.enable);
+    end_check();
+}
+
+static void scaling_set_centered(const report_case* step, vorkal_wrapper* wrapper, uint32_t display) {
+    vorkal_display_scaling_values scaling;
+    FRESH(scaling);
+    scaling.scaling_type = VORKAL_SCALING_CENTERED;
+    CHECK_RESULT(vorkal_set_current_scaling(wrapper, 0, display, &scaling), VORKAL_OK);
+    scaling_get(step, wrapper, display);
+}
+
+static void output_format_set_flag2(const report_case* step, vorkal_wrapper* wrapper, uint32_t display) {
+    vorkal_override_output_format_values format;
+    FRESH(format);
+    format.output_bpc = VORKAL_OUTPUT_BPC_COLOR_DEPTH_FLAG2; /* one the display lists */
+    CHECK_RESULT(vorkal_set_override_output_format(wrapper, 0, display, &format), VORKAL_OK);
+    output_format_get(step, wrapper, display);
+}
+
+static void output_format_reset(const report_case* step, vorkal_wrapper* wrapper, uint32_t display) {
+    CHECK_RESULT(vorkal_reset_override_output_format(wrapper, 0, display), VORKAL_OK);
+    output_format_get(step, wrapper, display);
+}
+
+static void video_set_sharpness_7(const report_case* step, vorkal_wrapper* wrapper, uint32_t display) {
+    vorkal_video_settings_request video;
+    FRESH(video);
+    video.setting = VORKAL_VIDEO_SHARPNESS;
+    CHECK_RESULT(vorkal_get_set_video_setting(wrapper, 0, &video), VORKAL_OK);
+    video.is_set = 1;
+    video.sharpness.value = 7;
+    CHECK_RESULT(vorkal_get_set_video_setting(wrapper, 0, &video), VORKAL_OK);
+    video_get(step, wrapper, display);
+}
+
+/* In this order: the reads first, then each change with what it reads back. */
+static const report_case reportCases[] = {
+    {power_caps, {"power", "caps"}, NO_DISPLAY, 0},
+    {power_get, {"power", "get", "--feature", "fbc"}, NO_DISPLAY, VORKAL_POWER_FBC},
+    {power_get, {"power", "get", "--feature", "psr"}, NO_DISPLAY, VORKAL_POWER_PSR},
+    {power_get, {"power", "get", "--feature", "lrr"}, NO_DISPLAY, VORKAL_POWER_LRR},
+    {dpst_get, {"dpst", "get"}, NO_DISPLAY, 0},
+    {lace_get, {"lace", "get"}, NO_DISPLAY, 0},
+    {scaling_caps, {"scaling", "caps"}, 0, 0},
+    {scaling_get, {"scaling", "get"}, 0, 0},
+    {output_format_get, {"output-format", "get"}, 0, 0},
+    {scaling_caps, {"scaling", "caps"}, 1, 0},
+    {scaling_get, {"scaling", "get"}, 1, 0},
+    {output_format_get, {"output-format", "get"}, 1, 0},
+    {video_get_all, {"video", "get"}, NO_DISPLAY, 0},
+    {video_get, {"video", "get", "--feature", "noise-reduction"}, NO_DISPLAY, VORKAL_VIDEO_NOISE_REDUCTION},
+    {power_set_psr_on, {"power", "set", "--feature", "psr", "--enable", "on"}, NO_DISPLAY, 0},
+    {dpst_set_level_5, {"dpst", "set", "--level", "5"}, NO_DISPLAY, 0},
+    {lace_set_off, {"lace", "set", "--enable", "off"}, NO_DISPLAY, 0},
+    {scaling_set_centered, {"scaling", "set", "--type", "centered"}, 0, 0},
+    {output_format_set_flag2, {"output-format", "set", "--bpc", "color-depth-flag2"}, 1, 0},
+    {output_format_reset, {"output-format", "reset"}, 0, 0},
+    {video_set_sharpness_7, {"video", "set", "--feature", "sharpness", "Value=7"}, NO_DISPLAY, VORKAL_VIDEO_SHARPNESS},
+};
+
 static int report(const char* simulator) {
     vorkal_adapter adapters[kMaxItems];
     vorkal_display displays[kMaxItems];
     vorkal_wrapper* wrapper = open_session(simulator);
     const uint32_t adapterCount = list_adapters(wrapper, adapters);
     const uint32_t displayCount = list_displays(wrapper, displays);
-    uint32_t first;
-    uint32_t second;
-    char adapter[16];
-    char display[16];
-    char other[16];
-    static const struct {
-        uint32_t setting;
-        const char* name;
-    } powerFeatures[] = {{VORKAL_POWER_FBC, "fbc"}, {VORKAL_POWER_PSR, "psr"}, {VORKAL_POWER_LRR, "lrr"}};
     size_t i;
 
     CHECK(adapterCount > 0 && displayCount > 1);
     if (adapterCount == 0 || displayCount < 2) {
         return 1;
     }
-    first = displays[0].target_id;
-    second = displays[1].target_id;
-    snprintf(adapter, sizeof adapter, "%u", (unsigned)adapters[0].adapter_index);
-    snprintf(display, sizeof display, "%u", (unsigned)first);
-    snprintf(other, sizeof other, "%u", (unsigned)second);
+    snprintf(reportAdapter, sizeof reportAdapter, "%u", (unsigned)adapters[0].adapter_index);
+    snprintf(reportDisplays[0], sizeof reportDisplays[0], "%u", (unsigned)displays[0].target_id);
+    snprintf(reportDisplays[1], sizeof reportDisplays[1], "%u", (unsigned)displays[1].target_id);
 
     fputs("[", stdout);
     print_adapters(wrapper, adapters, adapterCount);
     print_displays(displays, displayCount);
-    {
-        vorkal_power_optimization_settings caps;
-        VORKAL_INIT(caps);
-        CHECK_RESULT(vorkal_get_power_optimization_caps(wrapper, 0, &caps), VORKAL_OK);
-        begin_check("power", "caps", "--adapter", adapter, NULL);
-        flag("fbc", caps.fbc);
-        flag("psr", caps.psr);
-        flag("dpst", caps.dpst);
-        flag("lrr", caps.lrr);
-        flag("drrs", caps.drrs);
-        flag("lace", caps.lace);
-        end_check();
-    }
-    for (i = 0; i < sizeof powerFeatures / sizeof powerFeatures[0]; ++i) {
-        vorkal_power_settings_request request;
-        FRESH(request);
-        request.setting = powerFeatures[i].setting;
-        if (vorkal_get_set_power_optimization_setting(wrapper, 0, &request) == VORKAL_OK) {
-            begin_check("power", "get", "--adapter", adapter, "--feature", powerFeatures[i].name, NULL);
-            print_power_setting(&request);
-            end_check();
-        }
-    }
-    {
-        vorkal_dpst_setting_request request;
-        FRESH(request);
-        CHECK_RESULT(vorkal_get_set_dpst(wrapper, 0, &request), VORKAL_OK);
-        begin_check("dpst", "get", "--adapter", adapter, NULL);
-        print_dpst(&request);
-        end_check();
-    }
-    {
-        vorkal_lace_setting_request request;
-        FRESH(request);
-        CHECK_RESULT(vorkal_get_set_lace(wrapper, 0, &request), VORKAL_OK);
-        begin_check("lace", "get", "--adapter", adapter, NULL);
-        flag("enable", request.enable);
-        end_check();
-    }
-    for (i = 0; i < 2; ++i) {
-        const char* target = i == 0 ? display : other;
-        const uint32_t id = i == 0 ? first : second;
-        vorkal_display_scaling_values scaling;
-        vorkal_override_output_format_values format;
-        FRESH(scaling);
-        CHECK_RESULT(vorkal_get_supported_scaling_capability(wrapper, 0, id, &scaling), VORKAL_OK);
-        begin_check("scaling", "caps", "--adapter", adapter, "--display", target, NULL);
-        print_scaling(&scaling, 0);
-        end_check();
-        FRESH(scaling);
-        CHECK_RESULT(vorkal_get_current_scaling(wrapper, 0, id, &scaling), VORKAL_OK);
-        begin_check("scaling", "get", "--adapter", adapter, "--display", target, NULL);
-        print_scaling(&scaling, 1);
-        end_check();
-        FRESH(format);
-        CHECK_RESULT(vorkal_get_override_output_format(wrapper, 0, id, &format), VORKAL_OK);
-        begin_check("output-format", "get", "--adapter", adapter, "--display", target, NULL);
-        print_format(&format);
-        end_check();
-    }
-    {
-        vorkal_video_settings_request video;
-        FRESH(video);
-        CHECK_RESULT(vorkal_get_set_all_video_settings(wrapper, 0, &video), VORKAL_OK);
-        begin_check("video", "get", "--adapter", adapter, NULL);
-        print_video(&video, -1);
-        end_check();
-        FRESH(video);
-        video.setting = VORKAL_VIDEO_NOISE_REDUCTION;
-        CHECK_RESULT(vorkal_get_set_video_setting(wrapper, 0, &video), VORKAL_OK);
-        begin_check("video", "get", "--adapter", adapter, "--feature", "noise-reduction", NULL);
-        print_video(&video, VORKAL_VIDEO_NOISE_REDUCTION);
-        end_check();
-    }
-
-    /* Changes, each read back as vorkalctl's change commands show it. */
-    {
-        vorkal_power_settings_request request;
-        FRESH(request);
-        request.is_set = 1;
-        request.setting = VORKAL_POWER_PSR;
-        request.enable = 1;
-        CHECK_RESULT(vorkal_get_set_power_optimization_setting(wrapper, 0, &request), VORKAL_OK);
-        request.is_set = 0;
-        request.enable = 0;
-        CHECK_RESULT(vorkal_get_set_power_optimization_setting(wrapper, 0, &request), VORKAL_OK);
-        begin_check("power", "set", "--adapter", adapter, "--feature", "psr", "--enable", "on", NULL);
-        print_power_setting(&request);
-        end_check();
-    }
-    {
-        vorkal_dpst_setting_request request;
-        FRESH(request);
-        request.request_type = VORKAL_DPST_SET_LEVEL;
-        request.dpst_info.level = 5;
-        CHECK_RESULT(vorkal_get_set_dpst(wrapper, 0, &request), VORKAL_OK);
-        FRESH(request);
-        CHECK_RESULT(vorkal_get_set_dpst(wrapper, 0, &request), VORKAL_OK);
-        begin_check("dpst", "set", "--adapter", adapter, "--level", "5", NULL);
-        print_dpst(&request);
-        end_check();
-    }
-    {
-        vorkal_lace_setting_request request;
-        FRESH(request);
-        request.is_set = 1;
-        request.enable = 0;
-        CHECK_RESULT(vorkal_get_set_lace(wrapper, 0, &request), VORKAL_OK);
-        request.is_set = 0;
-        CHECK_RESULT(vorkal_get_set_lace(wrapper, 0, &request), VORKAL_OK);
-        begin_check("lace", "set", "--adapter", adapter, "--enable", "off", NULL);
-        flag("enable", request.enable);
-        end_check();
-    }
-    {
-        vorkal_display_scaling_values scaling;
-        FRESH(scaling);
-        scaling.scaling_type = VORKAL_SCALING_CENTERED;
-        CHECK_RESULT(vorkal_set_current_scaling(wrapper, 0, first, &scaling), VORKAL_OK);
-        FRESH(scaling);
-        CHECK_RESULT(vorkal_get_current_scaling(wrapper, 0, first, &scaling), VORKAL_OK);
-        begin_check("scaling", "set", "--adapter", adapter, "--display", display, "--type", "centered", NULL);
-        print_scaling(&scaling, 1);
-        end_check();
-    }
-    {
-        vorkal_override_output_format_values format;
-        FRESH(format);
-        format.output_bpc = VORKAL_OUTPUT_BPC_COLOR_DEPTH_FLAG2; /* one the display lists */
-        CHECK_RESULT(vorkal_set_override_output_format(wrapper, 0, second, &format), VORKAL_OK);
-        FRESH(format);
-        CHECK_RESULT(vorkal_get_override_output_format(wrapper, 0, second, &format), VORKAL_OK);
-        begin_check("output-format", "set", "--adapter", adapter, "--display", other, "--bpc", "color-depth-flag2",
-                    NULL);
-        print_format(&format);
-        end_check();
-        CHECK_RESULT(vorkal_reset_override_output_format(wrapper, 0, first), VORKAL_OK);
-        FRESH(format);
-        CHECK_RESULT(vorkal_get_override_output_format(wrapper, 0, first, &format), VORKAL_OK);
-        begin_check("output-format", "reset", "--adapter", adapter, "--display", display, NULL);
-        print_format(&format);
-        end_check();
-    }
-    {
-        vorkal_video_settings_request video;
-        FRESH(video);
-        video.setting = VORKAL_VIDEO_SHARPNESS;
-        CHECK_RESULT(vorkal_get_set_video_setting(wrapper, 0, &video), VORKAL_OK);
-        video.is_set = 1;
-        video.sharpness.value = 7;
-        CHECK_RESULT(vorkal_get_set_video_setting(wrapper, 0, &video), VORKAL_OK);
-        FRESH(video);
-        video.setting = VORKAL_VIDEO_SHARPNESS;
-        CHECK_RESULT(vorkal_get_set_video_setting(wrapper, 0, &video), VORKAL_OK);
-        begin_check("video", "set", "--adapter", adapter, "--feature", "sharpness", "Value=7", NULL);
-        print_video(&video, VORKAL_VIDEO_SHARPNESS);
-        end_check();
+    for (i = 0; i < sizeof reportCases / sizeof reportCases[0]; ++i) {
+        const report_case* step = &reportCases[i];
+        step->run(step, wrapper, step->display == NO_DISPLAY ? 0 : displays[step->display].target_id);
     }
     fputs("]\n", stdout);
     close_session(wrapper);
@@ -533,47 +608,55 @@ static void expect_last_error(vorkal_result result, uint32_t code, int32_t featu
     CHECK(strstr(buffer, message) != NULL);
 }
 
-/* The scenario (capi/tests/faults.json): adapter 0 with an inverted total colour correction
- * range and a LACE display whose map would need more memory than a process gets; adapter 1
- * with a display whose DPST read fails with 0x40000001. */
-static int faults(const char* simulator, const char* logFile) {
-    log_lines seen;
-    vorkal_adapter adapters[kMaxItems];
-    vorkal_display displays[kMaxItems];
+/* What the steps of `faults` share: the session's wrapper (from the step that opens it on), the
+ * log lines the callback saw, the simulator and the log file. */
+typedef struct {
     vorkal_wrapper* wrapper;
-    char buffer[kTextRoom];
-    uint32_t needed = 0;
-    uint32_t count = 0;
-    int32_t source = -1;
+    log_lines seen;
+    const char* simulator;
+    const char* logFile;
+} fault_session;
 
-    memset(&seen, 0, sizeof seen);
+static void before_any_load(fault_session* session) {
+    uint32_t needed = 0;
+    int32_t source = -1;
     CHECK(strcmp(vorkal_version(), VORKAL_C_VERSION) == 0);
-    CHECK_RESULT(vorkal_set_log_callback(on_log_line, &seen), VORKAL_OK);
+    CHECK_RESULT(vorkal_set_log_callback(on_log_line, &session->seen), VORKAL_OK);
     CHECK_RESULT(vorkal_vendor_library_source(&source), VORKAL_OK);
     CHECK(source == VORKAL_VENDOR_LIBRARY_NOT_LOADED);
     CHECK_RESULT(vorkal_missing_entries(NULL, 0, &needed), VORKAL_ERROR_NO_ROOM);
     CHECK(needed > 1000); /* every entry's name while none is loaded */
+}
 
-    /* A vendor library that cannot be loaded: the open fails, and the load failure names it. */
-    {
-        char missing[kTextRoom];
-        snprintf(missing, sizeof missing, "%s.missing", simulator);
-        CHECK_RESULT(vorkal_wrapper_create(0, &wrapper), VORKAL_OK);
-        CHECK_RESULT(vorkal_set_runtime_path(missing), VORKAL_OK);
-        CHECK_RESULT(vorkal_wrapper_open(wrapper), VORKAL_ERROR_FAILED);
-        CHECK_RESULT(vorkal_load_failure_path(buffer, sizeof buffer, &needed), VORKAL_OK);
-        CHECK(strcmp(buffer, missing) == 0);
-        CHECK_RESULT(vorkal_load_failure_reason(buffer, sizeof buffer, &needed), VORKAL_OK);
-        CHECK(needed > 1);
-        vorkal_wrapper_destroy(wrapper);
-    }
-    wrapper = open_session(simulator);
+/* A vendor library that cannot be loaded: the open fails, and the load failure names it. */
+static void library_not_loaded(fault_session* session) {
+    vorkal_wrapper* wrapper = NULL;
+    char missing[kTextRoom];
+    char buffer[kTextRoom];
+    uint32_t needed = 0;
+    snprintf(missing, sizeof missing, "%s.missing", session->simulator);
+    CHECK_RESULT(vorkal_wrapper_create(0, &wrapper), VORKAL_OK);
+    CHECK_RESULT(vorkal_set_runtime_path(missing), VORKAL_OK);
+    CHECK_RESULT(vorkal_wrapper_open(wrapper), VORKAL_ERROR_FAILED);
+    CHECK_RESULT(vorkal_load_failure_path(buffer, sizeof buffer, &needed), VORKAL_OK);
+    CHECK(strcmp(buffer, missing) == 0);
+    CHECK_RESULT(vorkal_load_failure_reason(buffer, sizeof buffer, &needed), VORKAL_OK);
+    CHECK(needed > 1);
+    vorkal_wrapper_destroy(wrapper);
+}
+
+/* The session every later step runs on, and what the diagnostics then tell of the library. */
+static void library_loaded(fault_session* session) {
+    char buffer[kTextRoom];
+    uint32_t needed = 0;
+    int32_t source = -1;
+    session->wrapper = open_session(session->simulator);
     CHECK_RESULT(vorkal_load_failure_path(buffer, sizeof buffer, &needed), VORKAL_OK);
     CHECK(needed == 1); /* the load succeeded */
     CHECK_RESULT(vorkal_vendor_library_source(&source), VORKAL_OK);
     CHECK(source == VORKAL_VENDOR_LIBRARY_RUNTIME_PATH);
     CHECK_RESULT(vorkal_vendor_library_requested_path(buffer, sizeof buffer, &needed), VORKAL_OK);
-    CHECK(strcmp(buffer, simulator) == 0);
+    CHECK(strcmp(buffer, session->simulator) == 0);
     CHECK_RESULT(vorkal_vendor_library_loaded_file(buffer, sizeof buffer, &needed), VORKAL_OK);
     CHECK_RESULT(vorkal_missing_entries(buffer, sizeof buffer, &needed), VORKAL_OK);
     CHECK(needed == 1 && buffer[0] == '\0');
@@ -581,11 +664,17 @@ static int faults(const char* simulator, const char* logFile) {
     CHECK(strlen(buffer) + 1 == needed && needed > 1);
     CHECK_RESULT(vorkal_platform_name(buffer, sizeof buffer, &needed), VORKAL_OK);
     CHECK(needed > 1);
+}
 
-    /* A list asked for without room keeps its enumeration, and the call with room copies it
-     * without enumerating again: an enumeration of the adapters would empty the display rows
-     * that the displays' enumeration filled in between, and the adapter would show no power
-     * feature. */
+/* A list asked for without room keeps its enumeration, and the call with room copies it without
+ * enumerating again: an enumeration of the adapters would empty the display rows that the
+ * displays' enumeration filled in between, and the adapter would show no power feature. */
+static void lists_without_room(fault_session* session) {
+    vorkal_wrapper* wrapper = session->wrapper;
+    vorkal_adapter adapters[kMaxItems];
+    vorkal_display displays[kMaxItems];
+    vorkal_power_optimization_settings caps;
+    uint32_t count = 0;
     CHECK_RESULT(vorkal_get_adapters_info(wrapper, NULL, 0, &count), VORKAL_ERROR_NO_ROOM);
     CHECK(count == 2);
     adapters[0].size = sizeof adapters[0];
@@ -596,147 +685,177 @@ static int faults(const char* simulator, const char* logFile) {
     CHECK(count == 2);
     CHECK_RESULT(vorkal_get_adapters_info(wrapper, adapters, kMaxItems, &count), VORKAL_OK);
     CHECK(count == 2 && adapters[1].adapter_index == 1 && adapters[1].size == sizeof adapters[0]);
-    {
-        vorkal_power_optimization_settings caps;
-        VORKAL_INIT(caps);
-        CHECK_RESULT(vorkal_get_power_optimization_caps(wrapper, 0, &caps), VORKAL_OK);
-        CHECK(caps.lace && !caps.dpst);
-    }
-    /* A text without room is left alone and says what it needs. */
+    VORKAL_INIT(caps);
+    CHECK_RESULT(vorkal_get_power_optimization_caps(wrapper, 0, &caps), VORKAL_OK);
+    CHECK(caps.lace && !caps.dpst);
+}
+
+/* A text without room is left alone and says what it needs. */
+static void text_without_room(fault_session* session) {
+    char buffer[kTextRoom];
+    uint32_t needed = 0;
     strcpy(buffer, "untouched");
-    CHECK_RESULT(vorkal_adapter_name(wrapper, 0, buffer, 4, &needed), VORKAL_ERROR_NO_ROOM);
+    CHECK_RESULT(vorkal_adapter_name(session->wrapper, 0, buffer, 4, &needed), VORKAL_ERROR_NO_ROOM);
     CHECK(needed == sizeof "Faulty Graphics" && strcmp(buffer, "untouched") == 0);
-    CHECK_RESULT(vorkal_adapter_name(wrapper, 0, buffer, needed, &needed), VORKAL_OK);
+    CHECK_RESULT(vorkal_adapter_name(session->wrapper, 0, buffer, needed, &needed), VORKAL_OK);
     CHECK(strcmp(buffer, "Faulty Graphics") == 0);
-    CHECK_RESULT(vorkal_adapter_name(wrapper, 2, buffer, sizeof buffer, &needed), VORKAL_ERROR_INVALID_ARGUMENT);
+    CHECK_RESULT(vorkal_adapter_name(session->wrapper, 2, buffer, sizeof buffer, &needed),
+                 VORKAL_ERROR_INVALID_ARGUMENT);
+}
 
-    /* Invalid arguments. */
-    {
-        vorkal_lace_setting_request small;
-        memset(&small, 0, sizeof small);
-        small.size = sizeof small - 1;
-        CHECK_RESULT(vorkal_get_set_lace(wrapper, 0, &small), VORKAL_ERROR_INVALID_ARGUMENT);
-        CHECK_RESULT(vorkal_get_set_lace(NULL, 0, &small), VORKAL_ERROR_INVALID_ARGUMENT);
-        CHECK_RESULT(vorkal_get_set_lace(wrapper, 0, NULL), VORKAL_ERROR_INVALID_ARGUMENT);
-        CHECK_RESULT(vorkal_wrapper_create(0, NULL), VORKAL_ERROR_INVALID_ARGUMENT);
-        CHECK_RESULT(vorkal_set_runtime_path(NULL), VORKAL_ERROR_INVALID_ARGUMENT);
-        CHECK_RESULT(vorkal_log_info(NULL), VORKAL_ERROR_INVALID_ARGUMENT);
-    }
+static void invalid_arguments(fault_session* session) {
+    vorkal_lace_setting_request small;
+    memset(&small, 0, sizeof small);
+    small.size = sizeof small - 1;
+    CHECK_RESULT(vorkal_get_set_lace(session->wrapper, 0, &small), VORKAL_ERROR_INVALID_ARGUMENT);
+    CHECK_RESULT(vorkal_get_set_lace(NULL, 0, &small), VORKAL_ERROR_INVALID_ARGUMENT);
+    CHECK_RESULT(vorkal_get_set_lace(session->wrapper, 0, NULL), VORKAL_ERROR_INVALID_ARGUMENT);
+    CHECK_RESULT(vorkal_wrapper_create(0, NULL), VORKAL_ERROR_INVALID_ARGUMENT);
+    CHECK_RESULT(vorkal_set_runtime_path(NULL), VORKAL_ERROR_INVALID_ARGUMENT);
+    CHECK_RESULT(vorkal_log_info(NULL), VORKAL_ERROR_INVALID_ARGUMENT);
+}
 
-    /* A range error: the feature asked for and the exception's message, no log line. */
-    {
-        vorkal_video_settings_request video;
-        const int linesBefore = seen.lines;
-        FRESH(video);
-        video.is_set = 1;
-        video.setting = VORKAL_VIDEO_TOTAL_COLOR_CORRECTION;
-        video.total_color_correction.magenta = 300;
-        CHECK_RESULT(vorkal_get_set_video_setting(wrapper, 0, &video), VORKAL_ERROR_RANGE);
-        CHECK(video.total_color_correction.magenta == 300); /* untouched after the exception */
-        expect_last_error(VORKAL_ERROR_RANGE, 0, VORKAL_VIDEO_TOTAL_COLOR_CORRECTION, "GetSetVideoSetting",
-                          "Max value is smaller than Min value");
-        CHECK(seen.lines == linesBefore);
-        CHECK_RESULT(vorkal_get_set_all_video_settings(wrapper, 0, &video), VORKAL_ERROR_RANGE);
-        expect_last_error(VORKAL_ERROR_RANGE, 0, -1, "GetSetAllVideoSettings", "Max value is smaller than Min value");
-        /* The next call forgets the range error. */
-        video.is_set = 0;
-        CHECK_RESULT(vorkal_get_set_video_setting(wrapper, 0, &video), VORKAL_OK);
-        vorkal_clear_last_error();
-        expect_last_error(VORKAL_OK, 0, -1, "", "");
-    }
+/* A range error: the feature asked for and the exception's message, no log line. */
+static void range_error(fault_session* session) {
+    vorkal_wrapper* wrapper = session->wrapper;
+    vorkal_video_settings_request video;
+    const int linesBefore = session->seen.lines;
+    FRESH(video);
+    video.is_set = 1;
+    video.setting = VORKAL_VIDEO_TOTAL_COLOR_CORRECTION;
+    video.total_color_correction.magenta = 300;
+    CHECK_RESULT(vorkal_get_set_video_setting(wrapper, 0, &video), VORKAL_ERROR_RANGE);
+    CHECK(video.total_color_correction.magenta == 300); /* untouched after the exception */
+    expect_last_error(VORKAL_ERROR_RANGE, 0, VORKAL_VIDEO_TOTAL_COLOR_CORRECTION, "GetSetVideoSetting",
+                      "Max value is smaller than Min value");
+    CHECK(session->seen.lines == linesBefore);
+    CHECK_RESULT(vorkal_get_set_all_video_settings(wrapper, 0, &video), VORKAL_ERROR_RANGE);
+    expect_last_error(VORKAL_ERROR_RANGE, 0, -1, "GetSetAllVideoSettings", "Max value is smaller than Min value");
+    /* The next call forgets the range error. */
+    video.is_set = 0;
+    CHECK_RESULT(vorkal_get_set_video_setting(wrapper, 0, &video), VORKAL_OK);
+    vorkal_clear_last_error();
+    expect_last_error(VORKAL_OK, 0, -1, "", "");
+}
 
-    /* A logged failure: its operation, code and message, through the log callback too. */
-    {
-        vorkal_dpst_setting_request dpst;
-        FRESH(dpst);
-        dpst.dpst_info.level = 77;
-        CHECK_RESULT(vorkal_get_set_dpst(wrapper, 1, &dpst), VORKAL_ERROR_FAILED);
-        CHECK(dpst.dpst_info.level == 77); /* a failed read leaves the record as it was */
-        expect_last_error(VORKAL_ERROR_FAILED, 0x40000001u, -1, "IsBkltOrOpstSupported", "Failed to Get DPST Info");
-        CHECK(seen.errors > 0 &&
-              strstr(seen.last, "|Error| IsBkltOrOpstSupported. Failed with error code: 0x40000001") != NULL);
-        /* A failure the library does not log leaves no last failure, not the earlier one. */
-        CHECK_RESULT(vorkal_get_set_dpst(wrapper, 7, &dpst), VORKAL_ERROR_FAILED);
-        expect_last_error(VORKAL_OK, 0, -1, "", "");
-    }
+/* A logged failure: its operation, code and message, through the log callback too. */
+static void logged_failure(fault_session* session) {
+    vorkal_dpst_setting_request dpst;
+    FRESH(dpst);
+    dpst.dpst_info.level = 77;
+    CHECK_RESULT(vorkal_get_set_dpst(session->wrapper, 1, &dpst), VORKAL_ERROR_FAILED);
+    CHECK(dpst.dpst_info.level == 77); /* a failed read leaves the record as it was */
+    expect_last_error(VORKAL_ERROR_FAILED, 0x40000001u, -1, "IsBkltOrOpstSupported", "Failed to Get DPST Info");
+    CHECK(session->seen.errors > 0 &&
+          strstr(session->seen.last, "|Error| IsBkltOrOpstSupported. Failed with error code: 0x40000001") != NULL);
+    /* A failure the library does not log leaves no last failure, not the earlier one. */
+    CHECK_RESULT(vorkal_get_set_dpst(session->wrapper, 7, &dpst), VORKAL_ERROR_FAILED);
+    expect_last_error(VORKAL_OK, 0, -1, "", "");
+}
 
-    /* An adapter index past the list or a display id no display has: every operation answers
-     * FAILED with no last failure, but the caps read, which answers OK with every cap off. */
-    {
-        vorkal_power_optimization_settings caps;
-        vorkal_power_settings_request power;
-        vorkal_lace_setting_request lace;
-        vorkal_display_scaling_values scaling;
-        vorkal_override_output_format_values format;
-        vorkal_video_settings_request video;
-        memset(&caps, 0x5A, sizeof caps);
-        VORKAL_INIT(caps);
-        CHECK_RESULT(vorkal_get_power_optimization_caps(wrapper, 7, &caps), VORKAL_OK);
-        CHECK(!caps.fbc && !caps.psr && !caps.dpst && !caps.lrr && !caps.drrs && !caps.lace);
-        FRESH(power);
-        CHECK_RESULT(vorkal_get_set_power_optimization_setting(wrapper, 7, &power), VORKAL_ERROR_FAILED);
-        FRESH(lace);
-        CHECK_RESULT(vorkal_get_set_lace(wrapper, 7, &lace), VORKAL_ERROR_FAILED);
-        FRESH(video);
-        CHECK_RESULT(vorkal_get_set_video_setting(wrapper, 7, &video), VORKAL_ERROR_FAILED);
-        CHECK_RESULT(vorkal_get_set_all_video_settings(wrapper, 7, &video), VORKAL_ERROR_FAILED);
-        FRESH(scaling);
-        CHECK_RESULT(vorkal_get_supported_scaling_capability(wrapper, 0, 999, &scaling), VORKAL_ERROR_FAILED);
-        CHECK_RESULT(vorkal_get_current_scaling(wrapper, 0, 999, &scaling), VORKAL_ERROR_FAILED);
-        CHECK_RESULT(vorkal_set_current_scaling(wrapper, 0, 999, &scaling), VORKAL_ERROR_FAILED);
-        FRESH(format);
-        CHECK_RESULT(vorkal_get_override_output_format(wrapper, 0, 999, &format), VORKAL_ERROR_FAILED);
-        CHECK_RESULT(vorkal_set_override_output_format(wrapper, 0, 999, &format), VORKAL_ERROR_FAILED);
-        CHECK_RESULT(vorkal_reset_override_output_format(wrapper, 0, 999), VORKAL_ERROR_FAILED);
-        expect_last_error(VORKAL_OK, 0, -1, "", "");
-    }
+/* An adapter index past the list or a display id no display has: every operation answers FAILED
+ * with no last failure, but the caps read, which answers OK with every cap off. */
+static void no_such_adapter_or_display(fault_session* session) {
+    vorkal_wrapper* wrapper = session->wrapper;
+    vorkal_power_optimization_settings caps;
+    vorkal_power_settings_request power;
+    vorkal_lace_setting_request lace;
+    vorkal_display_scaling_values scaling;
+    vorkal_override_output_format_values format;
+    vorkal_video_settings_request video;
+    memset(&caps, 0x5A, sizeof caps);
+    VORKAL_INIT(caps);
+    CHECK_RESULT(vorkal_get_power_optimization_caps(wrapper, 7, &caps), VORKAL_OK);
+    CHECK(!caps.fbc && !caps.psr && !caps.dpst && !caps.lrr && !caps.drrs && !caps.lace);
+    FRESH(power);
+    CHECK_RESULT(vorkal_get_set_power_optimization_setting(wrapper, 7, &power), VORKAL_ERROR_FAILED);
+    FRESH(lace);
+    CHECK_RESULT(vorkal_get_set_lace(wrapper, 7, &lace), VORKAL_ERROR_FAILED);
+    FRESH(video);
+    CHECK_RESULT(vorkal_get_set_video_setting(wrapper, 7, &video), VORKAL_ERROR_FAILED);
+    CHECK_RESULT(vorkal_get_set_all_video_settings(wrapper, 7, &video), VORKAL_ERROR_FAILED);
+    FRESH(scaling);
+    CHECK_RESULT(vorkal_get_supported_scaling_capability(wrapper, 0, 999, &scaling), VORKAL_ERROR_FAILED);
+    CHECK_RESULT(vorkal_get_current_scaling(wrapper, 0, 999, &scaling), VORKAL_ERROR_FAILED);
+    CHECK_RESULT(vorkal_set_current_scaling(wrapper, 0, 999, &scaling), VORKAL_ERROR_FAILED);
+    FRESH(format);
+    CHECK_RESULT(vorkal_get_override_output_format(wrapper, 0, 999, &format), VORKAL_ERROR_FAILED);
+    CHECK_RESULT(vorkal_set_override_output_format(wrapper, 0, 999, &format), VORKAL_ERROR_FAILED);
+    CHECK_RESULT(vorkal_reset_override_output_format(wrapper, 0, 999), VORKAL_ERROR_FAILED);
+    expect_last_error(VORKAL_OK, 0, -1, "", "");
+}
 
-    /* The log in UTF-8, to the callback as written, and to the file set. */
-    remove(logFile);
-    CHECK_RESULT(vorkal_set_log_file_path(logFile), VORKAL_OK);
+/* The log in UTF-8, to the callback as written, and to the file set. */
+static void log_in_utf8(fault_session* session) {
+    char line[512] = "";
+    FILE* file;
+    remove(session->logFile);
+    CHECK_RESULT(vorkal_set_log_file_path(session->logFile), VORKAL_OK);
     CHECK_RESULT(vorkal_log_info("C interface: gr\xc3\xbc\xc3\x9f"
                                  "e"),
                  VORKAL_OK);
-    CHECK(strstr(seen.last, "|Info| C interface: gr\xc3\xbc\xc3\x9f"
-                            "e") != NULL);
+    CHECK(strstr(session->seen.last, "|Info| C interface: gr\xc3\xbc\xc3\x9f"
+                                     "e") != NULL);
     CHECK_RESULT(vorkal_log_error("C interface error"), VORKAL_OK);
-    CHECK(strstr(seen.last, "|Error| C interface error") != NULL);
-    {
-        char line[512] = "";
-        FILE* file = fopen(logFile, "rb");
-        CHECK(file != NULL);
-        if (file != NULL) {
-            const size_t length = fread(line, 1, sizeof line - 1, file);
-            line[length] = '\0';
-            fclose(file);
-        }
-        CHECK(strstr(line, "|Info| C interface: gr\xc3\xbc\xc3\x9f"
-                           "e") != NULL);
-        CHECK(strstr(line, "|Error| C interface error") != NULL);
+    CHECK(strstr(session->seen.last, "|Error| C interface error") != NULL);
+    file = fopen(session->logFile, "rb");
+    CHECK(file != NULL);
+    if (file != NULL) {
+        const size_t length = fread(line, 1, sizeof line - 1, file);
+        line[length] = '\0';
+        fclose(file);
     }
+    CHECK(strstr(line, "|Info| C interface: gr\xc3\xbc\xc3\x9f"
+                       "e") != NULL);
+    CHECK(strstr(line, "|Error| C interface error") != NULL);
+}
 
+/* The LACE map cannot be allocated: out of memory, the library unharmed. The address space is
+ * bounded so that the allocation fails on any machine, however much it has. */
+static void allocation_failure(fault_session* session) {
 #if defined(LIMIT_ADDRESS_SPACE)
-    /* The LACE map cannot be allocated: out of memory, the library unharmed. The address
-     * space is bounded so that the allocation fails on any machine, however much it has. */
-    {
-        vorkal_lace_setting_request lace;
-        struct rlimit limit;
-        struct rlimit saved;
-        CHECK(getrlimit(RLIMIT_AS, &saved) == 0);
-        limit = saved;
-        limit.rlim_cur = (rlim_t)8 << 30;
-        CHECK(setrlimit(RLIMIT_AS, &limit) == 0);
-        FRESH(lace);
-        CHECK_RESULT(vorkal_get_set_lace(wrapper, 0, &lace), VORKAL_ERROR_OUT_OF_MEMORY);
-        CHECK(setrlimit(RLIMIT_AS, &saved) == 0);
-        CHECK(vorkal_log_info("after the allocation failure") == VORKAL_OK);
-    }
+    vorkal_lace_setting_request lace;
+    struct rlimit limit;
+    struct rlimit saved;
+    CHECK(getrlimit(RLIMIT_AS, &saved) == 0);
+    limit = saved;
+    limit.rlim_cur = (rlim_t)8 << 30;
+    CHECK(setrlimit(RLIMIT_AS, &limit) == 0);
+    FRESH(lace);
+    CHECK_RESULT(vorkal_get_set_lace(session->wrapper, 0, &lace), VORKAL_ERROR_OUT_OF_MEMORY);
+    CHECK(setrlimit(RLIMIT_AS, &saved) == 0);
+    CHECK(vorkal_log_info("after the allocation failure") == VORKAL_OK);
+#else
+    (void)session;
 #endif
+}
 
+static void library_closed(fault_session* session) {
+    int32_t source = -1;
     CHECK_RESULT(vorkal_set_log_callback(NULL, NULL), VORKAL_OK);
-    close_session(wrapper);
+    close_session(session->wrapper);
     CHECK_RESULT(vorkal_vendor_library_source(&source), VORKAL_OK);
     CHECK(source == VORKAL_VENDOR_LIBRARY_NOT_LOADED);
+}
+
+/* The steps of `faults`, in this order, on the scenario capi/tests/faults.json: adapter 0 with an
+ * inverted total colour correction range and a LACE display whose map would need more memory
+ * than a process gets; adapter 1 with a display whose DPST read fails with 0x40000001. */
+static void (*const faultSteps[])(fault_session*) = {
+    before_any_load,    library_not_loaded, library_loaded, lists_without_room,         text_without_room,
+    invalid_arguments,  range_error,        logged_failure, no_such_adapter_or_display, log_in_utf8,
+    allocation_failure, library_closed,
+};
+
+static int faults(const char* simulator, const char* logFile) {
+    fault_session session;
+    size_t i;
+    memset(&session, 0, sizeof session);
+    session.simulator = simulator;
+    session.logFile = logFile;
+    for (i = 0; i < sizeof faultSteps / sizeof faultSteps[0]; ++i) {
+        faultSteps[i](&session);
+    }
     if (failures == 0) {
         puts("c_interface_test: every check passed");
     }
