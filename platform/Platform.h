@@ -39,6 +39,8 @@ using EntryPoint = void (*)();
 
 // The file name pattern of a library on this system, with "%s" standing for the base name.
 std::u16string_view LibraryFileNamePattern();
+// The pattern with `baseName` in place of "%s" ("VorkalLib" gives "VorkalLib.dll").
+std::u16string LibraryFileName(std::u16string_view baseName);
 
 // Loads the library named by `path` (a bare file name or a full path, UTF-16) and returns its
 // handle, or null on failure with the system's reason in `error` when given. `flags` is the

@@ -1,4 +1,5 @@
-// Conversions between UTF-16 and UTF-8: the same on every system.
+// Conversions between UTF-16 and UTF-8, and the library file name from its pattern: the same on
+// every system.
 #include "platform/Platform.h"
 
 namespace Platform {
@@ -161,6 +162,20 @@ std::u16string Utf8ToUtf16(std::string_view text) {
     }
     out.resize(static_cast<size_t>(put - out.data()));
     return out;
+}
+
+std::u16string LibraryFileName(std::u16string_view baseName) {
+    std::u16string name;
+    const std::u16string_view pattern = LibraryFileNamePattern();
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == u'%' && i + 1 < pattern.size() && pattern[i + 1] == u's') {
+            name += baseName;
+            ++i;
+        } else {
+            name += pattern[i];
+        }
+    }
+    return name;
 }
 
 } // namespace Platform

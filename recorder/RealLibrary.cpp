@@ -14,16 +14,7 @@ Platform::ModuleHandle realLibrary = nullptr;
 bool loadFailed = false; // reported once; every later call answers as a missing entry
 
 std::u16string DefaultPath() {
-    std::u16string name;
-    const std::u16string_view pattern = Platform::LibraryFileNamePattern();
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == u'%' && i + 1 < pattern.size() && pattern[i + 1] == u's') {
-            name += u"VorkalLib";
-            ++i;
-        } else {
-            name += pattern[i];
-        }
-    }
+    const std::u16string name = Platform::LibraryFileName(u"VorkalLib");
 #if defined(_WIN32)
     // A bare name would match this library itself, already loaded under the same name.
     if (const auto root = Platform::GetEnvironmentValue("SystemRoot"); root && !root->empty()) {

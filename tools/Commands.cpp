@@ -67,17 +67,7 @@ void CheckModuleForTool(const std::string& what, const std::u16string& path, con
 }
 
 std::u16string DefaultVendorLibraryName() {
-    std::u16string name;
-    const std::u16string_view pattern = Platform::LibraryFileNamePattern();
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == u'%' && i + 1 < pattern.size() && pattern[i + 1] == u's') {
-            name += u"VorkalLib";
-            ++i;
-        } else {
-            name += pattern[i];
-        }
-    }
-    return name;
+    return Platform::LibraryFileName(u"VorkalLib");
 }
 
 std::string VendorLibraryProblem() {

@@ -63,3 +63,15 @@ TEST(Library, TheProgramsOwnFileIsNamed) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Library, TheFileNameIsThePatternWithTheBaseName) {
+#if defined(_WIN32)
+    EXPECT_EQ(Platform::LibraryFileName(u"VorkalLib"), u"VorkalLib.dll");
+#else
+    EXPECT_EQ(Platform::LibraryFileName(u"VorkalLib"), u"libVorkalLib.so");
+#endif
+}
+
+} // namespace
