@@ -23,8 +23,12 @@ std::vector<RegisterFunction>& Registered() {
     return functions;
 }
 
-// The --adapter options that AddAdapterOption added.
+// The --adapter and --display options that AddAdapterOption and AddDisplayTargetOptions added.
 std::vector<CLI::Option*>& DefaultedAdapterOptions() {
+    static std::vector<CLI::Option*> options;
+    return options;
+}
+std::vector<CLI::Option*>& DefaultedDisplayOptions() {
     static std::vector<CLI::Option*> options;
     return options;
 }
@@ -156,28 +160,66 @@ bool Commands::ChosenReportsAsItGoes() const {
     return ReportsAsItGoes(chosenCommand_);
 }
 
-void Commands::DefaultAdapter(Session& session) const {
+void Commands::DefaultTarget(Session& session) const {
     if (chosenCommand_ == nullptr) {
         return;
     }
-    const std::vector<CLI::Option*>& defaulted = DefaultedAdapterOptions();
-    const auto found = std::find(defaulted.begin(), defaulted.end(), chosenCommand_->get_option_no_throw("--adapter"));
-    if (found == defaulted.end() || (*found)->count() > 0) {
+    // The chosen command's option of that name when it is one of `options` and left out.
+    const auto defaulted = [this](const char* name, const std::vector<CLI::Option*>& options) -> CLI::Option* {
+        const auto found = std::find(options.begin(), options.end(), chosenCommand_->get_option_no_throw(name));
+        return found != options.end() && (*found)->count() == 0 ? *found : nullptr;
+    };
+    const auto take = [](CLI::Option* option, std::uint32_t value) {
+        option->add_result(std::to_string(value));
+        option->run_callback();
+    };
+    if (CLI::Option* adapterOption = defaulted("--adapter", DefaultedAdapterOptions())) {
+        std::vector<VorkalApi::GfxAdapter> graphics;
+        std::copy_if(session.adapters.begin(), session.adapters.end(), std::back_inserter(graphics),
+                     [](const VorkalApi::GfxAdapter& adapter) { return adapter.IsGraphicsDevice; });
+        // Of several, the only one a display feature can act on.
+        std::vector<VorkalApi::GfxAdapter> withDisplays;
+        std::copy_if(graphics.begin(), graphics.end(), std::back_inserter(withDisplays),
+                     [&session](const VorkalApi::GfxAdapter& adapter) {
+                         return session.HasAttachedDisplay(adapter.AdapterIndex);
+                     });
+        const std::vector<VorkalApi::GfxAdapter>& candidates =
+            graphics.size() != 1 && withDisplays.size() == 1 ? withDisplays : graphics;
+        if (candidates.size() != 1) {
+            throw UsageError("--adapter is required: the machine has " +
+                             (graphics.empty() ? "no graphics adapter"
+                                               : "the graphics " + AdapterList(graphics) +
+                                                     (withDisplays.empty() ? ", none with attached displays"
+                                                                           : ", " + AdapterList(withDisplays) +
+                                                                                 " with attached displays")) +
+                             " (see vorkalctl adapters)");
+        }
+        take(adapterOption, candidates.front().AdapterIndex);
+        session.subject.adapter = candidates.front().AdapterIndex;
+    }
+    CLI::Option* displayOption = defaulted("--display", DefaultedDisplayOptions());
+    if (displayOption == nullptr || !session.subject.adapter) {
         return;
     }
-    CLI::Option* option = *found;
-    std::vector<VorkalApi::GfxAdapter> graphics;
-    std::copy_if(session.adapters.begin(), session.adapters.end(), std::back_inserter(graphics),
-                 [](const VorkalApi::GfxAdapter& adapter) { return adapter.IsGraphicsDevice; });
-    if (graphics.size() != 1) {
-        throw UsageError("--adapter is required: the machine has " +
-                         (graphics.empty() ? "no graphics adapter" : "the graphics " + AdapterList(graphics)) +
-                         " (see vorkalctl adapters)");
+    const std::uint32_t adapterIndex = *session.subject.adapter;
+    std::vector<std::uint32_t> attached;
+    for (const VorkalApi::GfxDisplay& display : session.displays) {
+        if (display.AdapterIndex == adapterIndex && display.IsDisplayAttached) {
+            attached.push_back(display.TargetId);
+        }
     }
-    const std::uint32_t only = graphics.front().AdapterIndex;
-    option->add_result(std::to_string(only));
-    option->run_callback();
-    session.subject.adapter = only;
+    if (attached.size() != 1) {
+        std::string listed;
+        for (std::size_t i = 0; i < attached.size(); ++i) {
+            listed += (i == 0 ? "" : i + 1 == attached.size() ? " and " : ", ") + std::to_string(attached[i]);
+        }
+        throw UsageError("--display is required: adapter " + std::to_string(adapterIndex) + " has " +
+                             (attached.empty() ? std::string("no attached display") : "the displays " + listed) +
+                             " (see vorkalctl displays)",
+                         session.subject);
+    }
+    take(displayOption, attached.front());
+    session.subject.display = attached.front();
 }
 
 CLI::App* Commands::AddGroup(const std::string& name, const std::string& description, CLI::App* parent) {
@@ -190,15 +232,16 @@ CLI::Option* AddAdapterOption(CLI::App* command, std::uint32_t& adapterIndex) {
     CLI::Option* option = command->add_option(
         "--adapter", adapterIndex,
         "AdapterIndex of the adapter, as `vorkalctl adapters` lists it (default: the machine's only graphics "
-        "adapter)");
+        "adapter, else the only one with attached displays)");
     DefaultedAdapterOptions().push_back(option);
     return option;
 }
 
 void AddDisplayTargetOptions(CLI::App* command, DisplayTarget& target) {
     AddAdapterOption(command, target.adapterIndex);
-    command->add_option("--display", target.targetId, "TargetId of the display, as `vorkalctl displays` lists it")
-        ->required();
+    DefaultedDisplayOptions().push_back(command->add_option(
+        "--display", target.targetId,
+        "TargetId of the display, as `vorkalctl displays` lists it (default: the adapter's only attached display)"));
 }
 
 namespace {

@@ -296,9 +296,11 @@ public:
     // prepares the load.
     std::u16string PrepareChosenLoad(const std::u16string& vendorPath) const;
     // Gives the chosen command's --adapter (AddAdapterOption), when the command line left it
-    // out, the machine's only graphics adapter (IsGraphicsDevice), in the option and in `session.subject`; throws UsageError
-    // when the machine has none or several.
-    void DefaultAdapter(Session& session) const;
+    // out, the machine's only graphics adapter (IsGraphicsDevice), else the only graphics adapter
+    // with attached displays; and its --display (AddDisplayTargetOptions), when left out, that
+    // adapter's only attached display: in the options and in `session.subject`. Throws
+    // UsageError, naming the candidates, when there is none or several.
+    void DefaultTarget(Session& session) const;
 
 private:
     CLI::App& app_;
@@ -320,10 +322,11 @@ struct DisplayTarget {
 // `session.subject` is one the machine has, and its display one of that adapter's. Throws
 // UsageError ("adapter 5 is out of range: the machine has adapters 0 and 1").
 void CheckSubject(const Session& session);
-// --adapter INDEX: the AdapterIndex that `vorkalctl adapters` lists; required only on a machine
-// of several adapters (Commands::DefaultAdapter).
+// --adapter INDEX: the AdapterIndex that `vorkalctl adapters` lists; required only where it
+// cannot be defaulted (Commands::DefaultTarget).
 CLI::Option* AddAdapterOption(CLI::App* command, std::uint32_t& adapterIndex);
-// --adapter INDEX (as above) and --display TARGET (required): TargetId as `vorkalctl displays` lists it.
+// --adapter INDEX (as above) and --display TARGET: TargetId as `vorkalctl displays` lists it,
+// required only on an adapter of several attached displays (Commands::DefaultTarget).
 void AddDisplayTargetOptions(CLI::App* command, DisplayTarget& target);
 
 // ---- Values by name ---------------------------------------------------------------------------

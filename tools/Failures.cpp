@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/Platform.h"
+#include "tools/LibraryOutput.h"
 #include "tools/ResultNames.h"
 
 namespace Vorkalctl {
@@ -70,7 +71,7 @@ nlohmann::ordered_json Failure::ToJson() const {
 }
 
 void Warn(const std::string& text) {
-    const std::string line = "vorkalctl: warning: " + EscapeControls(text) + "\n";
+    const std::string line = InYellow("vorkalctl: warning: " + EscapeControls(text), MessageColor()) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
 }

@@ -41,7 +41,23 @@ std::string InRed(std::string_view text, bool color) {
     return color ? "\x1B[91m" + std::string(text) + "\x1B[0m" : std::string(text);
 }
 
-LibraryOutput::LibraryOutput(Options options) : options_(options), color_(UseColor(options.color, options.toError)) {
+std::string InYellow(std::string_view text, bool color) {
+    return color ? "\x1B[93m" + std::string(text) + "\x1B[0m" : std::string(text);
+}
+
+namespace {
+bool messageColor = false; // the main thread only
+} // namespace
+
+void SetMessageColor(bool color) {
+    messageColor = color;
+}
+
+bool MessageColor() {
+    return messageColor;
+}
+
+LibraryOutput::LibraryOutput(Options options) : options_(options), color_(UseColor(options.color, true)) {
     std::random_device random;
     capture_ = std::filesystem::temp_directory_path() / ("vorkalctl-console-" + std::to_string(random()) + ".txt");
     Take();
@@ -94,17 +110,8 @@ void LibraryOutput::Forward() {
     if (text.empty()) {
         return;
     }
-    // Standard output is still the capture file here; the forwarded lines go around it.
-    if (options_.toError) {
-        std::fwrite(text.data(), 1, text.size(), stderr);
-        std::fflush(stderr);
-    } else {
-        std::fflush(stdout);
-        Platform::RestoreStandardOutput(saved_);
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
-        Take();
-    }
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
 }
 
 bool LibraryOutput::WriteToOutput(std::string_view text) {

@@ -1,9 +1,9 @@
 // The library's log lines on the console, under the user's control. The library writes each
 // line to standard output (and to its log file, which this leaves alone); while a session runs,
 // the process's standard output is taken into a file of the tool's own, and Forward hands the
-// lines written since to where the options send them: standard output, or standard error with
-// --json; none with --quiet; the Error lines in bright red when colour is on. The notice of an
-// adapter without displays is taken out: the tool tells that in a line of its own.
+// lines written since to standard error, so that standard output holds the command's document
+// alone in both modes; none with --quiet; the Error lines in bright red when colour is on. The
+// notice of an adapter without displays is taken out: the tool tells that in a line of its own.
 //
 // Threads: the main thread only, like the rest of the tool.
 #pragma once
@@ -22,14 +22,19 @@ enum class ColorChoice { Auto, Always, Never };
 // TERM other than "dumb".
 bool UseColor(ColorChoice choice, bool toError);
 
-// "\x1B[91m" text "\x1B[0m" when `color`, else the text.
+// "\x1B[91m" text "\x1B[0m" when `color`, else the text; yellow for a warning.
 std::string InRed(std::string_view text, bool color);
+std::string InYellow(std::string_view text, bool color);
+
+// Whether the tool's own lines on standard error (its failures and warnings) are coloured as the
+// library's are: set by main from --color once the command line is read, off until then.
+void SetMessageColor(bool color);
+bool MessageColor();
 
 class LibraryOutput {
 public:
     struct Options {
-        bool quiet = false;   // drop the lines
-        bool toError = false; // --json: they go to standard error
+        bool quiet = false; // drop the lines
         ColorChoice color = ColorChoice::Auto;
     };
     // Takes standard output; active() tells whether that succeeded (lines then go straight to

@@ -239,10 +239,13 @@ int RunSession(const GlobalOptions& options, const Vorkalctl::Commands& commands
     VorkalApi::Diagnostics::ClearLastFailure();
     session.displays = wrapper.GetDisplaysInfo();
     session.displaysFailure = VorkalApi::Diagnostics::LastFailure();
-    // In place of the library's notice, which it logs at every listing.
+    commands.DefaultTarget(session);
+    // In place of the library's notice, which it logs at every listing; not for the adapter the
+    // command works on, whose failure says it when it matters.
     if (!options.quiet) {
         for (const VorkalApi::GfxAdapter& adapter : session.adapters) {
-            if (std::none_of(session.displays.begin(), session.displays.end(),
+            if (adapter.AdapterIndex != session.subject.adapter &&
+                std::none_of(session.displays.begin(), session.displays.end(),
                              [&adapter](const VorkalApi::GfxDisplay& display) {
                                  return display.AdapterIndex == adapter.AdapterIndex;
                              })) {
@@ -253,7 +256,6 @@ int RunSession(const GlobalOptions& options, const Vorkalctl::Commands& commands
         }
         std::fflush(stderr);
     }
-    commands.DefaultAdapter(session);
     Vorkalctl::CheckSubject(session);
     return action(session, document);
 }
@@ -280,7 +282,8 @@ bool Write(std::FILE* stream, const std::string& text) {
 // reports as it goes (`asLine`) is one JSON line with its "Time", like the command's other lines.
 int Report(const Vorkalctl::Failure& failure, bool json, const Vorkalctl::Document& partial, bool partialToOutput,
            bool asLine = false) {
-    Write(stderr, "vorkalctl: " + Vorkalctl::EscapeControls(failure.text) + "\n");
+    Write(stderr,
+          Vorkalctl::InRed("vorkalctl: " + Vorkalctl::EscapeControls(failure.text), Vorkalctl::MessageColor()) + "\n");
     if (json && asLine) {
         Write(stdout, Vorkalctl::JsonText(Vorkalctl::WithTime({{"Error", failure.ToJson()}}), -1) + "\n");
     } else if (json) {
@@ -336,6 +339,27 @@ int ShowHelp(const CLI::App& app, const std::vector<std::string>& path, bool jso
     return Write(stdout, text) ? Vorkalctl::kExitSuccess : Vorkalctl::kExitLibraryFailure;
 }
 
+// What --color asks for, read from the words as given ("--color always", "--color=always");
+// auto when it is absent or not one of the three.
+Vorkalctl::ColorChoice ColorOfArguments(int argc, const char* const* argv) {
+    Vorkalctl::ColorChoice choice = Vorkalctl::ColorChoice::Auto;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        std::string_view value;
+        if (word == "--color" && i + 1 < argc) {
+            value = argv[++i];
+        } else if (word.rfind("--color=", 0) == 0) {
+            value = word.substr(8);
+        } else {
+            continue;
+        }
+        choice = value == "always"  ? Vorkalctl::ColorChoice::Always
+                 : value == "never" ? Vorkalctl::ColorChoice::Never
+                                    : Vorkalctl::ColorChoice::Auto;
+    }
+    return choice;
+}
+
 bool JsonRequested(int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--json") {
@@ -365,7 +389,7 @@ int Run(int argc, const char* const* argv) {
                    "guide)")
         ->check(InputFile(Vorkalctl::kMaxDocumentBytes))
         ->excludes(vendorLib);
-    app.add_flag("--json", options.json, "Print one JSON document; the library's log lines go to standard error");
+    app.add_flag("--json", options.json, "Print one JSON document");
     app.add_option("-o,--output", options.outputFile,
                    "Write the document to this file, replaced whole once the command has succeeded (-: standard "
                    "output)");
@@ -376,7 +400,8 @@ int Run(int argc, const char* const* argv) {
                  "Keep the library's log lines off the terminal (they still reach the log files) and the notice "
                  "of an adapter without displays");
     app.add_option("--color", options.color,
-                   "Colour the library's error lines: auto (on a terminal, unless NO_COLOR is set or TERM is dumb), "
+                   "Colour the library's error lines and the tool's own errors and warnings: auto (on a terminal, "
+                   "unless NO_COLOR is set or TERM is dumb), "
                    "always or never")
         ->transform(Vorkalctl::NamedValues({{"auto", static_cast<std::int64_t>(Vorkalctl::ColorChoice::Auto)},
                                             {"always", static_cast<std::int64_t>(Vorkalctl::ColorChoice::Always)},
@@ -408,6 +433,8 @@ int Run(int argc, const char* const* argv) {
     Vorkalctl::AddExamples(app);
 
     const Vorkalctl::Document none;
+    // The messages before the parser's (a mistyped command line) follow --color already.
+    Vorkalctl::SetMessageColor(Vorkalctl::UseColor(ColorOfArguments(argc, argv), true));
     // Before the parser, which would take the words after "help" for the commands they name.
     if (std::optional<std::vector<std::string>> path = Vorkalctl::HelpPath(app, argc, argv)) {
         return ShowHelp(app, *path, JsonRequested(argc, argv));
@@ -427,6 +454,7 @@ int Run(int argc, const char* const* argv) {
                       commands.ReportsAsItGoes(Vorkalctl::Reached(app)));
     }
 
+    Vorkalctl::SetMessageColor(Vorkalctl::UseColor(options.color, true));
     if (showVersion) {
         const Vorkalctl::Document version = VersionDocument(options);
         return Write(stdout, options.json ? Vorkalctl::JsonText(version.ToJson()) + "\n" : version.ToText())
@@ -468,8 +496,8 @@ int Run(int argc, const char* const* argv) {
         }
         RuntimePath runtimePath;
         ChooseVendorLibrary(options, commands, runtimePath);
-        // With --json standard output carries only a JSON document, even with -o: the error's.
-        Vorkalctl::LibraryOutput aside({options.quiet, options.json, options.color});
+        // Standard output carries only the document, even with -o: the error's.
+        Vorkalctl::LibraryOutput aside({options.quiet, options.color});
         if (!aside.active()) {
             FailWith(Vorkalctl::kExitLibraryFailure, "cannot take the library's lines off standard output");
         }

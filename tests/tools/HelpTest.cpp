@@ -151,27 +151,47 @@ TEST(HelpTest, EveryCommandHasExamplesAndHelpShowsItsHelp) {
 }
 
 // A display's command on a machine of one graphics adapter (and one adapter that is not one)
-// needs no --adapter; on a machine of two it does.
-TEST(HelpTest, TheOnlyGraphicsAdapterIsTheDefault) {
+// needs no --adapter, nor --display on an adapter of one display; of two graphics adapters the
+// only one with displays is the default; where a choice remains, the command line must make it.
+TEST(HelpTest, TheOnlyAdapterAndDisplayAreTheDefault) {
     TempFolder folder;
-    const Scenario one = Scenario{}
-                             .add_adapter(Adapter{}.add_display(Display{}.set_target_id(7).set_scaling(
-                                 Scaling{}.set_supported_types(3).set_current(ScalingSettings{}.set_type(2)))))
-                             .add_adapter(Adapter{}.set_device_type(2));
+    const auto scaled = [](std::uint32_t target) {
+        return Display{}.set_target_id(target).set_scaling(
+            Scaling{}.set_supported_types(3).set_current(ScalingSettings{}.set_type(2)));
+    };
+    const Scenario one =
+        Scenario{}.add_adapter(Adapter{}.add_display(scaled(7))).add_adapter(Adapter{}.set_device_type(2));
     const std::string oneFile = TestSupport::WriteScenario(folder, one, "one.json");
     const ToolRun named =
         RunVorkalctl(folder, {"--json", "--sim", oneFile, "scaling", "get", "--adapter", "0", "--display", "7"});
     ASSERT_EQ(named.status, 0) << named.err;
-    const ToolRun defaulted = RunVorkalctl(folder, {"--json", "--sim", oneFile, "scaling", "get", "--display", "7"});
-    EXPECT_EQ(defaulted.status, 0) << defaulted.err;
-    EXPECT_EQ(defaulted.out, named.out);
+    for (const std::vector<std::string>& left :
+         std::vector<std::vector<std::string>>{{"--display", "7"}, {"--adapter", "0"}, {}}) {
+        std::vector<std::string> arguments = {"--json", "--sim", oneFile, "scaling", "get"};
+        arguments.insert(arguments.end(), left.begin(), left.end());
+        const ToolRun defaulted = RunVorkalctl(folder, arguments);
+        EXPECT_EQ(defaulted.status, 0) << defaulted.err;
+        EXPECT_EQ(defaulted.out, named.out);
+    }
 
-    const ToolRun two = RunVorkalctl(folder, {"--sim", TestSupport::ExampleScenario(), "power", "caps"});
-    EXPECT_EQ(two.status, 2);
-    EXPECT_NE(two.err.find("vorkalctl: --adapter is required: the machine has the graphics adapters 0 and 1 (see "
-                           "vorkalctl adapters)"),
-              std::string::npos)
-        << two.err;
+    // The example machine: adapter 0 with displays 4352 and 4353, adapter 1 without displays.
+    const ToolRun example = RunVorkalctl(folder, {"--json", "--sim", TestSupport::ExampleScenario(), "power", "caps"});
+    EXPECT_EQ(example.status, 0) << example.err;
+    EXPECT_EQ(example.out, RunVorkalctl(folder, {"--json", "--sim", TestSupport::ExampleScenario(), "power", "caps",
+                                                 "--adapter", "0"})
+                               .out);
+    const ToolRun twoDisplays = RunVorkalctl(folder, {"--sim", TestSupport::ExampleScenario(), "scaling", "get"});
+    EXPECT_EQ(twoDisplays.status, 2);
+    EXPECT_EQ(twoDisplays.err,
+              "vorkalctl: --display is required: adapter 0 has the displays 4352 and 4353 (see vorkalctl displays)\n");
+
+    const Scenario two =
+        Scenario{}.add_adapter(Adapter{}.add_display(scaled(7))).add_adapter(Adapter{}.add_display(scaled(8)));
+    const ToolRun both =
+        RunVorkalctl(folder, {"--sim", TestSupport::WriteScenario(folder, two, "two.json"), "power", "caps"});
+    EXPECT_EQ(both.status, 2);
+    EXPECT_EQ(both.err, "vorkalctl: --adapter is required: the machine has the graphics adapters 0 and 1, adapters 0 "
+                        "and 1 with attached displays (see vorkalctl adapters)\n");
 }
 
 TEST(HelpTest, VersionNamesTheToolTheLibraryTheSystemAndTheVendorLibrary) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -58,16 +59,24 @@ TEST(VorkalctlTest, JsonKeepsStandardOutputForTheDocumentWhenTheLibraryLogsAFail
     EXPECT_TRUE(Contains(TestSupport::ReadFileBytes(logFile), kDisplayFailure));
 }
 
-TEST(VorkalctlTest, WithoutJsonTheLogLinesShareStandardOutput) {
+// In table mode too, standard output holds the table alone: a script reading it never meets a
+// log line, which comes on standard error before the tool's own account of the failure.
+TEST(VorkalctlTest, WithoutJsonTheLogLinesGoToStandardErrorToo) {
     TempFolder folder;
     const std::string scenario = TestSupport::WriteScenario(folder, FailingFirstDisplay());
     const ToolRun run = RunVorkalctl(folder, {"--sim", scenario, "displays"});
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_TRUE(Contains(run.out, kDisplayFailure)) << run.out;
+    EXPECT_FALSE(Contains(run.out, "|Error|")) << run.out;
     ASSERT_EQ(NonLogLines(run.out).size(), 2u) << run.out; // headings and target 8
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2) << run.out;
     EXPECT_TRUE(Contains(NonLogLines(run.out)[1], "     8  ")) << run.out;
-    EXPECT_EQ(run.err, "vorkalctl: GetAttachedDisplaysProperties failed with 0x40000001 (VKL_RESULT_ERROR_NOT_LOADED): "
-                       "Failed to Get Display Properties\n");
+    const std::size_t logged = run.err.find(kDisplayFailure);
+    const std::size_t told =
+        run.err.find("vorkalctl: GetAttachedDisplaysProperties failed with 0x40000001 (VKL_RESULT_ERROR_NOT_LOADED): "
+                     "Failed to Get Display Properties\n");
+    EXPECT_NE(logged, std::string::npos) << run.err;
+    EXPECT_NE(told, std::string::npos) << run.err;
+    EXPECT_LT(logged, told) << run.err;
 }
 
 TEST(VorkalctlTest, FileNamesOutsideTheAnsiCodePageAreFound) {
@@ -127,7 +136,7 @@ TEST(VorkalctlTest, OutputFileTakesTheDocument) {
     }
 }
 
-// The library's lines: on standard output by default, coloured as --color says, none with
+// The library's lines: on standard error in both modes, coloured as --color says, none with
 // --quiet; the log file gets them all.
 TEST(VorkalctlTest, TheLibraryLinesAreUnderTheUsersControl) {
     TempFolder folder;
@@ -154,21 +163,24 @@ TEST(VorkalctlTest, TheLibraryLinesAreUnderTheUsersControl) {
         arguments.insert(arguments.end(), {"--log-file", logFile, "--sim", scenario, "adapters"});
         const ToolRun run = RunVorkalctl(folder, arguments);
         EXPECT_EQ(run.status, 0) << run.err;
-        std::string uncolored = run.out;
+        EXPECT_EQ(NonLogLines(run.out).size(), 3u) << run.out; // headings and two adapters
+        EXPECT_FALSE(Contains(run.out, "|")) << run.out;
+        const std::size_t line = run.err.find(kDisplayFailure);
+        EXPECT_EQ(line != std::string::npos, row.lineShown) << run.err;
+        EXPECT_EQ(Contains(run.err, "\x1B[91m"), row.colored) << run.err;
+        if (row.colored) {
+            EXPECT_TRUE(Contains(run.err, std::string(kDisplayFailure) + "\x1B[0m")) << run.err;
+        }
+        EXPECT_FALSE(Contains(run.err, "No Displays found")) << run.err;
+        std::string uncolored = run.err;
         for (const std::string sgr : {"\x1B[91m", "\x1B[0m"}) {
             for (std::size_t at = uncolored.find(sgr); at != std::string::npos; at = uncolored.find(sgr)) {
                 uncolored.erase(at, sgr.size());
             }
         }
-        EXPECT_EQ(NonLogLines(uncolored).size(), 3u) << run.out; // headings and two adapters
-        const std::size_t line = run.out.find(kDisplayFailure);
-        EXPECT_EQ(line != std::string::npos, row.lineShown) << run.out;
-        EXPECT_EQ(Contains(run.out, "\x1B[91m"), row.colored) << run.out;
-        if (row.colored) {
-            EXPECT_TRUE(Contains(run.out, std::string(kDisplayFailure) + "\x1B[0m")) << run.out;
-        }
-        EXPECT_FALSE(Contains(run.out, "No Displays found")) << run.out;
-        EXPECT_EQ(run.err, row.noticeShown ? "vorkalctl: adapter 1: no attached displays\n" : "");
+        EXPECT_EQ(NonLogLines(uncolored), row.noticeShown
+                                              ? std::vector<std::string>{"vorkalctl: adapter 1: no attached displays"}
+                                              : std::vector<std::string>{});
         const std::string logged = TestSupport::ReadFileBytes(logFile);
         EXPECT_TRUE(Contains(logged, kDisplayFailure));
         EXPECT_TRUE(Contains(logged, "|Info| GetDisplaysInfo. No Displays found"));
@@ -176,8 +188,51 @@ TEST(VorkalctlTest, TheLibraryLinesAreUnderTheUsersControl) {
     // NO_COLOR and TERM=dumb are honoured by auto, which colours nothing but a terminal anyway.
     const ToolRun plain =
         RunVorkalctl(folder, {"--color=auto", "--sim", scenario, "adapters"}, {{"NO_COLOR", "1"}, {"TERM", "dumb"}});
-    EXPECT_FALSE(Contains(plain.out, "\x1B[")) << plain.out;
+    EXPECT_FALSE(Contains(plain.out + plain.err, "\x1B[")) << plain.err;
     EXPECT_EQ(RunVorkalctl(folder, {"--color=sometimes", "--sim", scenario, "adapters"}).status, 2);
+}
+
+// The tool's own failures and warnings follow --color as the library's lines do: red, yellow.
+TEST(VorkalctlTest, TheToolsOwnErrorsAndWarningsAreColouredToo) {
+    TempFolder folder;
+    const std::vector<std::string> failing = {"--sim", ExampleScenario(), "scaling", "get", "--display", "9"};
+    const std::vector<std::string> warned = {"--log-file", (folder / "absent" / "x.log").string(), "--sim",
+                                             ExampleScenario(), "adapters"};
+    for (const char* choice : {"always", "never"}) {
+        SCOPED_TRACE(choice);
+        const bool colored = std::string_view(choice) == "always";
+        std::vector<std::string> arguments = {"--color", choice};
+        arguments.insert(arguments.end(), failing.begin(), failing.end());
+        const ToolRun failure = RunVorkalctl(folder, arguments);
+        EXPECT_EQ(failure.status, 2);
+        const std::string text = "vorkalctl: adapter 0 has no attached display 9 (see vorkalctl displays)";
+        EXPECT_TRUE(Contains(failure.err, colored ? "\x1B[91m" + text + "\x1B[0m\n" : text + "\n")) << failure.err;
+        EXPECT_EQ(Contains(failure.err, "\x1B["), colored) << failure.err;
+        arguments = {"--color", choice};
+        arguments.insert(arguments.end(), warned.begin(), warned.end());
+        const ToolRun warning = RunVorkalctl(folder, arguments);
+        EXPECT_EQ(warning.status, 0);
+        EXPECT_TRUE(Contains(warning.err, colored ? "\x1B[93mvorkalctl: warning: --log-file " : "vorkalctl: warning: "))
+            << warning.err;
+        EXPECT_EQ(Contains(warning.err, "\x1B["), colored) << warning.err;
+        EXPECT_FALSE(Contains(failure.out + warning.out, "\x1B[")) << failure.out << warning.out;
+    }
+    // A failure of the command line itself, once --color is read.
+    const ToolRun usage = RunVorkalctl(folder, {"--color", "always", "powr"});
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_EQ(usage.err.rfind("\x1B[91mvorkalctl: 'powr' is not a command", 0), 0u) << usage.err;
+}
+
+// A fact is told once: the adapter a command works on has no displays, so its failure says so
+// and the notice about that adapter is left out; another adapter's notice stays.
+TEST(VorkalctlTest, AnAdapterWithoutDisplaysIsToldOnce) {
+    TempFolder folder;
+    const ToolRun named = RunVorkalctl(folder, {"--sim", ExampleScenario(), "dpst", "get", "--adapter", "1"});
+    EXPECT_EQ(named.status, 1);
+    EXPECT_EQ(named.err, "vorkalctl: adapter 1 has no attached display\n");
+    const ToolRun other = RunVorkalctl(folder, {"--sim", ExampleScenario(), "dpst", "get", "--adapter", "0"});
+    EXPECT_EQ(other.status, 0) << other.err;
+    EXPECT_EQ(other.err, "vorkalctl: adapter 1: no attached displays\n");
 }
 
 // The library drops, for the file only, a line its --log-file cannot take; the tool warns.
