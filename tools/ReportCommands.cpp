@@ -45,9 +45,25 @@ private:
     std::filesystem::path path_;
 };
 
+// A report whose listing or reads failed ends as a single read that failed does: the document
+// it could read, and the failure (exit status 1); the first one in full, the others counted.
 int RunReport(Vorkalctl::Session& session, Vorkalctl::Document& document) {
-    Vorkalctl::Report::Walk(session, Vorkalctl::Report::ReadLibraryFacts(), document);
-    return Vorkalctl::kExitSuccess;
+    std::vector<Vorkalctl::Failure> failures =
+        Vorkalctl::Report::Walk(session, Vorkalctl::Report::ReadLibraryFacts(), document);
+    // A listing that failed whole is main's to tell, once the report is shown.
+    for (const std::optional<VorkalApi::LoggedFailure>& listing : {session.displaysFailure, session.adaptersFailure}) {
+        if (listing && !session.adapters.empty()) {
+            failures.insert(failures.begin(), Vorkalctl::Failure::Logged({}, *listing));
+        }
+    }
+    if (failures.empty()) {
+        return Vorkalctl::kExitSuccess;
+    }
+    Vorkalctl::Failure first = std::move(failures.front());
+    if (failures.size() > 1) {
+        first.text = std::to_string(failures.size()) + " reads of the report failed; the first: " + first.text;
+    }
+    throw Vorkalctl::CommandError(std::move(first));
 }
 
 struct RecordOptions {

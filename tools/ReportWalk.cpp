@@ -28,6 +28,7 @@ struct Outcome {
     std::string detail;
     Json reason = nullptr;
     std::string reasonText = "-";
+    std::optional<VorkalApi::LoggedFailure> logged = {}; // of a read that failed, what the library logged
 };
 
 Outcome Supported(std::string detail) {
@@ -53,7 +54,8 @@ Outcome Failed(const std::vector<VorkalApi::LoggedFailure>& failures) {
              {"ResultName", name != nullptr ? Json(name) : Json(nullptr)},
              {"Operation", Platform::Utf16ToUtf8(first.Operation)},
              {"Message", Platform::Utf16ToUtf8(first.Description)}},
-            VorkalApi::DescribeResult(first.Code) + " " + Platform::Utf16ToUtf8(first.Operation)};
+            VorkalApi::DescribeResult(first.Code) + " " + Platform::Utf16ToUtf8(first.Operation),
+            first};
 }
 
 std::string Printf(const char* format, unsigned a, unsigned b = 0, unsigned c = 0, unsigned d = 0) {
@@ -118,7 +120,8 @@ class Walker {
 public:
     Walker(Session& session, const LibraryFacts& facts) : session_(session), wrapper_(session.wrapper), facts_(facts) {}
 
-    void Run(Document& document);
+    // The reads that failed, in the walk's order.
+    std::vector<Failure> Run(Document& document);
 
 private:
     // The first vendor entry the reads of `operations` call that the vendor library lacks, or
@@ -170,6 +173,17 @@ private:
             outcome.detail.empty() ? Cell::Json(nullptr, "-") : Cell::Text(outcome.detail),
             Cell::Json(outcome.reason, outcome.reasonText),
         });
+        if (outcome.status == "query failed") {
+            const Subject subject{adapter, target, feature};
+            if (outcome.logged) {
+                failures_.push_back(Failure::Logged(subject, *outcome.logged));
+            } else {
+                Failure failure;
+                failure.subject = subject;
+                failure.text = subject.Text() + ": the read failed without a reason logged";
+                failures_.push_back(std::move(failure));
+            }
+        }
     }
 
     void PowerFeatures(const VorkalApi::GfxAdapter& adapter);
@@ -179,6 +193,7 @@ private:
     Session& session_;
     VorkalApi::Wrapper& wrapper_;
     const LibraryFacts& facts_;
+    std::vector<Failure> failures_;
     Table features_{{{"Adapter", "AdapterIndex"},
                      {"Display", "TargetId"},
                      {"Feature", "Feature"},
@@ -357,7 +372,7 @@ Cell AdapterIdCell(const VorkalApi::LUID& id) {
                       Printf("%08X-%08X", id.HighPart, id.LowPart));
 }
 
-void Walker::Run(Document& document) {
+std::vector<Failure> Walker::Run(Document& document) {
     Record library;
     library.Add({"Version", "Version"}, Cell::Text(std::u16string_view(VorkalApi::Diagnostics::LibraryVersion())))
         .Add({"Platform", "Platform"}, Cell::Text(std::u16string_view(VorkalApi::Diagnostics::PlatformName())));
@@ -431,6 +446,7 @@ void Walker::Run(Document& document) {
         }
     }
     document.Add("Features", std::move(features_));
+    return std::move(failures_);
 }
 
 } // namespace
@@ -458,8 +474,8 @@ LibraryFacts ReadLibraryFacts() {
     return facts;
 }
 
-void Walk(Session& session, const LibraryFacts& facts, Document& document) {
-    Walker(session, facts).Run(document);
+std::vector<Failure> Walk(Session& session, const LibraryFacts& facts, Document& document) {
+    return Walker(session, facts).Run(document);
 }
 
 } // namespace Vorkalctl::Report

@@ -25,7 +25,8 @@ LibraryFacts ReadLibraryFacts();
 
 // Adds the sections "library", "vendor_library", "adapters", "displays" and "features".
 // `facts` decides what is reachable; a read that fails tells the failure the library logged
-// last during it (Diagnostics::LastFailure).
-void Walk(Session& session, const LibraryFacts& facts, Document& document);
+// last during it (Diagnostics::LastFailure). Returns the reads that failed ("query failed"),
+// each as the failure of its adapter, display and feature.
+std::vector<Failure> Walk(Session& session, const LibraryFacts& facts, Document& document);
 
 } // namespace Vorkalctl::Report

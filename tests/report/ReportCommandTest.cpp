@@ -52,18 +52,20 @@ TEST(ReportCommandTest, JsonValidatesAgainstItsSchema) {
         const char* name;
         std::string scenario;
         std::vector<std::pair<std::string, std::string>> environment;
+        int status;
     };
     const Case cases[] = {
-        {"every feature", Example("every-feature.json"), {}},
-        {"laptop and monitor", Example("laptop-and-monitor.json"), {}},
+        {"every feature", Example("every-feature.json"), {}, 0},
+        {"laptop and monitor", Example("laptop-and-monitor.json"), {}, 0},
         {"failing reads and a missing entry",
          troubled,
-         {{"VORKAL_SIM_LIBRARY", VORKAL_SIM_WITHOUT_VKLGETLACECONFIG_PATH}}},
+         {{"VORKAL_SIM_LIBRARY", VORKAL_SIM_WITHOUT_VKLGETLACECONFIG_PATH}},
+         1},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         const ToolRun run = RunVorkalctl(folder, {"--json", "--sim", row.scenario, "report"}, row.environment);
-        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.status, row.status) << run.err;
         ASSERT_TRUE(nlohmann::json::accept(run.out)) << run.out;
         EXPECT_EQ(ReportTest::CheckSchemaFile(nlohmann::json::parse(run.out), VORKAL_REPORT_SCHEMA), "");
     }
@@ -79,7 +81,7 @@ TEST(ReportCommandTest, EachFeatureSaysWhyItIsNotSupported) {
     const std::string troubled = TestSupport::WriteFile(folder, "troubled.json", kTroubled);
     const ToolRun run = RunVorkalctl(folder, {"--json", "--sim", troubled, "report"},
                                      {{"VORKAL_SIM_LIBRARY", VORKAL_SIM_WITHOUT_VKLGETLACECONFIG_PATH}});
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.status, 1) << run.err; // the reads that failed
     const nlohmann::json report = nlohmann::json::parse(run.out);
     EXPECT_EQ(report.at("VendorLibrary").at("Source"), "runtime path");
     EXPECT_EQ(report.at("VendorLibrary").at("MissingEntries"), nlohmann::json::array({"vklGetLACEConfig"}));
@@ -116,6 +118,39 @@ TEST(ReportCommandTest, EachFeatureSaysWhyItIsNotSupported) {
         const nlohmann::json found = FeatureRow(report, row.feature, row.target);
         EXPECT_EQ(found.value("Status", ""), row.status);
         EXPECT_EQ(found.value("Reason", nlohmann::json()), row.reason);
+    }
+}
+
+// A read that logged a failure exits 1 after showing what it read, in the report as in the
+// single read of the same feature; the report's error names the first failure and counts them.
+TEST(ReportCommandTest, AReportWhoseReadsFailedExitsOneAsTheSingleReadsDo) {
+    TempFolder folder;
+    const std::string troubled = TestSupport::WriteFile(folder, "troubled.json", kTroubled);
+    const ToolRun single = RunVorkalctl(folder, {"--json", "--sim", troubled, "power", "get", "--feature", "fbc"});
+    EXPECT_EQ(single.status, 1) << single.err;
+    for (const bool json : {true, false}) {
+        SCOPED_TRACE(json ? "json" : "table");
+        std::vector<std::string> arguments = {"--sim", troubled, "report"};
+        if (json) {
+            arguments.insert(arguments.begin(), "--json");
+        }
+        const ToolRun run = RunVorkalctl(folder, arguments);
+        EXPECT_EQ(run.status, 1) << run.err;
+        const std::string text = "2 reads of the report failed; the first: adapter 0, feature FBC: "
+                                 "GetSetPowerOptimizationSetting failed with 0x40000001 (VKL_RESULT_ERROR_NOT_LOADED): "
+                                 "Failed to Get Power Optimization Setting for Display: 2";
+        EXPECT_NE(run.err.find("vorkalctl: " + text + "\n"), std::string::npos) << run.err;
+        if (json) {
+            const nlohmann::json report = nlohmann::json::parse(run.out);
+            EXPECT_EQ(FeatureRow(report, "Scaling", 2).at("Status"), "query failed");
+            EXPECT_EQ(report.at("Error").at("Text"), text);
+            EXPECT_EQ(report.at("Error").at("ResultCode"), 0x40000001);
+            EXPECT_EQ(report.at("Error").at("Operation"),
+                      nlohmann::json::parse(single.out).at("Error").at("Operation"));
+            EXPECT_EQ(ReportTest::CheckSchemaFile(report, VORKAL_REPORT_SCHEMA), "");
+        } else {
+            EXPECT_NE(run.out.find("query failed"), std::string::npos) << run.out; // the rows it read
+        }
     }
 }
 
@@ -352,7 +387,7 @@ TEST(ReportCommandTest, FailuresAreToldWhateverBecomesOfTheLogFile) {
     std::filesystem::create_directories(folder / "a folder");
     const ToolRun run =
         RunVorkalctl(folder, {"--json", "--log-file", (folder / "a folder").string(), "--sim", troubled, "report"});
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.status, 1) << run.err; // the reads that failed
     EXPECT_EQ(FeatureRow(nlohmann::json::parse(run.out), "FBC").at("Reason").at("ResultCode"), 0x40000001);
     EXPECT_NE(run.err.find("vorkalctl: warning: --log-file"), std::string::npos) << run.err;
 }

@@ -78,7 +78,7 @@ TEST(SchemaTest, DocumentsOfOtherMachinesValidate) {
         {"output-format", laptop, {"output-format", "get", "--adapter", "0", "--display", "4353"}, 0},
         {"diff", laptop, {"diff", profile}, 0},
         {"apply", laptop, {"apply", profile}, 0},
-        {"report", odd, {"report"}, 0},
+        {"report", odd, {"report"}, 1}, // the display listing's failure, as displays
         {"record", odd, {"record", "-o", (folder / "recorded.json").string()}, 0},
         {"watch", laptop, {"watch", "--count", "1", "--interval", "1", "--apply", profile}, 0},
     };
