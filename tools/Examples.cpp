@@ -13,8 +13,10 @@ struct Examples {
     const char* text; // one example per line, each with what it does
 };
 
-// Each line: the command, then what it does. Adapter 0 and display 4352 are those of the
-// example machine (examples/scenarios/laptop-and-monitor.json).
+// Each line: the command, then what it does. Every one runs on both shipped machines
+// (examples/scenarios/), as the tests check: there adapter 0 has the panel 4352 and the monitor
+// 4353 (which takes every scaling type and several encodings), adapter 1 no display, so
+// --adapter defaults to 0.
 const Examples kExamples[] = {
     {"adapters", "vorkalctl adapters\n"
                  "vorkalctl --json adapters                 # the same as one JSON document\n"
@@ -26,15 +28,15 @@ const Examples kExamples[] = {
     {"scaling get", "vorkalctl scaling get --display 4352\n"
                     "vorkalctl --json scaling get --adapter 0 --display 4352"},
     {"scaling set", "vorkalctl scaling set --display 4352 --type centered\n"
-                    "vorkalctl scaling set --display 4352 --type custom --x 90 --y 90\n"
+                    "vorkalctl scaling set --display 4353 --type custom --x 90 --y 90\n"
                     "vorkalctl scaling set --display 4352 --type 0x10 --force   # a type the display does not list"},
     {"output-format get", "vorkalctl output-format get --display 4352"},
     {"output-format set", "vorkalctl output-format set --display 4352 --bpc color-depth-flag2\n"
-                          "vorkalctl output-format set --display 4352 --encoding color-model1"},
+                          "vorkalctl output-format set --display 4353 --encoding color-model1"},
     {"output-format reset", "vorkalctl output-format reset --display 4352"},
     {"power caps", "vorkalctl power caps\n"
                    "vorkalctl --json power caps --adapter 0"},
-    {"power get", "vorkalctl power get --feature lrr\n"
+    {"power get", "vorkalctl power get --feature fbc\n"
                   "vorkalctl power get --feature psr --source dc --plan power-saver"},
     {"power set", "vorkalctl power set --feature fbc --enable on\n"
                   "vorkalctl power set --feature psr --enable off --source dc"},
@@ -62,9 +64,9 @@ const Examples kExamples[] = {
     {"record", "vorkalctl record -o machine.json\n"
                "vorkalctl record --redact -o machine.json   # without names and folders\n"
                "vorkalctl --sim machine.json report         # the recording, replayed"},
-    {"watch", "vorkalctl watch\n"
-              "vorkalctl --json watch --interval 500 --count 10\n"
-              "vorkalctl watch --apply profile.json"},
+    {"watch", "vorkalctl watch --count 2                # two polls a second apart; Ctrl-C ends it sooner\n"
+              "vorkalctl --json watch --interval 100 --count 5\n"
+              "vorkalctl watch --apply profile.json --count 1   # applies it to the displays present"},
     {"help", "vorkalctl help power set\n"
              "vorkalctl help video"},
 };

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -192,6 +194,78 @@ TEST(HelpTest, TheOnlyAdapterAndDisplayAreTheDefault) {
     EXPECT_EQ(both.status, 2);
     EXPECT_EQ(both.err, "vorkalctl: --adapter is required: the machine has the graphics adapters 0 and 1, adapters 0 "
                         "and 1 with attached displays (see vorkalctl adapters)\n");
+}
+
+// The examples a help text lists under "Examples:", each as its words after "vorkalctl",
+// without its comment.
+std::vector<Arguments> ExamplesOf(const std::string& help) {
+    std::vector<Arguments> examples;
+    const std::size_t start = help.find("\nExamples:\n");
+    if (start == std::string::npos) {
+        return examples;
+    }
+    std::istringstream lines(help.substr(start + 11));
+    for (std::string line; std::getline(lines, line) && line.rfind("  vorkalctl ", 0) == 0;) {
+        std::istringstream words(line.substr(0, line.find(" #")));
+        Arguments example;
+        for (std::string word; words >> word;) {
+            example.push_back(word);
+        }
+        example.erase(example.begin());
+        examples.push_back(example);
+    }
+    return examples;
+}
+
+// Every example of the help, as a user would type it, runs on both shipped machines: the files
+// it names are in the current folder (a profile saved there, a recording of the machine).
+TEST(HelpTest, EveryExampleRunsOnTheShippedMachines) {
+    TempFolder folder;
+    std::vector<Arguments> examples;
+    std::vector<Arguments> pending = {{}};
+    while (!pending.empty()) {
+        const Arguments path = pending.back();
+        pending.pop_back();
+        Arguments helpArguments = {"help"};
+        helpArguments.insert(helpArguments.end(), path.begin(), path.end());
+        const std::string help = Out(RunVorkalctl(folder, helpArguments));
+        for (const Arguments& example : ExamplesOf(help)) {
+            examples.push_back(example);
+        }
+        for (const std::string& child : Subcommands(help)) {
+            Arguments longer = path;
+            longer.push_back(child);
+            pending.push_back(longer);
+        }
+    }
+    EXPECT_GE(examples.size(), 40u);
+    for (const char* machine : {"laptop-and-monitor.json", "every-feature.json"}) {
+        SCOPED_TRACE(machine);
+        const std::string scenario = std::string(VORKAL_EXAMPLE_SCENARIOS "/") + machine;
+        std::filesystem::copy_file(scenario, folder / "machine.json",
+                                   std::filesystem::copy_options::overwrite_existing);
+        ASSERT_EQ(RunVorkalctl(folder, {"--sim", scenario, "save", "-o", (folder / "profile.json").string()}).status,
+                  0);
+        for (const Arguments& example : examples) {
+            Arguments arguments;
+            bool simulated = false;
+            for (const std::string& word : example) {
+                simulated = simulated || word == "--sim";
+                const bool file = word.size() > 5 && word.compare(word.size() - 5, 5, ".json") == 0;
+                arguments.push_back(file ? (folder / word).string() : word);
+            }
+            if (!simulated) {
+                arguments.insert(arguments.begin(), {"--sim", scenario});
+            }
+            std::string words;
+            for (const std::string& word : example) {
+                words += " " + word;
+            }
+            SCOPED_TRACE("vorkalctl" + words);
+            const ToolRun run = RunVorkalctl(folder, arguments, {}, 60);
+            EXPECT_EQ(run.status, 0) << run.err;
+        }
+    }
 }
 
 TEST(HelpTest, VersionNamesTheToolTheLibraryTheSystemAndTheVendorLibrary) {

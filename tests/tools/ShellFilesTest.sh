@@ -94,7 +94,7 @@ if [ -f "$man" ]; then
     done
     grep -q 'VORKAL_SIM_LIBRARY' <<< "$plain" || fail "man page names no VORKAL_SIM_LIBRARY"
     grep -q 'lumbra_pexa_wrapper_log_' <<< "$plain" || fail "man page names no log file"
-    grep -q 'vorkalctl power get --feature lrr' <<< "$plain" || fail "man page lacks the examples of power get"
+    grep -q 'vorkalctl power get --feature fbc' <<< "$plain" || fail "man page lacks the examples of power get"
     ! grep -q 'docs/' <<< "$plain" || fail "man page names a file of the source tree: $(grep 'docs/' <<< "$plain")"
 else
     fail "no man page at $man"
