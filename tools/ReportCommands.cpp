@@ -45,25 +45,34 @@ private:
     std::filesystem::path path_;
 };
 
-// A report whose listing or reads failed ends as a single read that failed does: the document
-// it could read, and the failure (exit status 1); the first one in full, the others counted.
-int RunReport(Vorkalctl::Session& session, Vorkalctl::Document& document) {
-    std::vector<Vorkalctl::Failure> failures =
-        Vorkalctl::Report::Walk(session, Vorkalctl::Report::ReadLibraryFacts(), document);
-    // A listing that failed whole is main's to tell, once the report is shown.
+// The reads of a walk that failed, with the session's listings that failed in part first (a
+// listing that failed whole is main's to tell, once the report is shown).
+std::vector<Vorkalctl::Failure> WalkFailures(const Vorkalctl::Session& session, std::vector<Vorkalctl::Failure> reads) {
     for (const std::optional<VorkalApi::LoggedFailure>& listing : {session.displaysFailure, session.adaptersFailure}) {
         if (listing && !session.adapters.empty()) {
-            failures.insert(failures.begin(), Vorkalctl::Failure::Logged({}, *listing));
+            reads.insert(reads.begin(), Vorkalctl::Failure::Logged({}, *listing));
         }
     }
+    return reads;
+}
+
+// A report whose listing or reads failed ends as a single read that failed does: the document
+// it could read, and the failure (exit status 1); the first one in full, the others counted.
+void FailAsTheReadsDid(std::vector<Vorkalctl::Failure> failures) {
     if (failures.empty()) {
-        return Vorkalctl::kExitSuccess;
+        return;
     }
     Vorkalctl::Failure first = std::move(failures.front());
     if (failures.size() > 1) {
         first.text = std::to_string(failures.size()) + " reads of the report failed; the first: " + first.text;
     }
     throw Vorkalctl::CommandError(std::move(first));
+}
+
+int RunReport(Vorkalctl::Session& session, Vorkalctl::Document& document) {
+    FailAsTheReadsDid(
+        WalkFailures(session, Vorkalctl::Report::Walk(session, Vorkalctl::Report::ReadLibraryFacts(), document)));
+    return Vorkalctl::kExitSuccess;
 }
 
 struct RecordOptions {
@@ -148,15 +157,19 @@ std::u16string PrepareRecording(RecordOptions& options, const std::u16string& ve
 // The report of the session that went through the recording VorkalLib, then the recording it
 // wrote at the context's close (nothing when none was made): written whatever the machine
 // answered, so that a replay fails where it failed.
-std::optional<std::string> WalkAndRecord(Vorkalctl::Session& session, Vorkalctl::Document& document,
-                                         const RecordOptions& options) {
-    if (!options.facts) {
-        RunReport(session, document); // nothing to record; the report tells why
-        return std::nullopt;
-    }
-    Vorkalctl::Report::Walk(session, *options.facts, document);
-    if (!session.opened) {
-        return std::nullopt; // the vendor library loaded but opened no context: nothing was recorded
+struct Walked {
+    std::vector<Vorkalctl::Failure> failures; // the reads that failed, as the report tells them
+    std::optional<std::string> recording;
+};
+
+Walked WalkAndRecord(Vorkalctl::Session& session, Vorkalctl::Document& document, const RecordOptions& options) {
+    Walked walked;
+    // Without the recorder's facts nothing is recorded, and the report tells why.
+    walked.failures = WalkFailures(
+        session, Vorkalctl::Report::Walk(
+                     session, options.facts ? *options.facts : Vorkalctl::Report::ReadLibraryFacts(), document));
+    if (!options.facts || !session.opened) {
+        return walked; // not recorded, or the vendor library loaded but opened no context
     }
     // The recorder writes its file when the last context closes, whatever the close answers;
     // the session's own close afterwards finds nothing open.
@@ -167,7 +180,8 @@ std::optional<std::string> WalkAndRecord(Vorkalctl::Session& session, Vorkalctl:
     if (!in || !nlohmann::json::accept(written)) {
         throw std::runtime_error("the recording VorkalLib wrote no recording");
     }
-    return written;
+    walked.recording = std::move(written);
+    return walked;
 }
 
 Vorkalctl::Record Written(const std::string& file, bool redact) {
@@ -182,10 +196,12 @@ int RunRecord(Vorkalctl::Session& session, Vorkalctl::Document& document, const 
     if (options.facts && session.opened) {
         Vorkalctl::CheckOutputFile(options.output, Platform::Utf16ToUtf8(session.logFile));
     }
-    if (const std::optional<std::string> written = WalkAndRecord(session, document, options)) {
-        Vorkalctl::WriteOutputFile(options.output, *written);
+    Walked walked = WalkAndRecord(session, document, options);
+    if (walked.recording) {
+        Vorkalctl::WriteOutputFile(options.output, *walked.recording);
         document.Add("Recording", Written(options.output, options.redact));
     }
+    FailAsTheReadsDid(std::move(walked.failures)); // after the file: the recording is most wanted then
     return Vorkalctl::kExitSuccess;
 }
 
@@ -193,7 +209,7 @@ int RunRecord(Vorkalctl::Session& session, Vorkalctl::Document& document, const 
 int RunSupport(Vorkalctl::Session& session, Vorkalctl::Document& document, const RecordOptions& options) {
     Vorkalctl::CheckOutputFile(options.output, Platform::Utf16ToUtf8(session.logFile));
     Vorkalctl::Document report;
-    const std::optional<std::string> recording = WalkAndRecord(session, report, options);
+    const std::optional<std::string> recording = WalkAndRecord(session, report, options).recording;
     Vorkalctl::WriteOutputFile(options.output, Vorkalctl::Support::Build(session.adapters, report.ToJson(), recording,
                                                                          options.environment, options.redact));
     document.Add("Support", Written(options.output, options.redact));

@@ -79,7 +79,7 @@ TEST(SchemaTest, DocumentsOfOtherMachinesValidate) {
         {"diff", laptop, {"diff", profile}, 0},
         {"apply", laptop, {"apply", profile}, 0},
         {"report", odd, {"report"}, 1}, // the display listing's failure, as displays
-        {"record", odd, {"record", "-o", (folder / "recorded.json").string()}, 0},
+        {"record", odd, {"record", "-o", (folder / "recorded.json").string()}, 1}, // as report, once written
         {"watch", laptop, {"watch", "--count", "1", "--interval", "1", "--apply", profile}, 0},
     };
     std::map<std::string, nlohmann::json> seen; // the last document of each schema, for the checks below
