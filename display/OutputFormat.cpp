@@ -2,6 +2,7 @@
 // changing the colour depth or the encoding, and restoring the default. Every exchange goes
 // through the one wire-format record and vklGetSetWireFormat, the operation chosen by a field.
 #include "shared/FailureMessage.h"
+#include "wrapper/Diagnostics.h"
 #include "wrapper/DisplayDetails.h"
 #include "wrapper/Records.h"
 
@@ -26,6 +27,28 @@ _vkl_get_set_wire_format_config_t MakeConfig() {
 }
 
 } // namespace
+
+// The vendor depth a set of the encoding alone sends, from the record its get filled. The
+// default depth belongs to the model the display reported, so it is taken before the model is
+// replaced.
+std::uint32_t Wrapper::EncodingSetDepth(const _vkl_get_set_wire_format_config_t& config) {
+    return GetDefaultColorDepth(config, config.WireFormat.ColorModel);
+}
+
+std::optional<OverrideOutputBPCValues> Diagnostics::EncodingSetDepth(Wrapper& wrapper, std::uint32_t adapterIndex,
+                                                                     std::uint32_t targetId) {
+    std::optional<OverrideOutputBPCValues> depth;
+    wrapper.TryDisplaysWithTargetId(adapterIndex, targetId,
+                                    [&](const DisplayDetails&, _vkl_display_output_handle_t* display) {
+                                        _vkl_get_set_wire_format_config_t config = MakeConfig();
+                                        if (Exchange(display, config, kGet) != VKL_RESULT_SUCCESS) {
+                                            return false;
+                                        }
+                                        depth = Wrapper::ColorDepthToBPC(Wrapper::EncodingSetDepth(config));
+                                        return true;
+                                    });
+    return depth;
+}
 
 bool Wrapper::GetOverrideOutputFormat(std::uint32_t adapterIndex, std::uint32_t displayID,
                                       OverrideOutputFormatValues& overrideOutputFormat) {
@@ -71,9 +94,7 @@ bool Wrapper::SetOverrideOutputFormat(std::uint32_t adapterIndex, std::uint32_t 
                 config.Size = sizeof config;
             }
             if (overrideOutputFormat.OutputBPC == OverrideOutputBPCValues::None) {
-                // The default depth belongs to the model the display reported, so it is taken
-                // before the model is replaced.
-                config.WireFormat.ColorDepth = GetDefaultColorDepth(config, config.WireFormat.ColorModel);
+                config.WireFormat.ColorDepth = EncodingSetDepth(config);
                 config.WireFormat.ColorModel = EncodingToColorModel(overrideOutputFormat.OutputEncoding);
             } else {
                 config.WireFormat.ColorDepth = BPCToColorDepth(overrideOutputFormat.OutputBPC);

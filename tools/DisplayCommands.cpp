@@ -1,7 +1,10 @@
 // vorkalctl scaling caps|get|set, vorkalctl output-format get|set|reset: a display's scaling and
 // its output format override. A set sends only a type, depth or encoding the display lists
-// (--force sends any); a set or a reset shows the display's values read back after it.
+// (--force sends any); a set or a reset shows the display's values read back after it, and a
+// set is judged by them (tools/JudgedSet.h). An encoding set says first which depth comes with
+// it.
 #include "tools/Commands.h"
+#include "tools/JudgedSet.h"
 #include "tools/Names.h"
 
 #include <map>
@@ -79,20 +82,54 @@ struct ScalingRequest {
     bool force = false;
 };
 
-void SetScaling(Session& session, const ScalingRequest& request) {
-    VorkalApi::DisplayScalingValues scaling;
-    scaling.ScalingType = static_cast<VorkalApi::ScalingRequestType>(request.type);
-    scaling.CustomScalingX = request.customX.value_or(0);
-    scaling.CustomScalingY = request.customY.value_or(0);
-    session.Require("SetCurrentScaling", [&] {
-        return session.wrapper.SetCurrentScaling(request.target.adapterIndex, request.target.targetId, scaling);
-    });
+void SetScaling(Session& session, const DisplayTarget& target, VorkalApi::DisplayScalingValues scaling) {
+    session.Require("SetCurrentScaling",
+                    [&] { return session.wrapper.SetCurrentScaling(target.adapterIndex, target.targetId, scaling); });
 }
 
-// Checks the type against the display's list, then sets it. The library answers a switch to
-// custom from another type with 100 x 100 and a hardware mode set, so custom values asked for
-// with it take a second set once custom is current.
-void RunScalingSet(Session& session, const ScalingRequest& request) {
+// A display's setting, read by `operation` (a read of Wrapper) into `member`.
+template <class Values>
+VorkalApi::SettingValue ReadSetting(Session& session, const DisplayTarget& target, const char* operation,
+                                    bool (VorkalApi::Wrapper::*read)(std::uint32_t, std::uint32_t, Values&),
+                                    Values VorkalApi::SettingValue::*member) {
+    VorkalApi::SettingValue value;
+    session.Require(operation,
+                    [&] { return (session.wrapper.*read)(target.adapterIndex, target.targetId, value.*member); });
+    return value;
+}
+
+VorkalApi::SettingValue CurrentScaling(Session& session, const DisplayTarget& target) {
+    return ReadSetting(session, target, "GetCurrentScaling", &VorkalApi::Wrapper::GetCurrentScaling,
+                       &VorkalApi::SettingValue::Scaling);
+}
+
+void AddScaling(Document& document, const VorkalApi::DisplayScalingValues& scaling) {
+    document.Add("Scaling", Record{}
+                                .Add({"Type", "ScalingType"}, FlagsCell(Bits(scaling.ScalingType), kScalingTypes))
+                                .Add({"Enabled", "Enable"}, Cell::Flag(scaling.Enable))
+                                .Add({"Custom X", "CustomScalingX"}, Cell::Number(scaling.CustomScalingX))
+                                .Add({"Custom Y", "CustomScalingY"}, Cell::Number(scaling.CustomScalingY)));
+}
+
+int ShowCurrentScaling(Session& session, const DisplayTarget& target, Document& document) {
+    AddScaling(document, CurrentScaling(session, target).Scaling);
+    return Vorkalctl::kExitSuccess;
+}
+
+// "stretched", "custom 90 x 80", "centered (disabled)".
+std::string ScalingText(const VorkalApi::SettingValue& value, const VorkalApi::SettingValue&) {
+    const VorkalApi::DisplayScalingValues& scaling = value.Scaling;
+    std::string text = FlagsText(Bits(scaling.ScalingType), kScalingTypes);
+    if (scaling.ScalingType == VorkalApi::ScalingRequestType::Custom) {
+        text += " " + std::to_string(scaling.CustomScalingX) + " x " + std::to_string(scaling.CustomScalingY);
+    }
+    return scaling.Enable ? text : text + " (disabled)";
+}
+
+// Checks the type against the display's list, then sets it, reads it back and judges it. The
+// library answers a switch to custom from another type with 100 x 100 and a hardware mode set,
+// so custom values asked for with it take a second set once custom is current.
+int RunScalingSet(Session& session, const ScalingRequest& request, Document& document) {
     constexpr auto kCustom = static_cast<std::uint32_t>(VorkalApi::ScalingRequestType::Custom);
     if ((request.customX || request.customY) && request.type != kCustom) {
         throw Vorkalctl::UsageError("--x and --y apply to --type custom only", session.subject);
@@ -104,28 +141,35 @@ void RunScalingSet(Session& session, const ScalingRequest& request) {
     });
     RequireListed(session, "scaling type", "--type", request.type, Bits(supported.ScalingType), kScalingTypes,
                   request.force);
-    SetScaling(session, request);
-    if (request.type != kCustom || !request.customX) {
-        return;
-    }
-    VorkalApi::DisplayScalingValues current;
-    session.Require("GetCurrentScaling",
-                    [&] { return session.wrapper.GetCurrentScaling(target.adapterIndex, target.targetId, current); });
-    if (Bits(current.ScalingType) == kCustom &&
+    Vorkalctl::JudgedSet judged{
+        "display " + std::to_string(target.targetId), "scaling", {}, {}, {}, {}, {}, ScalingText};
+    judged.key.Kind = VorkalApi::SettingKind::Scaling;
+    judged.before = CurrentScaling(session, target);
+    VorkalApi::SettingValue sent;
+    sent.Scaling.ScalingType = static_cast<VorkalApi::ScalingRequestType>(request.type);
+    sent.Scaling.CustomScalingX = request.customX.value_or(0);
+    sent.Scaling.CustomScalingY = request.customY.value_or(0);
+    judged.expected =
+        VorkalApi::SettingsProfile::Expected(session.wrapper, target.adapterIndex, judged.key, judged.before, sent);
+    // Asked: the type, enabled (a set always enables scaling); custom without values asks for
+    // what the set brings.
+    VorkalApi::DisplayScalingValues& asked = judged.asked.Scaling;
+    asked = sent.Scaling;
+    asked.Enable = true;
+    asked.CustomScalingX = request.customX.value_or(judged.expected.Scaling.CustomScalingX);
+    asked.CustomScalingY = request.customY.value_or(judged.expected.Scaling.CustomScalingY);
+    SetScaling(session, target, sent.Scaling);
+    judged.now = CurrentScaling(session, target);
+    const VorkalApi::DisplayScalingValues& current = judged.now.Scaling;
+    if (request.type == kCustom && request.customX && Bits(current.ScalingType) == kCustom &&
         (current.CustomScalingX != *request.customX || current.CustomScalingY != *request.customY)) {
-        SetScaling(session, request);
+        judged.expected =
+            VorkalApi::SettingsProfile::Expected(session.wrapper, target.adapterIndex, judged.key, judged.now, sent);
+        SetScaling(session, target, sent.Scaling);
+        judged.now = CurrentScaling(session, target);
     }
-}
-
-int ShowCurrentScaling(Session& session, const DisplayTarget& target, Document& document) {
-    VorkalApi::DisplayScalingValues scaling;
-    session.Require("GetCurrentScaling",
-                    [&] { return session.wrapper.GetCurrentScaling(target.adapterIndex, target.targetId, scaling); });
-    document.Add("Scaling", Record{}
-                                .Add({"Type", "ScalingType"}, FlagsCell(Bits(scaling.ScalingType), kScalingTypes))
-                                .Add({"Enabled", "Enable"}, Cell::Flag(scaling.Enable))
-                                .Add({"Custom X", "CustomScalingX"}, Cell::Number(scaling.CustomScalingX))
-                                .Add({"Custom Y", "CustomScalingY"}, Cell::Number(scaling.CustomScalingY)));
+    AddScaling(document, judged.now.Scaling);
+    Vorkalctl::TellSets(session, document, {judged});
     return Vorkalctl::kExitSuccess;
 }
 
@@ -160,10 +204,7 @@ void RegisterScaling(Vorkalctl::Commands& commands) {
     auto request = std::make_shared<ScalingRequest>();
     CLI::App* set = commands.Add(
         "set", "Set a display's scaling, then show it (SetCurrentScaling)",
-        [request](Session& session, Document& document) -> int {
-            RunScalingSet(session, *request);
-            return ShowCurrentScaling(session, request->target, document);
-        },
+        [request](Session& session, Document& document) -> int { return RunScalingSet(session, *request, document); },
         group);
     Vorkalctl::AddDisplayTargetOptions(set, request->target);
     set->add_option(
@@ -187,11 +228,12 @@ struct OutputFormatRequest {
     bool force = false;
 };
 
-int ShowOutputFormat(Session& session, const DisplayTarget& target, Document& document) {
-    VorkalApi::OverrideOutputFormatValues format;
-    session.Require("GetOverrideOutputFormat", [&] {
-        return session.wrapper.GetOverrideOutputFormat(target.adapterIndex, target.targetId, format);
-    });
+VorkalApi::SettingValue CurrentOutputFormat(Session& session, const DisplayTarget& target) {
+    return ReadSetting(session, target, "GetOverrideOutputFormat", &VorkalApi::Wrapper::GetOverrideOutputFormat,
+                       &VorkalApi::SettingValue::OutputFormat);
+}
+
+void AddOutputFormat(Document& document, const VorkalApi::OverrideOutputFormatValues& format) {
     document.Add("OutputFormat",
                  Record{}
                      .Add({"BPC", "OutputBPC"}, FlagsCell(Bits(format.OutputBPC), kBpcFlags))
@@ -199,6 +241,62 @@ int ShowOutputFormat(Session& session, const DisplayTarget& target, Document& do
                      .Add({"Supported BPC", "SupportedBPC"}, FlagsCell(Bits(format.SupportedBPC), kBpcFlags))
                      .Add({"Supported encodings", "SupportedEncoding"},
                           FlagsCell(Bits(format.SupportedEncoding), kEncodingFlags)));
+}
+
+int ShowOutputFormat(Session& session, const DisplayTarget& target, Document& document) {
+    AddOutputFormat(document, CurrentOutputFormat(session, target).OutputFormat);
+    return Vorkalctl::kExitSuccess;
+}
+
+// "color-depth-flag4, color-model0": the depth and the encoding.
+std::string OutputFormatText(const VorkalApi::SettingValue& value, const VorkalApi::SettingValue&) {
+    return FlagsText(Bits(value.OutputFormat.OutputBPC), kBpcFlags) + ", " +
+           FlagsText(Bits(value.OutputFormat.OutputEncoding), kEncodingFlags);
+}
+
+// Checks the depth or encoding against the display's list, then sets it, reads it back and
+// judges it. An encoding goes with the depth the library picks for it, which a warning names
+// before it is sent.
+int RunOutputFormatSet(Session& session, const OutputFormatRequest& request, Document& document) {
+    const DisplayTarget& target = request.target;
+    Vorkalctl::JudgedSet judged{
+        "display " + std::to_string(target.targetId), "output format", {}, {}, {}, {}, {}, OutputFormatText};
+    judged.key.Kind = VorkalApi::SettingKind::OutputFormat;
+    judged.before = CurrentOutputFormat(session, target);
+    const VorkalApi::OverrideOutputFormatValues& before = judged.before.OutputFormat;
+    if (request.bpc) {
+        RequireListed(session, "BPC", "--bpc", *request.bpc, Bits(before.SupportedBPC), kBpcFlags, request.force);
+    } else {
+        RequireListed(session, "encoding", "--encoding", request.encoding.value_or(0), Bits(before.SupportedEncoding),
+                      kEncodingFlags, request.force);
+    }
+    VorkalApi::SettingValue sent;
+    sent.OutputFormat.OutputBPC = static_cast<VorkalApi::OverrideOutputBPCValues>(request.bpc.value_or(0));
+    sent.OutputFormat.OutputEncoding =
+        static_cast<VorkalApi::OverrideOutputEncodingValues>(request.encoding.value_or(0));
+    judged.asked = sent;
+    if (request.bpc) {
+        judged.asked.OutputFormat.OutputEncoding = before.OutputEncoding; // a depth set keeps the encoding
+    } else {
+        const std::optional<VorkalApi::OverrideOutputBPCValues> depth =
+            VorkalApi::Diagnostics::EncodingSetDepth(session.wrapper, target.adapterIndex, target.targetId);
+        if (depth) {
+            judged.asked.OutputFormat.OutputBPC = *depth;
+            Vorkalctl::Warn("display " + std::to_string(target.targetId) + ": the depth becomes " +
+                            FlagsText(Bits(*depth), kBpcFlags) + ", the default depth of its current encoding " +
+                            FlagsText(Bits(before.OutputEncoding), kEncodingFlags) +
+                            " (a set of --bpc after it changes the depth alone)");
+        }
+    }
+    judged.expected =
+        VorkalApi::SettingsProfile::Expected(session.wrapper, target.adapterIndex, judged.key, judged.before, sent);
+    session.Require("SetOverrideOutputFormat", [&] {
+        VorkalApi::OverrideOutputFormatValues format = sent.OutputFormat;
+        return session.wrapper.SetOverrideOutputFormat(target.adapterIndex, target.targetId, format);
+    });
+    judged.now = CurrentOutputFormat(session, target);
+    AddOutputFormat(document, judged.now.OutputFormat);
+    Vorkalctl::TellSets(session, document, {judged});
     return Vorkalctl::kExitSuccess;
 }
 
@@ -218,25 +316,7 @@ void RegisterOutputFormat(Vorkalctl::Commands& commands) {
     CLI::App* set = commands.Add(
         "set", "Override the colour depth, or else the encoding, then show the format (SetOverrideOutputFormat)",
         [request](Session& session, Document& document) -> int {
-            VorkalApi::OverrideOutputFormatValues format;
-            session.Require("GetOverrideOutputFormat", [&] {
-                return session.wrapper.GetOverrideOutputFormat(request->target.adapterIndex, request->target.targetId,
-                                                               format);
-            });
-            if (request->bpc) {
-                RequireListed(session, "BPC", "--bpc", *request->bpc, Bits(format.SupportedBPC), kBpcFlags,
-                              request->force);
-            } else {
-                RequireListed(session, "encoding", "--encoding", request->encoding.value_or(0),
-                              Bits(format.SupportedEncoding), kEncodingFlags, request->force);
-            }
-            format.OutputBPC = static_cast<VorkalApi::OverrideOutputBPCValues>(request->bpc.value_or(0));
-            format.OutputEncoding = static_cast<VorkalApi::OverrideOutputEncodingValues>(request->encoding.value_or(0));
-            session.Require("SetOverrideOutputFormat", [&] {
-                return session.wrapper.SetOverrideOutputFormat(request->target.adapterIndex, request->target.targetId,
-                                                               format);
-            });
-            return ShowOutputFormat(session, request->target, document);
+            return RunOutputFormatSet(session, *request, document);
         },
         group);
     Vorkalctl::AddDisplayTargetOptions(set, request->target);

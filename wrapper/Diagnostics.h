@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "shared/Export.h"
+#include "display/OutputFormat.h"
 #include "video/VideoSettings.h"
 
 namespace VorkalApi {
@@ -128,6 +129,16 @@ public:
     // of range or its handle null (REQUIRES: GetAdaptersInfo on `wrapper`).
     static std::optional<std::vector<VideoFeatureInfo>> VideoFeatureRanges(Wrapper& wrapper,
                                                                            std::uint32_t adapterIndex);
+
+    // The depth a set of the display's encoding alone (SetOverrideOutputFormat with OutputBPC
+    // None) sends with the new encoding: the default depth of the display's current model, the
+    // lowest depth flag of the first of its supported formats of that model that has one, else
+    // ColorDepthFlag2. Read as that set reads it, from the first display of that target id
+    // whose format can be read; nothing is sent to be set. A failed read of the format is not
+    // logged (the walk over the displays logs as every display operation's does). Empty when no
+    // display of that target id answers (REQUIRES: GetDisplaysInfo on `wrapper`).
+    static std::optional<OverrideOutputBPCValues> EncodingSetDepth(Wrapper& wrapper, std::uint32_t adapterIndex,
+                                                                   std::uint32_t targetId);
 
     // The adapters whose display listing logged a failure in the wrapper's last GetDisplaysInfo,
     // in ascending AdapterIndex: a listing that lacks an adapter's displays tells no more than

@@ -198,6 +198,8 @@ private:
     static std::uint32_t EncodingToColorModel(OverrideOutputEncodingValues encoding);
     static std::uint32_t GetDefaultColorDepth(const _vkl_get_set_wire_format_config_t& wireFormatConfig,
                                               std::uint32_t colorModel);
+    // The depth a set of the encoding alone sends (Diagnostics::EncodingSetDepth tells it).
+    static std::uint32_t EncodingSetDepth(const _vkl_get_set_wire_format_config_t& config);
 
     // video/
     bool GetSetVideoSettings(std::uint32_t adapterIndex, VideoSettingsRequest& request, bool getSetAllSettings);

@@ -9,7 +9,8 @@ vorkalctl names its fields after the C++ records (AdapterIndex), the C test afte
 shows must be in the C answer with the same value; fields only the C answer has are allowed.
 vorkalctl shows a bit set as {"Value": bits, "Names": [...]}: its Value is compared. A value of
 an enumeration it shows by name (the name its command line takes), the C answer by number: such
-a field is counted as named, not compared.
+a field is counted as named, not compared. A set's document also tells how the set was judged
+(Set), which only vorkalctl does: it is left out.
 """
 import argparse
 import json
@@ -90,7 +91,10 @@ def main():
         if run.returncode != 0:
             problems.append("vorkalctl %s: exit status %d: %s" % (" ".join(command), run.returncode, run.stderr))
             continue
-        expected = flatten(unwrap(json.loads(run.stdout)))
+        document = json.loads(run.stdout)
+        # How a set was judged (Set) is the tool's own account of its read-back: C has none.
+        document.pop("Set", None)
+        expected = flatten(unwrap(document))
         answered = flatten(unwrap(check["result"]))
         for key, value in expected.items():
             if key not in answered:

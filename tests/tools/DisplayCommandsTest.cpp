@@ -56,35 +56,67 @@ std::vector<std::string> Arguments(const std::string& scenario, std::vector<std:
 }
 
 TEST(DisplayCommandsTest, EachCommandShowsTheDisplaysValues) {
+    // A set shows the values read back, then how it judged them.
+    const auto set = [](const char* heading, std::vector<std::string> lines, std::vector<std::string> judged) {
+        lines.insert(lines.begin(), heading);
+        lines.insert(lines.end(), {"", "Set:"});
+        lines.insert(lines.end(), judged.begin(), judged.end());
+        return lines;
+    };
     const struct {
         std::vector<std::string> command;
         std::vector<std::string> text;
+        std::string err;
     } runs[] = {
-        {{"scaling", "caps", "--adapter", "0", "--display", "7"}, {"Supported  identity,centered,stretched,custom"}},
+        {{"scaling", "caps", "--adapter", "0", "--display", "7"},
+         {"Supported  identity,centered,stretched,custom"},
+         ""},
         {{"scaling", "get", "--adapter", "0", "--display", "7"},
-         {"Type      centered", "Enabled   yes", "Custom X  0", "Custom Y  0"}},
+         {"Type      centered", "Enabled   yes", "Custom X  0", "Custom Y  0"},
+         ""},
         // The switch to custom scaling starts at 100 x 100; a second set gives the values asked.
         {{"scaling", "set", "--adapter", "0", "--display", "7", "--type", "custom", "--x", "80", "--y", "90"},
-         {"Type      custom", "Enabled   yes", "Custom X  80", "Custom Y  90"}},
+         set("Scaling:", {"Type      custom", "Enabled   yes", "Custom X  80", "Custom Y  90"},
+             {"Setting  Outcome  Asked           Expected        Before    Now",
+              "scaling  applied  custom 80 x 90  custom 80 x 90  centered  custom 80 x 90"}),
+         ""},
         {{"scaling", "set", "--adapter", "0", "--display", "7", "--type", "4"},
-         {"Type      stretched", "Enabled   yes", "Custom X  0", "Custom Y  0"}},
+         set("Scaling:", {"Type      stretched", "Enabled   yes", "Custom X  0", "Custom Y  0"},
+             {"Setting  Outcome  Asked      Expected   Before    Now",
+              "scaling  applied  stretched  stretched  centered  stretched"}),
+         ""},
         {{"output-format", "get", "--adapter", "0", "--display", "7"},
          {"BPC                  color-depth-flag4", "Encoding             color-model0",
-          "Supported BPC        color-depth-flag2,color-depth-flag4",
-          "Supported encodings  color-model0,color-model1"}},
+          "Supported BPC        color-depth-flag2,color-depth-flag4", "Supported encodings  color-model0,color-model1"},
+         ""},
+        // The encoding brings the lowest depth of model 0's first entry (flags 2 and 4): flag 2.
         {{"output-format", "set", "--adapter", "0", "--display", "7", "--encoding", "color-model1"},
-         {"BPC                  color-depth-flag2", "Encoding             color-model1",
-          "Supported BPC        color-depth-flag2,color-depth-flag4",
-          "Supported encodings  color-model0,color-model1"}},
+         set("OutputFormat:",
+             {"BPC                  color-depth-flag2", "Encoding             color-model1",
+              "Supported BPC        color-depth-flag2,color-depth-flag4",
+              "Supported encodings  color-model0,color-model1"},
+             {"Setting        Outcome  Asked                            Expected         Before                        "
+              "   Now",
+              "output-format  applied  color-depth-flag2, color-model1  -, color-model1  color-depth-flag4, "
+              "color-model0  color-depth-flag2, color-model1"}),
+         "vorkalctl: warning: display 7: the depth becomes color-depth-flag2, the default depth of its current "
+         "encoding color-model0 (a set of --bpc after it changes the depth alone)\n"},
         // Two depth flags, one of them not listed: sent only when forced.
         {{"output-format", "set", "--adapter", "0", "--display", "7", "--bpc", "10", "--force"},
-         {"BPC                  color-depth-flag1,color-depth-flag4", "Encoding             color-model0",
-          "Supported BPC        color-depth-flag2,color-depth-flag4",
-          "Supported encodings  color-model0,color-model1"}},
+         set("OutputFormat:",
+             {"BPC                  color-depth-flag1,color-depth-flag4", "Encoding             color-model0",
+              "Supported BPC        color-depth-flag2,color-depth-flag4",
+              "Supported encodings  color-model0,color-model1"},
+             {"Setting        Outcome  Asked                                              Expected                   "
+              "                        Before                           Now",
+              "output-format  applied  color-depth-flag1,color-depth-flag4, color-model0  "
+              "color-depth-flag1,color-depth-flag4, color-model0  color-depth-flag4, color-model0  "
+              "color-depth-flag1,color-depth-flag4, color-model0"}),
+         ""},
         {{"output-format", "reset", "--adapter", "0", "--display", "7"},
          {"BPC                  color-depth-flag8", "Encoding             color-model0",
-          "Supported BPC        color-depth-flag2,color-depth-flag4",
-          "Supported encodings  color-model0,color-model1"}},
+          "Supported BPC        color-depth-flag2,color-depth-flag4", "Supported encodings  color-model0,color-model1"},
+         ""},
     };
     TempFolder folder;
     const std::string scenario = TestSupport::WriteScenario(folder, Machine());
@@ -93,7 +125,7 @@ TEST(DisplayCommandsTest, EachCommandShowsTheDisplaysValues) {
         const ToolRun result = RunVorkalctl(folder, Arguments(scenario, run.command));
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(NonLogLines(result.out), run.text);
-        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.err, run.err);
     }
 }
 
@@ -105,7 +137,12 @@ TEST(DisplayCommandsTest, JsonUsesTheRecordsFieldNames) {
         {{"scaling", "caps", "--adapter", "0", "--display", "7"},
          R"({"ScalingCaps": {"ScalingType": {"Value": 23, "Names": ["identity", "centered", "stretched", "custom"]}}})"},
         {{"scaling", "set", "--adapter", "0", "--display", "7", "--type", "custom"},
-         R"({"Scaling": {"ScalingType": {"Value": 16, "Names": ["custom"]}, "Enable": true, "CustomScalingX": 100, "CustomScalingY": 100}})"},
+         R"({"Scaling": {"ScalingType": {"Value": 16, "Names": ["custom"]}, "Enable": true, "CustomScalingX": 100, "CustomScalingY": 100},
+             "Set": [{"Setting": "scaling", "Outcome": "applied",
+                      "Asked": {"ScalingType": "custom", "Enable": true, "CustomScalingX": 100, "CustomScalingY": 100},
+                      "Expected": {"ScalingType": "custom", "Enable": true, "CustomScalingX": 100, "CustomScalingY": 100},
+                      "Before": {"ScalingType": "centered", "Enable": true},
+                      "Now": {"ScalingType": "custom", "Enable": true, "CustomScalingX": 100, "CustomScalingY": 100}}]})"},
         {{"output-format", "get", "--adapter", "0", "--display", "7"},
          R"({"OutputFormat": {"OutputBPC": {"Value": 8, "Names": ["color-depth-flag4"]},
                               "OutputEncoding": {"Value": 2, "Names": ["color-model0"]},
