@@ -9,6 +9,9 @@
 #include <fstream>
 #include <optional>
 #include <system_error>
+#include <type_traits>
+#include <variant>
+#include <unordered_map>
 
 #include "platform/Platform.h"
 #include "profile/Names.h"
@@ -75,24 +78,61 @@ std::string Brief(const json& value) {
     return value.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
+// Where each member and element of a parsed document begins: its key's opening quote (an
+// element: its bracket), by its place as Reader names it ("/Adapters/0/Settings/lace").
+struct Located {
+    json document;
+    std::unordered_map<std::string, std::size_t> at;
+    std::string text; // what was parsed, to count lines and columns in
+};
+
+// "line 3, column 14", counted in characters as an editor shows them.
+std::string LineColumn(std::string_view text, std::size_t offset) {
+    std::size_t line = 1;
+    std::size_t column = 1;
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
 // Reads a document while knowing where it is, so every refusal names the place.
 class Reader {
 public:
-    Reader(const json& value, std::string place, const std::string& origin, int version)
-        : value_(value), place_(std::move(place)), origin_(origin), version_(version) {}
+    Reader(const json& value, std::string place, const std::string& origin, int version,
+           const Located* located = nullptr)
+        : value_(value), place_(std::move(place)), origin_(origin), version_(version), located_(located) {}
 
     [[noreturn]] void Fail(const std::string& expected) const {
-        throw DocumentError(origin_ + ": " + (place_.empty() ? "(document)" : place_) + ": expected " + expected +
-                            ", got " + Brief(value_));
+        Refuse("expected " + expected + ", got " + Brief(value_));
     }
+    // "office.json: line 3, column 5: /Adapters/0/Settings/lace: WHAT".
+    [[noreturn]] void Refuse(const std::string& what) const {
+        throw DocumentError(origin_ + ": " + Where() + (place_.empty() ? "(document)" : place_) + ": " + what);
+    }
+    // "line 3, column 5: " where the member begins, when it is known.
+    std::string Where() const { return WhereOf(place_); }
+    std::string WhereOf(const std::string& place) const {
+        if (located_ == nullptr || place.empty()) {
+            return "";
+        }
+        const auto found = located_->at.find(place);
+        return found != located_->at.end() ? LineColumn(located_->text, found->second) + ": " : "";
+    }
+    const std::string& Place() const { return place_; }
     Reader At(const std::string& key) const {
         if (!value_.is_object() || !value_.contains(key)) {
             Fail("an object with \"" + key + "\"");
         }
-        return Reader(value_.at(key), place_ + "/" + key, origin_, version_);
+        return Reader(value_.at(key), place_ + "/" + key, origin_, version_, located_);
     }
     Reader At(std::size_t index) const {
-        return Reader(value_.at(index), place_ + "/" + std::to_string(index), origin_, version_);
+        return Reader(value_.at(index), place_ + "/" + std::to_string(index), origin_, version_, located_);
     }
     bool Has(const std::string& key) const { return value_.is_object() && value_.contains(key); }
     const json& Json() const { return value_; }
@@ -169,6 +209,7 @@ private:
     std::string place_;
     const std::string& origin_;
     int version_;
+    const Located* located_;
 };
 
 // JSON has no NaN or infinity; a profile never holds one (see Finite), diff and apply show null.
@@ -176,45 +217,86 @@ ordered_json FloatToJson(float value) {
     return std::isfinite(value) ? ordered_json(value) : ordered_json(nullptr);
 }
 
-ordered_json VideoToJson(VorkalApi::vkl_video_processing_feature_t feature, VorkalApi::VideoSettingsRequest request) {
+using VorkalApi::FieldSet;
+using VorkalApi::SettingsProfile;
+
+// The fields a value names, as an object; flags by their names.
+ordered_json FieldsToJson(const SettingKey& key, const SettingValue& value) {
     ordered_json fields = ordered_json::object();
-    for (const Names::VideoField& field : Names::kVideoFields) {
-        if (field.feature != feature) {
+    SettingValue copy = value;
+    const std::span<const VorkalApi::SettingField> all = SettingsProfile::Fields(key);
+    const FieldSet named = SettingsProfile::NamedFields(key, value);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if ((named & (FieldSet{1} << i)) == 0) {
             continue;
         }
-        const Names::FieldRef ref = field.in(request);
-        if (const auto* flag = std::get_if<bool*>(&ref)) {
-            fields[field.name] = **flag;
-        } else if (const auto* number = std::get_if<std::uint32_t*>(&ref)) {
-            fields[field.name] = **number;
-        } else {
-            fields[field.name] = FloatToJson(*std::get<float*>(ref));
-        }
+        std::visit(
+            [&](auto* field) {
+                using Type = std::remove_pointer_t<decltype(field)>;
+                if constexpr (std::is_same_v<Type, float>) {
+                    fields[all[i].Name] = FloatToJson(*field);
+                } else if constexpr (std::is_same_v<Type, VorkalApi::ScalingRequestType>) {
+                    fields[all[i].Name] = FlagToJson(static_cast<std::uint32_t>(*field), Names::kScalingTypes);
+                } else if constexpr (std::is_same_v<Type, VorkalApi::OverrideOutputBPCValues>) {
+                    fields[all[i].Name] = FlagToJson(static_cast<std::uint32_t>(*field), Names::kBpcFlags);
+                } else if constexpr (std::is_same_v<Type, VorkalApi::OverrideOutputEncodingValues>) {
+                    fields[all[i].Name] = FlagToJson(static_cast<std::uint32_t>(*field), Names::kEncodingFlags);
+                } else {
+                    fields[all[i].Name] = *field;
+                }
+            },
+            all[i].In(copy));
     }
     return fields;
 }
 
-void VideoFromJson(const Reader& reader, VorkalApi::vkl_video_processing_feature_t feature,
-                   VorkalApi::VideoSettingsRequest& request) {
-    if (!reader.Json().is_object()) {
-        reader.Fail("an object of the feature's fields");
+// Reads the fields the object names into `value` and names them; a field the setting has not,
+// and an object that names none (it would change nothing), are refused.
+void FieldsFromJson(const Reader& reader, const SettingKey& key, SettingValue& value) {
+    const std::span<const VorkalApi::SettingField> all = SettingsProfile::Fields(key);
+    std::string list;
+    for (const VorkalApi::SettingField& field : all) {
+        list += (list.empty() ? "" : ", ") + std::string(field.Name);
     }
-    for (const auto& [key, member] : reader.Json().items()) {
-        const Names::VideoField* found = nullptr;
-        for (const Names::VideoField& field : Names::kVideoFields) {
-            found = field.feature == feature && key == field.name ? &field : found;
+    if (!reader.Json().is_object() || reader.Json().empty()) {
+        reader.Fail("an object of at least one of the setting's fields (" + list + ")");
+    }
+    value.Named = 0;
+    for (const auto& [name, member] : reader.Json().items()) {
+        std::size_t i = 0;
+        while (i < all.size() && name != all[i].Name) {
+            ++i;
         }
-        if (found == nullptr) {
-            reader.At(key).Fail("no field \"" + key + "\" in this feature");
+        const Reader field = reader.At(name);
+        if (i == all.size()) {
+            field.Refuse("this setting has no field \"" + name + "\" (its fields: " + list + ")");
         }
-        const Names::FieldRef ref = found->in(request);
-        if (auto* const* flag = std::get_if<bool*>(&ref)) {
-            **flag = reader.At(key).Bool();
-        } else if (auto* const* number = std::get_if<std::uint32_t*>(&ref)) {
-            **number = reader.At(key).U32();
-        } else {
-            *std::get<float*>(ref) = reader.At(key).Float();
+        std::visit(
+            [&](auto* to) {
+                using Type = std::remove_pointer_t<decltype(to)>;
+                if constexpr (std::is_same_v<Type, bool>) {
+                    *to = field.Bool();
+                } else if constexpr (std::is_same_v<Type, std::uint32_t>) {
+                    *to = field.U32();
+                } else if constexpr (std::is_same_v<Type, float>) {
+                    *to = field.Float();
+                } else if constexpr (std::is_same_v<Type, VorkalApi::ScalingRequestType>) {
+                    *to = static_cast<Type>(field.Flag(Names::kScalingTypes));
+                } else if constexpr (std::is_same_v<Type, VorkalApi::OverrideOutputBPCValues>) {
+                    *to = static_cast<Type>(field.Flag(Names::kBpcFlags));
+                } else {
+                    *to = static_cast<Type>(field.Flag(Names::kEncodingFlags));
+                }
+            },
+            all[i].In(value));
+        value.Named |= FieldSet{1} << i;
+    }
+    if (const std::optional<VorkalApi::SettingRefusal> refusal = SettingsProfile::Refuse(key, value)) {
+        const std::string reason = Platform::Utf16ToUtf8(refusal->Reason);
+        if (refusal->Field < all.size()) {
+            reader.At(all[refusal->Field].Name).Refuse(reason);
         }
+        reader.Refuse(reason);
     }
 }
 
@@ -284,22 +366,11 @@ SettingValue ValueFromJson(const Reader& reader, const SettingKey& key) {
             break;
         case SettingKind::Video:
             value.Video.Setting = key.VideoFeature; // as a capture holds it: the request of that feature
-            VideoFromJson(reader, key.VideoFeature, value.Video);
+            FieldsFromJson(reader, key, value);
             break;
         case SettingKind::Scaling:
-            reader.ExpectObject({"ScalingType", "Enable", "CustomScalingX", "CustomScalingY"});
-            value.Scaling.ScalingType =
-                static_cast<VorkalApi::ScalingRequestType>(reader.At("ScalingType").Flag(Names::kScalingTypes));
-            value.Scaling.Enable = reader.At("Enable").Bool();
-            value.Scaling.CustomScalingX = reader.Has("CustomScalingX") ? reader.At("CustomScalingX").U32() : 0;
-            value.Scaling.CustomScalingY = reader.Has("CustomScalingY") ? reader.At("CustomScalingY").U32() : 0;
-            break;
         case SettingKind::OutputFormat:
-            reader.ExpectObject({"OutputBPC", "OutputEncoding"});
-            value.OutputFormat.OutputBPC =
-                static_cast<VorkalApi::OverrideOutputBPCValues>(reader.At("OutputBPC").Flag(Names::kBpcFlags));
-            value.OutputFormat.OutputEncoding = static_cast<VorkalApi::OverrideOutputEncodingValues>(
-                reader.At("OutputEncoding").Flag(Names::kEncodingFlags));
+            FieldsFromJson(reader, key, value);
             break;
     }
     return value;
@@ -372,22 +443,9 @@ ordered_json ValueToJson(const SettingKey& key, const SettingValue& value) {
         case SettingKind::DpstLevel:
             return value.Level;
         case SettingKind::Video:
-            return VideoToJson(key.VideoFeature, value.Video);
-        case SettingKind::Scaling: {
-            ordered_json scaling = {{"ScalingType", FlagToJson(static_cast<std::uint32_t>(value.Scaling.ScalingType),
-                                                               Names::kScalingTypes)},
-                                    {"Enable", value.Scaling.Enable}};
-            if (value.Scaling.ScalingType == VorkalApi::ScalingRequestType::Custom) {
-                scaling["CustomScalingX"] = value.Scaling.CustomScalingX;
-                scaling["CustomScalingY"] = value.Scaling.CustomScalingY;
-            }
-            return scaling;
-        }
+        case SettingKind::Scaling:
         case SettingKind::OutputFormat:
-            return {
-                {"OutputBPC", FlagToJson(static_cast<std::uint32_t>(value.OutputFormat.OutputBPC), Names::kBpcFlags)},
-                {"OutputEncoding",
-                 FlagToJson(static_cast<std::uint32_t>(value.OutputFormat.OutputEncoding), Names::kEncodingFlags)}};
+            return FieldsToJson(key, value);
     }
     return nullptr;
 }
@@ -409,17 +467,14 @@ namespace {
 
 // The first field of a value that is NaN or an infinity; nullptr when there is none.
 const char* NotFiniteField(const SettingKey& key, const SettingValue& value) {
-    if (key.Kind != SettingKind::Video) {
-        return nullptr;
-    }
-    VorkalApi::VideoSettingsRequest request = value.Video;
-    for (const Names::VideoField& field : Names::kVideoFields) {
-        if (field.feature != key.VideoFeature) {
-            continue;
-        }
-        const Names::FieldRef ref = field.in(request);
-        if (auto* const* number = std::get_if<float*>(&ref); number != nullptr && !std::isfinite(**number)) {
-            return field.name;
+    SettingValue copy = value;
+    const std::span<const VorkalApi::SettingField> all = SettingsProfile::Fields(key);
+    const FieldSet named = SettingsProfile::NamedFields(key, value);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const VorkalApi::FieldRef ref = all[i].In(copy);
+        if (auto* const* number = std::get_if<float*>(&ref);
+            number != nullptr && (named & (FieldSet{1} << i)) != 0 && !std::isfinite(**number)) {
+            return all[i].Name;
         }
     }
     return nullptr;
@@ -485,7 +540,8 @@ ordered_json ToJson(const VorkalApi::Profile& profile) {
     return {{"Version", kVersion}, {"Machine", {{"Adapters", machine}}}, {"Adapters", adapters}};
 }
 
-VorkalApi::Profile FromJson(const json& document, const std::string& origin) {
+VorkalApi::Profile FromJson(const Located& located, const std::string& origin) {
+    const json& document = located.document;
     // Version 1 had lower-case keys for the profile's own structure.
     struct Keys {
         const char *version, *machine, *adapters, *adapter, *settings, *displays;
@@ -500,15 +556,27 @@ VorkalApi::Profile FromJson(const json& document, const std::string& origin) {
             .Fail("a profile of version 1 (\"version\") or " + std::to_string(kVersion) +
                   " (\"Version\"): this library does not read version " + Brief(version));
     }
-    const Reader root(document, "", origin, version.get<int>());
+    const Reader root(document, "", origin, version.get<int>(), &located);
     root.ExpectObject({"$schema", keys.version, keys.machine, keys.adapters});
     const Reader machine = root.At(keys.machine);
     machine.ExpectObject({keys.adapters});
     const Reader identities = machine.At(keys.adapters);
     std::vector<VorkalApi::AdapterIdentity> known;
+    // An entry twice would be applied twice, the last winning: each is refused at its second place.
+    const auto twice = [](const Reader& second, const Reader& first, const std::string& what) {
+        second.Refuse(what + " as at " + first.WhereOf(first.Place()) + first.Place());
+    };
     for (std::size_t i = 0; i < identities.Size("an array of adapters"); ++i) {
         known.push_back(IdentityFromJson(identities.At(i)));
+        for (std::size_t j = 0; j < i; ++j) {
+            if (known[j].VendorId == known[i].VendorId && known[j].DeviceId == known[i].DeviceId &&
+                known[j].RevisionId == known[i].RevisionId && known[j].Name == known[i].Name &&
+                known[j].Ordinal == known[i].Ordinal) {
+                twice(identities.At(i), identities.At(j), "the same adapter");
+            }
+        }
     }
+    std::vector<std::uint32_t> used;
     VorkalApi::Profile profile;
     const Reader adapters = root.At(keys.adapters);
     for (std::size_t i = 0; i < adapters.Size("an array of adapter profiles"); ++i) {
@@ -520,6 +588,12 @@ VorkalApi::Profile FromJson(const json& document, const std::string& origin) {
             entry.At(keys.adapter)
                 .Fail(std::string("the position of an adapter of /") + keys.machine + "/" + keys.adapters);
         }
+        for (std::size_t j = 0; j < used.size(); ++j) {
+            if (used[j] == which) {
+                twice(entry.At(keys.adapter), adapters.At(j).At(keys.adapter), "the same adapter");
+            }
+        }
+        used.push_back(which);
         adapter.Identity = known[which];
         adapter.AdapterIndex = entry.Has("AdapterIndex") ? entry.At("AdapterIndex").U32() : 0;
         if (entry.Has("AdapterId")) {
@@ -532,7 +606,13 @@ VorkalApi::Profile FromJson(const json& document, const std::string& origin) {
         for (std::size_t j = 0; j < displays.Size("an array of display profiles"); ++j) {
             const Reader display = displays.At(j);
             display.ExpectObject({"TargetId", keys.settings});
-            adapter.Displays.push_back({display.At("TargetId").U32(), SettingsFromJson(display.At(keys.settings))});
+            const std::uint32_t targetId = display.At("TargetId").U32();
+            for (std::size_t k = 0; k < adapter.Displays.size(); ++k) {
+                if (adapter.Displays[k].TargetId == targetId) {
+                    twice(display.At("TargetId"), displays.At(k).At("TargetId"), "the same display");
+                }
+            }
+            adapter.Displays.push_back({targetId, SettingsFromJson(display.At(keys.settings))});
         }
         profile.Adapters.push_back(std::move(adapter));
     }
@@ -552,43 +632,162 @@ std::string CharacterText(unsigned char c) {
     return hex;
 }
 
+// Thrown by the parser's callback when a key comes twice in one object.
+struct Twice {
+    std::string place;
+    std::size_t first = 0;
+    std::size_t second = 0;
+};
+
+// Over the text, telling how far the parser has read: it calls back as soon as it has read a
+// token (a key up to its closing quote, a bracket), so the place of what it reports is known.
+class CountingIterator {
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    CountingIterator() = default;
+    CountingIterator(const char* at, const char** read) : at_(at), read_(read) {}
+    reference operator*() const { return *at_; }
+    CountingIterator& operator++() {
+        ++at_;
+        *read_ = at_;
+        return *this;
+    }
+    CountingIterator operator++(int) {
+        CountingIterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const CountingIterator& other) const { return at_ == other.at_; }
+
+private:
+    const char* at_ = nullptr;
+    const char** read_ = nullptr;
+};
+
+// Where the places of a document begin, kept as the parser reports them.
+class Places {
+public:
+    Places(std::string_view text, Located& located) : text_(text), located_(located) {}
+
+    void Event(json::parse_event_t event, const json& parsed, std::size_t read) {
+        using Event = json::parse_event_t;
+        switch (event) {
+            case Event::object_start:
+            case Event::array_start:
+                Element(read - 1);
+                frames_.push_back({event == Event::array_start, 0, {}, {}});
+                break;
+            case Event::object_end:
+            case Event::array_end:
+                frames_.pop_back();
+                break;
+            case Event::key: {
+                Frame& frame = frames_.back();
+                frame.key = parsed.get<std::string>();
+                const std::size_t at = KeyStart(read);
+                const std::string place = Path();
+                const auto [seen, added] = frame.seen.emplace(frame.key, at);
+                if (!added) {
+                    throw Twice{place, seen->second, at};
+                }
+                located_.at.emplace(place, at);
+                break;
+            }
+            case Event::value:
+                Element(read);
+                break;
+        }
+    }
+
+private:
+    struct Frame {
+        bool array = false;
+        std::size_t next = 0; // an array's next index
+        std::string key;      // an object's current key
+        std::unordered_map<std::string, std::size_t> seen;
+    };
+
+    std::string Path() const {
+        std::string path;
+        for (const Frame& frame : frames_) {
+            path += "/" + (frame.array ? std::to_string(frame.next - 1) : frame.key);
+        }
+        return path;
+    }
+    // An array's element: its index is the next one.
+    void Element(std::size_t at) {
+        if (!frames_.empty() && frames_.back().array) {
+            ++frames_.back().next;
+            located_.at.emplace(Path(), at);
+        }
+    }
+    // The opening quote of the key that ends before `end`: the first quote back that no odd
+    // number of backslashes escapes.
+    std::size_t KeyStart(std::size_t end) const {
+        for (std::size_t i = end >= 2 ? end - 2 : 0; i > 0; --i) {
+            if (text_[i] != '"') {
+                continue;
+            }
+            std::size_t slashes = 0;
+            while (slashes < i && text_[i - 1 - slashes] == '\\') {
+                ++slashes;
+            }
+            if (slashes % 2 == 0) {
+                return i;
+            }
+        }
+        return 0;
+    }
+
+    std::string_view text_;
+    Located& located_;
+    std::vector<Frame> frames_;
+};
+
 // The JSON parser keeps its levels in a list of its own, but the walks of a document afterwards
 // (a copy, a dump) recurse, one stack frame a level: the callback refuses a document when it
-// opens its level kMaxDepth + 1, before any walk. A syntax error is told by its line and column, counted in characters as an
-// editor shows them.
-json Parse(std::string_view text, const std::string& origin) {
+// opens its level kMaxDepth + 1, before any walk. A key twice in one object is refused, naming
+// both places (the parser would keep the last). A syntax error is told by its line and column,
+// counted in characters as an editor shows them.
+Located Parse(std::string_view text, const std::string& origin) {
     if (text.size() > kMaxBytes) {
         throw DocumentError(origin + ": larger than 16 MiB (" + std::to_string(text.size()) + " bytes)");
     }
+    Located located;
+    located.text = std::string(text);
+    const char* const begin = located.text.data();
+    const char* read = begin;
+    Places places(located.text, located);
     try {
-        return json::parse(text.begin(), text.end(), [](int depth, json::parse_event_t event, json&) {
-            if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
-                depth >= kMaxDepth) {
-                throw TooDeep{};
-            }
-            return true;
-        });
+        located.document = json::parse(
+            CountingIterator(begin, &read), CountingIterator(begin + located.text.size(), &read),
+            [&](int depth, json::parse_event_t event, json& parsed) {
+                if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+                    depth >= kMaxDepth) {
+                    throw TooDeep{};
+                }
+                places.Event(event, parsed, static_cast<std::size_t>(read - begin));
+                return true;
+            });
     } catch (const TooDeep&) {
         throw DocumentError(origin + ": nested more than " + std::to_string(kMaxDepth) + " levels deep");
+    } catch (const Twice& twice) {
+        throw DocumentError(origin + ": " + LineColumn(text, twice.second) + ": " + twice.place +
+                            ": comes twice in one object, first at " + LineColumn(text, twice.first));
     } catch (const json::parse_error& error) {
         // `byte` counts from 1 and names the character at which the parse stopped.
         const std::size_t at = error.byte > 0 ? std::min<std::size_t>(error.byte - 1, text.size()) : 0;
-        std::size_t line = 1;
-        std::size_t column = 1;
-        for (std::size_t i = 0; i < at; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-                ++column;
-            }
-        }
         const std::string what = at >= text.size()
                                      ? "the document ends before it is complete"
                                      : "unexpected " + CharacterText(static_cast<unsigned char>(text[at]));
-        throw DocumentError(origin + ": line " + std::to_string(line) + ", column " + std::to_string(column) +
-                            ": not JSON: " + what);
+        throw DocumentError(origin + ": " + LineColumn(text, at) + ": not JSON: " + what);
     }
+    return located;
 }
 
 [[noreturn]] void RefuseRead(const std::string& path, const std::string& reason) {
@@ -693,8 +892,8 @@ std::string WriteSetting(const SettingEntry& entry) {
 }
 
 SettingEntry ReadSetting(std::string_view text, const std::string& origin) {
-    const json document = Parse(text, origin);
-    const Reader root(document, "", origin, kVersion);
+    const Located located = Parse(text, origin);
+    const Reader root(located.document, "", origin, kVersion, &located);
     root.ExpectObject({"Adapter", "TargetId", "Setting", "Value"});
     SettingEntry entry;
     entry.Adapter = IdentityFromJson(root.At("Adapter"));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <initializer_list>
+#include <type_traits>
 
 #include "power/DpstLevel.h"
 #include "shared/FailureCollector.h"
@@ -58,37 +59,91 @@ bool SameFloat(float a, float b) {
     return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
 }
 
-bool SameVideo(vkl_video_processing_feature_t feature, const VideoSettingsRequest& a, const VideoSettingsRequest& b) {
+// ---- The fields of each kind's value --------------------------------------------------------
+
+#define SETTING_FIELD(member, field)                                                                                   \
+    SettingField {                                                                                                     \
+#field, [](SettingValue & value) { return FieldRef{&value.member.field}; }                                     \
+    }
+#define VIDEO_FIELD(record, field) SETTING_FIELD(Video.record, field)
+
+constexpr SettingField kEnableFields[] = {{"Enable", [](SettingValue& value) { return FieldRef{&value.Enable}; }}};
+constexpr SettingField kLevelFields[] = {{"Level", [](SettingValue& value) { return FieldRef{&value.Level}; }}};
+constexpr SettingField kFilmModeFields[] = {VIDEO_FIELD(FilmModeDetection, Enable)};
+constexpr SettingField kNoiseReductionFields[] = {
+    VIDEO_FIELD(NoiseReduction, Enable), VIDEO_FIELD(NoiseReduction, AutoDetect), VIDEO_FIELD(NoiseReduction, Level)};
+constexpr SettingField kSharpnessFields[] = {VIDEO_FIELD(Sharpness, Enable), VIDEO_FIELD(Sharpness, Value)};
+constexpr SettingField kContrastFields[] = {VIDEO_FIELD(AdaptiveContrastEnhancement, Enable),
+                                            VIDEO_FIELD(AdaptiveContrastEnhancement, Coexistence),
+                                            VIDEO_FIELD(AdaptiveContrastEnhancement, Value)};
+constexpr SettingField kStandardFields[] = {
+    VIDEO_FIELD(StandardColorCorrection, Enable), VIDEO_FIELD(StandardColorCorrection, Brightness),
+    VIDEO_FIELD(StandardColorCorrection, Contrast), VIDEO_FIELD(StandardColorCorrection, Hue),
+    VIDEO_FIELD(StandardColorCorrection, Saturation)};
+constexpr SettingField kTotalFields[] = {
+    VIDEO_FIELD(TotalColorCorrection, Enable), VIDEO_FIELD(TotalColorCorrection, Red),
+    VIDEO_FIELD(TotalColorCorrection, Green),  VIDEO_FIELD(TotalColorCorrection, Blue),
+    VIDEO_FIELD(TotalColorCorrection, Cyan),   VIDEO_FIELD(TotalColorCorrection, Magenta),
+    VIDEO_FIELD(TotalColorCorrection, Yellow)};
+constexpr SettingField kSkinToneFields[] = {VIDEO_FIELD(SkinToneEnhancement, Enable),
+                                            VIDEO_FIELD(SkinToneEnhancement, Value)};
+constexpr SettingField kScalingFields[] = {SETTING_FIELD(Scaling, ScalingType), SETTING_FIELD(Scaling, Enable),
+                                           SETTING_FIELD(Scaling, CustomScalingX),
+                                           SETTING_FIELD(Scaling, CustomScalingY)};
+constexpr SettingField kOutputFormatFields[] = {SETTING_FIELD(OutputFormat, OutputBPC),
+                                                SETTING_FIELD(OutputFormat, OutputEncoding)};
+
+#undef VIDEO_FIELD
+#undef SETTING_FIELD
+
+// The bits of kScalingFields and kOutputFormatFields.
+constexpr FieldSet kScalingType = 1u << 0;
+constexpr FieldSet kScalingEnable = 1u << 1;
+constexpr FieldSet kCustomValues = (1u << 2) | (1u << 3);
+constexpr FieldSet kOutputBpc = 1u << 0;
+constexpr FieldSet kOutputEncoding = 1u << 1;
+
+std::span<const SettingField> VideoFields(vkl_video_processing_feature_t feature) {
     switch (feature) {
         case VKL_VIDEO_PROCESSING_FEATURE_FILM_MODE_DETECTION:
-            return a.FilmModeDetection.Enable == b.FilmModeDetection.Enable;
+            return kFilmModeFields;
         case VKL_VIDEO_PROCESSING_FEATURE_NOISE_REDUCTION:
-            return a.NoiseReduction.Enable == b.NoiseReduction.Enable &&
-                   a.NoiseReduction.AutoDetect == b.NoiseReduction.AutoDetect &&
-                   a.NoiseReduction.Level == b.NoiseReduction.Level;
+            return kNoiseReductionFields;
         case VKL_VIDEO_PROCESSING_FEATURE_SHARPNESS:
-            return a.Sharpness.Enable == b.Sharpness.Enable && a.Sharpness.Value == b.Sharpness.Value;
+            return kSharpnessFields;
         case VKL_VIDEO_PROCESSING_FEATURE_ADAPTIVE_CONTRAST_ENHANCEMENT:
-            return a.AdaptiveContrastEnhancement.Enable == b.AdaptiveContrastEnhancement.Enable &&
-                   a.AdaptiveContrastEnhancement.Coexistence == b.AdaptiveContrastEnhancement.Coexistence &&
-                   a.AdaptiveContrastEnhancement.Value == b.AdaptiveContrastEnhancement.Value;
-        case VKL_VIDEO_PROCESSING_FEATURE_STANDARD_COLOR_CORRECTION: {
-            const StandardColorCorrectionValues& x = a.StandardColorCorrection;
-            const StandardColorCorrectionValues& y = b.StandardColorCorrection;
-            return x.Enable == y.Enable && SameFloat(x.Brightness, y.Brightness) && SameFloat(x.Contrast, y.Contrast) &&
-                   SameFloat(x.Hue, y.Hue) && SameFloat(x.Saturation, y.Saturation);
-        }
-        case VKL_VIDEO_PROCESSING_FEATURE_TOTAL_COLOR_CORRECTION: {
-            const TotalColorCorrectionValues& x = a.TotalColorCorrection;
-            const TotalColorCorrectionValues& y = b.TotalColorCorrection;
-            return x.Enable == y.Enable && x.Red == y.Red && x.Green == y.Green && x.Blue == y.Blue &&
-                   x.Cyan == y.Cyan && x.Magenta == y.Magenta && x.Yellow == y.Yellow;
-        }
+            return kContrastFields;
+        case VKL_VIDEO_PROCESSING_FEATURE_STANDARD_COLOR_CORRECTION:
+            return kStandardFields;
+        case VKL_VIDEO_PROCESSING_FEATURE_TOTAL_COLOR_CORRECTION:
+            return kTotalFields;
         case VKL_VIDEO_PROCESSING_FEATURE_SKIN_TONE_ENHANCEMENT:
-            return a.SkinToneEnhancement.Enable == b.SkinToneEnhancement.Enable &&
-                   a.SkinToneEnhancement.Value == b.SkinToneEnhancement.Value;
+            return kSkinToneFields;
         default:
-            return true;
+            return {};
+    }
+}
+
+FieldSet AllOf(std::span<const SettingField> fields) {
+    return fields.size() >= 32 ? kEveryField : (FieldSet{1} << fields.size()) - 1;
+}
+
+// Copies a field of the same type; a type that differs is no field of the same record.
+template <class To, class From>
+void CopyField(To* to, const From* from) {
+    if constexpr (std::is_same_v<To, From>) {
+        *to = *from;
+    }
+}
+
+template <class A, class B>
+bool SameField(const A* a, const B* b) {
+    if constexpr (!std::is_same_v<A, B>) {
+        return false;
+    } else if constexpr (std::is_same_v<A, float>) {
+        return SameFloat(*a, *b);
+    } else {
+        return *a == *b;
     }
 }
 
@@ -318,7 +373,8 @@ void DiffSettings(std::vector<SettingDifference>& differences, const AdapterIden
                   const std::optional<LoggedFailure>& failure = std::nullopt) {
     for (const Setting& setting : wanted) {
         const Setting* found = current != nullptr ? MatchSetting(*current, setting.Key) : nullptr;
-        if (found != nullptr && SettingsProfile::SameValue(setting.Key, setting.Value, found->Value)) {
+        if (found != nullptr && SettingsProfile::SameValue(setting.Key, setting.Value, found->Value,
+                                                           SettingsProfile::NamedFields(setting.Key, setting.Value))) {
             continue;
         }
         SettingDifference difference{found != nullptr ? DifferenceKind::Differs : absent,
@@ -413,32 +469,43 @@ Attempt SetOnce(Wrapper& wrapper, std::uint32_t adapterIndex, std::uint32_t targ
     return attempt;
 }
 
-// The set calls that take the setting from `current` to `wanted`, in its operation's order.
+// What the set calls that take the setting from `current` to `wanted` set, in its operation's
+// order: each step names what it sets and is sent merged into the value read before it, so what
+// `wanted` leaves out keeps the machine's value.
 std::vector<SettingValue> Steps(const SettingKey& key, const SettingValue& current, const SettingValue& wanted) {
+    const FieldSet named = SettingsProfile::NamedFields(key, wanted);
+    const auto step = [&wanted](FieldSet fields) {
+        SettingValue value = wanted;
+        value.Named = fields;
+        return value;
+    };
     std::vector<SettingValue> steps;
-    if (key.Kind == SettingKind::OutputFormat &&
-        wanted.OutputFormat.OutputEncoding != current.OutputFormat.OutputEncoding) {
-        // The encoding first: its set brings the lowest depth of the display's model, and the
-        // depth follows when that is not the one wanted.
-        SettingValue encoding = wanted;
-        encoding.OutputFormat.OutputBPC = OverrideOutputBPCValues::None;
-        steps.push_back(encoding);
-        if (wanted.OutputFormat.OutputBPC != OverrideOutputBPCValues::None) {
-            SettingValue depth = wanted;
-            depth.OutputFormat.OutputEncoding = OverrideOutputEncodingValues::None;
-            steps.push_back(depth);
+    if (key.Kind == SettingKind::OutputFormat) {
+        if ((named & kOutputEncoding) != 0 &&
+            wanted.OutputFormat.OutputEncoding != current.OutputFormat.OutputEncoding) {
+            // The encoding goes with the depth None: its set brings the default depth of the
+            // display's model. A depth the profile names follows when it is not that one; one it
+            // leaves out is the display's.
+            SettingValue encoding = step(kOutputBpc | kOutputEncoding);
+            encoding.OutputFormat.OutputBPC = OverrideOutputBPCValues::None;
+            steps.push_back(encoding);
+            if ((named & kOutputBpc) != 0 && wanted.OutputFormat.OutputBPC != OverrideOutputBPCValues::None) {
+                steps.push_back(step(kOutputBpc));
+            }
+        } else if ((named & kOutputBpc) != 0) {
+            // The depth alone, with the current encoding: a depth of None cannot go alone, it is
+            // the encoding's set, which the display then answers with its own depth.
+            steps.push_back(step(kOutputBpc));
         }
-    } else if (key.Kind == SettingKind::OutputFormat) {
-        // A depth of None cannot be sent alone (it would change the encoding): it is set as
-        // None, which the display then answers with its own.
-        SettingValue depth = wanted;
-        depth.OutputFormat.OutputEncoding = OverrideOutputEncodingValues::None;
-        steps.push_back(depth);
-    } else if (key.Kind == SettingKind::Scaling && wanted.Scaling.ScalingType == ScalingRequestType::Custom &&
+    } else if (key.Kind == SettingKind::Scaling && (named & kScalingType) != 0 &&
+               wanted.Scaling.ScalingType == ScalingRequestType::Custom &&
                current.Scaling.ScalingType != ScalingRequestType::Custom) {
-        // Switching to Custom sends 100 x 100 with a mode set; the values take a second set.
-        steps.push_back(wanted);
-        steps.push_back(wanted);
+        // Switching to Custom sends 100 x 100 with a mode set; values the profile names take a
+        // second set.
+        steps.push_back(step(kScalingType));
+        if ((named & kCustomValues) != 0) {
+            steps.push_back(wanted);
+        }
     } else {
         steps.push_back(wanted);
     }
@@ -451,6 +518,7 @@ void ApplyOne(Wrapper& wrapper, std::uint32_t adapterIndex, std::uint32_t target
               SettingResult& result) {
     const SettingKey& key = result.Difference.Key;
     const SettingValue& wanted = result.Difference.Wanted;
+    const FieldSet named = SettingsProfile::NamedFields(key, wanted);
     const Shared::FailureCollector collector;
     std::vector<LoggedFailure> raised;
     bool answered = true;
@@ -459,11 +527,12 @@ void ApplyOne(Wrapper& wrapper, std::uint32_t adapterIndex, std::uint32_t target
     std::optional<SettingValue> now = current;
     const std::vector<SettingValue> steps = Steps(key, current, wanted);
     for (std::size_t i = 0; i < steps.size() && answered; ++i) {
-        if (i > 0 && now && SettingsProfile::SameValue(key, *now, wanted)) {
+        if (i > 0 && now && SettingsProfile::SameValue(key, *now, wanted, named)) {
             break; // the first step already gave what was wanted
         }
-        expected = SettingsProfile::Expected(wrapper, adapterIndex, key, state, steps[i]);
-        const Attempt attempt = SetOnce(wrapper, adapterIndex, targetId, key, steps[i]);
+        const SettingValue sent = SettingsProfile::Merged(key, state, steps[i]);
+        expected = SettingsProfile::Expected(wrapper, adapterIndex, key, state, sent);
+        const Attempt attempt = SetOnce(wrapper, adapterIndex, targetId, key, sent);
         answered = attempt.set;
         if (attempt.raised) {
             raised.push_back(*attempt.raised);
@@ -481,6 +550,8 @@ void ApplyOne(Wrapper& wrapper, std::uint32_t adapterIndex, std::uint32_t target
     result.Failure = std::move(judgement.Failure);
     result.Warnings = std::move(judgement.Warnings);
     result.Now = now;
+    // What was expected of what the profile names; the rest is the machine's.
+    expected.Named = named;
     result.Expected = expected;
 }
 
@@ -600,27 +671,83 @@ std::uint32_t LowestBit(std::uint32_t bits) {
 
 } // namespace
 
-bool SettingsProfile::SameValue(const SettingKey& key, const SettingValue& a, const SettingValue& b) {
+std::span<const SettingField> SettingsProfile::Fields(const SettingKey& key) {
     switch (key.Kind) {
         case SettingKind::PowerFeature:
         case SettingKind::DpstEnable:
         case SettingKind::DpstEpsm:
         case SettingKind::Lace:
-            return a.Enable == b.Enable;
+            return kEnableFields;
         case SettingKind::DpstLevel:
-            return a.Level == b.Level;
+            return kLevelFields;
         case SettingKind::Video:
-            return SameVideo(key.VideoFeature, a.Video, b.Video);
+            return VideoFields(key.VideoFeature);
         case SettingKind::Scaling:
-            return a.Scaling.ScalingType == b.Scaling.ScalingType && a.Scaling.Enable == b.Scaling.Enable &&
-                   (a.Scaling.ScalingType != ScalingRequestType::Custom ||
-                    (a.Scaling.CustomScalingX == b.Scaling.CustomScalingX &&
-                     a.Scaling.CustomScalingY == b.Scaling.CustomScalingY));
+            return kScalingFields;
         case SettingKind::OutputFormat:
-            return a.OutputFormat.OutputBPC == b.OutputFormat.OutputBPC &&
-                   a.OutputFormat.OutputEncoding == b.OutputFormat.OutputEncoding;
+            return kOutputFormatFields;
     }
-    return false;
+    return {};
+}
+
+FieldSet SettingsProfile::NamedFields(const SettingKey& key, const SettingValue& value) {
+    if (value.Named != kEveryField || key.Kind != SettingKind::Scaling) {
+        return value.Named & AllOf(Fields(key));
+    }
+    // Every field a capture can set back: custom values belong to Custom, and a set always turns
+    // scaling on.
+    return kScalingType | (value.Scaling.Enable ? kScalingEnable : 0) |
+           (value.Scaling.ScalingType == ScalingRequestType::Custom ? kCustomValues : 0);
+}
+
+std::optional<SettingRefusal> SettingsProfile::Refuse(const SettingKey& key, const SettingValue& value) {
+    const FieldSet named = NamedFields(key, value);
+    if (named == 0) {
+        return SettingRefusal{Fields(key).size(), u"it names none of its fields, so it would change nothing"};
+    }
+    if (key.Kind != SettingKind::Scaling) {
+        return std::nullopt;
+    }
+    if ((named & kScalingEnable) != 0 && !value.Scaling.Enable) {
+        return SettingRefusal{1, u"Enable cannot be false: a scaling set always turns scaling on"};
+    }
+    const bool custom = (named & kScalingType) != 0 && value.Scaling.ScalingType == ScalingRequestType::Custom;
+    if ((named & kCustomValues) != 0 && !custom) {
+        return SettingRefusal{(named & (1u << 2)) != 0 ? 2u : 3u,
+                              u"custom values are set with the ScalingType custom only"};
+    }
+    return std::nullopt;
+}
+
+SettingValue SettingsProfile::Merged(const SettingKey& key, const SettingValue& current, const SettingValue& wanted) {
+    SettingValue merged = current;
+    SettingValue from = wanted;
+    const std::span<const SettingField> fields = Fields(key);
+    const FieldSet named = NamedFields(key, wanted);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if ((named & (FieldSet{1} << i)) != 0) {
+            std::visit([](auto* to, auto* value) { CopyField(to, value); }, fields[i].In(merged), fields[i].In(from));
+        }
+    }
+    merged.Named = kEveryField;
+    return merged;
+}
+
+bool SettingsProfile::SameValue(const SettingKey& key, const SettingValue& a, const SettingValue& b, FieldSet fields) {
+    SettingValue x = a;
+    SettingValue y = b;
+    const std::span<const SettingField> all = Fields(key);
+    if (key.Kind == SettingKind::Scaling &&
+        (a.Scaling.ScalingType != ScalingRequestType::Custom || b.Scaling.ScalingType != ScalingRequestType::Custom)) {
+        fields &= ~kCustomValues; // read, and sent, for Custom only
+    }
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if ((fields & (FieldSet{1} << i)) != 0 &&
+            !std::visit([](auto* p, auto* q) { return SameField(p, q); }, all[i].In(x), all[i].In(y))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::optional<Profile> SettingsProfile::Capture(Wrapper& wrapper) {
@@ -775,17 +902,19 @@ SettingValue SettingsProfile::Expected(Wrapper& wrapper, std::uint32_t adapterIn
     return expected;
 }
 
-bool SettingsProfile::SameExpected(const SettingKey& key, const SettingValue& expected, const SettingValue& now) {
+bool SettingsProfile::SameExpected(const SettingKey& key, const SettingValue& expected, const SettingValue& now,
+                                   FieldSet fields) {
     if (key.Kind == SettingKind::OutputFormat && expected.OutputFormat.OutputBPC == OverrideOutputBPCValues::None) {
-        return expected.OutputFormat.OutputEncoding == now.OutputFormat.OutputEncoding;
+        fields &= ~kOutputBpc; // the display's pick
     }
-    return SameValue(key, expected, now);
+    return SameValue(key, expected, now, fields);
 }
 
 Judgement SettingsProfile::Judge(const SettingKey& key, bool answered, const std::vector<LoggedFailure>& logged,
                                  const SettingValue& before, const SettingValue& wanted, const SettingValue& expected,
                                  const std::optional<SettingValue>& now) {
     Judgement judgement;
+    const FieldSet named = NamedFields(key, wanted);
     const auto setCall = std::find_if(logged.begin(), logged.end(), IsSetCallFailure);
     const auto failure = setCall != logged.end() ? setCall : logged.empty() ? logged.end() : std::prev(logged.end());
     if (!answered || setCall != logged.end() || !now) {
@@ -793,9 +922,10 @@ Judgement SettingsProfile::Judge(const SettingKey& key, bool answered, const std
         if (failure != logged.end()) {
             judgement.Failure = *failure;
         }
-    } else if (SameValue(key, *now, before) && !SameExpected(key, expected, *now)) {
+    } else if (SameValue(key, *now, before, named) && !SameExpected(key, expected, *now, named)) {
         judgement.Outcome = ApplyOutcome::NotTaken;
-    } else if (SameExpected(key, expected, *now) && SameValue(key, *now, wanted)) {
+    } else if (SameExpected(key, expected, *now, named) && SameValue(key, *now, wanted, named) &&
+               SameValue(key, before, *now, AllOf(Fields(key)) & ~named)) {
         judgement.Outcome = ApplyOutcome::Applied;
     } else {
         judgement.Outcome = ApplyOutcome::Adjusted;

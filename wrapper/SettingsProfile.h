@@ -29,7 +29,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "shared/Export.h"
@@ -68,18 +70,41 @@ struct SettingKey {
     }
 };
 
-// A setting's value; only the members its kind names are meaningful.
+// Which fields of a setting's value are named: bit i for the i-th of SettingsProfile::Fields.
+using FieldSet = std::uint32_t;
+inline constexpr FieldSet kEveryField = ~FieldSet{0};
+
+// A setting's value; only the members its kind names are meaningful, and of those only the fields
+// in Named: a profile changes only what it names, and what it leaves out keeps the value the
+// machine has when the setting is set. A capture names every field it read and can set back (a
+// scaling's custom values only for Custom, its Enable only when on: a set always turns it on).
 struct SettingValue {
     bool Enable = false;
     std::uint32_t Level = 0;
     VideoSettingsRequest Video;
     DisplayScalingValues Scaling;
     OverrideOutputFormatValues OutputFormat;
+    FieldSet Named = kEveryField;
+};
+
+// One field of a setting's value, reached in a value.
+using FieldRef = std::variant<bool*, std::uint32_t*, float*, ScalingRequestType*, OverrideOutputBPCValues*,
+                              OverrideOutputEncodingValues*>;
+struct SettingField {
+    const char* Name; // the public record's field: "Enable", "Brightness", "ScalingType"
+    FieldRef (*In)(SettingValue& value);
 };
 
 struct Setting {
     SettingKey Key;
     SettingValue Value;
+};
+
+// Why a setting's value cannot be set as it names it: the field of SettingsProfile::Fields it is
+// about (their count: none of them), and why.
+struct SettingRefusal {
+    std::size_t Field = 0;
+    std::u16string Reason;
 };
 
 // What identifies an adapter from one boot or machine to the next.
@@ -266,13 +291,35 @@ public:
                            const SettingValue& before, const SettingValue& wanted, const SettingValue& expected,
                            const std::optional<SettingValue>& now);
 
-    // Whether two values of a setting of that key are the same setting (the members its kind
-    // names; floats by their bits, so a NaN equals itself).
-    static bool SameValue(const SettingKey& key, const SettingValue& a, const SettingValue& b);
+    // The fields of a value of a setting of that key, in its record's order: one ("Enable" or
+    // "Level") for a power feature, display power saving and local adaptive contrast; the
+    // feature's record for a video feature; ScalingType, Enable, CustomScalingX and
+    // CustomScalingY; OutputBPC and OutputEncoding.
+    static std::span<const SettingField> Fields(const SettingKey& key);
 
-    // Whether `now` is what Expected gave: SameValue, except that for an output format whose
-    // expected depth is None only the encoding is compared.
-    static bool SameExpected(const SettingKey& key, const SettingValue& expected, const SettingValue& now);
+    // The fields of Fields(key) that `value` names: its Named, where kEveryField is every field a
+    // capture names (see SettingValue).
+    static FieldSet NamedFields(const SettingKey& key, const SettingValue& value);
+
+    // Why `value` cannot be set (nothing when it can): it names none of its fields; a scaling
+    // names Enable false (its set always turns scaling on) or custom values without naming the
+    // type Custom. A profile document holding one is refused, as is the C interface's setting.
+    static std::optional<SettingRefusal> Refuse(const SettingKey& key, const SettingValue& value);
+
+    // `current` with the fields `wanted` names taken from `wanted`: what a set of `wanted` sends.
+    // Names every field.
+    static SettingValue Merged(const SettingKey& key, const SettingValue& current, const SettingValue& wanted);
+
+    // Whether two values of a setting of that key are the same setting in the fields of `fields`
+    // (floats by their bits, so a NaN equals itself; a scaling's custom values only where both
+    // are Custom).
+    static bool SameValue(const SettingKey& key, const SettingValue& a, const SettingValue& b,
+                          FieldSet fields = kEveryField);
+
+    // Whether `now` is what Expected gave in the fields of `fields`: SameValue, except that for an
+    // output format whose expected depth is None the depth is not compared.
+    static bool SameExpected(const SettingKey& key, const SettingValue& expected, const SettingValue& now,
+                             FieldSet fields = kEveryField);
 };
 
 } // namespace VorkalApi

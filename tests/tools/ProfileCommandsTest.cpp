@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -554,6 +555,186 @@ TEST_F(ProfileCommands, AnErrorQuotesNoneOfTheDocument) {
         << run.err;
     EXPECT_EQ(run.err.find("adapters"), std::string::npos) << run.err;
     EXPECT_LT(run.err.size(), 300U) << run.err;
+}
+
+// A profile of the first adapter's settings alone, `settings` and the displays' `displays` (by
+// target id), written beside the runs.
+std::string Partial(TempFolder& folder, const json& settings, const json& displays,
+                    const std::string& name = "partial.json") {
+    const json saved = ReadJson(TestSupport::ExampleScenario());
+    json profile = {{"Version", 2},
+                    {"Machine",
+                     {{"Adapters",
+                       {{{"VendorId", 0x7E57},
+                         {"DeviceId", 0x46A6},
+                         {"RevisionId", 12},
+                         {"Name", "Simulated Integrated Graphics"},
+                         {"Ordinal", 0}}}}}},
+                    {"Adapters", {{{"Adapter", 0}, {"Settings", settings}, {"Displays", json::array()}}}}};
+    for (const auto& [targetId, kept] : displays.items()) {
+        profile["Adapters"][0]["Displays"].push_back({{"TargetId", std::stoul(targetId)}, {"Settings", kept}});
+    }
+    return TestSupport::WriteFile(folder, name, profile.dump(2));
+}
+
+// A video feature record of one exchange: what a set sent, or what a read answered.
+struct FeatureExchange {
+    bool set = false;
+    std::string record; // hexadecimal
+};
+
+// A profile that names some fields of a video record changes those alone: the set carries the
+// record the read before it gave, byte by byte, but for the named field.
+TEST_F(ProfileCommands, APartialVideoRecordKeepsWhatItDoesNotName) {
+    const std::string profile = Partial(
+        folder_, {{"video/standard-color-correction", {{"Brightness", 5}}}, {"video/sharpness", {{"Enable", false}}}},
+        json::object());
+    const ToolRun run = Run(TestSupport::ExampleScenario(), {"apply", profile});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Column(json::parse(run.out)["Results"], "Result"), (std::vector<std::string>{"applied", "applied"}));
+
+    using GetSet = VorkalSim::Records::VideoProcessingFeatureGetSet;
+    std::vector<FeatureExchange> standard;
+    std::vector<std::string> sharpness; // the set requests
+    std::ifstream file(journal_, std::ios::binary);
+    for (std::string line; std::getline(file, line);) {
+        const json entry = json::parse(line);
+        if (!entry.contains("function") || entry["function"] != "vklGetSetVideoProcessingFeature") {
+            continue;
+        }
+        const std::string request = entry["records"][0]["received"];
+        const bool set = std::stoul(request.substr(2 * GetSet::IsSetRequest.offset, 2), nullptr, 16) != 0;
+        const std::uint32_t feature = U32At(request, GetSet::Feature.offset);
+        if (feature == 5 && entry["records"].size() == 2) {
+            standard.push_back({set, entry["records"][1][set ? "received" : "answered"].get<std::string>()});
+        } else if (feature == 2 && set) {
+            sharpness.push_back(request);
+        }
+    }
+    // What the set sends is the record the capture read from the first adapter (the first read)
+    // with Brightness 5.0f.
+    const auto set = std::find_if(standard.begin(), standard.end(), [](const FeatureExchange& e) { return e.set; });
+    ASSERT_NE(set, standard.end());
+    ASSERT_NE(set, standard.begin());
+    std::string expected = standard.front().record;
+    using Standard = VorkalSim::Records::StandardColorCorrection;
+    expected.replace(2 * Standard::BrightnessValue.offset, 8, "0000a040");
+    EXPECT_EQ(set->record, expected);
+    EXPECT_EQ(U32At(set->record, Standard::ContrastValue.offset), 0x3F800000u); // 1.0, as read
+    EXPECT_EQ(U32At(set->record, Standard::SaturationValue.offset), 0x3F800000u);
+    // Sharpness off keeps its value, 40.
+    ASSERT_EQ(sharpness.size(), 1u);
+    EXPECT_EQ(sharpness[0].substr(2 * GetSet::InlineEnable.offset, 2), "00");
+    EXPECT_EQ(U32At(sharpness[0], GetSet::InlineValue.offset), 40u);
+    // And the machine now holds what the profile names.
+    const ToolRun again = Run(TestSupport::ExampleScenario(), {"diff", profile});
+    EXPECT_EQ(again.status, 0) << again.err;
+}
+
+// The output format goes as its operation takes it: an encoding with the depth None, which brings
+// the default depth of the display's model (reported, never set back); a depth alone.
+TEST_F(ProfileCommands, AnOutputFormatSetsWhatItNamesAsItsOperationTakesIt) {
+    const struct {
+        const char* what;
+        json format;
+        std::vector<std::string> sets;
+        const char* result;
+    } cases[] = {
+        {"an encoding alone",
+         {{"OutputEncoding", "color-model1"}},
+         {"vklGetSetWireFormat model 1 depth 1"},
+         "adjusted"},
+        {"a depth alone", {{"OutputBPC", "color-depth-flag8"}}, {"vklGetSetWireFormat model 0 depth 8"}, "applied"},
+        {"both",
+         {{"OutputBPC", "color-depth-flag8"}, {"OutputEncoding", "color-model1"}},
+         {"vklGetSetWireFormat model 1 depth 1", "vklGetSetWireFormat model 1 depth 8"},
+         "applied"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        const std::string profile = Partial(folder_, json::object(), {{"4353", {{"output-format", test.format}}}});
+        const ToolRun run = Run(TestSupport::ExampleScenario(), {"apply", profile});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(SetCalls(), test.sets);
+        const json results = json::parse(run.out)["Results"];
+        ASSERT_EQ(results.size(), 1u) << run.out;
+        EXPECT_EQ(results[0]["Result"], test.result);
+        if (std::string(test.result) == "adjusted") {
+            // The depth the encoding brought is named, and the warning says so.
+            EXPECT_EQ(results[0]["Now"]["OutputBPC"], "color-depth-flag1") << results[0];
+            EXPECT_NE(run.err.find("adjusted to {\"OutputBPC\":\"color-depth-flag1\""), std::string::npos) << run.err;
+        }
+    }
+}
+
+// A switch to Custom that names no custom values is the switch alone; values it names follow.
+TEST_F(ProfileCommands, ASwitchToCustomWithoutValuesSendsTheSwitchAlone) {
+    const std::string alone = Partial(folder_, json::object(), {{"4352", {{"scaling", {{"ScalingType", "custom"}}}}}});
+    const ToolRun run = Run(TestSupport::ExampleScenario(), {"apply", alone});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(SetCalls(), std::vector<std::string>{"vklSetCurrentScaling"});
+    EXPECT_EQ(json::parse(run.out)["Results"][0]["Result"], "applied") << run.out;
+}
+
+// What a profile cannot mean is refused before anything is set, naming the file, the line and
+// the column, and both places of an entry that comes twice.
+TEST_F(ProfileCommands, WhatAProfileCannotMeanIsRefusedAtItsPlace) {
+    const struct {
+        const char* what;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"a setting of no field", Partial(folder_, {{"video/sharpness", json::object()}}, json::object(), "empty.json"),
+         ": line 7, column 9: /Adapters/0/Settings/video/sharpness: expected an object of at least one of the "
+         "setting's fields (Enable, Value), got an empty object"},
+        {"a field the setting has not",
+         Partial(folder_, {{"video/sharpness", {{"Brightness", 1}}}}, json::object(), "field.json"),
+         ": line 8, column 11: /Adapters/0/Settings/video/sharpness/Brightness: this setting has no field "
+         "\"Brightness\" (its fields: Enable, Value)"},
+        {"a setting of no name",
+         Partial(folder_, {{"video/sharpnes", {{"Enable", true}}}}, json::object(), "name.json"),
+         ": line 7, column 9: /Adapters/0/Settings/video/sharpnes: expected a setting name"},
+        {"scaling turned off",
+         Partial(folder_, json::object(), {{"4352", {{"scaling", {{"Enable", false}}}}}}, "off.json"),
+         ": line 9, column 15: /Adapters/0/Displays/0/Settings/scaling/Enable: Enable cannot be false: a scaling "
+         "set always turns scaling on"},
+        {"custom values of another type",
+         Partial(folder_, json::object(),
+                 {{"4352", {{"scaling", {{"ScalingType", "stretched"}, {"CustomScalingX", 80}}}}}}, "custom.json"),
+         ": line 9, column 15: /Adapters/0/Displays/0/Settings/scaling/CustomScalingX: custom values are set with "
+         "the ScalingType custom only"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        const ToolRun run = Run(TestSupport::ExampleScenario(), {"apply", test.text});
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_NE(run.err.find(test.text + test.message), std::string::npos) << run.err;
+        EXPECT_EQ(SetCalls(), std::vector<std::string>{});
+    }
+    const std::string head = R"({"Version": 2, "Machine": {"Adapters": [{"VendorId": 32343, "DeviceId": 18086,
+  "RevisionId": 12, "Name": "Simulated Integrated Graphics", "Ordinal": 0}]},
+ "Adapters": [{"Adapter": 0, )";
+    const struct {
+        const char* what;
+        std::string text;
+        const char* message;
+    } twice[] = {
+        {"a setting twice", head + R"("Settings": {"lace": false,
+   "lace": true}, "Displays": []}]})",
+         ": line 4, column 4: /Adapters/0/Settings/lace: comes twice in one object, first at line 3, column 43"},
+        {"a display twice", head + R"("Settings": {}, "Displays": [{"TargetId": 4352, "Settings": {}},
+   {"TargetId": 4352, "Settings": {"lace": true}}]}]})",
+         ": line 4, column 5: /Adapters/0/Displays/1/TargetId: the same display as at line 3, column 60: "
+         "/Adapters/0/Displays/0/TargetId"},
+    };
+    for (const auto& test : twice) {
+        SCOPED_TRACE(test.what);
+        const std::string path = TestSupport::WriteFile(folder_, "twice.json", test.text);
+        const ToolRun run = Run(TestSupport::ExampleScenario(), {"apply", path});
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_NE(run.err.find(path + test.message), std::string::npos) << run.err;
+        EXPECT_EQ(SetCalls(), std::vector<std::string>{});
+    }
 }
 
 // The display watched goes and comes back twice: the profile is applied when it first appears,

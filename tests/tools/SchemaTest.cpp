@@ -203,9 +203,25 @@ TEST(SchemaTest, TheProfileSchemaRefusesWhatIsNoProfile) {
         {"a scaling type of no name",
          [](nlohmann::json& p) { p["Adapters"][0]["Displays"][0]["Settings"]["scaling"]["ScalingType"] = "sideways"; },
          "/Adapters/0/Displays/0/Settings/scaling/ScalingType: matches none of anyOf"},
-        {"a scaling without its type",
-         [](nlohmann::json& p) { p["Adapters"][0]["Displays"][0]["Settings"]["scaling"].erase("ScalingType"); },
+        {"a scaling of no field",
+         [](nlohmann::json& p) { p["Adapters"][0]["Displays"][0]["Settings"]["scaling"] = nlohmann::json::object(); },
+         "/Adapters/0/Displays/0/Settings/scaling: expected at least 1 members"},
+        {"a scaling turned off",
+         [](nlohmann::json& p) { p["Adapters"][0]["Displays"][0]["Settings"]["scaling"]["Enable"] = false; },
+         "/Adapters/0/Displays/0/Settings/scaling/Enable: expected true, got false"},
+        {"custom values of another type",
+         [](nlohmann::json& p) { p["Adapters"][0]["Displays"][0]["Settings"]["scaling"]["CustomScalingX"] = 80; },
+         "/Adapters/0/Displays/0/Settings/scaling/ScalingType: expected one of [\"custom\",16]"},
+        {"custom values without a type",
+         [](nlohmann::json& p) {
+             p["Adapters"][0]["Displays"][0]["Settings"]["scaling"] = {{"CustomScalingX", 80}};
+         },
          "/Adapters/0/Displays/0/Settings/scaling: missing \"ScalingType\""},
+        {"an output format of no field",
+         [](nlohmann::json& p) {
+             p["Adapters"][0]["Displays"][0]["Settings"]["output-format"] = nlohmann::json::object();
+         },
+         "/Adapters/0/Displays/0/Settings/output-format: expected at least 1 members"},
         {"the same display twice",
          [](nlohmann::json& p) { p["Adapters"][0]["Displays"].push_back(p["Adapters"][0]["Displays"][0]); },
          "/Adapters/0/Displays: items 0 and 1 are the same"},
