@@ -1,8 +1,10 @@
 // vorkalctl power, dpst, lace: the power features of an adapter's attached displays, read and
 // changed through GetPowerOptimizationCaps, GetSetPowerOptimizationSetting, GetSetDpst and
 // GetSetLace. A read or change the library refuses, or that fails on one of the displays it
-// tries, exits 1 with the failure. Every change is followed by a read, and the command shows
-// what the displays then report, not what was asked.
+// tries, exits 1 with the failure. Every change is preceded and followed by a read, and the
+// command shows what the displays then report, not what was asked, judged against what was
+// (tools/JudgedSet.h). A DPST level outside the range the display reports is refused unless
+// forced, and one that does not fit the level's byte always.
 #include <cctype>
 #include <functional>
 #include <map>
@@ -12,6 +14,7 @@
 
 #include "platform/Platform.h"
 #include "tools/Commands.h"
+#include "tools/JudgedSet.h"
 #include "tools/Names.h"
 
 namespace {
@@ -112,6 +115,23 @@ void SetThenRead(const std::function<void()>& set, const std::function<void()>& 
     }
 }
 
+std::string OnOff(bool enable) {
+    return enable ? "on" : "off";
+}
+
+// A switch as a message names it: "on", "off".
+std::string SwitchText(const VorkalApi::SettingValue& value, const VorkalApi::SettingValue&) {
+    return OnOff(value.Enable);
+}
+
+// A judged set of an adapter's setting, `setting` as messages name it.
+Vorkalctl::JudgedSet AdapterSet(std::uint32_t adapterIndex, std::string setting, VorkalApi::SettingKind kind) {
+    Vorkalctl::JudgedSet judged{
+        "adapter " + std::to_string(adapterIndex), std::move(setting), {}, {}, {}, {}, {}, SwitchText};
+    judged.key.Kind = kind;
+    return judged;
+}
+
 int ShowCaps(Vorkalctl::Session& session, Vorkalctl::Document& document, std::uint32_t adapterIndex) {
     VorkalApi::PowerOptimizationSettings caps;
     session.Require("GetPowerOptimizationCaps", [&] {
@@ -143,28 +163,56 @@ void AddSetting(Vorkalctl::Document& document, const VorkalApi::PowerSettingsReq
     document.Add("PowerSetting", std::move(record));
 }
 
+// A read, or a set of a switch followed by a read (shown by `show`) and judged. `exchange` calls
+// the operation (GetSetPowerOptimizationSetting, GetSetLace) with a request; `judged` names the
+// setting.
+template <class Request>
+int ReadOrSwitch(Vorkalctl::Session& session, Vorkalctl::Document& document, std::uint32_t adapterIndex,
+                 Request& request, const std::function<void(Request&)>& exchange,
+                 const std::function<void(const Request&)>& show, Vorkalctl::JudgedSet judged) {
+    // A read ORs the displays' states into Enable, so it starts from off.
+    const auto readInto = [&](Request& read) {
+        read.IsSet = false;
+        read.Enable = false;
+        exchange(read);
+    };
+    const auto read = [&] {
+        readInto(request);
+        show(request);
+    };
+    if (!request.IsSet) {
+        read();
+        return Vorkalctl::kExitSuccess;
+    }
+    judged.asked.Enable = request.Enable;
+    Request before = request;
+    readInto(before);
+    judged.before.Enable = before.Enable;
+    judged.expected =
+        VorkalApi::SettingsProfile::Expected(session.wrapper, adapterIndex, judged.key, judged.before, judged.asked);
+    SetThenRead([&] { exchange(request); }, read);
+    judged.now.Enable = request.Enable;
+    Vorkalctl::TellSets(session, document, {judged});
+    return Vorkalctl::kExitSuccess;
+}
+
 int RunPowerSetting(Vorkalctl::Session& session, Vorkalctl::Document& document, PowerOptions options) {
     VorkalApi::PowerSettingsRequest& request = options.request;
     session.subject.feature = UpperCase(NameCell(kFeatures, request.Setting).text());
-    const auto exchange = [&] {
-        session.Require(
-            "GetSetPowerOptimizationSetting",
-            [&] { return session.wrapper.GetSetPowerOptimizationSetting(options.adapterIndex, request); },
-            NoDisplaySupports(session, CapOf(request.Setting)));
-    };
-    // A read ORs the displays' states into Enable, so it starts from off.
-    const auto read = [&] {
-        request.IsSet = false;
-        request.Enable = false;
-        exchange();
-        AddSetting(document, request);
-    };
-    if (request.IsSet) {
-        SetThenRead(exchange, read);
-    } else {
-        read();
-    }
-    return Vorkalctl::kExitSuccess;
+    Vorkalctl::JudgedSet judged =
+        AdapterSet(options.adapterIndex, session.subject.feature, VorkalApi::SettingKind::PowerFeature);
+    judged.key.Feature = request.Setting;
+    judged.key.Plan = request.PowerPlan;
+    judged.key.Source = request.PowerSource;
+    return ReadOrSwitch<VorkalApi::PowerSettingsRequest>(
+        session, document, options.adapterIndex, request,
+        [&](VorkalApi::PowerSettingsRequest& sent) {
+            session.Require(
+                "GetSetPowerOptimizationSetting",
+                [&] { return session.wrapper.GetSetPowerOptimizationSetting(options.adapterIndex, sent); },
+                NoDisplaySupports(session, CapOf(request.Setting)));
+        },
+        [&](const VorkalApi::PowerSettingsRequest& read) { AddSetting(document, read); }, std::move(judged));
 }
 
 void RegisterPower(Vorkalctl::Commands& commands) {
@@ -207,7 +255,11 @@ struct DpstOptions {
     std::optional<bool> enable;
     std::optional<bool> epsm;
     std::optional<std::uint32_t> level;
+    bool force = false; // send a level outside the display's range
 };
+
+// The highest level a set can carry: the vendor record holds a level in one byte.
+constexpr std::uint32_t kHighestLevel = 255;
 
 void AddDpstRecord(Vorkalctl::Document& document, const VorkalApi::DpstSettingRequest& request) {
     const VorkalApi::DpstInfo& info = request.DpstInfo;
@@ -224,34 +276,100 @@ void AddDpstRecord(Vorkalctl::Document& document, const VorkalApi::DpstSettingRe
     document.Add("Dpst", std::move(record));
 }
 
+// The setting a DPST set changes, as a judged set names it.
+Vorkalctl::JudgedSet DpstSet(const DpstOptions& options) {
+    using VorkalApi::SettingKind;
+    Vorkalctl::JudgedSet judged = options.enable ? AdapterSet(options.adapterIndex, "DPST", SettingKind::DpstEnable)
+                                  : options.epsm
+                                      ? AdapterSet(options.adapterIndex, "EPSM", SettingKind::DpstEpsm)
+                                      : AdapterSet(options.adapterIndex, "DPST level", SettingKind::DpstLevel);
+    judged.key.Plan = options.request.PowerPlan;
+    judged.key.Source = options.request.PowerSource;
+    if (options.level) {
+        judged.text = [](const VorkalApi::SettingValue& value, const VorkalApi::SettingValue&) {
+            return std::to_string(value.Level);
+        };
+    }
+    judged.asked.Enable = options.enable.value_or(options.epsm.value_or(false));
+    judged.asked.Level = options.level.value_or(0);
+    return judged;
+}
+
+VorkalApi::SettingValue DpstValue(const VorkalApi::SettingKey& key, const VorkalApi::DpstSettingRequest& read) {
+    VorkalApi::SettingValue value;
+    value.Enable = key.Kind == VorkalApi::SettingKind::DpstEnable ? read.DpstEnable : read.DpstInfo.EpsmEnable;
+    value.Level = read.DpstInfo.Level;
+    return value;
+}
+
+// A level outside the range the display reports is moved into it by the library: refused unless
+// forced, naming where it would go. A level takes one byte: one above it is refused even forced.
+void CheckLevel(const Vorkalctl::Session& session, const DpstOptions& options, const VorkalApi::DpstInfo& read,
+                const VorkalApi::SettingValue& expected) {
+    const std::uint32_t level = *options.level;
+    if (level < read.MinLevel || level > read.MaxLevel) {
+        if (options.force) {
+            return;
+        }
+        throw Vorkalctl::UsageError(
+            "--level " + std::to_string(level) + " is outside the range " + std::to_string(read.MinLevel) + " to " +
+                std::to_string(read.MaxLevel) + " the display reports for " +
+                NameCell(kPlans, options.request.PowerPlan).text() + " on " +
+                NameCell(kSources, options.request.PowerSource).text() + ", so the library would set " +
+                std::to_string(expected.Level) + " (--force sends it anyway)",
+            session.subject);
+    }
+}
+
 int RunDpst(Vorkalctl::Session& session, Vorkalctl::Document& document, DpstOptions options) {
     VorkalApi::DpstSettingRequest& request = options.request;
+    session.subject.feature = "DPST";
+    if (options.level && *options.level > kHighestLevel) {
+        throw Vorkalctl::UsageError("--level " + std::to_string(*options.level) + " is above " +
+                                        std::to_string(kHighestLevel) +
+                                        ": a DPST level is one byte, and the library would send its low 8 bits "
+                                        "(--force does not send it)",
+                                    session.subject);
+    }
+    const auto exchange = [&session, &options](VorkalApi::DpstSettingRequest& sent) {
+        session.Require(
+            "GetSetDpst", [&] { return session.wrapper.GetSetDpst(options.adapterIndex, sent); },
+            NoDisplaySupports(session, &VorkalApi::PowerOptimizationSettings::Dpst));
+    };
+    // A read for the request's source and plan.
+    const auto read = [&] {
+        VorkalApi::DpstSettingRequest read;
+        read.PowerSource = request.PowerSource;
+        read.PowerPlan = request.PowerPlan;
+        exchange(read);
+        return read;
+    };
+    if (!options.enable && !options.epsm && !options.level) {
+        AddDpstRecord(document, read());
+        return Vorkalctl::kExitSuccess;
+    }
+    Vorkalctl::JudgedSet judged = DpstSet(options);
+    const VorkalApi::DpstSettingRequest before = read();
+    judged.before = DpstValue(judged.key, before);
+    judged.expected = VorkalApi::SettingsProfile::Expected(session.wrapper, options.adapterIndex, judged.key,
+                                                           judged.before, judged.asked);
     if (options.enable) {
         request.RequestType = VorkalApi::SetDpst;
         request.DpstEnable = *options.enable;
     } else if (options.epsm) {
         request.RequestType = VorkalApi::SetEpsm;
         request.DpstInfo.EpsmEnable = *options.epsm;
-    } else if (options.level) {
+    } else {
+        CheckLevel(session, options, before.DpstInfo, judged.expected);
         request.RequestType = VorkalApi::SetLevel;
         request.DpstInfo.Level = *options.level;
     }
-    session.subject.feature = "DPST";
-    const auto exchange = [&session, &options](VorkalApi::DpstSettingRequest& sent) {
-        session.Require(
-            "GetSetDpst", [&] { return session.wrapper.GetSetDpst(options.adapterIndex, sent); },
-            NoDisplaySupports(session, &VorkalApi::PowerOptimizationSettings::Dpst));
-    };
     exchange(request);
-    if (request.RequestType != VorkalApi::GetAll) {
-        // Show the display's state after the change, level clamped as the display took it.
-        VorkalApi::DpstSettingRequest read;
-        read.PowerSource = request.PowerSource;
-        read.PowerPlan = request.PowerPlan;
-        exchange(read);
-        request = read;
-    }
-    AddDpstRecord(document, request);
+    // Shown: the display's state after the change, a level as the display took it.
+    const VorkalApi::DpstSettingRequest now = read();
+    judged.now = DpstValue(judged.key, now);
+    AddDpstRecord(document, now);
+    Vorkalctl::TellSets(session, document, {judged});
     return Vorkalctl::kExitSuccess;
 }
 
@@ -274,8 +392,12 @@ void RegisterDpst(Vorkalctl::Commands& commands) {
             CLI::Option_group* change = command->add_option_group("change", "exactly one of");
             AddSwitch(change, "--enable", options->enable, "Switch DPST: on or off");
             AddSwitch(change, "--epsm", options->epsm, "Switch EPSM: on or off");
-            change->add_option("--level", options->level, "Level; moved into the display's range");
+            change->add_option("--level", options->level,
+                               "Level, within the range the display reports (dpst get: MinLevel to MaxLevel)");
             change->require_option(1);
+            command->add_flag("--force", options->force,
+                              "Send a level outside the display's range (at most 255): the library moves it into "
+                              "the range");
         }
     }
 }
@@ -285,25 +407,19 @@ void RegisterDpst(Vorkalctl::Commands& commands) {
 int RunLace(Vorkalctl::Session& session, Vorkalctl::Document& document, std::uint32_t adapterIndex,
             VorkalApi::LaceSettingRequest request) {
     session.subject.feature = "LACE";
-    const auto exchange = [&] {
-        session.Require(
-            "GetSetLace", [&] { return session.wrapper.GetSetLace(adapterIndex, request); },
-            NoDisplaySupports(session, &VorkalApi::PowerOptimizationSettings::Lace));
-    };
-    const auto read = [&] {
-        request.IsSet = false;
-        request.Enable = false; // a read ORs into it
-        exchange();
-        Record record;
-        record.Add({"Enabled", "Enable"}, Cell::Flag(request.Enable));
-        document.Add("Lace", std::move(record));
-    };
-    if (request.IsSet) {
-        SetThenRead(exchange, read);
-    } else {
-        read();
-    }
-    return Vorkalctl::kExitSuccess;
+    return ReadOrSwitch<VorkalApi::LaceSettingRequest>(
+        session, document, adapterIndex, request,
+        [&](VorkalApi::LaceSettingRequest& sent) {
+            session.Require(
+                "GetSetLace", [&] { return session.wrapper.GetSetLace(adapterIndex, sent); },
+                NoDisplaySupports(session, &VorkalApi::PowerOptimizationSettings::Lace));
+        },
+        [&](const VorkalApi::LaceSettingRequest& read) {
+            Record record;
+            record.Add({"Enabled", "Enable"}, Cell::Flag(read.Enable));
+            document.Add("Lace", std::move(record));
+        },
+        AdapterSet(adapterIndex, "LACE", VorkalApi::SettingKind::Lace));
 }
 
 void RegisterLace(Vorkalctl::Commands& commands) {

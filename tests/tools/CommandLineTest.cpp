@@ -265,6 +265,24 @@ TEST(CommandLineTest, EveryListedValueIsTaken) {
     for (int model = 0; model < 4; ++model) {
         panel["wire_format"]["SupportedWireFormats"].push_back({{"ColorModel", model}, {"ColorDepth", 15}});
     }
+    // DPST levels 1 to 6 for every plan and source, so that the level of dpst set is in range for
+    // each --plan and --source.
+    nlohmann::json dpst;
+    for (const nlohmann::json& setting : panel["power_settings"]) {
+        if (setting["OptimizationFeature"] == 4) {
+            dpst = setting;
+        }
+    }
+    ASSERT_FALSE(dpst.is_null());
+    for (int plan = 0; plan < 3; ++plan) {
+        for (int source = 0; source < 2; ++source) {
+            if (plan != 0 || source != 0) {
+                dpst["OptimizationPlan"] = plan;
+                dpst["OptimizationPowerSource"] = source;
+                panel["power_settings"].push_back(dpst);
+            }
+        }
+    }
     const std::string machine = TestSupport::WriteFile(folder, "everything.json", scenario.dump());
     const std::string profile = (folder / "profile.json").string();
     ASSERT_EQ(RunVorkalctl(folder, On(machine, {"save", "-o", profile})).status, 0);

@@ -97,6 +97,30 @@ TEST_F(SetOutcome, ASetTheMachineKeepsExitsOneNamingBothValues) {
          "output-format",
          {{"OutputBPC", "color-depth-flag2"}, {"OutputEncoding", "color-model0"}},
          {{"OutputBPC", "color-depth-flag4"}, {"OutputEncoding", "color-model0"}}},
+        {{"power", "set", "--adapter", "0", "--feature", "fbc", "--enable", "off"},
+         "adapter 0 kept FBC on; asked off",
+         "vklSetPowerOptimizationSetting",
+         "power/fbc/balanced/ac",
+         false,
+         true},
+        {{"lace", "set", "--adapter", "0", "--enable", "off"},
+         "adapter 0 kept LACE on; asked off",
+         "vklSetLACEConfig",
+         "lace",
+         false,
+         true},
+        {{"dpst", "set", "--adapter", "0", "--enable", "off"},
+         "adapter 0 kept DPST on; asked off",
+         "vklSetPowerOptimizationSetting",
+         "dpst/balanced/ac/enable",
+         false,
+         true},
+        {{"dpst", "set", "--adapter", "0", "--level", "2", "--source", "dc"},
+         "adapter 0 kept DPST level 5; asked 2",
+         "vklSetPowerOptimizationSetting",
+         "dpst/balanced/dc/level",
+         2,
+         5},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.message);
@@ -123,6 +147,10 @@ TEST_F(SetOutcome, ASetThatTakesIsApplied) {
     const std::vector<std::vector<std::string>> rows = {
         {"scaling", "set", "--adapter", "0", "--display", "4352", "--type", "centered"},
         {"output-format", "set", "--adapter", "0", "--display", "4353", "--bpc", "color-depth-flag2"},
+        {"power", "set", "--adapter", "0", "--feature", "fbc", "--enable", "off"},
+        {"lace", "set", "--adapter", "0", "--enable", "off"},
+        {"dpst", "set", "--adapter", "0", "--epsm", "off"},
+        {"dpst", "set", "--adapter", "0", "--level", "6"},
     };
     for (const std::vector<std::string>& arguments : rows) {
         SCOPED_TRACE(arguments[0]);
@@ -168,6 +196,67 @@ TEST_F(SetOutcome, AnEncodingSetNamesTheDepthItBrings) {
                                                                     "--display", "4353", "--bpc", "color-depth-flag2"});
     EXPECT_EQ(depth.run.status, 0) << depth.run.err;
     EXPECT_FALSE(Contains(depth.run.err, "warning")) << depth.run.err;
+}
+
+// The level sets of each DPST record sent, in order.
+std::vector<std::uint32_t> LevelsSent(const JournaledRun& journaled) {
+    std::vector<std::uint32_t> levels;
+    for (const Sim::JournalEntry* call : journaled.Calls("vklSetPowerOptimizationSetting")) {
+        levels.push_back(Sim::ReadU8(call->Record("pPowerOptimizationSettings").received,
+                                     Sim::Records::PowerOptimizationSettings::DpstLevel));
+    }
+    return levels;
+}
+
+// The shipped panel reports levels 1 to 6 for balanced on both sources. A level outside is
+// refused before anything is sent, naming the range of the source and plan asked for; forced, it
+// is sent, and the library moves it into the range: adjusted, with a warning naming the level
+// set. Above 255 it does not fit the record's byte: refused even forced.
+TEST_F(SetOutcome, ADpstLevelOutsideTheDisplaysRangeIsRefusedUnlessForced) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* refusal;
+    } refused[] = {
+        {{"--level", "99"},
+         "--level 99 is outside the range 1 to 6 the display reports for balanced on ac, so the library would set 6 "
+         "(--force sends it anyway)"},
+        {{"--level", "0", "--source", "dc"},
+         "--level 0 is outside the range 1 to 6 the display reports for balanced on dc, so the library would set 1 "
+         "(--force sends it anyway)"},
+        {{"--level", "256", "--force"},
+         "--level 256 is above 255: a DPST level is one byte, and the library would send its low 8 bits (--force "
+         "does not send it)"},
+    };
+    for (const auto& row : refused) {
+        SCOPED_TRACE(row.refusal);
+        std::vector<std::string> arguments = {"dpst", "set", "--adapter", "0"};
+        arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+        const JournaledRun journaled = Run(TestSupport::ExampleScenario(), arguments);
+        EXPECT_EQ(journaled.run.status, 2);
+        EXPECT_TRUE(Contains(journaled.run.err, std::string("vorkalctl: ") + row.refusal + "\n")) << journaled.run.err;
+        EXPECT_TRUE(LevelsSent(journaled).empty());
+        nlohmann::json document = Document(journaled.run);
+        EXPECT_EQ(document["Error"]["ExitStatus"], 2);
+        EXPECT_EQ(document["Error"]["Adapter"], 0);
+    }
+
+    const JournaledRun forced =
+        Run(TestSupport::ExampleScenario(), {"dpst", "set", "--adapter", "0", "--level", "99", "--force"});
+    EXPECT_EQ(forced.run.status, 0) << forced.run.err;
+    EXPECT_TRUE(Contains(forced.run.err, "vorkalctl: warning: adapter 0 took DPST level 6; asked 99\n"))
+        << forced.run.err;
+    EXPECT_EQ(LevelsSent(forced), std::vector<std::uint32_t>{6});
+    nlohmann::json document = Document(forced.run);
+    EXPECT_EQ(document["Dpst"]["Level"], 6);
+    EXPECT_EQ(document["Set"], nlohmann::json::parse(R"([{"Setting": "dpst/balanced/ac/level", "Outcome": "adjusted",
+        "Asked": 99, "Expected": 6, "Before": 3, "Now": 6}])"));
+
+    // Inside the range: sent as asked, on the source's own range.
+    const JournaledRun inside =
+        Run(TestSupport::ExampleScenario(), {"dpst", "set", "--adapter", "0", "--level", "1", "--source", "dc"});
+    EXPECT_EQ(inside.run.status, 0) << inside.run.err;
+    EXPECT_EQ(LevelsSent(inside), std::vector<std::uint32_t>{1});
+    EXPECT_FALSE(Contains(inside.run.err, "warning")) << inside.run.err;
 }
 
 } // namespace
