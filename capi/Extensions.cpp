@@ -73,6 +73,7 @@ vorkal_setting ToC(const AdapterIdentity& adapter, std::optional<std::uint32_t> 
     Record<vorkal_display_scaling_values>::Out(setting.Value.Scaling, c.scaling);
     VORKAL_INIT(c.output_format);
     Record<vorkal_override_output_format_values>::Out(setting.Value.OutputFormat, c.output_format);
+    c.named = VorkalApi::SettingsProfile::NamedFields(setting.Key, setting.Value);
     return c;
 }
 
@@ -88,7 +89,19 @@ Setting FromC(const vorkal_setting& c) {
     Record<vorkal_video_settings_request>::In(c.video, setting.Value.Video);
     Record<vorkal_display_scaling_values>::In(c.scaling, setting.Value.Scaling);
     Record<vorkal_override_output_format_values>::In(c.output_format, setting.Value.OutputFormat);
+    setting.Value.Named = c.named == 0 ? VorkalApi::kEveryField : c.named;
     return setting;
+}
+
+// A setting a profile can hold: of a known kind, naming only fields of its kind, and settable as
+// it names them (SettingsProfile::Refuse).
+bool Settable(const vorkal_setting& c) {
+    if (c.kind < VORKAL_SETTING_POWER_FEATURE || c.kind > VORKAL_SETTING_OUTPUT_FORMAT) {
+        return false;
+    }
+    const Setting setting = FromC(c);
+    const std::size_t fields = VorkalApi::SettingsProfile::Fields(setting.Key).size();
+    return (c.named >> fields) == 0 && !VorkalApi::SettingsProfile::Refuse(setting.Key, setting.Value).has_value();
 }
 
 // The field's name ends at its zero: it is none when the field has no zero.
@@ -197,10 +210,6 @@ vorkal_result CopyOut(const std::vector<C>& items, C* records, std::uint32_t cap
 // that had it. A record grows at its end only, so an earlier caller's records still take it.
 template <class C>
 constexpr std::size_t kFirstSize = sizeof(C);
-// 1.1.0 added the expected value, the failure's texts and the count of warnings; 1.2.0 how the
-// wanted adapter was matched.
-template <>
-constexpr std::size_t kFirstSize<vorkal_setting_result> = offsetof(vorkal_setting_result, has_expected);
 
 template <class C>
 bool ValidList(const C* records, std::uint32_t capacity, const std::uint32_t* count) {
@@ -277,8 +286,7 @@ extern "C" vorkal_result vorkal_profile_settings(const vorkal_profile* profile, 
 
 extern "C" vorkal_result vorkal_profile_add(vorkal_profile* profile, const vorkal_setting* setting) {
     return Guard("vorkal_profile_add", [&]() -> vorkal_result {
-        if (profile == nullptr || !ValidRecord(setting) || !Terminated(*setting) ||
-            setting->kind < VORKAL_SETTING_POWER_FEATURE || setting->kind > VORKAL_SETTING_OUTPUT_FORMAT) {
+        if (profile == nullptr || !ValidRecord(setting) || !Terminated(*setting) || !Settable(*setting)) {
             return VORKAL_ERROR_INVALID_ARGUMENT;
         }
         const AdapterIdentity identity = IdentityOf(*setting);

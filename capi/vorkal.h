@@ -49,12 +49,12 @@ extern "C" {
 
 /* ---- Version ------------------------------------------------------------------------------ */
 
-/* The major version is the library's soname (libVorkalC.so.1): it changes when a record's layout
+/* The major version is the library's soname (libVorkalC.so.2): it changes when a record's layout
  * does, and the build and vorkal-c.pc take the version from here. */
-#define VORKAL_C_VERSION_MAJOR 1
-#define VORKAL_C_VERSION_MINOR 2
+#define VORKAL_C_VERSION_MAJOR 2
+#define VORKAL_C_VERSION_MINOR 0
 #define VORKAL_C_VERSION_PATCH 0
-#define VORKAL_C_VERSION "1.2.0"
+#define VORKAL_C_VERSION "2.0.0"
 
 /* The version of the loaded C library, as VORKAL_C_VERSION spells it; static text. */
 VORKAL_C_API const char* vorkal_version(void);
@@ -467,6 +467,13 @@ typedef struct vorkal_setting {
     vorkal_video_settings_request video;
     vorkal_display_scaling_values scaling;
     vorkal_override_output_format_values output_format;
+    /* The fields the setting names, one bit each in the order of its kind's fields: VIDEO the
+     * feature's record in its order (enable first), SCALING scaling_type 1, enable 2, custom_scaling_x
+     * 4, custom_scaling_y 8, OUTPUT_FORMAT output_bpc 1, output_encoding 2, the others their one
+     * value, 1. A profile changes only what it names; what it leaves out keeps the machine's value.
+     * 0 in vorkal_profile_add names every field a capture names (a scaling's custom values for
+     * CUSTOM only, its enable only when on); the library's records give the bits. */
+    uint32_t named;
 } vorkal_setting;
 
 /* A difference (diff) or the outcome of its set (apply), as the library judges it; `value`
@@ -480,17 +487,15 @@ typedef struct vorkal_setting_result {
     int32_t has_value; /* `value` holds the current value (diff) or the one read back (apply) */
     vorkal_setting value;
     uint32_t failure_code; /* FAILED, DISPLAYS_UNKNOWN: the code logged, 0 for a range error or none */
-    /* Since 1.1.0; a list of records of the size of 1.0.0 (up to failure_code) still takes them. */
-    int32_t has_expected; /* apply: `expected` holds what the set sends by its operation's rules */
+    int32_t has_expected;  /* apply: `expected` holds what the set sends by its operation's rules */
     vorkal_setting expected;
     int32_t has_failure;           /* the failure_* fields hold the library's failure */
     char failure_operation[64];    /* UTF-8, zero-terminated, cut to fit */
     char failure_description[256]; /* likewise */
     uint32_t warning_count;        /* failures of preparatory reads and of the display walk, which
                                       did not make the set fail (logged; not listed here) */
-    /* Since 1.2.0: how the wanted adapter was matched (vorkal_adapter_match), and for BY_IDS what
-     * differs, UTF-8, zero-terminated, cut to fit: "revision 12 is now 13", "name \"A\" is now
-     * \"B\"", by "; ". */
+    /* How the wanted adapter was matched (vorkal_adapter_match), and for BY_IDS what differs, UTF-8,
+     * zero-terminated, cut to fit: "revision 12 is now 13", "name \"A\" is now \"B\"", by "; ". */
     int32_t adapter_match;
     char match_differences[256];
 } vorkal_setting_result;

@@ -34,3 +34,32 @@ done
 "$build/tools/vorkalctl" --json --sim "$VORKAL_SIM_SCENARIO" diff "$trip/4-csharp.json" |
     /usr/bin/python3 -c 'import json, sys; sys.exit(json.load(sys.stdin)["Differences"] != [])'
 echo "one profile through vorkalctl, C, Python and C#: the same bytes, no difference"
+
+# A profile that names some fields, through each language's setting records (what a setting
+# names crosses as `named`): every copy is the same document, naming what the first named.
+cat > "$trip/partial.json" <<'PROFILE'
+{"Version": 2,
+ "Machine": {"Adapters": [{"VendorId": 32343, "DeviceId": 18086, "RevisionId": 12,
+                           "Name": "Simulated Integrated Graphics", "Ordinal": 0}]},
+ "Adapters": [{"Adapter": 0,
+               "Settings": {"video/standard-color-correction": {"Brightness": 5.0},
+                            "video/sharpness": {"Enable": false}},
+               "Displays": [{"TargetId": 4352, "Settings": {"output-format": {"OutputEncoding": "color-model1"},
+                                                            "scaling": {"ScalingType": "custom"}}}]}]}
+PROFILE
+"$build/capi/tests/c_interface_test" profile-records "$trip/partial.json" "$trip/2-c-partial.json"
+PYTHONPATH="$PWD/python" VORKAL_C_LIBRARY="$PWD/$build/capi/libVorkalC.so" /usr/bin/python3 -c \
+    'import sys, vorkal; vorkal.Profile(vorkal.Profile.load(sys.argv[1]).settings()).save(sys.argv[2])' \
+    "$trip/2-c-partial.json" "$trip/3-python-partial.json"
+mono "$out/VorkalExample.exe" profile-records "$trip/3-python-partial.json" "$trip/4-csharp-partial.json"
+for written in 3-python-partial 4-csharp-partial; do
+    cmp "$trip/2-c-partial.json" "$trip/$written.json"
+done
+/usr/bin/python3 - "$trip/partial.json" "$trip/4-csharp-partial.json" <<'CHECK'
+import json, sys
+first, last = (json.load(open(path)) for path in sys.argv[1:])
+assert [a["Settings"] for a in first["Adapters"]] == [a["Settings"] for a in last["Adapters"]], last
+assert [d["Settings"] for d in first["Adapters"][0]["Displays"]] == \
+    [d["Settings"] for d in last["Adapters"][0]["Displays"]], last
+CHECK
+echo "a partial profile through C, Python and C# records: the same fields named"

@@ -13,6 +13,8 @@
  *       (names.json)
  *   c_interface_test profile-copy <in> <out>   reads the profile file <in> and writes it as <out>
  *       (a step of the round trip of one profile through every language, dotnet/run-tests.sh)
+ *   c_interface_test profile-records <in> <out>   likewise, through the profile's setting records: a new
+ *       profile of each vorkal_profile_settings record added, so what each names crosses as `named`
  *   c_interface_test undo <simulator>   an apply taken back, on extensions.json
  *
  * The scenario comes from VORKAL_SIM_SCENARIO, as for any host of the simulator. */
@@ -1018,6 +1020,19 @@ static int extensions(const char* simulator, const char* file) {
               strcmp(results[0].match_differences, differences) == 0);
         vorkal_profile_destroy(older);
     }
+    {
+        /* A captured stretched scaling names its type and enable, no custom values; a setting the
+         * library could not set as it names it is refused. */
+        vorkal_setting refused = scaling;
+        CHECK(scaling.named == 3);
+        refused.scaling.enable = 0; /* the set always turns scaling on */
+        CHECK_RESULT(vorkal_profile_add(wanted, &refused), VORKAL_ERROR_INVALID_ARGUMENT);
+        refused = scaling;
+        refused.named = 4; /* a custom value without the type custom */
+        CHECK_RESULT(vorkal_profile_add(wanted, &refused), VORKAL_ERROR_INVALID_ARGUMENT);
+        refused.named = 16; /* no such field */
+        CHECK_RESULT(vorkal_profile_add(wanted, &refused), VORKAL_ERROR_INVALID_ARGUMENT);
+    }
     scaling.kind = 99;
     CHECK_RESULT(vorkal_profile_add(wanted, &scaling), VORKAL_ERROR_INVALID_ARGUMENT);
 
@@ -1209,19 +1224,10 @@ static int undo(const char* simulator) {
     CHECK(count == 1 && settings[0].scaling.scaling_type == VORKAL_SCALING_CENTERED);
     CHECK_RESULT(vorkal_profile_undo(NULL, again), VORKAL_ERROR_INVALID_ARGUMENT);
 
-    /* A host of 1.0.0, whose results end at failure_code, still gets them, at its own stride. */
+    /* A list record smaller than this version's is refused. */
     {
-        enum { kOldSize = offsetof(vorkal_setting_result, has_expected) };
-        static unsigned char old[2 * kOldSize + 16];
-        vorkal_setting_result first;
-        uint32_t size = kOldSize;
-        memset(old, 0xA5, sizeof old);
-        memcpy(old, &size, sizeof size);
-        CHECK_RESULT(vorkal_profile_diff(wanted, replaced, (vorkal_setting_result*)(void*)old, 2, &count), VORKAL_OK);
-        memcpy(&first, old, kOldSize);
-        CHECK(count == 1 && first.size == kOldSize && first.state == VORKAL_SETTING_DIFFERS);
-        CHECK(old[kOldSize] == 0xA5); /* nothing beyond its record */
-        size = kOldSize - 4;
+        static unsigned char old[2 * sizeof(vorkal_setting_result)];
+        uint32_t size = offsetof(vorkal_setting_result, match_differences);
         memcpy(old, &size, sizeof size);
         CHECK_RESULT(vorkal_profile_diff(wanted, replaced, (vorkal_setting_result*)(void*)old, 2, &count),
                      VORKAL_ERROR_INVALID_ARGUMENT);
@@ -1231,6 +1237,28 @@ static int undo(const char* simulator) {
     vorkal_profile_destroy(replaced);
     vorkal_profile_destroy(wanted);
     close_session(wrapper);
+    return failures == 0 ? 0 : 1;
+}
+
+/* The profile of <in>, copied setting by setting through its records into a new one, written as <out>. */
+static int profile_records(const char* in, const char* out) {
+    static vorkal_setting settings[256];
+    vorkal_profile* read = NULL;
+    vorkal_profile* copy = NULL;
+    uint32_t count = 0;
+    uint32_t i;
+    CHECK_RESULT(vorkal_profile_create(&read), VORKAL_OK);
+    CHECK_RESULT(vorkal_profile_create(&copy), VORKAL_OK);
+    CHECK_RESULT(vorkal_profile_read_file(read, in), VORKAL_OK);
+    settings[0].size = sizeof settings[0];
+    CHECK_RESULT(vorkal_profile_settings(read, settings, 256, &count), VORKAL_OK);
+    for (i = 0; i < count; ++i) {
+        CHECK(settings[i].named != 0);
+        CHECK_RESULT(vorkal_profile_add(copy, &settings[i]), VORKAL_OK);
+    }
+    CHECK_RESULT(vorkal_profile_write_file(copy, out), VORKAL_OK);
+    vorkal_profile_destroy(copy);
+    vorkal_profile_destroy(read);
     return failures == 0 ? 0 : 1;
 }
 
@@ -1260,9 +1288,13 @@ int main(int argc, char** argv) {
         vorkal_profile_destroy(profile);
         return failures == 0 ? 0 : 1;
     }
+    if (argc == 4 && strcmp(argv[1], "profile-records") == 0) {
+        return profile_records(argv[2], argv[3]);
+    }
     if (argc == 3 && strcmp(argv[1], "undo") == 0) {
         return undo(argv[2]);
     }
-    fprintf(stderr, "usage: c_interface_test report|faults|extensions|names|undo SIMULATOR, or profile-copy IN OUT\n");
+    fprintf(stderr, "usage: c_interface_test report|faults|extensions|names|undo SIMULATOR, or profile-copy|profile-records "
+                    "IN OUT\n");
     return 2;
 }

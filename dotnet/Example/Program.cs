@@ -21,7 +21,14 @@ static class Program
             using (var profile = Profile.Load(args[1])) profile.Save(args[2]);
             return 0;
         }
-        if (args.Length != 1) { Console.Error.WriteLine("usage: VorkalExample.exe SIMULATOR, or profile-copy IN OUT"); return 2; }
+        if (args.Length == 3 && args[0] == "profile-records")
+        {
+            // Likewise through the setting records, so what each setting names crosses as Named.
+            using (var read = Profile.Load(args[1]))
+            using (var copy = new Profile(read.Settings)) copy.Save(args[2]);
+            return 0;
+        }
+        if (args.Length != 1) { Console.Error.WriteLine("usage: VorkalExample.exe SIMULATOR, or profile-copy|profile-records IN OUT"); return 2; }
         var lines = new System.Collections.Generic.List<string>();
         Library.SetLogHandler(lines.Add);
         Library.SetRuntimePath(args[0]);

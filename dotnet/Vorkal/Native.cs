@@ -222,6 +222,7 @@ namespace Vorkal.Native
         public VideoSettingsRequest Video;
         public DisplayScalingValues Scaling;
         public OverrideOutputFormatValues OutputFormat;
+        public uint Named;
     }
 
     [StructLayout(LayoutKind.Sequential)]

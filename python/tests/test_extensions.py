@@ -118,6 +118,23 @@ def test_a_setting_round_trips_through_its_dict_and_json():
     assert scaling.to_dict()["Setting"] == "scaling" and scaling.to_dict()["Value"]["Enable"] is True
 
 
+def test_a_setting_carries_the_fields_it_names():
+    standard = next(s for s in captured_profile().settings()
+                    if s.kind == vorkal.SettingKind.VIDEO
+                    and s.video_feature == vorkal.VideoFeature.STANDARD_COLOR_CORRECTION)
+    assert standard.named == 0b11111  # a capture names every field: enable and the four channels
+    standard.named = 0b10  # Brightness alone
+    assert standard.to_dict()["Value"] == {"Brightness": standard.video.standard_color_correction.brightness}
+    kept = vorkal.Profile([standard])
+    assert [s.named for s in kept.settings()] == [0b10]
+    assert kept.to_dict()["Adapters"][0]["Settings"] == {"video/standard-color-correction": standard.to_dict()["Value"]}
+    assert vorkal.Setting.from_dict(standard.to_dict()).named == 0b10
+    # Naming a field the kind has not is refused.
+    standard.named = 0b100000
+    with pytest.raises(vorkal.InvalidArgument):
+        vorkal.Profile([standard])
+
+
 def test_what_vorkalctl_saves_python_loads_and_what_python_saves_vorkalctl_reads(tmp_path):
     saved = tmp_path / "saved.json"
     subprocess.run([VORKALCTL, "--sim", str(EVERY_FEATURE), "save", "-o", str(saved)], check=True,
@@ -163,7 +180,7 @@ def test_a_document_that_is_none_raises_with_its_reason(tmp_path):
     assert "/Version: expected a profile of version 1" in raised.value.message
     with pytest.raises(vorkal.DocumentError) as raised:
         vorkal.Setting.from_dict({"Adapter": {}, "Setting": "scaling", "Value": {}})
-    assert raised.value.message.startswith('(buffer): /Adapter: expected an object with "VendorId"')
+    assert raised.value.message.startswith('(buffer): line 1, column 2: /Adapter: expected an object with "VendorId"')
     with pytest.raises(ValueError):
         vorkal.Profile.from_dict({"Version": float("nan")})
 

@@ -29,7 +29,7 @@ from ._records import (  # noqa: F401  (the public records and enumerations)
     VideoSettingsRequest)
 from . import _records
 
-__version__ = "1.2.0"
+__version__ = "2.0.0"
 
 _lib = _native.declare(_native.load())
 _bare = _native.unconverted(_lib)  # for arguments checked here already (see _native.unconverted)

@@ -6,9 +6,9 @@ import sys
 
 from . import _records as r
 
-# libVorkalC.so.1: the major version (the soname) whose records _records lays out.
+# libVorkalC.so.2: the major version (the soname) whose records _records lays out.
 _FILE_NAMES = {"win32": ["VorkalC.dll"], "darwin": ["libVorkalC.dylib"]}.get(
-    sys.platform, ["libVorkalC.so.1", "libVorkalC.so"])
+    sys.platform, ["libVorkalC.so.2", "libVorkalC.so"])
 
 
 _HERE = os.path.dirname(os.path.abspath(__file__))

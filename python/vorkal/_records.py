@@ -591,6 +591,7 @@ class Setting:
     video: VideoSettingsRequest = _new(VideoSettingsRequest)
     scaling: DisplayScalingValues = _new(DisplayScalingValues)
     output_format: OverrideOutputFormatValues = _new(OverrideOutputFormatValues)
+    named: U32 = 0
 
 
 @record(sized=True)
