@@ -17,14 +17,15 @@ RECORDS = "capi/Records.inc"
 FILES = ("capi/vorkal.h", "capi/Records.h", "python/vorkal/_records.py", "python/vorkal/_native.py",
          "python/vorkal/__init__.py", "dotnet/Vorkal/Native.cs", "dotnet/Vorkal/Vorkal.cs")
 
-# One made-up row of each generated shape, each in a section of its own kind of record.
+# One made-up row of each generated shape, each in a section of its own kind of record, added
+# after the section's last row (wherever a real row ends it).
 NEW_ROWS = {
-    "VORKAL_OPERATION(GetSetLace,": [
+    "Power features": [
         'VORKAL_OPERATION(GetFakeCaps, AdapterValue, LaceSettingRequest, Displays, get_fake_caps, (), (Enable), '
         '("vklGetLACEConfig"), (), (), fake_caps, ("A made-up read;", "its second line."))',
         'VORKAL_OPERATION(GetSetFake, AdapterRecord, LaceSettingRequest, Displays, get_set_fake, (IsSet, Enable), '
         '(Enable), ("vklGetLACEConfig"), ("vklSetLACEConfig"), (), request, ())'],
-    "VORKAL_OPERATION(ResetOverrideOutputFormat,": [
+    "Scaling and output format": [
         'VORKAL_OPERATION(GetFakeScaling, DisplayRecord, DisplayScalingValues, Displays, get_fake_scaling, (), '
         '(ScalingType), ("vklGetCurrentScaling"), (), (), scaling, ())',
         'VORKAL_OPERATION(SetFakeScaling, DisplayRecord, DisplayScalingValues, Displays, set_fake_scaling, '
@@ -120,6 +121,25 @@ def read(path):
         return f.read()
 
 
+def section_end(table, title):
+    """(the line where the last row of the section `title` starts, the section's last line), as
+    the generator numbers them (from 1)."""
+    lines = table.split("\n")
+    heading = next(i for i, line in enumerate(lines) if line.startswith("// ---- " + title + " "))
+    end = next((i for i in range(heading + 1, len(lines)) if lines[i].startswith("// ----")), len(lines))
+    while not lines[end - 1].strip():
+        end -= 1
+    last_row = max(i for i in range(heading, end) if re.match(r"\s*VORKAL_OPERATION\(", lines[i]))
+    return last_row + 1, end
+
+
+def with_rows(table, title, rows):
+    """The table with `rows` (lines of text) after the last row of the section `title`."""
+    _, end = section_end(table, title)
+    lines = table.split("\n")
+    return "\n".join(lines[:end] + list(rows) + lines[end:])
+
+
 class Generator(unittest.TestCase):
     def setUp(self):
         self.root = pathlib.Path(tempfile.mkdtemp(prefix="generate-bindings-"))
@@ -184,10 +204,10 @@ class Generator(unittest.TestCase):
         self.assertEqual(self.run_generator("--check").returncode, 0)
 
     def test_new_rows_give_their_five_pieces_in_their_sections(self):
-        for after, rows in NEW_ROWS.items():
-            text = read(self.root / TABLE)
-            line = next(l for l in text.split("\n") if l.startswith(after))
-            self.edit(TABLE, line + "\n", line + "\n" + "\n".join(rows) + "\n")
+        for title, rows in NEW_ROWS.items():
+            table = with_rows(read(self.root / TABLE), title, rows)
+            with open(self.root / TABLE, "w", newline="") as f:
+                f.write(table)
         self.assertEqual(self.run_generator("--check").returncode, 1)
         written = self.run_generator()
         self.assertEqual(written.returncode, 0, written.stderr)
@@ -330,7 +350,7 @@ class Generator(unittest.TestCase):
                 self.assertEqual({p: read(self.root / p) for p in FILES}, {p: read(SOURCE / p) for p in FILES})
 
     def test_a_table_the_generator_cannot_place_is_refused(self):
-        cases = [  # what is added after the GetSetLace row, what the refusal says
+        cases = [  # what is added after the power section's last row, what the refusal says
             ('VORKAL_OPERATION(GetFake, AdapterValue, LaceSettingRequest, Displays, get_fake, (), (Enable), (), (), ())',
              "10 columns, not 12"),
             ("// ---- Fake things (fake/) ----------\n"
@@ -361,18 +381,17 @@ class Generator(unittest.TestCase):
              'request, ())', 'the cName "import" is a keyword in Python'),
             # Rows the generator cannot read: a misspelt macro, a row left open.
             ('VORKAL_OPERATON(GetFake, AdapterRecord, LaceSettingRequest, Displays, get_fake, (), (), (), (), (), '
-             'request, ())', TABLE + ': after the row of line {lace}, text that is no row: "VORKAL_OPERATON(GetFake,'),
+             'request, ())', TABLE + ': after the row of line {last_row}, text that is no row: "VORKAL_OPERATON(GetFake,'),
             ('VORKAL_OPERATION(GetFake, AdapterRecord, LaceSettingRequest, Displays, get_fake, (), (), (), (), (), '
              'request, ()', 'unterminated argument list invoking macro "VORKAL_OPERATION"'),
         ]
         original = read(self.root / TABLE)
-        line = next(l for l in original.split("\n") if l.startswith("VORKAL_OPERATION(GetSetLace,"))
-        lace = original.split("\n").index(line) + 1  # the line numbers the refusals give
+        last_row, end = section_end(original, "Power features")  # the line numbers the refusals give
         for added, refusal in cases:
-            refusal = refusal.replace("{added}", str(lace + 1)).replace("{lace}", str(lace))
+            refusal = refusal.replace("{added}", str(end + 1)).replace("{last_row}", str(last_row))
             with self.subTest(refusal):
                 with open(self.root / TABLE, "w", newline="") as f:
-                    f.write(original.replace(line + "\n", line + "\n" + added + "\n"))
+                    f.write(with_rows(original, "Power features", added.split("\n")))
                 for options in ((), ("--check",)):
                     run = self.run_generator(*options)
                     self.assertEqual(run.returncode, 2, run.stdout + run.stderr)

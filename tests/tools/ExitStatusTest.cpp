@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <sstream>
@@ -146,6 +147,23 @@ TEST_P(ExitStatusTest, EveryRowOfTheTable) {
 
 INSTANTIATE_TEST_SUITE_P(EveryCommand, ExitStatusTest, testing::ValuesIn(kCommands), TestSupport::CommandTestName);
 
+// The table of commands (EveryCommand.h: each one's schema, a run that succeeds, the vendor
+// function that fails it) holds every command of the tool's own tree, and nothing else; `help`
+// has its rows below.
+TEST(ExitStatusTest, EveryCommandOfTheToolHasItsRow) {
+    TempFolder folder;
+    std::vector<std::string> tree = TestSupport::LeafCommands(TestSupport::CommandTree(folder));
+    tree.erase(std::remove(tree.begin(), tree.end(), "help"), tree.end());
+    std::vector<std::string> table;
+    for (const Command& command : kCommands) {
+        table.push_back(command.name);
+    }
+    std::sort(tree.begin(), tree.end());
+    std::sort(table.begin(), table.end());
+    EXPECT_EQ(table, tree) << "a command of vorkalctl lacks its row in tests/tools/EveryCommand.h, or a row names "
+                              "no command";
+}
+
 // The rows that do not depend on the command.
 TEST(ExitStatusTest, RowsOfNoCommandInParticular) {
     TempFolder folder;
@@ -177,7 +195,7 @@ TEST(ExitStatusTest, RowsOfNoCommandInParticular) {
          {"--sim", Example("laptop-and-monitor.json"), "monitors"},
          {},
          2,
-         "vorkalctl: 'monitors' is not a command of vorkalctl (adapters, apply, "},
+         "vorkalctl: 'monitors' is not a command of vorkalctl ("},
         {"--sim with --vendor-lib",
          {"--sim", Example("laptop-and-monitor.json"), "--vendor-lib", VORKAL_SIM_PATH, "adapters"},
          {},

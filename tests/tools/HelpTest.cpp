@@ -34,25 +34,30 @@ std::string Out(const ToolRun& run) {
     return out;
 }
 
-// The commands a help text lists under "Subcommands:".
-std::vector<std::string> Subcommands(const std::string& help) {
-    std::vector<std::string> names;
-    const std::size_t start = help.find("\nSubcommands:\n");
-    if (start == std::string::npos) {
-        return names;
+// The subcommands of the command `path` in the tool's tree, in the order a refusal names them:
+// "caps, get, set".
+std::string SubcommandList(const std::vector<TestSupport::CommandHelp>& tree, const Arguments& path) {
+    const auto command =
+        std::find_if(tree.begin(), tree.end(), [&](const TestSupport::CommandHelp& c) { return c.path == path; });
+    if (command == tree.end()) {
+        ADD_FAILURE() << "no such command in the tool's tree";
+        return "";
     }
-    std::size_t line = start + 14;
-    while (line < help.size() && help.compare(line, 2, "  ") == 0) {
-        const std::size_t nameEnd = help.find(' ', line + 2);
-        names.push_back(help.substr(line + 2, nameEnd - line - 2));
-        line = help.find('\n', line) + 1;
+    std::vector<std::string> names = command->subcommands;
+    std::sort(names.begin(), names.end());
+    std::string list;
+    for (const std::string& name : names) {
+        list += (list.empty() ? "" : ", ") + name;
     }
-    return names;
+    return list;
 }
 
 TEST(HelpTest, ValuesAreNamedAndMistakesGetTheClosestName) {
     TempFolder folder;
     const std::string machine = TestSupport::ExampleScenario();
+    const std::vector<TestSupport::CommandHelp> tree = TestSupport::CommandTree(folder);
+    const std::string commands = SubcommandList(tree, {});
+    const std::string power = SubcommandList(tree, {"power"});
     const struct {
         Arguments arguments;
         std::string err; // the whole line on standard error
@@ -72,17 +77,15 @@ TEST(HelpTest, ValuesAreNamedAndMistakesGetTheClosestName) {
         {{"scaling", "get", "--adapter", "first", "--display", "4352"},
          "vorkalctl: --adapter: 'first' is not a number (see vorkalctl help scaling get)"},
         {{"powr", "caps"},
-         "vorkalctl: 'powr' is not a command of vorkalctl (adapters, apply, diff, displays, dpst, help, lace, "
-         "output-format, power, record, report, save, scaling, support, video, watch); did you mean 'power'? (see "
-         "vorkalctl "
-         "--help)"},
+         "vorkalctl: 'powr' is not a command of vorkalctl (" + commands +
+             "); did you mean 'power'? (see vorkalctl --help)"},
         {{"--sim", machine, "power", "gte"},
-         "vorkalctl: 'gte' is not a command of vorkalctl power (caps, get, set); did you mean 'get'? (see vorkalctl "
-         "help power)"},
-        {{"power"}, "vorkalctl: vorkalctl power needs one of its commands: caps, get, set (see vorkalctl help power)"},
+         "vorkalctl: 'gte' is not a command of vorkalctl power (" + power +
+             "); did you mean 'get'? (see vorkalctl help power)"},
+        {{"power"}, "vorkalctl: vorkalctl power needs one of its commands: " + power + " (see vorkalctl help power)"},
         {{"help", "power", "st"},
-         "vorkalctl: 'st' is not a command of vorkalctl power (caps, get, set); did you mean 'set'? (see vorkalctl "
-         "help power)"},
+         "vorkalctl: 'st' is not a command of vorkalctl power (" + power +
+             "); did you mean 'set'? (see vorkalctl help power)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.back());
@@ -108,48 +111,29 @@ TEST(HelpTest, ValuesAreNamedAndMistakesGetTheClosestName) {
 // command; the exit-status table is the top-level help's alone.
 TEST(HelpTest, EveryCommandHasExamplesAndHelpShowsItsHelp) {
     TempFolder folder;
-    const ToolRun top = RunVorkalctl(folder, {"help"});
-    ASSERT_EQ(top.status, 0);
-    EXPECT_EQ(top.out, RunVorkalctl(folder, {"--help"}).out);
-    EXPECT_NE(top.out.find("Exit status:"), std::string::npos);
-
-    std::vector<Arguments> pending;
-    for (const std::string& name : Subcommands(Out(top))) {
-        pending.push_back({name});
-    }
-    int leaves = 0;
-    while (!pending.empty()) {
-        const Arguments path = pending.back();
-        pending.pop_back();
+    const std::vector<TestSupport::CommandHelp> tree = TestSupport::CommandTree(folder);
+    ASSERT_FALSE(tree.empty());
+    EXPECT_EQ(tree.front().help, Out(RunVorkalctl(folder, {"--help"})));
+    EXPECT_NE(tree.front().help.find("Exit status:"), std::string::npos);
+    for (const TestSupport::CommandHelp& command : tree) {
+        if (command.path.empty()) {
+            continue;
+        }
         std::string words;
-        for (const std::string& word : path) {
+        for (const std::string& word : command.path) {
             words += " " + word;
         }
         SCOPED_TRACE(words);
-        Arguments helpArguments = {"help"};
-        helpArguments.insert(helpArguments.end(), path.begin(), path.end());
-        const ToolRun helpRun = RunVorkalctl(folder, helpArguments);
-        Arguments flagArguments = path;
+        Arguments flagArguments = command.path;
         flagArguments.push_back("--help");
-        EXPECT_EQ(helpRun.status, 0);
-        EXPECT_EQ(helpRun.out, RunVorkalctl(folder, flagArguments).out);
-        const ToolRun help{helpRun.status, Out(helpRun), helpRun.err};
-        EXPECT_NE(help.out.find("Usage: vorkalctl" + words), std::string::npos) << help.out;
-        EXPECT_EQ(help.out.find("Exit status:"), std::string::npos) << help.out;
-        const std::vector<std::string> children = Subcommands(help.out);
-        if (children.empty()) {
-            ++leaves;
-            if (path.front() != "help") {
-                EXPECT_NE(help.out.find("\nExamples:\n  vorkalctl" + words), std::string::npos) << help.out;
-            }
-        }
-        for (const std::string& child : children) {
-            Arguments longer = path;
-            longer.push_back(child);
-            pending.push_back(longer);
+        EXPECT_EQ(command.help, Out(RunVorkalctl(folder, flagArguments)));
+        EXPECT_NE(command.help.find("Usage: vorkalctl" + words), std::string::npos) << command.help;
+        EXPECT_EQ(command.help.find("Exit status:"), std::string::npos) << command.help;
+        if (command.subcommands.empty()) {
+            EXPECT_NE(command.help.find("\nExamples:\n  vorkalctl" + words), std::string::npos) << command.help;
         }
     }
-    EXPECT_GE(leaves, 20);
+    EXPECT_GE(TestSupport::LeafCommands(tree).size(), 20u);
 }
 
 // A display's command on a machine of one graphics adapter (and one adapter that is not one)
@@ -222,20 +206,9 @@ std::vector<Arguments> ExamplesOf(const std::string& help) {
 TEST(HelpTest, EveryExampleRunsOnTheShippedMachines) {
     TempFolder folder;
     std::vector<Arguments> examples;
-    std::vector<Arguments> pending = {{}};
-    while (!pending.empty()) {
-        const Arguments path = pending.back();
-        pending.pop_back();
-        Arguments helpArguments = {"help"};
-        helpArguments.insert(helpArguments.end(), path.begin(), path.end());
-        const std::string help = Out(RunVorkalctl(folder, helpArguments));
-        for (const Arguments& example : ExamplesOf(help)) {
+    for (const TestSupport::CommandHelp& command : TestSupport::CommandTree(folder)) {
+        for (const Arguments& example : ExamplesOf(command.help)) {
             examples.push_back(example);
-        }
-        for (const std::string& child : Subcommands(help)) {
-            Arguments longer = path;
-            longer.push_back(child);
-            pending.push_back(longer);
         }
     }
     EXPECT_GE(examples.size(), 40u);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -30,6 +31,23 @@ int ExitStatus(int systemResult) {
 #else
     return WIFEXITED(systemResult) ? WEXITSTATUS(systemResult) : -1; // from <cstdlib> on glibc
 #endif
+}
+
+// The commands a help text lists under "Subcommands:".
+std::vector<std::string> Subcommands(const std::string& help) {
+    std::vector<std::string> names;
+    const std::string heading = "\nSubcommands:\n";
+    const std::size_t start = help.find(heading);
+    if (start == std::string::npos) {
+        return names;
+    }
+    std::size_t line = start + heading.size();
+    while (line < help.size() && help.compare(line, 2, "  ") == 0) {
+        const std::size_t nameEnd = help.find(' ', line + 2);
+        names.push_back(help.substr(line + 2, nameEnd - line - 2));
+        line = help.find('\n', line) + 1;
+    }
+    return names;
 }
 
 } // namespace
@@ -119,6 +137,43 @@ std::vector<std::string> NonLogLines(const std::string& text) {
         }
     }
     return lines;
+}
+
+std::vector<CommandHelp> CommandTree(const TempFolder& folder) {
+    std::vector<CommandHelp> tree;
+    std::vector<std::vector<std::string>> pending = {{}};
+    while (!pending.empty()) {
+        std::vector<std::string> path = pending.front();
+        pending.erase(pending.begin());
+        std::vector<std::string> arguments = {"help"};
+        arguments.insert(arguments.end(), path.begin(), path.end());
+        const ToolRun run = RunVorkalctl(folder, arguments);
+        EXPECT_EQ(run.status, 0) << "vorkalctl help: " << run.err;
+        std::string help = run.out;
+        help.erase(std::remove(help.begin(), help.end(), '\r'), help.end());
+        std::vector<std::string> subcommands = Subcommands(help);
+        for (const std::string& subcommand : subcommands) {
+            std::vector<std::string> longer = path;
+            longer.push_back(subcommand);
+            pending.push_back(longer);
+        }
+        tree.push_back({std::move(path), std::move(help), std::move(subcommands)});
+    }
+    return tree;
+}
+
+std::vector<std::string> LeafCommands(const std::vector<CommandHelp>& tree) {
+    std::vector<std::string> leaves;
+    for (const CommandHelp& command : tree) {
+        if (command.subcommands.empty() && !command.path.empty()) {
+            std::string words;
+            for (const std::string& word : command.path) {
+                words += (words.empty() ? "" : " ") + word;
+            }
+            leaves.push_back(words);
+        }
+    }
+    return leaves;
 }
 
 ToolRun ToolOnMachine::Run(std::vector<std::string> arguments, bool json) {

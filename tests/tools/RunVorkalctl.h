@@ -51,6 +51,22 @@ std::vector<Sim::JournalEntry> ReadJournal(const std::string& path);
 // its line end.
 std::vector<std::string> NonLogLines(const std::string& text);
 
+// A command of the tool's own command tree: its words after "vorkalctl" (none for the tool
+// itself), the text `vorkalctl help WORDS...` prints (its line ends as "\n") and the words of
+// the subcommands that text lists under "Subcommands:", in the order it lists them.
+struct CommandHelp {
+    std::vector<std::string> path;
+    std::string help;
+    std::vector<std::string> subcommands;
+};
+
+// Every command of the tool, as its help walks them from the top: the tool itself first, each
+// command before its subcommands. A help that does not succeed fails the test.
+std::vector<CommandHelp> CommandTree(const TempFolder& folder);
+
+// The commands without subcommands ("power get", "adapters"), each as its words joined by spaces.
+std::vector<std::string> LeafCommands(const std::vector<CommandHelp>& tree);
+
 // A fixture running the tool on one simulated machine, written to a file of its own.
 class ToolOnMachine : public testing::Test {
 protected:
