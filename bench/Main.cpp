@@ -6,10 +6,12 @@
 
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "PairReport.h"
+#include "Pairs.h"
 #include "platform/Platform.h"
 #include "shared/Logger.h"
 #include "support/LogCapture.h"
@@ -34,6 +36,15 @@ int main(int argc, char** argv) {
         } else {
             arguments.push_back(argv[i]);
         }
+    }
+    // The pairs registered themselves before main; an operation without one is not timed at all.
+    const std::vector<std::string> unpaired = Bench::OperationsWithoutPair();
+    for (const std::string& operation : unpaired) {
+        std::cerr << "vorkal_bench: the operation " << operation
+                  << " has no pair: register one beside its subsystem's (bench/<Subsystem>Bench.cpp, bench/Pairs.h)\n";
+    }
+    if (!unpaired.empty()) {
+        return 1;
     }
     int count = static_cast<int>(arguments.size());
     benchmark::Initialize(&count, arguments.data());

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <set>
 #include <type_traits>
 #include <utility>
 
@@ -114,6 +115,12 @@ void RunPair(benchmark::State& state, const Pair& pair) {
     state.counters[kVendorCalls] = static_cast<double>(ourCalls.size());
 }
 
+// The operations the pairs registered so far name, by their first word.
+std::set<std::string>& PairedOperations() {
+    static std::set<std::string> operations;
+    return operations;
+}
+
 benchmark::internal::Benchmark* RegisterNamed(const std::string& name, std::function<void(benchmark::State&)> body) {
     return benchmark::RegisterBenchmark(name.c_str(),
                                         [body = std::move(body)](benchmark::State& state) { body(state); });
@@ -137,10 +144,22 @@ void RegisterInfo(const std::string& operation, const std::string& label, std::f
 }
 
 void Register(Pair pair) {
+    PairedOperations().insert(pair.operation.substr(0, pair.operation.find(' ')));
     const auto shared = std::make_shared<const Pair>(std::move(pair));
     RegisterNamed(shared->operation + "/pair/" + shared->label, [shared](benchmark::State& state) {
         RunPair(state, *shared);
     })->UseManualTime();
+}
+
+std::vector<std::string> OperationsWithoutPair() {
+    std::vector<std::string> missing;
+#define VORKAL_OPERATION(name, shape, Record, needs, cName, in, out, reads, writes, throws, argument, doc)             \
+    if (PairedOperations().count(#name) == 0) {                                                                        \
+        missing.push_back(#name);                                                                                      \
+    }
+#include "wrapper/Operations.inc"
+#undef VORKAL_OPERATION
+    return missing;
 }
 
 void RegisterBare(const std::string& operation, const std::string& label, std::function<void()> prepare, Step ours,

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Machine.h"
 #include "platform/Platform.h"
@@ -59,8 +60,14 @@ private:
     int saved_;
 };
 
-// Registers "<operation>/pair/<label>".
+// Registers "<operation>/pair/<label>". The operation's first word names a public operation of
+// Wrapper: "GetSetDpst SetLevel" is one of GetSetDpst's pairs.
 void Register(Pair pair);
+
+// The operations of the operations table (wrapper/Operations.inc) that no pair registered
+// before the call names. Every operation has one: the benchmark binary refuses to run without
+// (bench.every_operation_paired).
+std::vector<std::string> OperationsWithoutPair();
 
 // Registers "<operation>/pair/<label>" for two sides that need no simulated machine (the
 // logger's): `prepare` runs before the timing, `ours` and `floor` are timed in turn.
