@@ -1,18 +1,23 @@
 // What a vorkalctl command file sees. Each subsystem keeps its subcommands in a file of its own,
-// tools/<Subsystem>Commands.cpp, which registers them at start-up through a Registrar:
+// tools/<Subsystem>Commands.cpp, which registers them at start-up through a Registrar (the
+// build compiles this example, tests/docs/extract_examples.py):
 //
 //   namespace {
 //   void RegisterScalingCommands(Vorkalctl::Commands& commands) {
+//       CLI::App* group = commands.AddGroup("scaling", "A display's scaling");
 //       auto target = std::make_shared<Vorkalctl::DisplayTarget>();
-//       CLI::App* get = commands.Add("scaling", "Show a display's current scaling",
-//           [target](Vorkalctl::Session& session, Vorkalctl::Document& document) {
+//       CLI::App* get = commands.Add(
+//           "get", "Show a display's current scaling (GetCurrentScaling)",
+//           [target](Vorkalctl::Session& session, Vorkalctl::Document& document) -> int {
 //               VorkalApi::DisplayScalingValues scaling;
 //               session.Require("GetCurrentScaling", [&] {
 //                   return session.wrapper.GetCurrentScaling(target->adapterIndex, target->targetId, scaling);
 //               });
-//               document.Add("scaling", record);
+//               document.Add("Scaling", Vorkalctl::Record{}.Add({"Enabled", "Enable"},
+//                                                               Vorkalctl::Cell::Flag(scaling.Enable)));
 //               return Vorkalctl::kExitSuccess;
-//           });
+//           },
+//           group);
 //       Vorkalctl::AddDisplayTargetOptions(get, *target);
 //   }
 //   const Vorkalctl::Registrar registrar{RegisterScalingCommands};
