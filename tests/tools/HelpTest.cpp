@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "RunVorkalctl.h"
 #include "report/SchemaCheck.h"
+#include "wrapper/Operations.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -134,6 +137,46 @@ TEST(HelpTest, EveryCommandHasExamplesAndHelpShowsItsHelp) {
         }
     }
     EXPECT_GE(TestSupport::LeafCommands(tree).size(), 20u);
+}
+
+// The operations a command's description names, "(GetCurrentScaling)" or "(GetSetVideoSetting)
+// or ...": the words in parentheses that are one identifier each.
+std::set<std::string> NamedOperations(const std::string& description) {
+    static const std::regex named(R"(\(([A-Z][A-Za-z]*)\))");
+    std::set<std::string> names;
+    for (auto match = std::sregex_iterator(description.begin(), description.end(), named);
+         match != std::sregex_iterator(); ++match) {
+        names.insert((*match)[1]);
+    }
+    return names;
+}
+
+// Every public operation of the operations table but the lifecycle is run by a command of the
+// tool, whose description names it, and a command names only operations of the table.
+TEST(HelpTest, EveryOperationOfTheTableHasItsCommand) {
+    TempFolder folder;
+    std::set<std::string> named;
+    for (const TestSupport::CommandHelp& command : TestSupport::CommandTree(folder)) {
+        if (command.path.empty() || !command.subcommands.empty()) {
+            continue;
+        }
+        for (const std::string& name : NamedOperations(command.help.substr(0, command.help.find('\n')))) {
+            named.insert(name);
+        }
+    }
+    std::set<std::string> table;
+    for (const VorkalApi::Operations::Operation& operation : VorkalApi::Operations::kOperations) {
+        table.insert(std::string(operation.name));
+        if (operation.shape == VorkalApi::Operations::Shape::Lifecycle) {
+            continue; // every command opens and closes
+        }
+        EXPECT_EQ(named.count(std::string(operation.name)), 1u)
+            << operation.name << " of wrapper/Operations.inc has no command of vorkalctl that names it";
+    }
+    for (const std::string& name : named) {
+        EXPECT_EQ(table.count(name), 1u) << "a command of vorkalctl names " << name
+                                         << ", which is no row of wrapper/Operations.inc";
+    }
 }
 
 // A display's command on a machine of one graphics adapter (and one adapter that is not one)
