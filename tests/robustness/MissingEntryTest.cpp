@@ -1,7 +1,8 @@
 // A vendor library that lacks one entry a public operation needs: the forwarding entry point
 // answers 0x40000001 in its place, and the operation fails as it does for any failing vendor
-// call, logged with that code. Each row runs on a simulator built without
-// that one entry (sim/CMakeLists.txt), in a process of its own.
+// call, logged with that code: the lines of its rows of the failure lines
+// (support/FailureLines.inc). Each row runs on a simulator built without that one entry
+// (sim/CMakeLists.txt), in a process of its own.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/FailureLines.h"
 #include "support/LogCapture.h"
 #include "support/SimEnvironment.h"
 #include "support/WrapperFixture.h"
@@ -22,8 +24,8 @@ using namespace VorkalApi;
 using Sim::Adapter;
 using Sim::Display;
 using Sim::Scenario;
-using TestSupport::FailureLine;
 using TestSupport::LogLine;
+namespace FailureLines = TestSupport::FailureLines;
 
 constexpr std::uint32_t kNotLoaded = 0x40000001;
 constexpr std::uint32_t kTarget = 7;
@@ -38,7 +40,10 @@ struct Row {
     const char* operation;
     std::function<bool(Wrapper&)> run;
     bool result;
-    std::vector<LogLine> lines;
+    std::vector<FailureLines::Id> lines; // the rows of the failure lines, in the order they are written
+    // The video features whose calls each write those rows' lines, in order; none: the lines
+    // name the display kTarget.
+    std::vector<std::uint32_t> features = {};
 };
 
 // One display that supports every power feature and has something to answer for each.
@@ -105,10 +110,6 @@ bool Video(Wrapper& wrapper) {
     return (wrapper.*Exchange)(0, request);
 }
 
-LogLine NotLoaded(const std::string& operation, const std::string& description) {
-    return FailureLine(operation, kNotLoaded, description);
-}
-
 const Row kRows[] = {
     // The library loads, and its missing vklInit is answered in place of the open.
     {"vklInit",
@@ -117,7 +118,7 @@ const Row kRows[] = {
      "InitializeVorkalLibraryHandle",
      [](Wrapper& w) { return w.InitializeVorkalLibraryHandle(); },
      false,
-     {NotLoaded("InitializeVorkalLibraryHandle", "Failed to initialize Vorkal Library")}},
+     {FailureLines::InitFails}},
     // The pending runtime path cannot be passed on: the loader goes on, and the open succeeds.
     {"vklSetRuntimePath",
      VORKAL_SIM_WITHOUT_VKLSETRUNTIMEPATH_PATH,
@@ -135,43 +136,42 @@ const Row kRows[] = {
          return false;
      },
      false,
-     {NotLoaded("CloseVorkalLibraryHandle", "Failed to close Vorkal Library context")}},
+     {FailureLines::CloseFails}},
     {"vklEnumerateDevices",
      VORKAL_SIM_WITHOUT_VKLENUMERATEDEVICES_PATH,
      Before::Open,
      "GetAdaptersInfo",
      [](Wrapper& w) { return !w.GetAdaptersInfo().empty(); },
      false,
-     {NotLoaded("GetAdaptersHandles", "Failed to get Adapter Count"),
-      NotLoaded("GetAdaptersInfo", "Failed to get display adapter handle")}},
+     {FailureLines::AdapterCountFails}},
     {"vklGetDeviceProperties",
      VORKAL_SIM_WITHOUT_VKLGETDEVICEPROPERTIES_PATH,
      Before::Open,
      "GetAdaptersInfo",
      [](Wrapper& w) { return !w.GetAdaptersInfo().empty(); },
      false,
-     {NotLoaded("GetAdaptersInfo", "Failed to Get Device Properties for Adapter")}},
+     {FailureLines::AdapterPropertiesFail}},
     {"vklEnumerateDisplayOutputs",
      VORKAL_SIM_WITHOUT_VKLENUMERATEDISPLAYOUTPUTS_PATH,
      Before::Adapters,
      "GetDisplaysInfo",
      [](Wrapper& w) { return !w.GetDisplaysInfo().empty(); },
      false,
-     {NotLoaded("GetDisplaysInfo", "Failed to Get Display_count")}},
+     {FailureLines::DisplayCountFails}},
     {"vklGetDisplayProperties",
      VORKAL_SIM_WITHOUT_VKLGETDISPLAYPROPERTIES_PATH,
      Before::Adapters,
      "GetDisplaysInfo",
      [](Wrapper& w) { return !w.GetDisplaysInfo().empty(); },
      false,
-     {NotLoaded("GetAttachedDisplaysProperties", "Failed to Get Display Properties")}},
+     {FailureLines::DisplayPropertiesFail}},
     {"vklGetPowerOptimizationCaps",
      VORKAL_SIM_WITHOUT_VKLGETPOWEROPTIMIZATIONCAPS_PATH,
      Before::Inventories,
      "GetPowerOptimizationCaps",
      [](Wrapper& w) { return w.GetPowerOptimizationCaps(0).Fbc; },
      false,
-     {NotLoaded("GetAttachedDisplaysDetails", "Failed to Get Power Optimization Caps for Display: 7")}},
+     {FailureLines::CapsFail}},
     // The DPST reads of the display's details fail first, then the operation's own read.
     {"vklGetPowerOptimizationSetting",
      VORKAL_SIM_WITHOUT_VKLGETPOWEROPTIMIZATIONSETTING_PATH,
@@ -179,9 +179,7 @@ const Row kRows[] = {
      "GetSetPowerOptimizationSetting",
      [](Wrapper& w) { return PowerSetting(w, false); },
      false,
-     {NotLoaded("IsBkltOrOpstSupported", "Failed to Get DPST Info"),
-      NotLoaded("IsBkltOrOpstSupported", "Failed to Get DPST Info"),
-      NotLoaded("GetSetPowerOptimizationSetting", "Failed to Get Power Optimization Setting for Display: 7")}},
+     {FailureLines::WalkDpstInfoFails, FailureLines::WalkDpstInfoFails, FailureLines::PowerSettingReadFails}},
     // Without its DPST reads the display counts as without DPST: nothing to act on.
     {"vklGetPowerOptimizationSetting",
      VORKAL_SIM_WITHOUT_VKLGETPOWEROPTIMIZATIONSETTING_PATH,
@@ -189,50 +187,49 @@ const Row kRows[] = {
      "GetSetDpst",
      [](Wrapper& w) { return Dpst(w, GetAll); },
      false,
-     {NotLoaded("IsBkltOrOpstSupported", "Failed to Get DPST Info"),
-      NotLoaded("IsBkltOrOpstSupported", "Failed to Get DPST Info")}},
+     {FailureLines::WalkDpstInfoFails, FailureLines::WalkDpstInfoFails}},
     {"vklSetPowerOptimizationSetting",
      VORKAL_SIM_WITHOUT_VKLSETPOWEROPTIMIZATIONSETTING_PATH,
      Before::Inventories,
      "GetSetPowerOptimizationSetting",
      [](Wrapper& w) { return PowerSetting(w, true); },
      false,
-     {NotLoaded("GetSetPowerOptimizationSetting", "Failed to Set Power Optimization Setting for Display: 7")}},
+     {FailureLines::PowerSettingWriteFails}},
     {"vklSetPowerOptimizationSetting",
      VORKAL_SIM_WITHOUT_VKLSETPOWEROPTIMIZATIONSETTING_PATH,
      Before::Inventories,
      "GetSetDpst",
      [](Wrapper& w) { return Dpst(w, SetLevel); },
      false,
-     {NotLoaded("GetSetDpst", "Failed to Set DPST for display: 7")}},
+     {FailureLines::DpstWriteFails}},
     {"vklGetLACEConfig",
      VORKAL_SIM_WITHOUT_VKLGETLACECONFIG_PATH,
      Before::Inventories,
      "GetSetLace",
      [](Wrapper& w) { return Lace(w, false); },
      false,
-     {NotLoaded("GetSetLace", "Failed to get Lace config for display: 7")}},
+     {FailureLines::LaceConfigReadFails}},
     {"vklSetLACEConfig",
      VORKAL_SIM_WITHOUT_VKLSETLACECONFIG_PATH,
      Before::Inventories,
      "GetSetLace",
      [](Wrapper& w) { return Lace(w, true); },
      false,
-     {NotLoaded("GetSetLace", "Failed to Set Lace Config")}},
+     {FailureLines::LaceWriteFails}},
     {"vklGetSupportedScalingCapability",
      VORKAL_SIM_WITHOUT_VKLGETSUPPORTEDSCALINGCAPABILITY_PATH,
      Before::Inventories,
      "GetSupportedScalingCapability",
      [](Wrapper& w) { return Scaling<&Wrapper::GetSupportedScalingCapability>(w, ScalingRequestType::Identity); },
      false,
-     {NotLoaded("GetSupportedScalingCapability", "Failed to get Scaling Capabilities for display: 7")}},
+     {FailureLines::ScalingCapsFail}},
     {"vklGetCurrentScaling",
      VORKAL_SIM_WITHOUT_VKLGETCURRENTSCALING_PATH,
      Before::Inventories,
      "GetCurrentScaling",
      [](Wrapper& w) { return Scaling<&Wrapper::GetCurrentScaling>(w, ScalingRequestType::Identity); },
      false,
-     {NotLoaded("GetCurrentScaling", "Failed to get Current Scaling for display: 7")}},
+     {FailureLines::ScalingReadFails}},
     // A custom set reads the current scaling first; its failure does not stop the set.
     {"vklGetCurrentScaling",
      VORKAL_SIM_WITHOUT_VKLGETCURRENTSCALING_PATH,
@@ -240,42 +237,42 @@ const Row kRows[] = {
      "SetCurrentScaling",
      [](Wrapper& w) { return Scaling<&Wrapper::SetCurrentScaling>(w, ScalingRequestType::Custom); },
      true,
-     {NotLoaded("GetCurrentScaling", "Failed to get Current Scaling for display: 7")}},
+     {FailureLines::ScalingReadBeforeSetFails}},
     {"vklSetCurrentScaling",
      VORKAL_SIM_WITHOUT_VKLSETCURRENTSCALING_PATH,
      Before::Inventories,
      "SetCurrentScaling",
      [](Wrapper& w) { return Scaling<&Wrapper::SetCurrentScaling>(w, ScalingRequestType::Stretched); },
      false,
-     {NotLoaded("SetCurrentScaling", "Failed to Set Current Scaling for display: 7")}},
+     {FailureLines::ScalingWriteFails}},
     {"vklGetSetWireFormat",
      VORKAL_SIM_WITHOUT_VKLGETSETWIREFORMAT_PATH,
      Before::Inventories,
      "GetOverrideOutputFormat",
      [](Wrapper& w) { return OutputFormat<&Wrapper::GetOverrideOutputFormat>(w); },
      false,
-     {NotLoaded("GetOverrideOutputFormat", "Failed: GetOverrideOutputFormat: vklGetSetWireFormat: 7")}},
+     {FailureLines::FormatReadFails}},
     {"vklGetSetWireFormat",
      VORKAL_SIM_WITHOUT_VKLGETSETWIREFORMAT_PATH,
      Before::Inventories,
      "SetOverrideOutputFormat",
      [](Wrapper& w) { return OutputFormat<&Wrapper::SetOverrideOutputFormat>(w); },
      false,
-     {NotLoaded("SetOverrideOutputFormat", "Failed: SetOverrideOutputFormat: vklGetSetWireFormat: Get7")}},
+     {FailureLines::FormatReadBeforeSetFails}},
     {"vklGetSetWireFormat",
      VORKAL_SIM_WITHOUT_VKLGETSETWIREFORMAT_PATH,
      Before::Inventories,
      "ResetOverrideOutputFormat",
      [](Wrapper& w) { return w.ResetOverrideOutputFormat(0, kTarget); },
      false,
-     {NotLoaded("ResetOverrideOutputFormat", "Failed: SetOverrideOutputFormat: vklGetSetWireFormat: 7")}},
+     {FailureLines::FormatResetFails}},
     {"vklGetSupportedVideoProcessingCapabilities",
      VORKAL_SIM_WITHOUT_VKLGETSUPPORTEDVIDEOPROCESSINGCAPABILITIES_PATH,
      Before::Adapters,
      "GetSetVideoSetting",
      Video<&Wrapper::GetSetVideoSetting>,
      false,
-     {NotLoaded("GetSetVideoSettings", "Error when getting video caps")}},
+     {FailureLines::VideoProbeFails}},
     // The probe and the info records answer; each of the seven reads then fails on its own.
     {"vklGetSetVideoProcessingFeature",
      VORKAL_SIM_WITHOUT_VKLGETSETVIDEOPROCESSINGFEATURE_PATH,
@@ -283,10 +280,8 @@ const Row kRows[] = {
      "GetSetAllVideoSettings",
      Video<&Wrapper::GetSetAllVideoSettings>,
      false,
-     {NotLoaded("GetSetFilmModeDetection", "Get error"), NotLoaded("GetSetNoiseReduction", "Get error"),
-      NotLoaded("GetSetSharpness", "Get error"), NotLoaded("GetSetAdaptiveContrastEnhancement", "Get error"),
-      NotLoaded("GetSetStandardColorCorrection", "Get error"), NotLoaded("GetSetTotalColorCorrection", "Get error"),
-      NotLoaded("GetSetSkinToneEnhancement", "Get error")}},
+     {FailureLines::VideoReadFails},
+     {0, 1, 2, 3, 5, 6, 7}},
 };
 
 class MissingEntry : public testing::TestWithParam<Row> {
@@ -312,8 +307,22 @@ TEST_P(MissingEntry, TheOperationFailsWithNotLoaded) {
     }
     ASSERT_TRUE(log.Lines().empty());
 
+    std::vector<LogLine> expected;
+    const auto add = [&](FailureLines::Id id, const FailureLines::Values& values) {
+        const std::vector<LogLine> lines = FailureLines::LinesOf(id, kNotLoaded, values);
+        expected.insert(expected.end(), lines.begin(), lines.end());
+    };
+    for (const FailureLines::Id id : row.lines) {
+        if (row.features.empty()) {
+            add(id, {.target = std::to_string(kTarget)});
+        }
+        for (const std::uint32_t feature : row.features) {
+            add(id, {.feature = FailureLines::FeatureOperation(feature)});
+        }
+    }
+
     EXPECT_EQ(row.run(wrapper), row.result);
-    EXPECT_EQ(log.Lines(), row.lines);
+    EXPECT_EQ(log.Lines(), expected);
 }
 
 // Names the row in gtest's output instead of its bytes.

@@ -1,7 +1,7 @@
-// The log lines one public operation must write for the answers it was given, derived from the
-// simulator's journal of its vendor calls: for each failed call the line of the caller that
-// made it (two where the failure tables say so), the notices of empty enumerations and null
-// adapters, and nothing for a 0x40000009 that the retry of the device properties read absorbs.
+// The log lines one public operation must write for the answers it was given: each call of the
+// simulator's journal of its vendor calls, mapped through the table of the failure lines
+// (support/FailureLines.inc) to the lines of its row, and the lines the table has for what
+// the operation meets without a vendor call (no context, a null adapter, a refused request).
 #pragma once
 
 #include <cstdint>
@@ -14,8 +14,10 @@
 namespace Soak {
 
 // `adapterTable`: the wrapper's adapter handles just before the operation (GetDisplaysInfo
-// walks it, telling null entries by a notice).
+// walks it, telling null entries by a notice). `logged`: the lines the operation wrote; where
+// the table accepts either of two lines for a call, the one they hold at that place is taken.
 std::vector<TestSupport::LogLine> ExpectedLines(const Step& step, const std::vector<Sim::JournalEntry>& journal,
-                                                const std::vector<std::uintptr_t>& adapterTable);
+                                                const std::vector<std::uintptr_t>& adapterTable,
+                                                const std::vector<TestSupport::LogLine>& logged);
 
 } // namespace Soak

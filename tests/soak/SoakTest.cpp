@@ -2,7 +2,8 @@
 // (sim/Chaos.cpp): open, list, every public operation with random requests, re-lists in
 // between, close. Whatever the answers, each call must end as its operation allows and keep
 // the caller's record where a failure must, and the log must hold exactly the lines the
-// journal of its vendor calls calls for (ExpectedLog.cpp). Under the sanitizer build a memory
+// journal of its vendor calls calls for, by the table of the failure lines
+// (ExpectedLog.cpp, support/FailureLines.inc). Under the sanitizer build a memory
 // error or leak ends the test too.
 //
 // The seeds are split into chunks that run as test cases of their own (in parallel under
@@ -89,7 +90,7 @@ void RunSession(std::uint64_t seed, Figures& figures) {
         std::vector<TestSupport::LogLine> lines = log.Lines();
         lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(seen, lines.size())));
         seen += lines.size();
-        EXPECT_EQ(lines, ExpectedLines(step, journal, table));
+        EXPECT_EQ(lines, ExpectedLines(step, journal, table, lines));
         return !testing::Test::HasFailure();
     };
     const auto run = [&](auto call) {

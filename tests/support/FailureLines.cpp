@@ -1,0 +1,156 @@
+#include "support/FailureLines.h"
+
+#include <map>
+
+#include "support/WrapperFixture.h"
+
+namespace TestSupport::FailureLines {
+
+namespace {
+
+const Sim::Bytes& Received(const Sim::JournalEntry& entry) {
+    static const Sim::Bytes kEmpty;
+    return entry.records.empty() ? kEmpty : entry.records.front().received;
+}
+
+bool Passes(const Test& test, const Sim::JournalEntry& entry) {
+    const Sim::Bytes& record = Received(entry);
+    bool holds = true;
+    switch (test.kind) {
+        case Test::None:
+            return true;
+        case Test::RecordU32:
+            holds = record.size() >= test.offset + 4 && Sim::ReadU32(record, test.offset) == test.value;
+            break;
+        case Test::RecordU32OrShort:
+            holds = record.size() < test.offset + 4 || Sim::ReadU32(record, test.offset) == test.value;
+            break;
+        case Test::RecordU8:
+            holds = record.size() > test.offset && (Sim::ReadU8(record, test.offset) != 0) == (test.value != 0);
+            break;
+        case Test::ArgNull:
+            holds = entry.Arg(test.arg).value == 0;
+            break;
+        case Test::ArgSet:
+            holds = entry.Arg(test.arg).value != 0;
+            break;
+    }
+    return holds != test.negated;
+}
+
+constexpr std::uint32_t kUnsupportedVersion = 0x40000009;
+
+std::uint32_t AnsweredCount(const Sim::JournalEntry& entry) {
+    return Sim::ReadU32(entry.Record("pCount").answered, 0);
+}
+
+bool IsCountQuery(const Sim::JournalEntry& entry, const char* handles) {
+    return entry.result == 0 && entry.Arg(handles).value == 0;
+}
+
+void Replace(std::string& text, std::string_view placeholder, const std::string& value) {
+    for (std::size_t at = text.find(placeholder); at != std::string::npos;
+         at = text.find(placeholder, at + value.size())) {
+        text.replace(at, placeholder.size(), value);
+    }
+}
+
+std::string Fill(const char* text, const Values& values) {
+    std::string filled = text;
+    Replace(filled, "{target}", values.target);
+    Replace(filled, "{count}", values.count);
+    Replace(filled, "{setting}", values.setting);
+    Replace(filled, "{index}", values.index);
+    Replace(filled, "{feature}", values.feature);
+    return filled;
+}
+
+} // namespace
+
+bool IsFor(const Row& row, std::string_view operation) {
+    for (const std::string_view name : row.operations) {
+        if (name == operation) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<LogLine> Render(const List<Line>& lines, std::uint32_t callResult, const Values& values) {
+    std::vector<LogLine> rendered;
+    for (const Line& line : lines) {
+        const std::string operation = Fill(line.operation, values);
+        const std::string text = Fill(line.text, values);
+        rendered.push_back(line.error ? FailureLine(operation, line.callResult ? callResult : line.code, text)
+                                      : NoticeLine(operation, text));
+    }
+    return rendered;
+}
+
+std::vector<LogLine> LinesOf(Id id, std::uint32_t callResult, const Values& values) {
+    return Render(kRows[id].lines, callResult, values);
+}
+
+std::string FeatureOperation(std::uint32_t feature) {
+    static const std::map<std::uint32_t, std::string> kOperations = {
+#define VORKAL_FAILURE_LINE(id, operations, function, when, lines)
+#define VORKAL_OWN_LINE(id, operations, when, lines)
+#define VORKAL_FEATURE_OPERATION(number, operation) {number, operation},
+#include "support/FailureLines.inc"
+#undef VORKAL_FEATURE_OPERATION
+#undef VORKAL_OWN_LINE
+#undef VORKAL_FAILURE_LINE
+    };
+    const auto found = kOperations.find(feature);
+    return found != kOperations.end() ? found->second : std::string();
+}
+
+bool Holds(const Row& row, const Sim::JournalEntry& entry, const Sim::JournalEntry* next) {
+    if (row.function == nullptr || entry.function != row.function) {
+        return false;
+    }
+    const When& when = row.when;
+    switch (when.kind) {
+        case When::Failed:
+            return entry.result != 0 && Passes(when.first, entry) && Passes(when.second, entry);
+        case When::FirstTryOfRecord:
+            return entry.result == kUnsupportedVersion &&
+                   Sim::ReadU8(Received(entry), Records::DeviceAdapterProperties::Version) != 0;
+        case When::AnsweredNoCount:
+            return IsCountQuery(entry, when.arg) && AnsweredCount(entry) == 0;
+        case When::CountNotAsked:
+            return IsCountQuery(entry, when.arg) && AnsweredCount(entry) != 0 &&
+                   (next == nullptr || next->function != entry.function || next->Arg(when.arg).value == 0);
+        case When::NoCall:
+        case When::NullAdapter:
+        case When::RefusedRequest:
+            return false;
+    }
+    return false;
+}
+
+std::vector<const Row*> RowsFor(std::string_view operation, bool walks, const Sim::JournalEntry& entry,
+                                const Sim::JournalEntry* next) {
+    std::vector<const Row*> rows;
+    for (const std::string_view owner : {operation, walks ? kWalk : std::string_view()}) {
+        for (const Row& row : kRows) {
+            if (!owner.empty() && IsFor(row, owner) && Holds(row, entry, next)) {
+                rows.push_back(&row);
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+std::vector<const Row*> OwnRows(std::string_view operation, When::Kind kind) {
+    std::vector<const Row*> rows;
+    for (const Row& row : kRows) {
+        if (row.function == nullptr && row.when.kind == kind && IsFor(row, operation)) {
+            rows.push_back(&row);
+        }
+    }
+    return rows;
+}
+
+} // namespace TestSupport::FailureLines
