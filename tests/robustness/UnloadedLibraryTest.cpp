@@ -8,6 +8,7 @@
 
 #include "platform/Platform.h"
 #include "robustness/EveryOperation.h"
+#include "support/FailureLines.h"
 #include "support/WrapperFixture.h"
 #include "support/WrapperTestAccess.h"
 #include "wrapper/Operations.h"
@@ -19,8 +20,8 @@ using Robustness::Target;
 using Sim::Adapter;
 using Sim::Display;
 using Sim::Scenario;
-using TestSupport::FailureLine;
 using TestSupport::LogLine;
+namespace FailureLines = TestSupport::FailureLines;
 using VorkalApi::WrapperTestAccess;
 
 constexpr std::uint32_t kNotLoaded = 0x40000001;
@@ -38,17 +39,16 @@ Scenario TwoAdapters() {
 // What each operation logs when its vendor calls answer 0x40000001, on the fixture's wrapper
 // as UnloadUnderTheWrapper leaves it.
 std::map<std::string, std::vector<LogLine>> NotLoadedLines() {
-    const LogLine displayProperties =
-        FailureLine("GetAttachedDisplaysProperties", kNotLoaded, "Failed to Get Display Properties");
-    const std::vector<LogLine> videoCaps{
-        FailureLine("GetSetVideoSettings", kNotLoaded, "Error when getting video caps")};
+    const auto twice = [](FailureLines::Id id) {
+        const std::vector<LogLine> once = FailureLines::LinesOf(id, kNotLoaded);
+        std::vector<LogLine> lines = once;
+        lines.insert(lines.end(), once.begin(), once.end());
+        return lines;
+    };
+    const std::vector<LogLine> videoCaps = FailureLines::LinesOf(FailureLines::VideoProbeFails, kNotLoaded);
     std::map<std::string, std::vector<LogLine>> lines{
-        {"GetAdaptersInfo",
-         {FailureLine("GetAdaptersHandles", kNotLoaded, "Failed to get Adapter Count"),
-          FailureLine("GetAdaptersInfo", kNotLoaded, "Failed to get display adapter handle")}},
-        {"GetDisplaysInfo",
-         {FailureLine("GetDisplaysInfo", kNotLoaded, "Failed to Get Display_count"),
-          FailureLine("GetDisplaysInfo", kNotLoaded, "Failed to Get Display_count")}},
+        {"GetAdaptersInfo", FailureLines::LinesOf(FailureLines::AdapterCountFails, kNotLoaded)},
+        {"GetDisplaysInfo", twice(FailureLines::DisplayCountFails)}, // one per adapter
         {"GetSetVideoSetting", videoCaps},
         {"GetSetAllVideoSettings", videoCaps},
     };
@@ -56,7 +56,7 @@ std::map<std::string, std::vector<LogLine>> NotLoadedLines() {
     // properties, and with none attached it has nothing to act on and logs nothing more.
     for (const VorkalApi::Operations::Operation& operation : VorkalApi::Operations::kOperations) {
         if (operation.needs == VorkalApi::Operations::Needs::Displays) {
-            lines.emplace(operation.name, std::vector<LogLine>{displayProperties, displayProperties});
+            lines.emplace(operation.name, twice(FailureLines::WalkDisplayPropertiesFail));
         }
     }
     return lines;
@@ -105,8 +105,7 @@ TEST_F(UnloadedLibrary, CloseIsLoggedWithNotLoadedAndLeavesTheWrapperIdle) {
     UnloadUnderTheWrapper();
     const auto contexts = sim.OpenContexts();
     wrapper.CloseVorkalLibraryHandle();
-    EXPECT_EQ(NewLines(), (std::vector<LogLine>{FailureLine("CloseVorkalLibraryHandle", kNotLoaded,
-                                                            "Failed to close Vorkal Library context")}));
+    EXPECT_EQ(NewLines(), FailureLines::LinesOf(FailureLines::CloseFails, kNotLoaded));
     EXPECT_EQ(WrapperTestAccess::ApiHandle(wrapper), nullptr);
     EXPECT_TRUE(WrapperTestAccess::AdapterHandles(wrapper).empty());
     EXPECT_EQ(WrapperTestAccess::DisplayTableSize(wrapper), 0u);
