@@ -1,5 +1,7 @@
 #include "robustness/EveryOperation.h"
 
+#include "support/RecordFields.h"
+
 namespace Robustness {
 
 namespace {
@@ -7,7 +9,7 @@ namespace {
 using namespace VorkalApi;
 
 bool AnyCapability(const PowerOptimizationSettings& caps) {
-    return caps.Fbc || caps.Psr || caps.Dpst || caps.Lrr || caps.Drrs || caps.Lace;
+    return !TestSupport::SameFields(caps, PowerOptimizationSettings{});
 }
 
 // A request each operation could act on, per record (zero-filled before): every field set that

@@ -1,5 +1,7 @@
 #include "support/HostSession.h"
 
+#include "support/RecordFields.h"
+
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -14,55 +16,9 @@ using namespace VorkalApi;
 
 namespace {
 
-// Floats compared by their bits, so a value that is not a number equals itself.
-std::uint32_t Bits(float value) {
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-auto Fields(const PowerSettingsRequest& r) {
-    return std::tie(r.IsSet, r.Setting, r.PowerSource, r.PowerPlan, r.Enable);
-}
-auto Fields(const DpstSettingRequest& r) {
-    const DpstInfo& i = r.DpstInfo;
-    return std::make_tuple(r.RequestType, r.PowerSource, r.PowerPlan, r.DpstEnable, i.MinLevel, i.MaxLevel, i.Level,
-                           i.EpsmSupported, i.EpsmEnable, i.OpstSupported);
-}
-auto Fields(const LaceSettingRequest& r) {
-    return std::tie(r.IsSet, r.Enable);
-}
-auto Fields(const DisplayScalingValues& r) {
-    return std::tie(r.ScalingType, r.Enable, r.CustomScalingX, r.CustomScalingY, r.HardwareModeSet);
-}
-auto Fields(const OverrideOutputFormatValues& r) {
-    return std::tie(r.SupportedBPC, r.SupportedEncoding, r.OutputBPC, r.OutputEncoding);
-}
-auto Fields(const FilmModeDetectionValues& r) {
-    return std::tie(r.Enable);
-}
-auto Fields(const NoiseReductionValues& r) {
-    return std::tie(r.Enable, r.AutoDetect, r.Level);
-}
-auto Fields(const SharpnessValues& r) {
-    return std::tie(r.Enable, r.Value);
-}
-auto Fields(const AdaptiveContrastEnhancementValues& r) {
-    return std::tie(r.Enable, r.Coexistence, r.Value);
-}
-auto Fields(const StandardColorCorrectionValues& r) {
-    return std::make_tuple(r.Enable, Bits(r.Brightness), Bits(r.Contrast), Bits(r.Hue), Bits(r.Saturation));
-}
-auto Fields(const TotalColorCorrectionValues& r) {
-    return std::tie(r.Enable, r.Red, r.Green, r.Blue, r.Cyan, r.Magenta, r.Yellow);
-}
-auto Fields(const SkinToneEnhancementValues& r) {
-    return std::tie(r.Enable, r.Value);
-}
-
 template <class T>
 bool Same(const T& a, const T& b) {
-    return Fields(a) == Fields(b);
+    return TestSupport::SameFields(a, b);
 }
 
 // The video request's value records, each with the feature number that visits it.
@@ -74,20 +30,21 @@ bool SameExcept(const VideoSettingsRequest& a, const VideoSettingsRequest& b, st
     if (changeable == kAny) {
         return a.IsSet == b.IsSet && a.Setting == b.Setting;
     }
-    const bool same[] = {
-        Same(a.FilmModeDetection, b.FilmModeDetection) || changeable == 0,
-        Same(a.NoiseReduction, b.NoiseReduction) || changeable == 1,
-        Same(a.Sharpness, b.Sharpness) || changeable == 2,
-        Same(a.AdaptiveContrastEnhancement, b.AdaptiveContrastEnhancement) || changeable == 3,
-        Same(a.StandardColorCorrection, b.StandardColorCorrection) || changeable == 5,
-        Same(a.TotalColorCorrection, b.TotalColorCorrection) || changeable == 6,
-        Same(a.SkinToneEnhancement, b.SkinToneEnhancement) || changeable == 7,
+    // The visited record as it was, in a copy of the other: then every field must be the same.
+    VideoSettingsRequest masked = b;
+    const auto visited = [&](std::int32_t feature, auto member) {
+        if (changeable == feature) {
+            masked.*member = a.*member;
+        }
     };
-    bool all = a.IsSet == b.IsSet && a.Setting == b.Setting;
-    for (const bool one : same) {
-        all = all && one;
-    }
-    return all;
+    visited(0, &VideoSettingsRequest::FilmModeDetection);
+    visited(1, &VideoSettingsRequest::NoiseReduction);
+    visited(2, &VideoSettingsRequest::Sharpness);
+    visited(3, &VideoSettingsRequest::AdaptiveContrastEnhancement);
+    visited(5, &VideoSettingsRequest::StandardColorCorrection);
+    visited(6, &VideoSettingsRequest::TotalColorCorrection);
+    visited(7, &VideoSettingsRequest::SkinToneEnhancement);
+    return Same(a, masked);
 }
 
 // The video operation that reads or writes one feature (the other visits all seven).
@@ -260,7 +217,7 @@ struct Operations {
     // leave it as it was.
     template <auto Operation, bool FillsNothing, class Record>
     static void Check(Step& step, const Record& before, const Record& after) {
-        if constexpr (requires { Fields(before); }) {
+        if constexpr (requires { typename TestSupport::RecordFields::Tag<Record>::type; }) {
             if (FillsNothing || AsksForChange(after) || step.outcome != Outcome::True) {
                 Keep(step, Same(before, after), "a set or a failed read changed the caller's record");
             }
