@@ -36,10 +36,7 @@ function(vorkal_limit_exports target template)
         target_link_options(${target} PRIVATE ${script})
     else()
         target_link_options(${target} PRIVATE -Wl,--version-script=${script} -Wl,-Bsymbolic)
-        # A fuzz build's libraries call the coverage and sanitizer hooks that only the fuzz
-        # target's executable defines; a ThreadSanitizer build's, the runtime the executable
-        # links.
-        if(NOT VORKAL_FUZZ AND NOT VORKAL_TSAN)
+        if(NOT VORKAL_LIBRARY_HOOKS_IN_EXECUTABLE)
             target_link_options(${target} PRIVATE -Wl,--no-undefined)
         endif()
     endif()

@@ -7,8 +7,8 @@
 #
 # The stages: native (the layer check, the Debug build and its tests), example-host (the
 # example host against the installed tree and built from the sources), benchmark-smoke,
-# bindings (the C test, Python and C#), memcheck, clang-lint (clang++ in RelWithDebInfo, its
-# tests, formatting and clang-tidy), sanitizers (ASan and UBSan, the soak suite among them),
+# bindings (the C test, Python and C#), memcheck, sanitizers (clang++ under ASan and UBSan, the
+# soak suite among them), lint (formatting, and clang-tidy on the sanitizer build),
 # tsan, fuzz (a short run of each fuzz target), windows (cross-built, tests under Wine) and
 # windows-example-host. Each configures through a preset of CMakePresets.json.
 #
@@ -16,8 +16,8 @@
 # VORKAL_WARNINGS_AS_ERRORS=OFF. A stage's output goes to build-logs/STAGE.log; a stage that
 # fails prints the last lines of its log and the command that runs it again. A stage run alone
 # whose tests need another stage's build (example-host, benchmark-smoke and bindings need the
-# native one, windows-example-host the Windows one) brings that build up to date first, outside
-# its budget.
+# native one, lint the sanitizers', windows-example-host the Windows one) brings that build up
+# to date first, outside its budget.
 #
 # Each stage has a time budget in seconds, sized for a machine of 2 cores with room to spare;
 # together they stay inside the CI's 55 minutes. A stage that fails or overruns its budget ends
@@ -25,8 +25,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# NAME BUDGET FUNCTION NEEDS DESCRIPTION: the one list of the stages. NEEDS names the stage, and
-# so the preset, whose build this stage's tests run on without building it (- for none).
+# NAME BUDGET FUNCTION NEEDS DESCRIPTION: the one list of the stages. NEEDS names the stage whose
+# build this stage's tests run on without building it (- for none), and after a colon that
+# build's preset where its name is not the stage's.
 #
 # Budgets, against the longest a stage took in two from-scratch runs on 2 cores (taskset -c 0,1,
 # on a machine busy elsewhere), the first before the tool and the suites precompiled their
@@ -44,8 +45,8 @@ stage_table=(
     "benchmark-smoke       10 benchmark_smoke      native  every benchmark once, with a tiny iteration count"
     "bindings              30 bindings             native  the C test, the Python suite and the C# example"
     "memcheck             330 memcheck             -       the library's own suites under valgrind memcheck"
-    "clang-lint           660 clang_lint           -       clang++ in RelWithDebInfo and its tests, formatting and clang-tidy"
-    "sanitizers           720 sanitizers           -       every suite and the Python suite under ASan and UBSan"
+    "sanitizers           720 sanitizers           -       clang++: every suite and the Python suite under ASan and UBSan"
+    "lint                 300 lint                 sanitizers:sanitize formatting, and clang-tidy on the sanitizer build's compile database"
     "tsan                  90 tsan                 -       the concurrency suite and the threaded C host under ThreadSanitizer"
     "fuzz                 180 fuzz                 -       each fuzz target for 18 seconds"
     "windows              580 windows              -       the mingw-w64 cross build and its tests under Wine"
@@ -126,18 +127,19 @@ benchmark_smoke() {
 memcheck() {
     bash scripts/memcheck.sh --build build vendor platform shared wrapper power display video robustness
 }
-# clang++: the whole tree built in RelWithDebInfo and its tests, then the lint on its compile
-# database (formatting of the tree, clang-tidy on the library and the tools).
-clang_lint() {
-    run_suite clang
-    bash scripts/lint.sh build-clang
-}
-# The Python suite runs here again, against VorkalC as this build makes it: a misuse the package
-# let through to the C library would be a sanitizer report here.
+# clang++ under ASan and UBSan: the whole tree but the benchmarks and every suite, so that one
+# build is both the second compiler's and the sanitizers'. The Python suite runs here again,
+# against VorkalC as this build makes it: a misuse the package let through to the C library
+# would be a sanitizer report here.
 sanitizers() {
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1
     run_suite sanitize
     bash python/run-tests.sh build-sanitize
+}
+# Formatting of the tree, and clang-tidy on the library and the tools through the compile
+# database of the sanitizer build (clang's, so its tools take every option of it).
+lint() {
+    bash scripts/lint.sh build-sanitize
 }
 # ThreadSanitizer (clang 14): the concurrency suite, several Wrappers in several threads with
 # the log moving under them, and a C host of several threads on VorkalC (capi.c_threads), in a
@@ -180,7 +182,7 @@ bindings() {
     bash python/run-tests.sh build
     bash dotnet/run-tests.sh build
 }
-export -f configure build_preset run_suite native example_host benchmark_smoke memcheck clang_lint sanitizers \
+export -f configure build_preset run_suite native example_host benchmark_smoke memcheck sanitizers lint \
     tsan fuzz windows windows_example_host bindings
 
 # stage NAME BUDGET FUNCTION NEEDS: runs FUNCTION, an exported function of this script, in a
@@ -196,11 +198,12 @@ stage() {
     local name=$1 budget=$2 function=$3 needs=$4 status=0 log=$logs/$1.log
     : > "$log"
     # A build this stage's tests run on but that no stage of this run has made yet.
-    if [ "$needs" != - ] && ! printf '%s\n' "${ran[@]}" | grep -qx "$needs"; then
-        echo "==> $name: bringing the $needs build up to date first (log $log)"
-        bash -c 'set -euo pipefail; build_preset "$1"' "$name" "$needs" >> "$log" 2>&1 \
-            || { tail -n 40 "$log" >&2; echo "==> $name: the $needs build failed" >&2; exit 1; }
-        ran+=("$needs")
+    local needed=${needs%%:*} preset=${needs#*:}
+    if [ "$needs" != - ] && ! printf '%s\n' "${ran[@]}" | grep -qx "$needed"; then
+        echo "==> $name: bringing the $preset build up to date first (log $log)"
+        bash -c 'set -euo pipefail; build_preset "$1"' "$name" "$preset" >> "$log" 2>&1 \
+            || { tail -n 40 "$log" >&2; echo "==> $name: the $preset build failed" >&2; exit 1; }
+        ran+=("$needed")
     fi
     echo "==> $name: budget $budget s, log $log"
     local start=$SECONDS

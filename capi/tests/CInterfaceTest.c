@@ -25,7 +25,15 @@
 #include <stdlib.h>
 #include <string.h>
 
-#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
+/* AddressSanitizer's shadow memory needs far more address space than the bound allows. */
+#if defined(__SANITIZE_ADDRESS__)
+#define ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ADDRESS_SANITIZER 1
+#endif
+#endif
+#if !defined(_WIN32) && !defined(ADDRESS_SANITIZER)
 #include <sys/resource.h>
 #define LIMIT_ADDRESS_SPACE 1
 #endif

@@ -109,6 +109,9 @@ def test_a_failed_operation_carries_the_logged_failure(faulty):
                     reason="AddressSanitizer's shadow memory already passes any address space limit")
 def test_an_allocation_failure_is_out_of_memory(faulty):
     import resource
+    with open("/proc/self/maps") as maps:
+        if "libclang_rt.asan" in maps.read():
+            pytest.skip("clang's AddressSanitizer maps its memory as it goes: the bound fails it first")
     saved = resource.getrlimit(resource.RLIMIT_AS)
     resource.setrlimit(resource.RLIMIT_AS, (8 << 30, saved[1]))
     try:
