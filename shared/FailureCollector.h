@@ -7,6 +7,8 @@
 // on that thread; collectors nest, each seeing the failures logged while it lives.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "shared/FailureMessage.h"
@@ -30,6 +32,21 @@ public:
 private:
     FailureCollector* outer_;
     std::vector<ThreadFailure> failures_;
+};
+
+// Names the display the calling thread works on while it lives: every failure the thread logs
+// meanwhile carries its target id (ThreadFailure::display), so that a host can name each display
+// an operation failed on, whatever its message says. The display walk sets one around the reads
+// and the visit of each display. Scopes nest; the innermost names the display.
+class FailureDisplay final {
+public:
+    explicit FailureDisplay(std::uint32_t targetId) noexcept;
+    ~FailureDisplay();
+    FailureDisplay(const FailureDisplay&) = delete;
+    FailureDisplay& operator=(const FailureDisplay&) = delete;
+
+private:
+    std::optional<std::uint32_t> outer_;
 };
 
 } // namespace Shared

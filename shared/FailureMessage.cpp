@@ -27,6 +27,7 @@ struct ThreadFailureSlot {
 thread_local ThreadFailureSlot lastFailure;
 thread_local std::uint64_t failuresLogged = 0;
 thread_local FailureCollector* innermostCollector = nullptr;
+thread_local std::optional<std::uint32_t> currentDisplay;
 
 // Keeps the parts of a failure as the thread's last one. When a text cannot be copied the
 // failure is still kept, with the code and without that text: the log line itself is the
@@ -36,6 +37,7 @@ void KeepLastFailure(std::u16string_view operation, std::uint32_t code, std::u16
     ++failuresLogged;
     slot.present = true;
     slot.failure.code = code;
+    slot.failure.display = currentDisplay;
     try {
         slot.failure.operation.assign(operation);
     } catch (...) {
@@ -110,10 +112,19 @@ void FailureCollector::KeepInEach(std::u16string_view operation, std::uint32_t c
                                   std::u16string_view description) noexcept {
     for (FailureCollector* collector = innermostCollector; collector != nullptr; collector = collector->outer_) {
         try {
-            collector->failures_.push_back({std::u16string(operation), code, std::u16string(description)});
+            collector->failures_.push_back(
+                {std::u16string(operation), code, std::u16string(description), currentDisplay});
         } catch (...) { // NOLINT(bugprone-empty-catch): left out, as FailureCollector.h says
         }
     }
+}
+
+FailureDisplay::FailureDisplay(std::uint32_t targetId) noexcept : outer_(currentDisplay) {
+    currentDisplay = targetId;
+}
+
+FailureDisplay::~FailureDisplay() {
+    currentDisplay = outer_;
 }
 
 void LogFailure(std::u16string_view operation, std::uint32_t code, std::u16string_view description) {

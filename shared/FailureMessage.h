@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,10 @@ struct ThreadFailure {
     std::u16string operation;
     std::uint32_t code = 0;
     std::u16string description;
+    // The target id of the display the thread worked on when it logged the failure
+    // (FailureDisplay, FailureCollector.h); empty for a failure of no one display, and for one
+    // read back from a log line, which does not carry it.
+    std::optional<std::uint32_t> display;
 };
 // Null when the calling thread has logged no failure since it started or last cleared. The
 // record stays valid until the thread's next LogFailure or ClearLastFailure.

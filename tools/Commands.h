@@ -89,11 +89,19 @@ struct Failure {
     int status = kExitLibraryFailure;
     std::string text;
     Subject subject;
-    std::optional<VorkalApi::LoggedFailure> logged; // what the library reported, when it logged it
+    std::optional<VorkalApi::LoggedFailure> logged; // what the library reported (its last), when it logged it
+    // The displays the library's failures concerned (LoggedFailure::TargetId), besides the
+    // subject's: those of an adapter-wide read or set that failed on some of its displays.
+    std::vector<std::uint32_t> displays;
 
     // The failure the library logged, introduced by the subject: "adapter 0, feature LRR:
     // GetSetPowerOptimizationSetting failed with 0x40000001 (VKL_RESULT_ERROR_NOT_LOADED): ...".
     static Failure Logged(const Subject& subject, VorkalApi::LoggedFailure logged);
+    // The failures the library logged during one operation, oldest first (not empty): the text
+    // tells each distinct one in turn, "; " between them, and `logged` is the last.
+    static Failure Logged(const Subject& subject, const std::vector<VorkalApi::LoggedFailure>& logged);
+    // Every display the failure concerns, ascending, each once: the subject's and `displays`.
+    std::vector<std::uint32_t> Displays() const;
     // The member "Error" of the JSON document.
     nlohmann::ordered_json ToJson() const;
 };
@@ -144,10 +152,11 @@ struct Session {
 
     // Runs one operation of the library on `subject` and throws a CommandError (exit status 1)
     // when `call` returns false or when the library logged a failure meanwhile (a set that failed
-    // on one of its displays, a read whose vendor call failed). The failure is the one the
-    // library logged last on this thread; when it logged none, the reason the tool sees: an
-    // adapter without attached displays, else `silentReason()` when given and not empty, else
-    // that `operation` failed without a reason logged.
+    // on one of its displays, a read whose vendor call failed). The failure tells every one the
+    // library logged meanwhile on this thread, and names each display they concerned; when it
+    // logged none, the reason the tool sees: an adapter without attached displays, else
+    // `silentReason()` when given and not empty, else that `operation` failed without a reason
+    // logged.
     void Require(std::string_view operation, const std::function<bool()>& call,
                  const std::function<std::string()>& silentReason = {});
     // Writes one line of the command's own output at once (standard output, or the -o file),

@@ -1,6 +1,7 @@
 // How the tool reports a failure, and the one exit-status table.
 #include "tools/Commands.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/Platform.h"
@@ -39,14 +40,42 @@ std::string Subject::Text() const {
 }
 
 Failure Failure::Logged(const Subject& subject, VorkalApi::LoggedFailure logged) {
+    return Logged(subject, std::vector<VorkalApi::LoggedFailure>{std::move(logged)});
+}
+
+Failure Failure::Logged(const Subject& subject, const std::vector<VorkalApi::LoggedFailure>& logged) {
     Failure failure;
-    const std::string introduction = subject.Text();
-    failure.text = (introduction.empty() ? "" : introduction + ": ") + Platform::Utf16ToUtf8(logged.Operation) +
-                   " failed with " + VorkalApi::DescribeResult(logged.Code) + ": " +
-                   Platform::Utf16ToUtf8(logged.Description);
     failure.subject = subject;
-    failure.logged = std::move(logged);
+    std::vector<std::string> told;
+    for (const VorkalApi::LoggedFailure& one : logged) {
+        std::string text = Platform::Utf16ToUtf8(one.Operation) + " failed with " +
+                           VorkalApi::DescribeResult(one.Code) + ": " + Platform::Utf16ToUtf8(one.Description);
+        if (std::find(told.begin(), told.end(), text) == told.end()) {
+            told.push_back(std::move(text));
+        }
+        if (one.TargetId) {
+            failure.displays.push_back(*one.TargetId);
+        }
+    }
+    const std::string introduction = subject.Text();
+    failure.text = introduction.empty() ? "" : introduction + ": ";
+    for (std::size_t i = 0; i < told.size(); ++i) {
+        failure.text += (i == 0 ? "" : "; ") + told[i];
+    }
+    if (!logged.empty()) {
+        failure.logged = logged.back();
+    }
     return failure;
+}
+
+std::vector<std::uint32_t> Failure::Displays() const {
+    std::vector<std::uint32_t> all = displays;
+    if (subject.display) {
+        all.push_back(*subject.display);
+    }
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    return all;
 }
 
 nlohmann::ordered_json Failure::ToJson() const {
@@ -68,6 +97,7 @@ nlohmann::ordered_json Failure::ToJson() const {
     }
     error["Adapter"] = optional(subject.adapter);
     error["Display"] = optional(subject.display);
+    error["Displays"] = Displays();
     error["Feature"] = subject.feature.empty() ? Json(nullptr) : Json(subject.feature);
     return error;
 }
@@ -108,6 +138,7 @@ void Session::Require(std::string_view operation, const std::function<bool()>& c
                       const std::function<std::string()>& silentReason) {
     VorkalApi::Diagnostics::ClearLastFailure();
     bool succeeded = false;
+    const VorkalApi::FailureCollection collection;
     try {
         succeeded = call();
     } catch (const std::exception& e) {
@@ -118,9 +149,8 @@ void Session::Require(std::string_view operation, const std::function<bool()>& c
         failure.text = (introduction.empty() ? "" : introduction + ": ") + std::string(operation) + ": " + e.what();
         throw CommandError(std::move(failure));
     }
-    std::optional<VorkalApi::LoggedFailure> logged = VorkalApi::Diagnostics::LastFailure();
-    if (logged) {
-        throw CommandError(Failure::Logged(subject, std::move(*logged)));
+    if (const std::vector<VorkalApi::LoggedFailure> logged = collection.Failures(); !logged.empty()) {
+        throw CommandError(Failure::Logged(subject, logged));
     }
     if (succeeded) {
         return;

@@ -43,7 +43,7 @@ void TellSets(Session& session, Document& document, const std::vector<JudgedSet>
     }
     document.Add("Set", std::move(table));
     if (!notTaken.empty()) {
-        throw CommandError(Failure{kExitLibraryFailure, notTaken, session.subject, std::nullopt});
+        throw CommandError(Failure{kExitLibraryFailure, notTaken, session.subject, std::nullopt, {}});
     }
 }
 

@@ -83,24 +83,14 @@ std::string UpperCase(std::string text) {
 }
 
 // A set, then a read of what the displays now report, shown whatever the set did: a failure of
-// the set (on any display it tried) ends the command after the read, naming the display when
-// the library's message does ("... for Display: 8").
+// the set (on any display it tried) ends the command after the read, naming the displays it
+// failed on (Failure::Displays).
 void SetThenRead(const std::function<void()>& set, const std::function<void()>& read) {
     std::optional<Vorkalctl::CommandError> setFailure;
     try {
         set();
     } catch (const Vorkalctl::CommandError& e) {
-        Vorkalctl::Failure failure = e.failure();
-        if (failure.logged && !failure.subject.display) {
-            constexpr std::string_view kDisplay = "isplay: "; // "Display: 8" and "display: 8" alike
-            const std::string message = Platform::Utf16ToUtf8(failure.logged->Description);
-            const std::size_t at = message.rfind(kDisplay);
-            const std::string id = at == std::string::npos ? std::string() : message.substr(at + kDisplay.size());
-            if (!id.empty() && id.size() <= 9 && id.find_first_not_of("0123456789") == std::string::npos) {
-                failure.subject.display = static_cast<std::uint32_t>(std::stoul(id));
-            }
-        }
-        setFailure.emplace(std::move(failure));
+        setFailure.emplace(e.failure());
     }
     try {
         read();

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/Platform.h"
+#include "shared/FailureCollector.h"
 #include "shared/FailureLine.h"
 #include "shared/FailureMessage.h"
 #include "vendor/Loader.h"
@@ -38,7 +39,24 @@ std::string FirstLine(const Platform::FileRead& read) {
     return read.head.substr(0, end == std::string::npos ? end : end + 1);
 }
 
+LoggedFailure ToLogged(const Shared::ThreadFailure& failure) {
+    return {failure.operation, failure.code, failure.description, failure.display};
+}
+
 } // namespace
+
+FailureCollection::FailureCollection() : collector_(std::make_unique<Shared::FailureCollector>()) {}
+
+FailureCollection::~FailureCollection() = default;
+
+std::vector<LoggedFailure> FailureCollection::Failures() const {
+    std::vector<LoggedFailure> failures;
+    failures.reserve(collector_->Failures().size());
+    for (const Shared::ThreadFailure& failure : collector_->Failures()) {
+        failures.push_back(ToLogged(failure));
+    }
+    return failures;
+}
 
 Diagnostics::Diagnostics(std::u16string logFilePath) : logFilePath_(std::move(logFilePath)) {
     if (const std::optional<Platform::FileRead> file = Platform::ReadFromFile(logFilePath_, 0, 0, kFirstLineBytes)) {
@@ -125,7 +143,7 @@ std::optional<LoggedFailure> Diagnostics::LastFailure() {
     if (failure == nullptr) {
         return std::nullopt;
     }
-    return LoggedFailure{failure->operation, failure->code, failure->description};
+    return ToLogged(*failure);
 }
 
 std::vector<DisplayListingFailure> Diagnostics::DisplayListingFailures(const Wrapper& wrapper) {
@@ -168,7 +186,7 @@ std::vector<LoggedFailure> Diagnostics::NewFailures() {
         }
         Shared::ThreadFailure parts;
         if (Shared::ParseFailureLine(line, parts)) {
-            failures.push_back(LoggedFailure{std::move(parts.operation), parts.code, std::move(parts.description)});
+            failures.push_back(ToLogged(parts));
         }
     }
     if (start == 0 && bytes.size() == kMaxReadPerCall) {

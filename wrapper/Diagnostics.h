@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,11 @@ struct LoggedFailure {
     std::u16string Operation;
     std::uint32_t Code = 0;
     std::u16string Description;
+    // The target id of the display the library was working on when it logged the failure (a
+    // per-display read or set, the display walk's own reads), whether or not the description
+    // names it; empty for a failure of no one display, and in what NewFailures reads back from
+    // the log file, whose lines do not carry it.
+    std::optional<std::uint32_t> TargetId;
 };
 
 // An adapter whose display listing logged a failure in the last GetDisplaysInfo: its
@@ -56,6 +62,35 @@ struct DisplayListingFailure {
 };
 
 class Wrapper;
+
+} // namespace VorkalApi
+
+namespace Shared {
+class FailureCollector;
+} // namespace Shared
+
+namespace VorkalApi {
+
+// Every failure the library logs on the constructing thread while the collection lives, oldest
+// first, where Diagnostics::LastFailure keeps only the last: an operation that failed on two
+// displays shows both.
+//
+// Threads: made, read and destroyed on one thread; it sees that thread's failures only.
+// Collections nest, each seeing the failures logged while it lives.
+class VORKAL_API FailureCollection final {
+public:
+    FailureCollection();
+    ~FailureCollection();
+    FailureCollection(const FailureCollection&) = delete;
+    FailureCollection& operator=(const FailureCollection&) = delete;
+
+    // The failures logged since construction. One that could not be kept for lack of memory is
+    // left out (its log line is still written).
+    std::vector<LoggedFailure> Failures() const;
+
+private:
+    std::unique_ptr<Shared::FailureCollector> collector_;
+};
 
 // One value a video set tests, with the range the vendor reports for it. Unsigned and float
 // values both convert to double exactly, so the bounds compare as the library compares them.

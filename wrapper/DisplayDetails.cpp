@@ -32,6 +32,7 @@ Wrapper::DisplayDetailsList Wrapper::GetAttachedDisplaysDetails(std::uint32_t ad
     for (const auto& [displayIndex, properties] : attached) {
         _vkl_display_output_handle_t* const display = DisplayHandleAt(adapterIndex, displayIndex);
         const std::uint32_t targetId = properties.DisplayTargetId;
+        const Shared::FailureDisplay concerned(targetId);
         _vkl_power_optimization_caps_t caps = MakeRecord<_vkl_power_optimization_caps_t>();
         const _vkl_result_t result = vklGetPowerOptimizationCaps(display, &caps);
         if (result != VKL_RESULT_SUCCESS) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "shared/FailureCollector.h"
 #include "vendor/Loader.h"
 #include "wrapper/ScratchMemory.h"
 #include "wrapper/Wrapper.h"
@@ -43,6 +44,7 @@ bool Wrapper::WalkAttachedDisplays(std::uint32_t adapterIndex, Visit&& visit) {
     }
     AttachedDisplaysMemory memory;
     for (const DisplayDetails& details : GetAttachedDisplaysDetails(adapterIndex, memory.Resource())) {
+        const Shared::FailureDisplay concerned(details.displayId);
         if (visit(details, DisplayHandleAt(adapterIndex, details.displayIndex)) == WalkStep::Stop) {
             return true;
         }

@@ -44,13 +44,15 @@ std::vector<GfxDisplay> Wrapper::GetDisplaysInfo() {
     for (std::uint32_t i = 0; i < adapterHandles_.size(); ++i) {
         const std::uint64_t failuresBefore = Shared::FailuresLogged();
         AppendAdapterDisplays(i, displays);
-        const Shared::ThreadFailure* failure = Shared::LastFailure();
-        if (Shared::FailuresLogged() != failuresBefore && failure != nullptr) {
-            try {
-                displayListingFailures_.push_back({i, {failure->operation, failure->code, failure->description}});
-            } catch (const std::bad_alloc&) {
-                // The listing itself stands; only the account of which adapter failed is lost.
+        if (Shared::FailuresLogged() == failuresBefore) {
+            continue;
+        }
+        try {
+            if (std::optional<LoggedFailure> failure = Diagnostics::LastFailure()) {
+                displayListingFailures_.push_back({i, std::move(*failure)});
             }
+        } catch (const std::bad_alloc&) {
+            // The listing itself stands; only the account of which adapter failed is lost.
         }
     }
     return displays;

@@ -6,7 +6,6 @@
 #include <type_traits>
 
 #include "power/DpstLevel.h"
-#include "shared/FailureCollector.h"
 #include "shared/FailureMessage.h"
 #include "video/RecordChannels.h"
 #include "wrapper/Inventory.h"
@@ -396,10 +395,6 @@ void DiffSettings(std::vector<SettingDifference>& differences, const AdapterIden
 
 // ---- Applying one setting -----------------------------------------------------------------
 
-LoggedFailure ToLogged(const Shared::ThreadFailure& failure) {
-    return {failure.operation, failure.code, failure.description};
-}
-
 // Whether the failure is that of a set call of the operation, not of a read before it or of
 // the walk over the displays.
 bool IsSetCallFailure(const LoggedFailure& failure) {
@@ -451,7 +446,7 @@ Attempt SetOnce(Wrapper& wrapper, std::uint32_t adapterIndex, std::uint32_t targ
                 attempt.set = wrapper.GetSetVideoSetting(adapterIndex, request);
             } catch (const VideoRangeException& e) {
                 const std::string what = e.what();
-                attempt.raised = LoggedFailure{u"GetSetVideoSetting", 0, std::u16string(what.begin(), what.end())};
+                attempt.raised = LoggedFailure{u"GetSetVideoSetting", 0, std::u16string(what.begin(), what.end()), {}};
             }
             break;
         }
@@ -519,7 +514,7 @@ void ApplyOne(Wrapper& wrapper, std::uint32_t adapterIndex, std::uint32_t target
     const SettingKey& key = result.Difference.Key;
     const SettingValue& wanted = result.Difference.Wanted;
     const FieldSet named = SettingsProfile::NamedFields(key, wanted);
-    const Shared::FailureCollector collector;
+    const FailureCollection collection;
     std::vector<LoggedFailure> raised;
     bool answered = true;
     SettingValue state = current;
@@ -540,10 +535,7 @@ void ApplyOne(Wrapper& wrapper, std::uint32_t adapterIndex, std::uint32_t target
         now = Read(wrapper, adapterIndex, targetId, key);
         state = now.value_or(expected);
     }
-    std::vector<LoggedFailure> logged;
-    for (const Shared::ThreadFailure& failure : collector.Failures()) {
-        logged.push_back(ToLogged(failure));
-    }
+    std::vector<LoggedFailure> logged = collection.Failures();
     logged.insert(logged.end(), raised.begin(), raised.end());
     Judgement judgement = SettingsProfile::Judge(key, answered, logged, current, wanted, expected, now);
     result.Outcome = judgement.Outcome;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -57,6 +58,65 @@ TEST(VorkalctlTest, JsonKeepsStandardOutputForTheDocumentWhenTheLibraryLogsAFail
     EXPECT_EQ(document.at("Error").at("ResultCode"), 0x40000001);
     EXPECT_TRUE(Contains(run.err, kDisplayFailure)) << run.err;
     EXPECT_TRUE(Contains(TestSupport::ReadFileBytes(logFile), kDisplayFailure));
+}
+
+// An adapter of two displays, 7 and 8, alike: each made by `display` from a display of that id.
+Sim::Scenario TwoDisplays(const std::function<Sim::Display(Sim::Display)>& display) {
+    return Sim::Scenario{}.add_adapter(Sim::Adapter{}
+                                           .add_display(display(Sim::Display{}.set_target_id(7)))
+                                           .add_display(display(Sim::Display{}.set_target_id(8))));
+}
+
+// An adapter-wide read or set that fails on both displays names both in its document, as its
+// text does, and so does one whose message names no display (the DPST probe of the walk).
+TEST(VorkalctlTest, AFailureNamesEveryDisplayItConcerns) {
+    constexpr std::uint32_t kFailed = 0x40000001;
+    const auto dpstProbeFails = [](Sim::PowerSetting setting) {
+        return setting.set_feature(4).set_get_result(kFailed);
+    };
+    const struct {
+        const char* what;
+        Sim::Scenario machine;
+        std::vector<std::string> arguments;
+        std::vector<std::string> textParts;
+    } rows[] = {
+        {"capabilities that cannot be read",
+         TwoDisplays([](Sim::Display display) { return display.set_power_caps_result(kFailed); }),
+         {"power", "caps"},
+         {"Failed to Get Power Optimization Caps for Display: 7",
+          "Failed to Get Power Optimization Caps for Display: 8"}},
+        {"a probe whose message names no display",
+         TwoDisplays([&](Sim::Display display) {
+             return display.set_supported_features(4)
+                 .add_power_setting(dpstProbeFails(Sim::PowerSetting{}.set_source(0)))
+                 .add_power_setting(dpstProbeFails(Sim::PowerSetting{}.set_source(1)));
+         }),
+         {"power", "caps"},
+         {"IsBkltOrOpstSupported failed with 0x40000001 (VKL_RESULT_ERROR_NOT_LOADED): Failed to Get DPST Info"}},
+        {"a set refused by both",
+         TwoDisplays([](Sim::Display display) {
+             return display.set_supported_features(1).add_power_setting(
+                 Sim::PowerSetting{}.set_feature(1).set_set_result(kFailed));
+         }),
+         {"power", "set", "--feature", "fbc", "--enable", "on"},
+         {"Failed to Set Power Optimization Setting for Display: 7",
+          "Failed to Set Power Optimization Setting for Display: 8"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TempFolder folder;
+        std::vector<std::string> arguments = {"--json", "--sim", TestSupport::WriteScenario(folder, row.machine)};
+        arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+        const ToolRun run = RunVorkalctl(folder, arguments);
+        EXPECT_EQ(run.status, 1) << run.err;
+        ASSERT_TRUE(nlohmann::json::accept(run.out)) << run.out;
+        const nlohmann::json error = nlohmann::json::parse(run.out).at("Error");
+        EXPECT_EQ(error.at("Displays"), nlohmann::json::parse("[7, 8]")) << error.dump();
+        EXPECT_EQ(error.at("Display"), nullptr); // the command names none
+        for (const std::string& part : row.textParts) {
+            EXPECT_TRUE(Contains(error.at("Text").get<std::string>(), part)) << error.at("Text");
+        }
+    }
 }
 
 // In table mode too, standard output holds the table alone: a script reading it never meets a

@@ -1,8 +1,10 @@
-// Diagnostics::LastFailure: the last failure the library logged on the calling thread.
+// Diagnostics::LastFailure: the last failure the library logged on the calling thread; and
+// FailureCollection: every one of them while it lives, with the display each concerned.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "support/WrapperFixture.h"
 #include "wrapper/Diagnostics.h"
@@ -13,6 +15,7 @@ using Sim::Adapter;
 using Sim::Display;
 using Sim::Scenario;
 using VorkalApi::Diagnostics;
+using VorkalApi::FailureCollection;
 using VorkalApi::LoggedFailure;
 
 using LastFailure = TestSupport::WrapperFixture;
@@ -72,6 +75,30 @@ TEST_F(LastFailure, EachThreadSeesOnlyItsOwn) {
     EXPECT_FALSE(seenByOther.has_value());
     ExpectFailure(Diagnostics::LastFailure(), u"GetAdaptersInfo", VKL_RESULT_ERROR_INVALID_REQUEST,
                   u"Failed to Get Device Properties for Adapter");
+}
+
+// Each failure of the display walk names the display it was reading, whatever its text says;
+// a failure of no one display names none; collections nest.
+TEST_F(LastFailure, ACollectionKeepsEveryFailureWithItsDisplay) {
+    Enumerate(Scenario{}.add_adapter(Adapter{}
+                                         .add_display(Display{}.set_target_id(7).set_power_caps_result(0x40000001))
+                                         .add_display(Display{}.set_target_id(8).set_power_caps_result(0x40000001))));
+    const FailureCollection outer;
+    {
+        const FailureCollection inner;
+        wrapper.GetPowerOptimizationCaps(0);
+        const std::vector<LoggedFailure> failures = inner.Failures();
+        ASSERT_EQ(failures.size(), 2u);
+        EXPECT_EQ(failures[0].TargetId, 7u);
+        EXPECT_EQ(failures[1].TargetId, 8u);
+        EXPECT_EQ(Diagnostics::LastFailure()->TargetId, 8u);
+    }
+    sim.FailCall("vklGetDeviceProperties", VKL_RESULT_ERROR_INVALID_REQUEST);
+    wrapper.GetAdaptersInfo();
+    const std::vector<LoggedFailure> failures = outer.Failures();
+    ASSERT_EQ(failures.size(), 3u);
+    EXPECT_EQ(failures[2].Operation, u"GetAdaptersInfo");
+    EXPECT_FALSE(failures[2].TargetId.has_value());
 }
 
 } // namespace

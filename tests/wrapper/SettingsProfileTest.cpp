@@ -277,8 +277,8 @@ TEST(SettingsProfileJudge, DecidesEachOutcomeFromTheValuesAndTheLines) {
         v.Level = value;
         return v;
     };
-    const LoggedFailure walk{u"GetSetDpst", 0x40000004, u"Failed to Get DPST for display: 7"};
-    const LoggedFailure set{u"GetSetDpst", 0x40000010, u"Failed to Set DPST for display: 8"};
+    const LoggedFailure walk{u"GetSetDpst", 0x40000004, u"Failed to Get DPST for display: 7", 7};
+    const LoggedFailure set{u"GetSetDpst", 0x40000010, u"Failed to Set DPST for display: 8", 8};
     const struct {
         const char* name;
         bool answered;
