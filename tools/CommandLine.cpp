@@ -150,6 +150,60 @@ const CLI::App* Reached(const CLI::App& app) {
     }
 }
 
+std::vector<ListedGroup> ListedCommands(const CLI::App& command) {
+    std::vector<ListedGroup> groups;
+    for (const CommandGroup group : kCommandGroups) {
+        groups.push_back({GroupHeading(group), {}});
+    }
+    for (const CLI::App* child : ChildCommands(command)) {
+        const std::string& heading = child->get_group();
+        if (heading.empty()) {
+            continue; // hidden
+        }
+        auto listed = std::find_if(groups.begin(), groups.end(),
+                                   [&heading](const ListedGroup& group) { return group.heading == heading; });
+        if (listed == groups.end()) {
+            listed = groups.insert(groups.end(), {heading, {}});
+        }
+        listed->commands.push_back(child);
+    }
+    groups.erase(
+        std::remove_if(groups.begin(), groups.end(), [](const ListedGroup& group) { return group.commands.empty(); }),
+        groups.end());
+    return groups;
+}
+
+namespace {
+
+class GroupedHelp : public CLI::Formatter {
+public:
+    std::string make_subcommands(const CLI::App* app, CLI::AppFormatMode mode) const override {
+        std::string out;
+        // The option groups, expanded where the parser's own formatter expands them.
+        for (const CLI::App* group :
+             const_cast<CLI::App*>(app)->get_subcommands([](const CLI::App* sub) { return sub->get_name().empty(); })) {
+            if (!group->get_group().empty()) {
+                out += make_expanded(group);
+            }
+        }
+        for (const ListedGroup& group : ListedCommands(*app)) {
+            out += "\n" + group.heading + ":\n";
+            for (const CLI::App* command : group.commands) {
+                out += mode == CLI::AppFormatMode::All
+                           ? command->help(command->get_name(), CLI::AppFormatMode::Sub) + "\n"
+                           : make_subcommand(command);
+            }
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+std::shared_ptr<CLI::Formatter> GroupedHelpFormatter() {
+    return std::make_shared<GroupedHelp>();
+}
+
 std::string PathOf(const CLI::App& command) {
     std::string path = command.get_name();
     for (const CLI::App* parent = command.get_parent(); parent != nullptr; parent = parent->get_parent()) {

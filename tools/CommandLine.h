@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,18 @@ std::string PathOf(const CLI::App& command);
 std::string HelpPointer(const CLI::App& command);
 // The commands of `command` a user is offered (hidden ones left out), in the order of the alphabet.
 std::vector<std::string> CommandNames(const CLI::App& command);
+// The commands of `command` as its help and the man page list them, under their headings: the
+// groups of CommandGroup in its order, then any other heading (a command group's
+// "Subcommands", the help command's own) in the order its first command was added; within a
+// heading, in the order added. Hidden commands are left out.
+struct ListedGroup {
+    std::string heading;
+    std::vector<const CLI::App*> commands;
+};
+std::vector<ListedGroup> ListedCommands(const CLI::App& command);
+// The help's formatter: the commands under the headings of ListedCommands, the rest as CLI11
+// writes it. Set on the tool before its commands are added, which take it over.
+std::shared_ptr<CLI::Formatter> GroupedHelpFormatter();
 // "'powr' is not a command of vorkalctl (adapters, apply, ...); did you mean 'power'?"
 std::string NotACommand(const std::string& word, const CLI::App& command);
 

@@ -90,8 +90,24 @@ std::string VendorLibraryProblem() {
 
 Commands::Commands(CLI::App& app) : app_(app) {}
 
+namespace {
+
+// A subcommand of `parent` (of `app` when null). The parser hands down its parent's heading,
+// which lists the tool's commands by group (Commands::InGroup); a command's own subcommands
+// are listed under the parser's usual one.
+CLI::App* AddSubcommand(CLI::App& app, CLI::App* parent, const std::string& name, const std::string& description) {
+    if (parent == nullptr) {
+        return app.add_subcommand(name, description);
+    }
+    CLI::App* command = parent->add_subcommand(name, description);
+    command->group("Subcommands");
+    return command;
+}
+
+} // namespace
+
 CLI::App* Commands::Add(const std::string& name, const std::string& description, Action action, CLI::App* parent) {
-    CLI::App* command = (parent != nullptr ? parent : &app_)->add_subcommand(name, description);
+    CLI::App* command = AddSubcommand(app_, parent, name, description);
     const Action* stored = &actions_.emplace_back(std::move(action));
     // Runs when parsing has finished with this command chosen; the action itself runs later,
     // once main has opened the session.
@@ -222,8 +238,26 @@ void Commands::DefaultTarget(Session& session) const {
     session.subject.display = attached.front();
 }
 
+const char* GroupHeading(CommandGroup group) {
+    switch (group) {
+        case CommandGroup::Inventory:
+            return "Inventory";
+        case CommandGroup::Features:
+            return "Features";
+        case CommandGroup::Profiles:
+            return "Profiles";
+        case CommandGroup::Machine:
+            return "Machine";
+    }
+    return "";
+}
+
+void Commands::InGroup(CLI::App* command, CommandGroup group) {
+    command->group(GroupHeading(group));
+}
+
 CLI::App* Commands::AddGroup(const std::string& name, const std::string& description, CLI::App* parent) {
-    CLI::App* group = (parent != nullptr ? parent : &app_)->add_subcommand(name, description);
+    CLI::App* group = AddSubcommand(app_, parent, name, description);
     group->require_subcommand(1);
     return group;
 }

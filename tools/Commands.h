@@ -276,6 +276,15 @@ using Action = std::function<int(Session& session, Document& document)>;
 // system's own file); returns the path to load instead (the recording VorkalLib, say).
 using LoadPreparation = std::function<std::u16string(const std::u16string& vendorPath)>;
 
+// The groups vorkalctl's own commands are listed in by its help and its man page, in this
+// order: what is there, what each feature holds, profiles of every setting, and the machine as a
+// whole (its report, its recording, a support file).
+enum class CommandGroup { Inventory, Features, Profiles, Machine };
+inline constexpr CommandGroup kCommandGroups[] = {CommandGroup::Inventory, CommandGroup::Features,
+                                                  CommandGroup::Profiles, CommandGroup::Machine};
+// The group's heading in the help: "Inventory".
+const char* GroupHeading(CommandGroup group);
+
 // Handed to every registration function.
 class Commands {
 public:
@@ -298,6 +307,8 @@ public:
     void PreparesLoad(CLI::App* command, LoadPreparation prepare);
     // A subcommand that only groups others (e.g. "vorkalctl power ..."): one of them is required.
     CLI::App* AddGroup(const std::string& name, const std::string& description, CLI::App* parent = nullptr);
+    // Lists a command of vorkalctl itself under `group` (every one is in a group).
+    static void InGroup(CLI::App* command, CommandGroup group);
 
     // The action the parsed command line chose, or null when none was.
     const Action* Chosen() const { return chosen_; }

@@ -175,6 +175,7 @@ int RunScalingSet(Session& session, const ScalingRequest& request, Document& doc
 
 void RegisterScaling(Vorkalctl::Commands& commands) {
     CLI::App* group = commands.AddGroup("scaling", "A display's scaling");
+    Vorkalctl::Commands::InGroup(group, Vorkalctl::CommandGroup::Features);
 
     auto capsTarget = std::make_shared<DisplayTarget>();
     CLI::App* caps = commands.Add(
@@ -302,6 +303,7 @@ int RunOutputFormatSet(Session& session, const OutputFormatRequest& request, Doc
 
 void RegisterOutputFormat(Vorkalctl::Commands& commands) {
     CLI::App* group = commands.AddGroup("output-format", "A display's output format override");
+    Vorkalctl::Commands::InGroup(group, Vorkalctl::CommandGroup::Features);
 
     auto getTarget = std::make_shared<DisplayTarget>();
     CLI::App* get = commands.Add(

@@ -74,15 +74,23 @@ void AppendExamples(std::string& page, const CLI::App& command) {
     page += ".fi\n.RE\n";
 }
 
-void AppendCommands(std::string& page, const CLI::App& command) {
-    for (const CLI::App* child : ChildCommands(command)) {
-        if (child->get_group().empty()) {
-            continue; // hidden
+// Every command below `command`, in the order the help lists them; `withHeadings`: under the
+// help's headings (the tool's own groups), each with the names of its commands.
+void AppendCommands(std::string& page, const CLI::App& command, bool withHeadings) {
+    for (const ListedGroup& group : ListedCommands(command)) {
+        if (withHeadings) {
+            std::string names;
+            for (const CLI::App* child : group.commands) {
+                names += (names.empty() ? "" : ", ") + child->get_name();
+            }
+            page += ".SS \"" + Roff(group.heading) + "\"\n" + Roff(names) + "\n";
         }
-        page += ".SS \"" + Roff(PathOf(*child)) + "\"\n" + Roff(child->get_description()) + "\n";
-        AppendOptions(page, *child);
-        AppendExamples(page, *child);
-        AppendCommands(page, *child);
+        for (const CLI::App* child : group.commands) {
+            page += ".SS \"" + Roff(PathOf(*child)) + "\"\n" + Roff(child->get_description()) + "\n";
+            AppendOptions(page, *child);
+            AppendExamples(page, *child);
+            AppendCommands(page, *child, false);
+        }
     }
 }
 
@@ -98,7 +106,7 @@ std::string ManPage(const CLI::App& app, std::string_view version) {
     page += ".SH OPTIONS\nThese may also follow the command.\n";
     AppendOptions(page, app);
     page += ".SH COMMANDS\n";
-    AppendCommands(page, app);
+    AppendCommands(page, app, true);
     page += ".SH ENVIRONMENT\n";
     for (const EnvironmentVariable& variable : kEnvironment) {
         page += ".TP\n\\fB" + Roff(variable.name) + "\\fR\n" + Roff(variable.meaning) + "\n";

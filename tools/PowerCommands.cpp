@@ -207,6 +207,7 @@ int RunPowerSetting(Vorkalctl::Session& session, Vorkalctl::Document& document, 
 
 void RegisterPower(Vorkalctl::Commands& commands) {
     CLI::App* power = commands.AddGroup("power", "Power optimization features of an adapter's displays");
+    Vorkalctl::Commands::InGroup(power, Vorkalctl::CommandGroup::Features);
 
     auto capsAdapter = std::make_shared<std::uint32_t>(0);
     CLI::App* caps = commands.Add(
@@ -365,6 +366,7 @@ int RunDpst(Vorkalctl::Session& session, Vorkalctl::Document& document, DpstOpti
 
 void RegisterDpst(Vorkalctl::Commands& commands) {
     CLI::App* dpst = commands.AddGroup("dpst", "Display power saving of an adapter's first DPST display");
+    Vorkalctl::Commands::InGroup(dpst, Vorkalctl::CommandGroup::Features);
     for (const bool isSet : {false, true}) {
         auto options = std::make_shared<DpstOptions>();
         CLI::App* command = commands.Add(
@@ -414,6 +416,7 @@ int RunLace(Vorkalctl::Session& session, Vorkalctl::Document& document, std::uin
 
 void RegisterLace(Vorkalctl::Commands& commands) {
     CLI::App* lace = commands.AddGroup("lace", "Local adaptive contrast of an adapter's first LACE display");
+    Vorkalctl::Commands::InGroup(lace, Vorkalctl::CommandGroup::Features);
     for (const bool isSet : {false, true}) {
         auto adapterIndex = std::make_shared<std::uint32_t>(0);
         auto request = std::make_shared<VorkalApi::LaceSettingRequest>();

@@ -435,6 +435,9 @@ void RegisterProfileCommands(Commands& commands) {
         "apply", "Show what differs from a profile, set it, and show the result per setting",
         [applyOptions](Session& session, Document& document) { return Apply(session, document, *applyOptions); });
     apply->add_option("profile", applyOptions->file, "The profile file")->required();
+    for (CLI::App* command : {save, diff, apply}) {
+        Commands::InGroup(command, CommandGroup::Profiles);
+    }
     AddMatchOption(apply, applyOptions->matching);
     CLI::Option* dryRun = apply->add_flag("--dry-run", applyOptions->dryRun, "Show the differences only; set nothing");
     apply

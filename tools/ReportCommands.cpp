@@ -227,6 +227,7 @@ void AddRecordingCommand(Vorkalctl::Commands& commands, const std::string& name,
         commands.Add(name, description, [options, run](Vorkalctl::Session& session, Vorkalctl::Document& document) {
             return run(session, document, *options);
         });
+    Vorkalctl::Commands::InGroup(command, Vorkalctl::CommandGroup::Machine);
     commands.RunsWithoutLibrary(command);
     commands.PreparesLoad(
         command, [options](const std::u16string& vendorPath) { return PrepareRecording(*options, vendorPath); });
@@ -235,12 +236,14 @@ void AddRecordingCommand(Vorkalctl::Commands& commands, const std::string& name,
 }
 
 void RegisterReportCommands(Vorkalctl::Commands& commands) {
-    commands.RunsWithoutLibrary(
+    CLI::App* report =
         commands.Add("report",
                      "Show the library, the vendor library it loaded (or why none could be) and the entries that "
                      "library lacks, every adapter and display, and whether each feature is supported, and why not; "
                      "reads only",
-                     RunReport));
+                     RunReport);
+    Vorkalctl::Commands::InGroup(report, Vorkalctl::CommandGroup::Machine);
+    commands.RunsWithoutLibrary(report);
 
     AddRecordingCommand(
         commands, "record",

@@ -86,8 +86,11 @@ int ListDisplays(Vorkalctl::Session& session, Vorkalctl::Document& document) {
 }
 
 void RegisterTopologyCommands(Vorkalctl::Commands& commands) {
-    commands.Add("adapters", "List the graphics adapters (GetAdaptersInfo)", ListAdapters);
-    commands.Add("displays", "List the attached displays of every adapter (GetDisplaysInfo)", ListDisplays);
+    for (CLI::App* command :
+         {commands.Add("adapters", "List the graphics adapters (GetAdaptersInfo)", ListAdapters),
+          commands.Add("displays", "List the attached displays of every adapter (GetDisplaysInfo)", ListDisplays)}) {
+        Vorkalctl::Commands::InGroup(command, Vorkalctl::CommandGroup::Inventory);
+    }
 }
 
 const Vorkalctl::Registrar registrar{RegisterTopologyCommands};

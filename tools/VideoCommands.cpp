@@ -394,6 +394,7 @@ int RunVideo(Vorkalctl::Session& session, Vorkalctl::Document& document, const V
 
 void RegisterVideoCommands(Vorkalctl::Commands& commands) {
     CLI::App* video = commands.AddGroup("video", "Video post-processing features of an adapter");
+    Vorkalctl::Commands::InGroup(video, Vorkalctl::CommandGroup::Features);
     auto fieldsAdapter = std::make_shared<std::optional<std::uint32_t>>();
     CLI::App* fields = commands.Add(
         "fields",

@@ -219,6 +219,7 @@ void RegisterWatchCommand(Commands& commands) {
     watch->add_option("--count", options->count, "Stop after this many polls");
     watch->add_option("--apply", options->applyFile,
                       "Apply this profile whenever a display it has settings for appears");
+    Commands::InGroup(watch, CommandGroup::Inventory);
     commands.RunsWithoutAdapters(watch);
     commands.ReportsAsItGoes(watch);
 }

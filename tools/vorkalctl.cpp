@@ -373,6 +373,7 @@ int Run(int argc, const char* const* argv) {
     CLI::App app{"vorkalctl: list graphics adapters and displays and read or change their settings through "
                  "VorkalLib"};
     app.name("vorkalctl"); // the usage line and the man page name the tool, not the path it was run by
+    app.formatter(Vorkalctl::GroupedHelpFormatter()); // before the commands, which take it over
     bool showVersion = false;
     app.add_flag("--version", showVersion,
                  "Show the tool's and the library's versions, the system, and the vendor library the command line "
@@ -414,8 +415,9 @@ int Run(int argc, const char* const* argv) {
     }
     // Listed like the others; main answers it before parsing (ShowHelp).
     std::vector<std::string> helpPath;
-    app.add_subcommand("help", "Show the help of a command: vorkalctl help power set")
-        ->add_option("command", helpPath, "The command's words");
+    CLI::App* help = app.add_subcommand("help", "Show the help of a command: vorkalctl help power set");
+    help->group("Help");
+    help->add_option("command", helpPath, "The command's words");
     // Hidden: the build writes the completion scripts it installs with it.
     std::optional<std::size_t> completionShell;
     std::vector<Vorkalctl::NamedNumber> shells;

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RunVorkalctl.h"
@@ -108,6 +110,50 @@ TEST(HelpTest, ValuesAreNamedAndMistakesGetTheClosestName) {
     EXPECT_NE(help.out.find("--feature ENUM:{fbc,psr,lrr} or 1, 2, 8 REQUIRED"), std::string::npos) << help.out;
     EXPECT_NE(help.out.find("--enable BOOLEAN:{on,off,yes,no,true,false,1,0} REQUIRED"), std::string::npos) << help.out;
     EXPECT_EQ(help.out.find("->"), std::string::npos) << help.out;
+}
+
+// The tool's commands are listed under its groups, in their order, each command once; the
+// man page, made from the same command tree, lists the same groups with the same commands.
+TEST(HelpTest, CommandsAreListedInGroups) {
+    TempFolder folder;
+    const std::vector<TestSupport::CommandHeading> headings =
+        TestSupport::CommandHeadings(Out(RunVorkalctl(folder, {"--help"})));
+    std::vector<std::string> order;
+    std::map<std::string, std::string> groupOf;
+    for (const TestSupport::CommandHeading& heading : headings) {
+        order.push_back(heading.heading);
+        EXPECT_FALSE(heading.commands.empty()) << heading.heading;
+        for (const std::string& command : heading.commands) {
+            EXPECT_TRUE(groupOf.emplace(command, heading.heading).second) << command << " is listed twice";
+        }
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"Inventory", "Features", "Profiles", "Machine", "Help"}));
+    const std::pair<const char*, const char*> members[] = {
+        {"displays", "Inventory"}, {"video", "Features"}, {"apply", "Profiles"}, {"support", "Machine"}};
+    for (const auto& [command, group] : members) {
+        EXPECT_EQ(groupOf[command], group) << command;
+    }
+    // A command's own subcommands keep one list.
+    const std::vector<TestSupport::CommandHeading> power =
+        TestSupport::CommandHeadings(Out(RunVorkalctl(folder, {"power", "--help"})));
+    ASSERT_EQ(power.size(), 1u);
+    EXPECT_EQ(power.front().heading, "Subcommands");
+
+    std::string man = Out(RunVorkalctl(folder, {"--man"}));
+    for (std::size_t at = man.find("\\-"); at != std::string::npos; at = man.find("\\-", at)) {
+        man.erase(at, 1);
+    }
+    std::size_t previous = 0;
+    for (const TestSupport::CommandHeading& heading : headings) {
+        std::string names;
+        for (const std::string& command : heading.commands) {
+            names += (names.empty() ? "" : ", ") + command;
+        }
+        const std::size_t at = man.find(".SS \"" + heading.heading + "\"\n" + names + "\n");
+        EXPECT_NE(at, std::string::npos) << heading.heading;
+        EXPECT_GT(at, previous) << heading.heading;
+        previous = at == std::string::npos ? previous : at;
+    }
 }
 
 // Every command's help (through `help` and through --help alike) ends in examples of that

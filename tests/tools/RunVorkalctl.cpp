@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -33,24 +34,37 @@ int ExitStatus(int systemResult) {
 #endif
 }
 
-// The commands a help text lists under "Subcommands:".
+// Every command a help text lists, whatever its heading.
 std::vector<std::string> Subcommands(const std::string& help) {
     std::vector<std::string> names;
-    const std::string heading = "\nSubcommands:\n";
-    const std::size_t start = help.find(heading);
-    if (start == std::string::npos) {
-        return names;
-    }
-    std::size_t line = start + heading.size();
-    while (line < help.size() && help.compare(line, 2, "  ") == 0) {
-        const std::size_t nameEnd = help.find(' ', line + 2);
-        names.push_back(help.substr(line + 2, nameEnd - line - 2));
-        line = help.find('\n', line) + 1;
+    for (const CommandHeading& heading : CommandHeadings(help)) {
+        names.insert(names.end(), heading.commands.begin(), heading.commands.end());
     }
     return names;
 }
 
 } // namespace
+
+std::vector<CommandHeading> CommandHeadings(const std::string& help) {
+    std::vector<CommandHeading> headings;
+    std::istringstream lines(help);
+    bool listing = false;
+    for (std::string line; std::getline(lines, line);) {
+        const bool heading = !line.empty() && line.back() == ':' && line.find(' ') == std::string::npos &&
+                             std::isupper(static_cast<unsigned char>(line[0])) != 0;
+        if (heading) {
+            listing = line != "Options:" && line != "Positionals:" && line != "Examples:";
+            if (listing) {
+                headings.push_back({line.substr(0, line.size() - 1), {}});
+            }
+        } else if (listing && line.rfind("  ", 0) == 0 && line.size() > 2 && line[2] != ' ') {
+            headings.back().commands.push_back(line.substr(2, line.find(' ', 2) - 2));
+        } else {
+            listing = false;
+        }
+    }
+    return headings;
+}
 
 ToolRun RunVorkalctl(const TempFolder& folder, const std::vector<std::string>& arguments,
                      const std::vector<std::pair<std::string, std::string>>& environment, int timeoutSeconds) {

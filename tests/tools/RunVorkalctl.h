@@ -51,9 +51,18 @@ std::vector<Sim::JournalEntry> ReadJournal(const std::string& path);
 // its line end.
 std::vector<std::string> NonLogLines(const std::string& text);
 
+// The commands a help text lists, under each heading in turn ("Inventory", "Subcommands"): a
+// heading is a line of one word and a colon that is not that of the options, the positionals or
+// the examples, followed by lines "  name  description".
+struct CommandHeading {
+    std::string heading;
+    std::vector<std::string> commands;
+};
+std::vector<CommandHeading> CommandHeadings(const std::string& help);
+
 // A command of the tool's own command tree: its words after "vorkalctl" (none for the tool
 // itself), the text `vorkalctl help WORDS...` prints (its line ends as "\n") and the words of
-// the subcommands that text lists under "Subcommands:", in the order it lists them.
+// the subcommands that text lists (CommandHeadings), in the order it lists them.
 struct CommandHelp {
     std::vector<std::string> path;
     std::string help;

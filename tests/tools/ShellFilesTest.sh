@@ -13,10 +13,12 @@ fail() {
     failures=$((failures + 1))
 }
 
-# What one --help lists: its subcommands, and every option name (option groups included).
-help_commands() { "$tool" "$@" --help | awk '/^Subcommands:/ { s = 1; next } /^[^ ]/ { s = 0 } s && /^  [a-z]/ { print $1 }'; }
+# What one --help lists: its subcommands (under every heading of commands: "Subcommands:", the
+# tool's groups), and every option name (option groups included).
+commands_heading='/^[A-Z][a-z]*:$/ && !/^(Options|Positionals|Examples):$/'
+help_commands() { "$tool" "$@" --help | awk "$commands_heading"' { s = 1; next } /^[^ ]/ { s = 0 } s && /^  [a-z]/ { print $1 }'; }
 help_options() {
-    "$tool" "$@" --help | awk '/^Subcommands:|^Exit status:/ { exit } $1 ~ /^-/ { print $1 }' | tr ',' '\n' | grep '^-'
+    "$tool" "$@" --help | awk "$commands_heading"' || /^Exit status:/ { exit } $1 ~ /^-/ { print $1 }' | tr ',' '\n' | grep '^-'
 }
 
 # The words each shell offers after "vorkalctl WORD..." (the last word is the one completed).
