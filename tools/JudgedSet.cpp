@@ -12,8 +12,7 @@ using VorkalApi::SettingsProfile;
 
 // A value as a profile holds it, in the document; as the command line names it, in the table.
 Cell ValueCell(const JudgedSet& set, const VorkalApi::SettingValue& value) {
-    return Cell::Json(nlohmann::ordered_json::parse(VorkalProfile::ValueText(set.key, value)),
-                      set.text(value, set.asked));
+    return Cell::Json(nlohmann::ordered_json::parse(VorkalProfile::ValueText(set.key, value)), set.text(value, value));
 }
 
 } // namespace
@@ -33,7 +32,7 @@ void TellSets(Session& session, Document& document, const std::vector<JudgedSet>
         table.AddRow({Cell::Text(VorkalProfile::SettingName(set.key)), Cell::Text(OutcomeText(judgement.Outcome)),
                       ValueCell(set, set.asked), ValueCell(set, set.expected), ValueCell(set, set.before),
                       ValueCell(set, set.now)});
-        const std::string asked = "; asked " + set.text(set.asked, set.asked);
+        const std::string asked = "; asked " + set.text(set.asked, set.now);
         if (judgement.Outcome == ApplyOutcome::Adjusted) {
             Warn(set.where + " took " + set.setting + " " + set.text(set.now, set.asked) + asked);
         } else if (judgement.Outcome == ApplyOutcome::NotTaken) {

@@ -29,8 +29,9 @@ struct JudgedSet {
     VorkalApi::SettingValue expected; // SettingsProfile::Expected of what was sent
     VorkalApi::SettingValue now;      // read back
     // A value of the setting as the command line names it ("stretched", "on", "Value=40"),
-    // beside `asked` (a video feature names the fields that differ from it).
-    std::function<std::string(const VorkalApi::SettingValue& value, const VorkalApi::SettingValue& asked)> text;
+    // beside `other`: a video feature names the fields in which it differs from `other`, all of
+    // them when it differs in none.
+    std::function<std::string(const VorkalApi::SettingValue& value, const VorkalApi::SettingValue& other)> text;
 };
 
 // Judges each set in turn and tells the outcomes: the document's section "Set" (one row per set:

@@ -4,7 +4,8 @@
 // Feature.Field=value, in the public records' names), checks them against the ranges the
 // adapter reports (Diagnostics::VideoFeatureRanges; a named value outside is refused unless
 // --force, any value outside is named in a warning, since the library sends the default in its
-// place), writes them, and shows the values read back after it. A vendor range whose maximum is
+// place), writes them, and shows the values read back after it, each feature's judged against
+// what was asked (tools/JudgedSet.h). A vendor range whose maximum is
 // below its minimum ends the set with the library's exception: exit 1 with its message.
 // `fields` lists every field with its range and default.
 #include <algorithm>
@@ -21,6 +22,7 @@
 
 #include "platform/Platform.h"
 #include "tools/Commands.h"
+#include "tools/JudgedSet.h"
 #include "tools/Names.h"
 #include "tools/ResultNames.h"
 #include "wrapper/Diagnostics.h"
@@ -366,28 +368,107 @@ void Exchange(Vorkalctl::Session& session, const VideoOptions& options, VideoSet
                     [&] { return session.wrapper.GetSetVideoSetting(options.adapterIndex, request); });
 }
 
+// A field's value as Field=value takes it: "on", "40", "-12.5".
+std::string FieldText(const FieldRef& field) {
+    if (const auto* flag = std::get_if<bool*>(&field)) {
+        return **flag ? "on" : "off";
+    }
+    if (const auto* number = std::get_if<std::uint32_t*>(&field)) {
+        return std::to_string(**number);
+    }
+    return FloatText(*std::get<float*>(field));
+}
+
+// "Value=40", "Enable=off, Level=3": the feature's fields in which `value` differs from
+// `other`, all of them when it differs in none.
+std::string VideoText(VorkalApi::vkl_video_processing_feature_t feature, const VorkalApi::SettingValue& value,
+                      const VorkalApi::SettingValue& other) {
+    VideoSettingsRequest mine = value.Video;
+    VideoSettingsRequest theirs = other.Video;
+    std::string differing;
+    std::string all;
+    for (const Field& field : kFields) {
+        if (field.feature != feature) {
+            continue;
+        }
+        const std::string text = std::string(field.name) + "=" + FieldText(field.in(mine));
+        all += (all.empty() ? "" : ", ") + text;
+        if (FieldText(field.in(mine)) != FieldText(field.in(theirs))) {
+            differing += (differing.empty() ? "" : ", ") + text;
+        }
+    }
+    return differing.empty() ? all : differing;
+}
+
+// The set of one feature from `before` to `sent`, to be judged once read back. A field the
+// command line does not name asks for what the set brings for it (a value the library replaces
+// has had its warning).
+Vorkalctl::JudgedSet VideoSet(Vorkalctl::Session& session, const VideoOptions& options,
+                              VorkalApi::vkl_video_processing_feature_t feature, const VideoSettingsRequest& before,
+                              const VideoSettingsRequest& sent, const Named& named) {
+    Vorkalctl::JudgedSet judged{"adapter " + std::to_string(options.adapterIndex),
+                                FeatureOf(feature).option,
+                                {},
+                                {},
+                                {},
+                                {},
+                                {},
+                                [feature](const VorkalApi::SettingValue& value, const VorkalApi::SettingValue& other) {
+                                    return VideoText(feature, value, other);
+                                }};
+    judged.key.Kind = VorkalApi::SettingKind::Video;
+    judged.key.VideoFeature = feature;
+    judged.before.Video = before;
+    judged.asked.Video = sent;
+    judged.expected = VorkalApi::SettingsProfile::Expected(session.wrapper, options.adapterIndex, judged.key,
+                                                           judged.before, judged.asked);
+    for (const Field& field : kFields) {
+        if (field.feature == feature && !named.contains(&field)) {
+            const FieldRef asked = field.in(judged.asked.Video);
+            std::visit([&asked](auto* brought) { *std::get<decltype(brought)>(asked) = *brought; },
+                       field.in(judged.expected.Video));
+        }
+    }
+    return judged;
+}
+
 int RunVideo(Vorkalctl::Session& session, Vorkalctl::Document& document, const VideoOptions& options) {
     if (options.feature) {
         session.subject.feature = FeatureOf(*options.feature).option;
     }
     VideoSettingsRequest request;
     Exchange(session, options, request, false);
+    std::vector<VorkalApi::vkl_video_processing_feature_t> features;
+    if (options.feature) {
+        features.push_back(*options.feature);
+    } else {
+        for (const Feature& feature : kFeatures) {
+            features.push_back(feature.setting);
+        }
+    }
+    std::vector<Vorkalctl::JudgedSet> sets;
     if (options.isSet) {
+        const VideoSettingsRequest before = request;
         Named named;
         for (const std::string& assignment : options.assignments) {
             named[&Apply(request, assignment, options.feature)] = assignment;
         }
         CheckRanges(session, options, request, named);
+        for (const VorkalApi::vkl_video_processing_feature_t feature : features) {
+            sets.push_back(VideoSet(session, options, feature, before, request, named));
+        }
         Exchange(session, options, request, true);
         request = VideoSettingsRequest{};
         Exchange(session, options, request, false);
     }
-    if (options.feature) {
-        AddFeature(document, request, *options.feature);
-    } else {
-        for (const Feature& feature : kFeatures) {
-            AddFeature(document, request, feature.setting);
+    for (const VorkalApi::vkl_video_processing_feature_t feature : features) {
+        AddFeature(document, request, feature);
+    }
+    if (options.isSet) {
+        for (Vorkalctl::JudgedSet& set : sets) {
+            set.now.Video = request;
         }
+        Vorkalctl::TellSets(session, document, sets);
     }
     return Vorkalctl::kExitSuccess;
 }

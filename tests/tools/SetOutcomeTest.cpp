@@ -97,6 +97,12 @@ TEST_F(SetOutcome, ASetTheMachineKeepsExitsOneNamingBothValues) {
          "output-format",
          {{"OutputBPC", "color-depth-flag2"}, {"OutputEncoding", "color-model0"}},
          {{"OutputBPC", "color-depth-flag4"}, {"OutputEncoding", "color-model0"}}},
+        {{"video", "set", "--adapter", "0", "--feature", "sharpness", "Value=10"},
+         "adapter 0 kept sharpness Value=40; asked Value=10",
+         "vklGetSetVideoProcessingFeature",
+         "video/sharpness",
+         {{"Enable", true}, {"Value", 10}},
+         {{"Enable", true}, {"Value", 40}}},
         {{"power", "set", "--adapter", "0", "--feature", "fbc", "--enable", "off"},
          "adapter 0 kept FBC on; asked off",
          "vklSetPowerOptimizationSetting",
@@ -147,6 +153,7 @@ TEST_F(SetOutcome, ASetThatTakesIsApplied) {
     const std::vector<std::vector<std::string>> rows = {
         {"scaling", "set", "--adapter", "0", "--display", "4352", "--type", "centered"},
         {"output-format", "set", "--adapter", "0", "--display", "4353", "--bpc", "color-depth-flag2"},
+        {"video", "set", "--adapter", "0", "--feature", "sharpness", "Value=10"},
         {"power", "set", "--adapter", "0", "--feature", "fbc", "--enable", "off"},
         {"lace", "set", "--adapter", "0", "--enable", "off"},
         {"dpst", "set", "--adapter", "0", "--epsm", "off"},
@@ -257,6 +264,44 @@ TEST_F(SetOutcome, ADpstLevelOutsideTheDisplaysRangeIsRefusedUnlessForced) {
     EXPECT_EQ(inside.run.status, 0) << inside.run.err;
     EXPECT_EQ(LevelsSent(inside), std::vector<std::uint32_t>{1});
     EXPECT_FALSE(Contains(inside.run.err, "warning")) << inside.run.err;
+}
+
+// Without --feature all seven features are set and judged, one row each; a feature whose value
+// the adapter kept fails the set, naming only the fields asked otherwise. Replayed, noise
+// reduction keeps its level 0 too, where the set sent the range's default 32 (named in a warning
+// before it was sent).
+TEST_F(SetOutcome, EachVideoFeatureOfASetOfAllIsJudged) {
+    const JournaledRun kept = Run(recording_, {"video", "set", "--adapter", "0", "Sharpness.Value=10"});
+    EXPECT_EQ(kept.run.status, 1) << kept.run.err;
+    EXPECT_TRUE(Contains(kept.run.err, "vorkalctl: adapter 0 kept noise-reduction Level=0; asked Level=32. adapter 0 "
+                                       "kept sharpness Value=40; asked Value=10\n"))
+        << kept.run.err;
+    nlohmann::json set = Document(kept.run)["Set"];
+    ASSERT_EQ(set.size(), 7u) << set;
+    for (const nlohmann::json& row : set) {
+        const bool kept = row["Setting"] == "video/sharpness" || row["Setting"] == "video/noise-reduction";
+        EXPECT_EQ(row["Outcome"], kept ? "not taken" : "applied") << row;
+    }
+
+    // Forced outside its range, a named value is replaced by the range's default: adjusted. An
+    // unnamed one the library replaces was named before the set, and is not asked otherwise.
+    const JournaledRun forced = Run(TestSupport::ExampleScenario(), {"video", "set", "--adapter", "0", "--feature",
+                                                                     "noise-reduction", "Level=65", "--force"});
+    EXPECT_EQ(forced.run.status, 0) << forced.run.err;
+    EXPECT_TRUE(
+        Contains(forced.run.err, "vorkalctl: warning: adapter 0 took noise-reduction Level=32; asked Level=65\n"))
+        << forced.run.err;
+    set = Document(forced.run)["Set"];
+    ASSERT_EQ(set.size(), 1u) << set;
+    EXPECT_EQ(set[0]["Outcome"], "adjusted");
+    EXPECT_EQ(set[0]["Asked"]["Level"], 65);
+    EXPECT_EQ(set[0]["Expected"]["Level"], 32);
+    EXPECT_EQ(set[0]["Now"]["Level"], 32);
+    const JournaledRun unnamed = Run(TestSupport::ExampleScenario(),
+                                     {"video", "set", "--adapter", "0", "--feature", "noise-reduction", "Enable=on"});
+    EXPECT_EQ(unnamed.run.status, 0) << unnamed.run.err;
+    EXPECT_FALSE(Contains(unnamed.run.err, "took")) << unnamed.run.err;
+    EXPECT_EQ(Document(unnamed.run)["Set"][0]["Outcome"], "applied");
 }
 
 } // namespace

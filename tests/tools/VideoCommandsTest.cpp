@@ -59,14 +59,28 @@ TEST_F(VideoCommandsTest, OneFeatureCommandsShowWhatTheLibraryReads) {
          R"({"Sharpness": {"Enable": true, "Value": 40}})"},
         {{"video", "get", "--adapter", "0", "--feature", "Film-Mode-Detection"},
          R"({"FilmModeDetection": {"Enable": false}})"},
-        // Level 100 is outside 0..64, sent only when forced: the default 16 is what the adapter then holds.
+        // Level 100 is outside 0..64, sent only when forced: the default 16 is what the adapter then
+        // holds, adjusted.
         {{"video", "set", "--adapter", "0", "--feature", "noise-reduction", "Level=100", "AutoDetect=on", "--force"},
-         R"({"NoiseReduction": {"Enable": true, "AutoDetect": true, "Level": 16}})"},
+         R"({"NoiseReduction": {"Enable": true, "AutoDetect": true, "Level": 16},
+             "Set": [{"Setting": "video/noise-reduction", "Outcome": "adjusted",
+                      "Asked": {"Enable": true, "AutoDetect": true, "Level": 100},
+                      "Expected": {"Enable": true, "AutoDetect": true, "Level": 16},
+                      "Before": {"Enable": true, "AutoDetect": false, "Level": 12},
+                      "Now": {"Enable": true, "AutoDetect": true, "Level": 16}}]})"},
         {{"video", "set", "--adapter", "0", "--feature", "sharpness", "Enable=off"},
-         R"({"Sharpness": {"Enable": false, "Value": 40}})"},
+         R"({"Sharpness": {"Enable": false, "Value": 40},
+             "Set": [{"Setting": "video/sharpness", "Outcome": "applied", "Asked": {"Enable": false, "Value": 40},
+                      "Expected": {"Enable": false, "Value": 40}, "Before": {"Enable": true, "Value": 40},
+                      "Now": {"Enable": false, "Value": 40}}]})"},
         {{"video", "set", "--adapter", "0", "--feature", "standard-color-correction", "Hue=-90.5", "Enable=on"},
          R"({"StandardColorCorrection": {"Enable": true, "Brightness": 0.0, "Contrast": 0.0, "Hue": -90.5,
-                                         "Saturation": 0.0}})"},
+                                         "Saturation": 0.0},
+             "Set": [{"Setting": "video/standard-color-correction", "Outcome": "applied",
+                      "Asked": {"Enable": true, "Brightness": 0.0, "Contrast": 0.0, "Hue": -90.5, "Saturation": 0.0},
+                      "Expected": {"Enable": true, "Brightness": 0.0, "Contrast": 0.0, "Hue": -90.5, "Saturation": 0.0},
+                      "Before": {"Enable": false, "Brightness": 0.0, "Contrast": 0.0, "Hue": 12.5, "Saturation": 0.0},
+                      "Now": {"Enable": true, "Brightness": 0.0, "Contrast": 0.0, "Hue": -90.5, "Saturation": 0.0}}]})"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.arguments[1] + " " + row.arguments.back());
