@@ -2,10 +2,12 @@
 # Fuzzing campaign: scripts/fuzz.sh [MINUTES] [JOBS]
 #
 # Builds the fuzz targets (fuzz/: session, scenario, replay) in build-fuzz/ with clang, libFuzzer,
-# AddressSanitizer and UndefinedBehaviorSanitizer at -O2 -g, and runs each target in turn for
-# MINUTES minutes (default 1; a fraction is taken, 0.5 is thirty seconds) with JOBS workers
-# (default 1); VORKAL_JOBS builds with that many jobs (all cores by default); VORKAL_FUZZ_TARGETS="scenario replay" runs only those. Each target keeps its corpus in build-fuzz/corpus/<target>, seeded with the
-# shipped scenarios and recordings of them (and, for the session target, fuzz/corpus), and
+# AddressSanitizer and UndefinedBehaviorSanitizer at -O2 -g, and runs each target for MINUTES
+# minutes (default 1; a fraction is taken, 0.5 is thirty seconds) with JOBS workers (default 1),
+# as many targets at once as VORKAL_JOBS (all cores by default) has room for; VORKAL_JOBS also
+# builds with that many jobs; VORKAL_FUZZ_TARGETS="scenario replay" runs only those. Each target
+# keeps its corpus in build-fuzz/corpus/<target>, seeded with the shipped scenarios and
+# recordings of them (and, for the session target, fuzz/corpus), and
 # minimised after its run. Findings are saved as build-fuzz/findings/<target>-crash-* (or
 # -timeout-, -oom-, -leak-). The end prints per target the inputs run, the time, the inputs a
 # second, the coverage (edges and features) and the findings; the exit status is nonzero when
@@ -35,9 +37,10 @@ for scenario in examples/scenarios/*.json; do
     "$build/fuzz/record_seed" "$scenario" "$seeds/recorded-$(basename "$scenario")" > /dev/null
 done
 
-figures=()
-findings=0
-for target in "${targets[@]}"; do
+# fuzz_target TARGET: one target's run, then its corpus minimised; its figure line goes to
+# build-fuzz/figure-TARGET.
+fuzz_target() {
+    local target=$1 fuzzer corpus log extra options status runs took coverage last found before after rate
     fuzzer=$build/fuzz/${target}_fuzzer
     corpus=$build/corpus/$target
     log=$build/fuzz-$target.log
@@ -66,11 +69,10 @@ for target in "${targets[@]}"; do
         coverage=$(grep -oE 'cov: [0-9]+ ft: [0-9]+' <<< "$last")
     fi
     found=$(find "$build/findings" -name "$target-*" -type f | wc -l)
-    findings=$((findings + found))
     if [ "$status" -ne 0 ] && [ "$found" -eq 0 ]; then
         tail -20 "$log" >&2
         echo "==> $target: the fuzzer failed (exit status $status) without a finding" >&2
-        exit "$status"
+        return "$status"
     fi
     before=$(find "$corpus" -type f | wc -l)
     rm -rf "$corpus.min" && mkdir "$corpus.min"
@@ -79,8 +81,36 @@ for target in "${targets[@]}"; do
     rm -rf "$corpus" && mv "$corpus.min" "$corpus"
     after=$(find "$corpus" -type f | wc -l)
     rate=$(awk -v r="${runs:-0}" -v s="${took:-0}" 'BEGIN { printf "%d", (s > 0 ? r / s : 0) }')
-    figures+=("$(printf '%-9s %11s inputs in %5s s (%6s a second), %s, corpus %s -> %s, findings %s' \
-        "$target" "${runs:-?}" "${took:-?}" "$rate" "${coverage:-cov: ?}" "$before" "$after" "$found")")
+    printf '%-9s %11s inputs in %5s s (%6s a second), %s, corpus %s -> %s, findings %s\n' \
+        "$target" "${runs:-?}" "${took:-?}" "$rate" "${coverage:-cov: ?}" "$before" "$after" "$found" \
+        > "$build/figure-$target"
+}
+
+# The targets run side by side, as many at once as the jobs allow for their workers each.
+at_once=$(( ${VORKAL_JOBS:-$(nproc)} / workers ))
+[ "$at_once" -ge 1 ] || at_once=1
+pids=()
+failed=0
+for target in "${targets[@]}"; do
+    rm -f "$build/figure-$target"
+    fuzz_target "$target" &
+    pids+=($!)
+    if [ ${#pids[@]} -ge "$at_once" ]; then
+        wait "${pids[0]}" || failed=1
+        pids=("${pids[@]:1}")
+    fi
+done
+for pid in "${pids[@]}"; do
+    wait "$pid" || failed=1
+done
+[ "$failed" -eq 0 ] || exit 1
+figures=()
+for target in "${targets[@]}"; do
+    figures+=("$(cat "$build/figure-$target")")
+done
+findings=0
+for target in "${targets[@]}"; do
+    findings=$((findings + $(find "$build/findings" -name "$target-*" -type f | wc -l)))
 done
 
 echo "==> fuzzing, $workers worker(s), $seconds s a target:"
