@@ -133,6 +133,15 @@ def section_end(table, title):
     return last_row + 1, end
 
 
+def with_fields(records, name, rows):
+    """The records table with `rows` (lines of text) after the last field of the record `name`,
+    wherever the record stands in its section."""
+    lines = records.split("\n")
+    start = next(i for i, line in enumerate(lines) if line.startswith("VORKAL_RECORD(%s," % name))
+    end = next(i for i in range(start + 1, len(lines)) if not lines[i].strip() or lines[i].startswith("//"))
+    return "\n".join(lines[:end] + list(rows) + lines[end:])
+
+
 def with_rows(table, title, rows):
     """The table with `rows` (lines of text) after the last row of the section `title`."""
     _, end = section_end(table, title)
@@ -250,11 +259,11 @@ class Generator(unittest.TestCase):
     def test_a_new_field_is_one_row_of_the_records_table(self):
         """One VORKAL_FIELD row gives the field in vorkal.h, both conversions of Records.h, the
         Python class and the C# struct, and the files still compile."""
-        self.edit(RECORDS, "VORKAL_FIELD(int32_t, enable, bool, int, Enable, (\"in for a change; a read ORs into it\"))\n\n"
-                           "// ---- Scaling",
-                  "VORKAL_FIELD(int32_t, enable, bool, int, Enable, (\"in for a change; a read ORs into it\"))\n"
-                  "VORKAL_FIELD(uint32_t, strength, U32, uint, Strength, (\"made up\"))\n"
-                  "VORKAL_FIELD(int32_t, source, (PowerSource, DC), int,\n    PowerSource, ())\n\n// ---- Scaling")
+        records = with_fields(read(self.root / RECORDS), "lace_setting_request",
+                              ['VORKAL_FIELD(uint32_t, strength, U32, uint, Strength, ("made up"))',
+                               "VORKAL_FIELD(int32_t, source, (PowerSource, DC), int,", "    PowerSource, ())"])
+        with open(self.root / RECORDS, "w", newline="") as f:
+            f.write(records)
         self.assert_stale(["capi/vorkal.h", "capi/Records.h", "python/vorkal/_records.py", "dotnet/Vorkal/Native.cs"])
         self.assertEqual(self.run_generator().returncode, 0)
         expected = {
@@ -338,11 +347,8 @@ class Generator(unittest.TestCase):
         original = read(self.root / RECORDS)
         for added, refusal in cases:
             with self.subTest(refusal):
-                # The section's blank line and heading come before the next record.
-                marker = "\n\n// ---- Scaling and output format"
-                self.assertIn(marker, original)
                 with open(self.root / RECORDS, "w", newline="") as f:
-                    f.write(original.replace(marker, "\n" + added + marker, 1))
+                    f.write(with_fields(original, "lace_setting_request", added.split("\n")))
                 for options in ((), ("--check",)):
                     run = self.run_generator(*options)
                     self.assertEqual(run.returncode, 2, run.stdout + run.stderr)

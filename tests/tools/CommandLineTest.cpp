@@ -54,6 +54,7 @@ const char* const kParserPhrases[] = {
 TEST(CommandLineTest, MistakesAreToldInTheToolsWordsWithWhereToReadMore) {
     TempFolder folder;
     const std::string machine = Example("laptop-and-monitor.json");
+    const std::string power = TestSupport::SubcommandList(TestSupport::CommandTree(folder), {"power"});
     const struct {
         Arguments arguments;
         std::string err; // the whole of standard error
@@ -99,8 +100,8 @@ TEST(CommandLineTest, MistakesAreToldInTheToolsWordsWithWhereToReadMore) {
         {On(machine, {"adapters", "extra"}),
          "vorkalctl: 'extra' is not expected: vorkalctl adapters takes options only (see vorkalctl help adapters)"},
         {{"help", "power", "sett"},
-         "vorkalctl: 'sett' is not a command of vorkalctl power (caps, get, set); did you mean 'set'? (see vorkalctl "
-         "help power)"},
+         "vorkalctl: 'sett' is not a command of vorkalctl power (" + power +
+             "); did you mean 'set'? (see vorkalctl help power)"},
         {On(machine, {"power", "get", "--adapter", "0", "--feature", "3"}),
          "vorkalctl: --feature: '3' is not one of fbc (1), psr (2), lrr (8) (see vorkalctl help power get)"},
         {On(machine, {"video", "get", "--adapter", "0", "--feature", "4"}),

@@ -39,30 +39,12 @@ std::string Out(const ToolRun& run) {
     return out;
 }
 
-// The subcommands of the command `path` in the tool's tree, in the order a refusal names them:
-// "caps, get, set".
-std::string SubcommandList(const std::vector<TestSupport::CommandHelp>& tree, const Arguments& path) {
-    const auto command =
-        std::find_if(tree.begin(), tree.end(), [&](const TestSupport::CommandHelp& c) { return c.path == path; });
-    if (command == tree.end()) {
-        ADD_FAILURE() << "no such command in the tool's tree";
-        return "";
-    }
-    std::vector<std::string> names = command->subcommands;
-    std::sort(names.begin(), names.end());
-    std::string list;
-    for (const std::string& name : names) {
-        list += (list.empty() ? "" : ", ") + name;
-    }
-    return list;
-}
-
 TEST(HelpTest, ValuesAreNamedAndMistakesGetTheClosestName) {
     TempFolder folder;
     const std::string machine = TestSupport::ExampleScenario();
     const std::vector<TestSupport::CommandHelp> tree = TestSupport::CommandTree(folder);
-    const std::string commands = SubcommandList(tree, {});
-    const std::string power = SubcommandList(tree, {"power"});
+    const std::string commands = TestSupport::SubcommandList(tree, {});
+    const std::string power = TestSupport::SubcommandList(tree, {"power"});
     const struct {
         Arguments arguments;
         std::string err; // the whole line on standard error

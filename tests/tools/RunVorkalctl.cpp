@@ -176,6 +176,21 @@ std::vector<CommandHelp> CommandTree(const TempFolder& folder) {
     return tree;
 }
 
+std::string SubcommandList(const std::vector<CommandHelp>& tree, const std::vector<std::string>& path) {
+    const auto command = std::find_if(tree.begin(), tree.end(), [&](const CommandHelp& c) { return c.path == path; });
+    if (command == tree.end()) {
+        ADD_FAILURE() << "no such command in the tool's tree";
+        return "";
+    }
+    std::vector<std::string> names = command->subcommands;
+    std::sort(names.begin(), names.end());
+    std::string list;
+    for (const std::string& name : names) {
+        list += (list.empty() ? "" : ", ") + name;
+    }
+    return list;
+}
+
 std::vector<std::string> LeafCommands(const std::vector<CommandHelp>& tree) {
     std::vector<std::string> leaves;
     for (const CommandHelp& command : tree) {

@@ -73,6 +73,9 @@ struct CommandHelp {
 // command before its subcommands. A help that does not succeed fails the test.
 std::vector<CommandHelp> CommandTree(const TempFolder& folder);
 
+// The subcommands of the command `path` of the tree, as a refusal names them: "caps, get, set".
+std::string SubcommandList(const std::vector<CommandHelp>& tree, const std::vector<std::string>& path);
+
 // The commands without subcommands ("power get", "adapters"), each as its words joined by spaces.
 std::vector<std::string> LeafCommands(const std::vector<CommandHelp>& tree);
 
