@@ -25,35 +25,35 @@ _vkl_power_optimization_settings_t DpstQuery(vkl_power_source_t source) {
 
 } // namespace
 
-Sim::Scenario AttachedDisplays(std::uint32_t displays) {
-    Sim::Adapter adapter;
+SupportTests::Scenario AttachedDisplays(std::uint32_t displays) {
+    SupportTests::Adapter adapter;
     adapter.set_name("Simulated Graphics");
     for (std::uint32_t d = 0; d < displays; ++d) {
-        Sim::Lace lace;
+        SupportTests::Lace lace;
         lace.set_trigger(1).set_max_map_entries(4);
         for (std::uint32_t e = 0; e < 4; ++e) {
             lace.add_entry({100 * e, static_cast<std::uint8_t>(10 * e)});
         }
-        Sim::WireFormatState wire;
-        wire.set_current(Sim::WireFormat{}.set_color_model(0).set_color_depth(2));
+        SupportTests::WireFormatState wire;
+        wire.set_current(SupportTests::WireFormat{}.set_color_model(0).set_color_depth(2));
         for (std::uint32_t model = 0; model < 4; ++model) {
-            wire.add_supported(Sim::WireFormat{}.set_color_model(model).set_color_depth(2 | 4));
+            wire.add_supported(SupportTests::WireFormat{}.set_color_model(model).set_color_depth(2 | 4));
         }
-        adapter.add_display(Sim::Display{}
+        adapter.add_display(SupportTests::Display{}
                                 .set_target_id(kFirstTargetId + d)
                                 .set_supported_features(kEveryPowerFeature)
-                                .add_power_setting(Sim::PowerSetting{}
+                                .add_power_setting(SupportTests::PowerSetting{}
                                                        .set_feature(kDpst)
                                                        .set_dpst_max_level(100)
                                                        .set_dpst_level(50)
                                                        .set_dpst_supported_features(kDpstBacklightAndOpst | 16))
-                                .add_power_setting(Sim::PowerSetting{}.set_feature(1).set_enable(true))
+                                .add_power_setting(SupportTests::PowerSetting{}.set_feature(1).set_enable(true))
                                 .set_lace(lace)
-                                .set_scaling(Sim::Scaling{}.set_supported_types(31).set_current(
-                                    Sim::ScalingSettings{}.set_type(4).set_enable(true)))
+                                .set_scaling(SupportTests::Scaling{}.set_supported_types(31).set_current(
+                                    SupportTests::ScalingSettings{}.set_type(4).set_enable(true)))
                                 .set_wire_format(wire));
     }
-    return Sim::Scenario{}.add_adapter(adapter);
+    return SupportTests::Scenario{}.add_adapter(adapter);
 }
 
 std::string DisplaysLabel(std::uint32_t displays) {

@@ -23,7 +23,7 @@ inline constexpr std::uint32_t kFirstTargetId = 10;
 // One adapter with `displays` attached displays (target ids 10, 11, ...), each supporting FBC,
 // PSR, DPST (backlight and OPST on AC), LRR and LACE, with a LACE map of four entries, every
 // scaling type (stretched current) and four wire formats.
-Sim::Scenario AttachedDisplays(std::uint32_t displays);
+SupportTests::Scenario AttachedDisplays(std::uint32_t displays);
 
 // "1 display", "4 displays".
 std::string DisplaysLabel(std::uint32_t displays);

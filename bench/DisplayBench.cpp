@@ -110,7 +110,7 @@ std::function<Check(Machine&)> OnLastDisplay(Values values, Call call, std::uint
 const bool registered = [] {
     for (const std::uint32_t displays : kDisplayCounts) {
         const std::string label = DisplaysLabel(displays);
-        const Sim::Scenario scenario = AttachedDisplays(displays);
+        const SupportTests::Scenario scenario = AttachedDisplays(displays);
         const std::uint32_t target = kFirstTargetId + displays - 1;
 
         DisplayScalingValues scaling;

@@ -12,9 +12,9 @@ namespace {
 constexpr const char* kFunction = "vklGetPowerOptimizationCaps";
 using CapsFunction = _vkl_result_t (*)(_vkl_display_output_handle_t*, _vkl_power_optimization_caps_t*);
 
-Sim::Scenario OneDisplay() {
-    return Sim::Scenario{}.add_adapter(
-        Sim::Adapter{}.add_display(Sim::Display{}.set_target_id(7).set_supported_features(3)));
+SupportTests::Scenario OneDisplay() {
+    return SupportTests::Scenario{}.add_adapter(
+        SupportTests::Adapter{}.add_display(SupportTests::Display{}.set_target_id(7).set_supported_features(3)));
 }
 
 // The simulator module our library loaded, with a reference of its own.

@@ -4,7 +4,7 @@
 
 namespace Bench {
 
-Machine::Machine(const Sim::Scenario& scenario) : Machine(scenario.ToJson(), scenario.adapters.size()) {}
+Machine::Machine(const SupportTests::Scenario& scenario) : Machine(scenario.ToJson(), scenario.adapters.size()) {}
 
 Machine::Machine(const std::string& json, std::size_t adapters) {
     const std::string refused = sim.TryLoad(json, "<benchmark>");
@@ -48,7 +48,7 @@ std::uint32_t Machine::DisplayCount(std::uint32_t adapterIndex) const {
 
 std::vector<std::string> Machine::TakeCalls() {
     std::vector<std::string> calls;
-    for (const Sim::JournalEntry& entry : sim.Journal()) {
+    for (const SupportTests::JournalEntry& entry : sim.Journal()) {
         calls.push_back(entry.function);
     }
     sim.ClearJournal();

@@ -17,7 +17,7 @@ namespace Bench {
 
 class Machine {
 public:
-    explicit Machine(const Sim::Scenario& scenario);
+    explicit Machine(const SupportTests::Scenario& scenario);
     // A machine of the simulator's JSON scenario `json`, which has `adapters` adapters.
     Machine(const std::string& json, std::size_t adapters);
     ~Machine();
@@ -36,7 +36,7 @@ public:
     // The functions the simulator was called with since the last call (journaled mode only).
     std::vector<std::string> TakeCalls();
 
-    Sim::SimEnvironment sim;
+    SupportTests::SimEnvironment sim;
     VorkalApi::Wrapper wrapper;
 
 private:

@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    const std::filesystem::path folder = TestSupport::MakeTemporaryFolder("vorkal-bench");
+    const std::filesystem::path folder = SupportTests::MakeTemporaryFolder("vorkal-bench");
     Shared::Logger::Instance().SetLogFilePath(Platform::Utf8ToUtf16((folder / "bench_log.txt").string()));
 
     Bench::PairReport report(tableFile, allocationsFile);

@@ -46,7 +46,7 @@ bool CallDisplay(Wrapper& wrapper) {
 
 void RegisterRead(const char* operation, bool (*call)(Wrapper&)) {
     RegisterInfo(operation, "default request", [call](benchmark::State& state) {
-        const std::string json = TestSupport::ReadFileBytes(
+        const std::string json = SupportTests::ReadFileBytes(
             std::filesystem::path(Platform::Utf8ToUtf16(VORKAL_EXAMPLE_SCENARIOS "/every-feature.json")));
         std::unique_ptr<Machine> machine;
         bool answered = false;

@@ -33,7 +33,7 @@ using Check = std::function<bool()>;
 struct Pair {
     std::string operation; // "GetCurrentScaling"
     std::string label;     // the case: "4 displays"
-    Sim::Scenario scenario;
+    SupportTests::Scenario scenario;
     // Both made for the opened machine, after the inventories; what they capture lives as long
     // as the machine.
     std::function<Check(Machine&)> ours;

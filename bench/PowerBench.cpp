@@ -170,7 +170,7 @@ std::function<Check(Machine&)> Ours(Request request, Operation operation) {
 const bool registered = [] {
     for (const std::uint32_t displays : kDisplayCounts) {
         const std::string label = DisplaysLabel(displays);
-        const Sim::Scenario scenario = AttachedDisplays(displays);
+        const SupportTests::Scenario scenario = AttachedDisplays(displays);
 
         Register({"GetPowerOptimizationCaps", label, scenario,
                   [](Machine& machine) -> Check {

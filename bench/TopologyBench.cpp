@@ -21,16 +21,16 @@ namespace {
 
 constexpr std::uint32_t kSizes[] = {1, 4, 16};
 
-Sim::Scenario Machines(std::uint32_t adapters, std::uint32_t displays) {
-    Sim::Scenario scenario;
+SupportTests::Scenario Machines(std::uint32_t adapters, std::uint32_t displays) {
+    SupportTests::Scenario scenario;
     for (std::uint32_t a = 0; a < adapters; ++a) {
-        Sim::Adapter adapter;
+        SupportTests::Adapter adapter;
         adapter.set_name("Simulated Graphics " + std::to_string(a))
             .set_packed_driver_version(0x001F000000650F3Aull)
             .set_pci_device_id(0x46A6)
             .set_luid_low(0x1000 + a);
         for (std::uint32_t d = 0; d < displays; ++d) {
-            adapter.add_display(Sim::Display{}.set_target_id(100 * (a + 1) + d));
+            adapter.add_display(SupportTests::Display{}.set_target_id(100 * (a + 1) + d));
         }
         scenario.add_adapter(adapter);
     }

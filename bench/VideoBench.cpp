@@ -38,23 +38,24 @@ std::string Name(const Feature& feature) {
     return name;
 }
 
-Sim::Scenario VideoAdapter() {
-    Sim::Adapter adapter;
-    adapter.add_display(Sim::Display{}.set_target_id(10));
-    adapter.add_video_feature(Sim::VideoFeature{}.set_key("noise_reduction").set_range("LevelRange", 0, 64, 16));
-    auto standard = Sim::VideoFeature{}.set_key("standard_color_correction");
+SupportTests::Scenario VideoAdapter() {
+    SupportTests::Adapter adapter;
+    adapter.add_display(SupportTests::Display{}.set_target_id(10));
+    adapter.add_video_feature(
+        SupportTests::VideoFeature{}.set_key("noise_reduction").set_range("LevelRange", 0, 64, 16));
+    auto standard = SupportTests::VideoFeature{}.set_key("standard_color_correction");
     for (const char* range : {"BrightnessRange", "ContrastRange", "HueRange", "SaturationRange"}) {
         standard.set_float_range(range, -200.0f, 200.0f, 0.0f);
     }
     adapter.add_video_feature(standard);
-    auto total = Sim::VideoFeature{}.set_key("total_color_correction");
+    auto total = SupportTests::VideoFeature{}.set_key("total_color_correction");
     for (const char* range : {"RedRange", "GreenRange", "BlueRange", "YellowRange", "CyanRange", "MagentaRange"}) {
         total.set_range(range, 0, 255, 128);
     }
     adapter.add_video_feature(total);
     adapter.add_video_feature(
-        Sim::VideoFeature{}.set_key("sharpness").set_value("InlineEnable", 1).set_value("InlineValue", 40));
-    return Sim::Scenario{}.add_adapter(adapter);
+        SupportTests::VideoFeature{}.set_key("sharpness").set_value("InlineEnable", 1).set_value("InlineValue", 40));
+    return SupportTests::Scenario{}.add_adapter(adapter);
 }
 
 // Values inside every range above, so a set sends them as they are.

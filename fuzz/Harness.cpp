@@ -21,7 +21,7 @@ Fn Entry(void* module, const char* name) {
     return entry;
 }
 
-void Check(const Soak::Step& step) {
+void Check(const SupportTests::Step& step) {
     if (!step.violation.empty()) {
         std::fprintf(stderr, "%s broke a rule: %s\n", step.operation.c_str(), step.violation.c_str());
         std::abort();
@@ -79,7 +79,7 @@ void RunSession(std::uint64_t seed, int operations) {
     PointAt(VORKAL_SIM_PATH);
     {
         VorkalApi::Wrapper wrapper;
-        Soak::HostSession session(wrapper, seed);
+        SupportTests::HostSession session(wrapper, seed);
         Check(session.Open());
         Check(session.ListAdapters());
         Check(session.ListDisplays());

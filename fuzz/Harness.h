@@ -1,6 +1,6 @@
 // What the fuzz targets share: the simulated VorkalLib, loaded once and held for the whole run
 // (so its state outlives our library's unloads), a quiet logger, and one host session against
-// whatever the simulator answers. A session that breaks a rule of Soak::HostSession ends the
+// whatever the simulator answers. A session that breaks a rule of SupportTests::HostSession ends the
 // run (std::abort), the input saved by libFuzzer.
 #pragma once
 

@@ -24,8 +24,8 @@ int main(int argc, char** argv) {
     Fuzz::QuietLog();
     Fuzz::PointAt(VORKAL_RECORDER_PATH);
     VorkalApi::Wrapper wrapper;
-    Soak::HostSession session(wrapper, 1);
-    if (session.Open().outcome != Soak::Outcome::True) {
+    SupportTests::HostSession session(wrapper, 1);
+    if (session.Open().outcome != SupportTests::Outcome::True) {
         std::fprintf(stderr, "record_seed: the recording VorkalLib did not open a session on %s\n", argv[1]);
         return 1;
     }

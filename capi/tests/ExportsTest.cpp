@@ -28,7 +28,7 @@ std::set<std::string> DeclaredNames() {
 TEST(CInterfaceExports, ExactlyTheHeadersFunctions) {
     const std::set<std::string> declared = DeclaredNames();
     ASSERT_GT(declared.size(), 30u) << "the header was not read";
-    const std::set<std::string> exported = TestSupport::ReadExportedNames(VORKAL_C_PATH);
+    const std::set<std::string> exported = SupportTests::ReadExportedNames(VORKAL_C_PATH);
     for (const std::string& name : declared) {
         EXPECT_TRUE(exported.count(name)) << "missing export: " << name;
     }

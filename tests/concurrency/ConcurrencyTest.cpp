@@ -21,9 +21,9 @@
 
 namespace {
 
-using Sim::Adapter;
-using Sim::Display;
-using Sim::Scenario;
+using SupportTests::Adapter;
+using SupportTests::Display;
+using SupportTests::Scenario;
 using VorkalApi::Wrapper;
 
 constexpr std::uint32_t kTargetId = 7;
@@ -69,8 +69,8 @@ protected:
         sim.SetFastMode(true); // no journal: thousands of calls would fill it
     }
 
-    TestSupport::LogCapture log;
-    Sim::SimEnvironment sim;
+    SupportTests::LogCapture log;
+    SupportTests::SimEnvironment sim;
 };
 
 // Every list is whole or empty: an adapter list that failed is empty, never a part.

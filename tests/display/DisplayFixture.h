@@ -10,17 +10,17 @@
 
 namespace DisplayTests {
 
-using Sim::Adapter;
-using Sim::Bytes;
-using Sim::Display;
-using Sim::JournalEntry;
-using Sim::ReadU32;
-using Sim::ReadU8;
-using Sim::Scenario;
-using TestSupport::FailureLine;
-using TestSupport::LogLine;
+using SupportTests::Adapter;
+using SupportTests::Bytes;
+using SupportTests::Display;
+using SupportTests::FailureLine;
+using SupportTests::JournalEntry;
+using SupportTests::LogLine;
+using SupportTests::ReadU32;
+using SupportTests::ReadU8;
+using SupportTests::Scenario;
 
-namespace Records = Sim::Records;
+namespace Records = SupportTests::Records;
 
 // A record's bytes as the test expects them: zero, with 32-bit words and bytes set at offsets
 // or in named fields of their width.
@@ -51,7 +51,7 @@ private:
     Bytes bytes_;
 };
 
-class DisplayFixture : public TestSupport::WrapperFixture {
+class DisplayFixture : public SupportTests::WrapperFixture {
 protected:
     // The record `path` of each call of `function`, as the simulator received it.
     std::vector<Bytes> Sent(std::string_view function, std::string_view path) const {

@@ -8,8 +8,8 @@
 namespace DisplayTests {
 namespace {
 
-using Sim::WireFormat;
-using Sim::WireFormatState;
+using SupportTests::WireFormat;
+using SupportTests::WireFormatState;
 using VorkalApi::OverrideOutputBPCValues;
 using VorkalApi::OverrideOutputEncodingValues;
 using VorkalApi::OverrideOutputFormatValues;

@@ -7,8 +7,8 @@
 namespace DisplayTests {
 namespace {
 
-using Sim::Scaling;
-using Sim::ScalingSettings;
+using SupportTests::Scaling;
+using SupportTests::ScalingSettings;
 using VorkalApi::DisplayScalingValues;
 using VorkalApi::ScalingRequestType;
 

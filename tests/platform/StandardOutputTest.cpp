@@ -10,8 +10,8 @@
 
 namespace {
 
-using TestSupport::ReadFileBytes;
-using TestSupport::TempFolder;
+using SupportTests::ReadFileBytes;
+using SupportTests::TempFolder;
 
 #if defined(_WIN32)
 constexpr const char* kLineEnd = "\r\n";

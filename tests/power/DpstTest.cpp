@@ -7,7 +7,7 @@
 namespace PowerTests {
 namespace {
 
-using Sim::PowerSetting;
+using SupportTests::PowerSetting;
 using VorkalApi::DpstRequestType;
 using VorkalApi::DpstSettingRequest;
 

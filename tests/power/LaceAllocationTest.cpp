@@ -88,7 +88,7 @@ void operator delete[](void* address, const std::nothrow_t&) noexcept {
 namespace PowerTests {
 namespace {
 
-using Sim::Lace;
+using SupportTests::Lace;
 
 // More entries than the journal copies (512), so the journal never allocates this size.
 constexpr std::uint32_t kEntries = 777;

@@ -7,17 +7,17 @@
 namespace PowerTests {
 namespace {
 
-using Sim::Lace;
-using Sim::LaceMapEntry;
-using LaceConfig = Sim::Records::LaceConfig;
-using LaceEntry = Sim::Records::LaceLuxAggrMapEntry;
+using SupportTests::Lace;
+using SupportTests::LaceMapEntry;
+using LaceConfig = SupportTests::Records::LaceConfig;
+using LaceEntry = SupportTests::Records::LaceLuxAggrMapEntry;
 using VorkalApi::LaceSettingRequest;
 
 constexpr std::uint32_t kLaceCap = 16;
 // The simulator's names of the operation values: what the library sends is checked against them.
-using Sim::Records::Operations::kLaceApply;
-using Sim::Records::Operations::kLaceGetCurrentValues;
-using Sim::Records::Operations::kLaceGetMaxMapEntries;
+using SupportTests::Records::Operations::kLaceApply;
+using SupportTests::Records::Operations::kLaceGetCurrentValues;
+using SupportTests::Records::Operations::kLaceGetMaxMapEntries;
 
 using LaceTest = PowerFixture;
 

@@ -9,18 +9,18 @@
 
 namespace PowerTests {
 
-using Sim::Adapter;
-using Sim::Bytes;
-using Sim::Display;
-using Sim::JournalEntry;
-using Sim::Put;
-using Settings = Sim::Records::PowerOptimizationSettings;
-using Sim::ReadU32;
-using Sim::ReadU64;
-using Sim::ReadU8;
-using Sim::Scenario;
-using TestSupport::FailureLine;
-using TestSupport::LogLine;
+using SupportTests::Adapter;
+using SupportTests::Bytes;
+using SupportTests::Display;
+using SupportTests::JournalEntry;
+using SupportTests::Put;
+using Settings = SupportTests::Records::PowerOptimizationSettings;
+using SupportTests::FailureLine;
+using SupportTests::LogLine;
+using SupportTests::ReadU32;
+using SupportTests::ReadU64;
+using SupportTests::ReadU8;
+using SupportTests::Scenario;
 
 // A settings record as a request for the power saver plan on DC sends it: zero but for its
 // Size, its key and `enable`.
@@ -34,7 +34,7 @@ inline Bytes PowerSaverOnDc(std::uint32_t feature, bool enable = false) {
     return record;
 }
 
-class PowerFixture : public TestSupport::WrapperFixture {
+class PowerFixture : public SupportTests::WrapperFixture {
 protected:
     // The settings calls of `function` for the power saver plan. Requests in these suites use
     // that plan, and the attached display details read only the balanced one, so these are

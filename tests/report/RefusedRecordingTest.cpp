@@ -18,18 +18,18 @@ std::string Replace(std::string text, const std::string& from, const std::string
 }
 
 TEST(RefusedRecordingTest, DamagedOrTruncatedRecordingNamesTheFileAndThePlace) {
-    TestSupport::LogCapture log;
-    TestSupport::TempFolder folder;
+    SupportTests::LogCapture log;
+    SupportTests::TempFolder folder;
     const std::string recording = (folder / "machine.json").string();
     std::string text;
     {
-        Sim::SimEnvironment sim;
-        ASSERT_EQ(sim.TryLoad(ReportTest::ReadText(VORKAL_EXAMPLE_SCENARIOS "/every-feature.json")), "");
-        ReportTest::SetRecorderEnvironment(VORKAL_SIM_PATH, recording);
+        SupportTests::SimEnvironment sim;
+        ASSERT_EQ(sim.TryLoad(ReportTests::ReadText(VORKAL_EXAMPLE_SCENARIOS "/every-feature.json")), "");
+        ReportTests::SetRecorderEnvironment(VORKAL_SIM_PATH, recording);
         ASSERT_EQ(sim.SetRuntimePath(Platform::Utf8ToUtf16(VORKAL_RECORDER_PATH)), VKL_RESULT_SUCCESS);
         VorkalApi::Wrapper wrapper;
-        ReportTest::ReadEverything(wrapper);
-        text = ReportTest::ReadText(recording);
+        ReportTests::ReadEverything(wrapper);
+        text = ReportTests::ReadText(recording);
     }
     ASSERT_FALSE(text.empty());
     struct Case {
@@ -48,7 +48,7 @@ TEST(RefusedRecordingTest, DamagedOrTruncatedRecordingNamesTheFileAndThePlace) {
         {"a key of no kind", Replace(text, "\"redacted\": false", "\"redacted\": false, \"user\": \"bob\""),
          ": /recording/user: expected no key \"user\" here"},
     };
-    Sim::SimEnvironment sim;
+    SupportTests::SimEnvironment sim;
     ASSERT_EQ(sim.TryLoad(R"({"adapters": [{"properties": {"AdapterName": "Kept"}}]})"), "");
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);

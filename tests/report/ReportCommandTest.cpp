@@ -12,9 +12,9 @@
 
 namespace {
 
-using TestSupport::RunVorkalctl;
-using TestSupport::TempFolder;
-using TestSupport::ToolRun;
+using SupportTests::TempFolder;
+using ToolsTests::RunVorkalctl;
+using ToolsTests::ToolRun;
 
 std::string Example(const std::string& name) {
     return std::string(VORKAL_EXAMPLE_SCENARIOS) + "/" + name;
@@ -47,7 +47,7 @@ constexpr char kTroubled[] = R"({"adapters": [{
 
 TEST(ReportCommandTest, JsonValidatesAgainstItsSchema) {
     TempFolder folder;
-    const std::string troubled = TestSupport::WriteFile(folder, "troubled.json", kTroubled);
+    const std::string troubled = ToolsTests::WriteFile(folder, "troubled.json", kTroubled);
     struct Case {
         const char* name;
         std::string scenario;
@@ -67,18 +67,18 @@ TEST(ReportCommandTest, JsonValidatesAgainstItsSchema) {
         const ToolRun run = RunVorkalctl(folder, {"--json", "--sim", row.scenario, "report"}, row.environment);
         EXPECT_EQ(run.status, row.status) << run.err;
         ASSERT_TRUE(nlohmann::json::accept(run.out)) << run.out;
-        EXPECT_EQ(ReportTest::CheckSchemaFile(nlohmann::json::parse(run.out), VORKAL_REPORT_SCHEMA), "");
+        EXPECT_EQ(ReportTests::CheckSchemaFile(nlohmann::json::parse(run.out), VORKAL_REPORT_SCHEMA), "");
     }
     // The check itself refuses what the schema does not allow.
     nlohmann::json broken = nlohmann::json::parse(RunVorkalctl(folder, {"--json", "--sim", troubled, "report"}).out);
     broken["Features"][0]["Status"] = "fine";
-    EXPECT_EQ(ReportTest::CheckSchemaFile(broken, VORKAL_REPORT_SCHEMA).rfind("/Features/0/Status: expected one of", 0),
-              0u);
+    EXPECT_EQ(
+        ReportTests::CheckSchemaFile(broken, VORKAL_REPORT_SCHEMA).rfind("/Features/0/Status: expected one of", 0), 0u);
 }
 
 TEST(ReportCommandTest, EachFeatureSaysWhyItIsNotSupported) {
     TempFolder folder;
-    const std::string troubled = TestSupport::WriteFile(folder, "troubled.json", kTroubled);
+    const std::string troubled = ToolsTests::WriteFile(folder, "troubled.json", kTroubled);
     const ToolRun run = RunVorkalctl(folder, {"--json", "--sim", troubled, "report"},
                                      {{"VORKAL_SIM_LIBRARY", VORKAL_SIM_WITHOUT_VKLGETLACECONFIG_PATH}});
     ASSERT_EQ(run.status, 1) << run.err; // the reads that failed
@@ -125,7 +125,7 @@ TEST(ReportCommandTest, EachFeatureSaysWhyItIsNotSupported) {
 // single read of the same feature; the report's error names the first failure and counts them.
 TEST(ReportCommandTest, AReportWhoseReadsFailedExitsOneAsTheSingleReadsDo) {
     TempFolder folder;
-    const std::string troubled = TestSupport::WriteFile(folder, "troubled.json", kTroubled);
+    const std::string troubled = ToolsTests::WriteFile(folder, "troubled.json", kTroubled);
     const ToolRun single = RunVorkalctl(folder, {"--json", "--sim", troubled, "power", "get", "--feature", "fbc"});
     EXPECT_EQ(single.status, 1) << single.err;
     for (const bool json : {true, false}) {
@@ -147,7 +147,7 @@ TEST(ReportCommandTest, AReportWhoseReadsFailedExitsOneAsTheSingleReadsDo) {
             EXPECT_EQ(report.at("Error").at("ResultCode"), 0x40000001);
             EXPECT_EQ(report.at("Error").at("Operation"),
                       nlohmann::json::parse(single.out).at("Error").at("Operation"));
-            EXPECT_EQ(ReportTest::CheckSchemaFile(report, VORKAL_REPORT_SCHEMA), "");
+            EXPECT_EQ(ReportTests::CheckSchemaFile(report, VORKAL_REPORT_SCHEMA), "");
         } else {
             EXPECT_NE(run.out.find("query failed"), std::string::npos) << run.out; // the rows it read
         }
@@ -217,9 +217,9 @@ TEST(ReportCommandTest, ARecordingIsWrittenWhateverTheMachineAnswered) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         TempFolder folder;
-        nlohmann::json scenario = nlohmann::json::parse(ReportTest::ReadText(TestSupport::ExampleScenario()));
+        nlohmann::json scenario = nlohmann::json::parse(ReportTests::ReadText(ToolsTests::ExampleScenario()));
         scenario.merge_patch(nlohmann::json::parse(test.changes));
-        const std::string machine = TestSupport::WriteFile(folder, "machine.json", scenario.dump());
+        const std::string machine = ToolsTests::WriteFile(folder, "machine.json", scenario.dump());
         const std::string recording = (folder / "recording.json").string();
         const ToolRun record = RunVorkalctl(folder, {"--sim", machine, "record", "-o", recording});
         const ToolRun onMachine = RunVorkalctl(folder, {"--sim", machine, "--json", "report"});
@@ -236,7 +236,7 @@ TEST(ReportCommandTest, RedactedRecordingNamesNoAdapter) {
     const ToolRun record =
         RunVorkalctl(folder, {"--sim", Example("every-feature.json"), "record", "-o", recording, "--redact"});
     ASSERT_EQ(record.status, 0) << record.err;
-    const std::string text = ReportTest::ReadText(recording);
+    const std::string text = ReportTests::ReadText(recording);
     EXPECT_EQ(text.find("Simulated"), std::string::npos) << text;
     // Nor its id, in the machine's keys (0x0000C4F1) or in the answers' bytes (f1c40000).
     for (const char* id : {"C4F1", "c4f1", "f1c4", "D210", "d210", "10d2"}) {
@@ -260,8 +260,8 @@ TEST(ReportCommandTest, TruncatedRecordingIsRefusedWithTheFileAndThePlace) {
     TempFolder folder;
     const std::string recording = (folder / "machine.json").string();
     ASSERT_EQ(RunVorkalctl(folder, {"--sim", Example("laptop-and-monitor.json"), "record", "-o", recording}).status, 0);
-    const std::string text = ReportTest::ReadText(recording);
-    const std::string truncated = TestSupport::WriteFile(folder, "truncated.json", text.substr(0, text.size() - 40));
+    const std::string text = ReportTests::ReadText(recording);
+    const std::string truncated = ToolsTests::WriteFile(folder, "truncated.json", text.substr(0, text.size() - 40));
     const ToolRun run = RunVorkalctl(folder, {"--sim", truncated, "report"});
     EXPECT_EQ(run.status, 2);
     // Told once, by the tool, with the file and the place.
@@ -277,7 +277,7 @@ namespace {
 // names the path tried, the system's reason and the variable that named it.
 TEST(ReportCommandTest, ALibraryFileOfTheToolThatCannotBeLoadedIsNamedWithTheReason) {
     TempFolder folder;
-    const std::string text = TestSupport::WriteFile(folder, "text.so", "not a library");
+    const std::string text = ToolsTests::WriteFile(folder, "text.so", "not a library");
     const std::string missing = (folder / "missing" / "lib.so").string();
     const std::string recording = (folder / "machine.json").string();
     struct Case {
@@ -307,7 +307,7 @@ TEST(ReportCommandTest, ALibraryFileOfTheToolThatCannotBeLoadedIsNamedWithTheRea
 // and the file the loader tried with the system loader's reason, and exit 1.
 TEST(ReportCommandTest, WorksWhenTheVendorLibraryCannotBeLoaded) {
     TempFolder folder;
-    const std::string notALibrary = TestSupport::WriteFile(folder, "NotALibrary.dll", "not a library");
+    const std::string notALibrary = ToolsTests::WriteFile(folder, "NotALibrary.dll", "not a library");
     const std::string recording = (folder / "machine.json").string();
 #if defined(_WIN32)
     const std::string systemWords = "error 193"; // not a valid program
@@ -350,7 +350,7 @@ TEST(ReportCommandTest, WorksWhenTheVendorLibraryCannotBeLoaded) {
         EXPECT_EQ(run.status, 1) << run.err;
         ASSERT_TRUE(nlohmann::json::accept(run.out)) << run.out;
         const nlohmann::json report = nlohmann::json::parse(run.out);
-        EXPECT_EQ(ReportTest::CheckSchemaFile(report, VORKAL_REPORT_SCHEMA), "");
+        EXPECT_EQ(ReportTests::CheckSchemaFile(report, VORKAL_REPORT_SCHEMA), "");
         EXPECT_FALSE(report.at("Library").at("Version").get<std::string>().empty());
         const nlohmann::json& vendor = report.at("VendorLibrary");
         EXPECT_EQ(vendor.at("Source"), row.source);
@@ -383,7 +383,7 @@ namespace {
 // library cannot write changes nothing.
 TEST(ReportCommandTest, FailuresAreToldWhateverBecomesOfTheLogFile) {
     TempFolder folder;
-    const std::string troubled = TestSupport::WriteFile(folder, "troubled.json", kTroubled);
+    const std::string troubled = ToolsTests::WriteFile(folder, "troubled.json", kTroubled);
     std::filesystem::create_directories(folder / "a folder");
     const ToolRun run =
         RunVorkalctl(folder, {"--json", "--log-file", (folder / "a folder").string(), "--sim", troubled, "report"});

@@ -10,7 +10,7 @@
 #include "platform/Platform.h"
 #include "recorder/RecorderVariables.h"
 
-namespace ReportTest {
+namespace ReportTests {
 namespace {
 
 std::string Line(const char* format, unsigned a = 0, unsigned b = 0, unsigned c = 0, unsigned d = 0, unsigned e = 0) {
@@ -19,15 +19,15 @@ std::string Line(const char* format, unsigned a = 0, unsigned b = 0, unsigned c 
     return text;
 }
 
-std::set<std::uint64_t> Addresses(const std::vector<Sim::JournalEntry>& journal) {
+std::set<std::uint64_t> Addresses(const std::vector<SupportTests::JournalEntry>& journal) {
     std::set<std::uint64_t> addresses;
-    for (const Sim::JournalEntry& entry : journal) {
-        for (const Sim::JournalArg& arg : entry.args) {
-            if (arg.kind == Sim::JournalArg::Kind::Address && arg.value != 0) {
+    for (const SupportTests::JournalEntry& entry : journal) {
+        for (const SupportTests::JournalArg& arg : entry.args) {
+            if (arg.kind == SupportTests::JournalArg::Kind::Address && arg.value != 0) {
                 addresses.insert(arg.value);
             }
         }
-        for (const Sim::JournalRecord& record : entry.records) {
+        for (const SupportTests::JournalRecord& record : entry.records) {
             addresses.insert(record.address);
         }
     }
@@ -51,9 +51,9 @@ private:
     std::map<std::uint64_t, std::uint64_t> backward_;
 };
 
-std::set<std::uint64_t> RecordAddresses(const Sim::JournalEntry& entry) {
+std::set<std::uint64_t> RecordAddresses(const SupportTests::JournalEntry& entry) {
     std::set<std::uint64_t> addresses;
-    for (const Sim::JournalRecord& record : entry.records) {
+    for (const SupportTests::JournalRecord& record : entry.records) {
         addresses.insert(record.address);
     }
     return addresses;
@@ -80,7 +80,7 @@ struct Pairing {
     }
 };
 
-std::string CompareBytes(const Sim::Bytes& a, const Sim::Bytes& b, Pairing& pairing) {
+std::string CompareBytes(const SupportTests::Bytes& a, const SupportTests::Bytes& b, Pairing& pairing) {
     if (a.size() != b.size()) {
         return "lengths " + std::to_string(a.size()) + " and " + std::to_string(b.size());
     }
@@ -90,7 +90,7 @@ std::string CompareBytes(const Sim::Bytes& a, const Sim::Bytes& b, Pairing& pair
                        b.begin() + static_cast<std::ptrdiff_t>(word))) {
             continue;
         }
-        if (end - word != 8 || !pairing.PairWord(Sim::ReadU64(a, word), Sim::ReadU64(b, word))) {
+        if (end - word != 8 || !pairing.PairWord(SupportTests::ReadU64(a, word), SupportTests::ReadU64(b, word))) {
             return "bytes at offset " + std::to_string(word);
         }
     }
@@ -250,7 +250,8 @@ std::vector<std::string> ReadEverything(VorkalApi::Wrapper& wrapper) {
     return out;
 }
 
-std::string CompareJournals(const std::vector<Sim::JournalEntry>& a, const std::vector<Sim::JournalEntry>& b) {
+std::string CompareJournals(const std::vector<SupportTests::JournalEntry>& a,
+                            const std::vector<SupportTests::JournalEntry>& b) {
     const std::set<std::uint64_t> addressesA = Addresses(a);
     const std::set<std::uint64_t> addressesB = Addresses(b);
     Correspondence handles;
@@ -259,8 +260,8 @@ std::string CompareJournals(const std::vector<Sim::JournalEntry>& a, const std::
             return "call " + std::to_string(i) + ": one journal ends (" + std::to_string(a.size()) + " and " +
                    std::to_string(b.size()) + " calls)";
         }
-        const Sim::JournalEntry& x = a[i];
-        const Sim::JournalEntry& y = b[i];
+        const SupportTests::JournalEntry& x = a[i];
+        const SupportTests::JournalEntry& y = b[i];
         const std::string at = "call " + std::to_string(i) + " (" + x.function + "): ";
         Pairing pairs{addressesA, addressesB, RecordAddresses(x), RecordAddresses(y), handles, {}};
         if (x.function != y.function || x.result != y.result || x.fault != y.fault) {
@@ -271,17 +272,18 @@ std::string CompareJournals(const std::vector<Sim::JournalEntry>& a, const std::
             return at + "argument or record count differs";
         }
         for (std::size_t k = 0; k < x.args.size(); ++k) {
-            const Sim::JournalArg& p = x.args[k];
-            const Sim::JournalArg& q = y.args[k];
-            const bool same = p.kind == Sim::JournalArg::Kind::Address ? pairs.Pair(p.value, q.value)
-                                                                       : p.value == q.value && p.bytes == q.bytes;
+            const SupportTests::JournalArg& p = x.args[k];
+            const SupportTests::JournalArg& q = y.args[k];
+            const bool same = p.kind == SupportTests::JournalArg::Kind::Address
+                                  ? pairs.Pair(p.value, q.value)
+                                  : p.value == q.value && p.bytes == q.bytes;
             if (p.name != q.name || p.kind != q.kind || !same) {
                 return at + "argument " + p.name + " differs";
             }
         }
         for (std::size_t k = 0; k < x.records.size(); ++k) {
-            const Sim::JournalRecord& p = x.records[k];
-            const Sim::JournalRecord& q = y.records[k];
+            const SupportTests::JournalRecord& p = x.records[k];
+            const SupportTests::JournalRecord& q = y.records[k];
             if (p.path != q.path || !pairs.Pair(p.address, q.address)) {
                 return at + "record " + p.path + " is at another place";
             }
@@ -296,9 +298,9 @@ std::string CompareJournals(const std::vector<Sim::JournalEntry>& a, const std::
     return "";
 }
 
-std::vector<std::string> LogTexts(const std::vector<TestSupport::LogLine>& lines) {
+std::vector<std::string> LogTexts(const std::vector<SupportTests::LogLine>& lines) {
     std::vector<std::string> texts;
-    for (const TestSupport::LogLine& line : lines) {
+    for (const SupportTests::LogLine& line : lines) {
         texts.push_back(line.kind + ": " + line.message);
     }
     return texts;
@@ -311,7 +313,7 @@ void SetRecorderEnvironment(const std::string& vendorLibrary, const std::string&
 }
 
 std::string ReadText(const std::string& path) {
-    return TestSupport::ReadFileBytes(std::filesystem::path(Platform::Utf8ToUtf16(path)));
+    return SupportTests::ReadFileBytes(std::filesystem::path(Platform::Utf8ToUtf16(path)));
 }
 
-} // namespace ReportTest
+} // namespace ReportTests

@@ -12,7 +12,7 @@
 #include "support/SimEnvironment.h"
 #include "wrapper/Wrapper.h"
 
-namespace ReportTest {
+namespace ReportTests {
 
 // Opens a context, takes both inventories, makes every read of the operations table
 // (wrapper/Operations.inc: each operation that fills something in, on each adapter and each
@@ -25,14 +25,15 @@ std::vector<std::string> ReadEverything(VorkalApi::Wrapper& wrapper);
 // and handles, which must correspond one to one (the same one in `a` is the same one in `b`);
 // otherwise what differs first. An 8-byte word inside a record counts as an address when it
 // equals an address argument or a record's address of its journal.
-std::string CompareJournals(const std::vector<Sim::JournalEntry>& a, const std::vector<Sim::JournalEntry>& b);
+std::string CompareJournals(const std::vector<SupportTests::JournalEntry>& a,
+                            const std::vector<SupportTests::JournalEntry>& b);
 
 // The log lines without their times: "Kind: message".
-std::vector<std::string> LogTexts(const std::vector<TestSupport::LogLine>& lines);
+std::vector<std::string> LogTexts(const std::vector<SupportTests::LogLine>& lines);
 
 // Points the recording VorkalLib at `vendorLibrary` and its recording at `output`.
 void SetRecorderEnvironment(const std::string& vendorLibrary, const std::string& output, bool redact = false);
 
 std::string ReadText(const std::string& path);
 
-} // namespace ReportTest
+} // namespace ReportTests

@@ -11,32 +11,32 @@
 
 namespace {
 
-using ReportTest::CompareJournals;
-using ReportTest::ReadText;
+using ReportTests::CompareJournals;
+using ReportTests::ReadText;
 
 struct WalkRun {
     std::vector<std::string> reads;
     std::vector<std::string> log;
-    std::vector<Sim::JournalEntry> journal;
+    std::vector<SupportTests::JournalEntry> journal;
 };
 
-WalkRun WalkOn(Sim::SimEnvironment& sim, const TestSupport::LogCapture& log, const std::string& library) {
+WalkRun WalkOn(SupportTests::SimEnvironment& sim, const SupportTests::LogCapture& log, const std::string& library) {
     const std::size_t mark = log.Lines().size();
     sim.ClearJournal();
     EXPECT_EQ(sim.SetRuntimePath(Platform::Utf8ToUtf16(library)), VKL_RESULT_SUCCESS);
     VorkalApi::Wrapper wrapper;
     WalkRun run;
-    run.reads = ReportTest::ReadEverything(wrapper);
-    std::vector<TestSupport::LogLine> lines = log.Lines();
+    run.reads = ReportTests::ReadEverything(wrapper);
+    std::vector<SupportTests::LogLine> lines = log.Lines();
     lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(mark));
-    run.log = ReportTest::LogTexts(lines);
+    run.log = ReportTests::LogTexts(lines);
     run.journal = sim.Journal();
     return run;
 }
 
 // The recording VorkalLib keeps back our loader's record naming it, so the real library's
 // journal starts at vklInit.
-std::vector<Sim::JournalEntry> FromInit(std::vector<Sim::JournalEntry> journal) {
+std::vector<SupportTests::JournalEntry> FromInit(std::vector<SupportTests::JournalEntry> journal) {
     while (!journal.empty() && journal.front().function == "vklSetRuntimePath") {
         journal.erase(journal.begin());
     }
@@ -46,14 +46,14 @@ std::vector<Sim::JournalEntry> FromInit(std::vector<Sim::JournalEntry> journal) 
 TEST(RoundTripTest, EveryExampleScenarioReplaysAsItWasRecorded) {
     for (const char* name : {"every-feature.json", "laptop-and-monitor.json"}) {
         SCOPED_TRACE(name);
-        TestSupport::LogCapture log;
-        TestSupport::TempFolder folder;
+        SupportTests::LogCapture log;
+        SupportTests::TempFolder folder;
         const std::string recording = (folder / "machine.json").string();
-        Sim::SimEnvironment sim;
+        SupportTests::SimEnvironment sim;
         ASSERT_EQ(sim.TryLoad(ReadText(std::string(VORKAL_EXAMPLE_SCENARIOS "/") + name), name), "");
         const WalkRun direct = WalkOn(sim, log, VORKAL_SIM_PATH);
 
-        ReportTest::SetRecorderEnvironment(VORKAL_SIM_PATH, recording);
+        ReportTests::SetRecorderEnvironment(VORKAL_SIM_PATH, recording);
         const WalkRun recorded = WalkOn(sim, log, VORKAL_RECORDER_PATH);
         ASSERT_EQ(sim.TryLoad(ReadText(recording), recording), "");
         const WalkRun replay = WalkOn(sim, log, VORKAL_SIM_PATH);
@@ -83,22 +83,22 @@ constexpr char kFailing[] = R"({"adapters": [{
     {"properties": {"DisplayTargetId": 3}, "power_caps_result": "0x40000014"}]}]})";
 
 TEST(RoundTripTest, MissingEntryAndFailingCallsReplayTheSameFailures) {
-    TestSupport::LogCapture log;
-    TestSupport::TempFolder folder;
+    SupportTests::LogCapture log;
+    SupportTests::TempFolder folder;
     const std::string recording = (folder / "machine.json").string();
     WalkRun direct;
     WalkRun recorded;
     {
-        Sim::SimEnvironment lacking(Sim::SimOptions{VORKAL_SIM_WITHOUT_VKLGETSETWIREFORMAT_PATH});
+        SupportTests::SimEnvironment lacking(SupportTests::SimOptions{VORKAL_SIM_WITHOUT_VKLGETSETWIREFORMAT_PATH});
         ASSERT_EQ(lacking.TryLoad(kFailing), "");
         direct = WalkOn(lacking, log, VORKAL_SIM_WITHOUT_VKLGETSETWIREFORMAT_PATH);
-        ReportTest::SetRecorderEnvironment(VORKAL_SIM_WITHOUT_VKLGETSETWIREFORMAT_PATH, recording);
+        ReportTests::SetRecorderEnvironment(VORKAL_SIM_WITHOUT_VKLGETSETWIREFORMAT_PATH, recording);
         recorded = WalkOn(lacking, log, VORKAL_RECORDER_PATH);
     }
     const nlohmann::json written = nlohmann::json::parse(ReadText(recording));
     EXPECT_EQ(written.at("recording").at("missing_entries"), nlohmann::json::array({"vklGetSetWireFormat"}));
 
-    Sim::SimEnvironment full;
+    SupportTests::SimEnvironment full;
     ASSERT_EQ(full.TryLoad(ReadText(recording), recording), "");
     const WalkRun replay = WalkOn(full, log, VORKAL_SIM_PATH);
 
@@ -112,8 +112,8 @@ TEST(RoundTripTest, MissingEntryAndFailingCallsReplayTheSameFailures) {
         direct.log.end());
     // The full simulator is called where the lacking library was not, and answers as a
     // missing entry; without those calls the journals agree.
-    std::vector<Sim::JournalEntry> replayed;
-    for (const Sim::JournalEntry& entry : replay.journal) {
+    std::vector<SupportTests::JournalEntry> replayed;
+    for (const SupportTests::JournalEntry& entry : replay.journal) {
         if (entry.function == "vklGetSetWireFormat") {
             EXPECT_EQ(entry.result, 0x40000001u);
         } else {
@@ -132,9 +132,9 @@ namespace {
 // After a walk whose vklClose failed, our library keeps the vendor library it loaded (the
 // recorder or the simulator); this lets it go with the simulator answering plainly, and starts
 // the simulator afresh.
-void Unload(Sim::SimEnvironment& sim) {
+void Unload(SupportTests::SimEnvironment& sim) {
     sim.SetChaos(0, 0);
-    sim.Load(Sim::Scenario{});
+    sim.Load(SupportTests::Scenario{});
     for (int i = 0; i < 4 && vklClose(nullptr) != VKL_RESULT_ERROR_NOT_LOADED; ++i) {
     }
     sim.Reset();
@@ -148,15 +148,15 @@ void Unload(Sim::SimEnvironment& sim) {
 class ChaosRoundTrip : public testing::TestWithParam<int> {};
 
 TEST_P(ChaosRoundTrip, EverySeedReplaysAsItWasRecorded) {
-    TestSupport::TempFolder folder;
+    SupportTests::TempFolder folder;
     const std::string recording = (folder / "machine.json").string();
-    Sim::SimEnvironment sim;
-    ReportTest::SetRecorderEnvironment(VORKAL_SIM_PATH, recording);
+    SupportTests::SimEnvironment sim;
+    ReportTests::SetRecorderEnvironment(VORKAL_SIM_PATH, recording);
     int differing = 0;
     const std::uint64_t first = 25 * static_cast<std::uint64_t>(GetParam()) + 1;
     for (std::uint64_t seed = first; seed < first + 25 && differing < 5; ++seed) {
         SCOPED_TRACE("chaos seed " + std::to_string(seed));
-        const TestSupport::LogCapture log; // one a seed: a capture reads all it holds
+        const SupportTests::LogCapture log; // one a seed: a capture reads all it holds
         sim.SetChaos(seed, VKLSIM_CHAOS_ANSWERS);
         const WalkRun recorded = WalkOn(sim, log, VORKAL_RECORDER_PATH);
         Unload(sim);

@@ -9,7 +9,7 @@
 #include <set>
 #include <stdexcept>
 
-namespace ReportTest {
+namespace ReportTests {
 namespace {
 
 bool HasType(const nlohmann::json& value, const std::string& type) {
@@ -302,4 +302,4 @@ std::string CheckSchemaFile(const nlohmann::json& value, const std::string& path
     }
 }
 
-} // namespace ReportTest
+} // namespace ReportTests

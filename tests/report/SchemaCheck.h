@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-namespace ReportTest {
+namespace ReportTests {
 
 // Empty when `value` satisfies `schema`; otherwise the JSON pointer of the first violation and
 // what was expected there.
@@ -21,4 +21,4 @@ std::string CheckSchema(const nlohmann::json& value, const nlohmann::json& schem
 // The same against the schema in the file at `path`, whose $ref may name the files beside it.
 std::string CheckSchemaFile(const nlohmann::json& value, const std::string& path);
 
-} // namespace ReportTest
+} // namespace ReportTests

@@ -44,7 +44,7 @@ TEST(SchemaCheck, EachKeywordAcceptsAndRefuses) {
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(std::string(test.schema) + " with " + test.value);
-        const std::string error = ReportTest::CheckSchema(json::parse(test.value), json::parse(test.schema));
+        const std::string error = ReportTests::CheckSchema(json::parse(test.value), json::parse(test.schema));
         if (std::string(test.error).empty()) {
             EXPECT_EQ(error, "");
         } else {
@@ -75,7 +75,7 @@ TEST(SchemaCheck, AKeywordItDoesNotKnowIsRefusedAnywhere) {
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.schema);
-        EXPECT_EQ(ReportTest::CheckSchema(json::parse("null"), json::parse(test.schema)), test.error);
+        EXPECT_EQ(ReportTests::CheckSchema(json::parse("null"), json::parse(test.schema)), test.error);
     }
 }
 

@@ -13,15 +13,15 @@
 
 namespace {
 
-using Sim::Adapter;
-using Sim::Display;
-using Sim::Scenario;
-using TestSupport::FailureLine;
-using TestSupport::LogLine;
+using SupportTests::Adapter;
+using SupportTests::Display;
+using SupportTests::FailureLine;
+using SupportTests::LogLine;
+using SupportTests::Scenario;
 using VorkalApi::Wrapper;
 using VorkalApi::WrapperTestAccess;
 
-using AccessFault = TestSupport::WrapperFixture;
+using AccessFault = SupportTests::WrapperFixture;
 
 Scenario OneAdapter() {
     return Scenario{}.add_adapter(Adapter{}.add_display(Display{}.set_target_id(7).set_supported_features(1)));

@@ -2,14 +2,14 @@
 
 #include "support/RecordFields.h"
 
-namespace Robustness {
+namespace RobustnessTests {
 
 namespace {
 
 using namespace VorkalApi;
 
 bool AnyCapability(const PowerOptimizationSettings& caps) {
-    return !TestSupport::SameFields(caps, PowerOptimizationSettings{});
+    return !SupportTests::SameFields(caps, PowerOptimizationSettings{});
 }
 
 // A request each operation could act on, per record (zero-filled before): every field set that
@@ -117,4 +117,4 @@ std::vector<std::string> OperationNames() {
     return names;
 }
 
-} // namespace Robustness
+} // namespace RobustnessTests

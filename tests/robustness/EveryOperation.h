@@ -12,7 +12,7 @@
 
 #include "wrapper/Wrapper.h"
 
-namespace Robustness {
+namespace RobustnessTests {
 
 // Where the per-adapter and per-display operations are pointed.
 struct Target {
@@ -53,4 +53,4 @@ std::vector<Operation> EveryOperation();
 // The names of EveryOperation(), in order.
 std::vector<std::string> OperationNames();
 
-} // namespace Robustness
+} // namespace RobustnessTests

@@ -13,7 +13,7 @@
 
 namespace {
 
-namespace FailureLines = TestSupport::FailureLines;
+namespace FailureLines = SupportTests::FailureLines;
 namespace Operations = VorkalApi::Operations;
 
 const std::set<std::string_view>& VendorFunctions() {

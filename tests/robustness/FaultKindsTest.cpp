@@ -30,10 +30,10 @@
 
 namespace {
 
-using Sim::Adapter;
-using Sim::Display;
-using Sim::Scenario;
-using TestSupport::LogLine;
+using SupportTests::Adapter;
+using SupportTests::Display;
+using SupportTests::LogLine;
+using SupportTests::Scenario;
 using VorkalApi::WrapperTestAccess;
 
 Scenario OneAdapter() {
@@ -73,7 +73,7 @@ void ExpectFaultLine(const std::vector<LogLine>& lines, const std::string& opera
     EXPECT_EQ(lines[0].message.substr(0, prefix.size()), prefix) << lines[0].message;
 }
 
-using FaultKinds = TestSupport::WrapperFixture;
+using FaultKinds = SupportTests::WrapperFixture;
 
 TEST_F(FaultKinds, EveryUnhandledKindInInitOrCloseIsLoggedEachTime) {
     sim.Load(OneAdapter());
@@ -118,8 +118,8 @@ TEST_F(FaultKinds, AFaultTheVendorHandlesItselfIsNoFailure) {
 TEST_F(FaultKinds, AFaultInTheLibrarysStartUpFailsTheLoadAndLeavesTheLoaderFree) {
     sim.SetRuntimePath(Platform::Utf8ToUtf16(VORKAL_FAULTING_START_PATH));
     EXPECT_FALSE(wrapper.InitializeVorkalLibraryHandle());
-    EXPECT_EQ(NewLines(), (std::vector<LogLine>{TestSupport::FailureLine("InitializeVorkalLibraryHandle", 0x40000026,
-                                                                         "Failed to initialize Vorkal Library")}));
+    EXPECT_EQ(NewLines(), (std::vector<LogLine>{SupportTests::FailureLine("InitializeVorkalLibraryHandle", 0x40000026,
+                                                                          "Failed to initialize Vorkal Library")}));
     std::promise<bool> loaded;
     std::thread other([&loaded] {
         const Platform::ModuleHandle module =
@@ -238,7 +238,7 @@ TEST_F(FaultKinds, TheHostsHandlersRunAsInstalledWhileAGuardedCallIsInProgress) 
     sigaction(SIGBUS, &previousBus, nullptr);
 }
 
-using FaultKindsDeathTest = TestSupport::WrapperFixture;
+using FaultKindsDeathTest = SupportTests::WrapperFixture;
 
 // Continuing after it would leave the dynamic linker's lock held and every other thread's load
 // waiting: the fault goes on to the default action.

@@ -9,10 +9,10 @@
 
 namespace {
 
-using Sim::Adapter;
-using Sim::Scenario;
+using SupportTests::Adapter;
+using SupportTests::Scenario;
 
-using GuardRecovery = TestSupport::WrapperFixture;
+using GuardRecovery = SupportTests::WrapperFixture;
 
 TEST_F(GuardRecovery, NothingIsLeftBehindByAnInterruptedLoadInitOrClose) {
     sim.Load(Scenario{}.add_adapter(Adapter{}));

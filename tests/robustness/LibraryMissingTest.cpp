@@ -16,21 +16,21 @@
 
 namespace {
 
-using Robustness::Operation;
-using Robustness::Target;
-using Sim::Adapter;
-using Sim::Display;
-using Sim::Scenario;
-using Sim::SimEnvironment;
-using TestSupport::FailureLine;
-using TestSupport::LogLine;
-using TestSupport::TempFolder;
+using RobustnessTests::Operation;
+using RobustnessTests::Target;
+using SupportTests::Adapter;
+using SupportTests::Display;
+using SupportTests::FailureLine;
+using SupportTests::LogLine;
+using SupportTests::Scenario;
+using SupportTests::SimEnvironment;
+using SupportTests::TempFolder;
 using VorkalApi::WrapperTestAccess;
 
 const LogLine kInitFailed =
     FailureLine("InitializeVorkalLibraryHandle", 0x40000026, "Failed to initialize Vorkal Library");
 
-class LibraryMissing : public TestSupport::WrapperFixture {
+class LibraryMissing : public SupportTests::WrapperFixture {
 protected:
     // Without a context the tables are empty: only the adapter inventory logs (the missing
     // API handle, twice), every other operation gives false at its first check, silently.
@@ -39,10 +39,10 @@ protected:
             FailureLine("GetAdaptersHandles", 0x4000000D,
                         "NULL pointer Exception. Failed to Get Vorkal Library Handle"),
             FailureLine("GetAdaptersInfo", 0x4000000D, "Failed to get display adapter handle")};
-        for (const Operation& operation : Robustness::EveryOperation()) {
+        for (const Operation& operation : RobustnessTests::EveryOperation()) {
             SCOPED_TRACE(operation.name);
             MarkLog();
-            const Robustness::Outcome outcome = operation.run(wrapper, Target{0, 7});
+            const RobustnessTests::Outcome outcome = operation.run(wrapper, Target{0, 7});
             EXPECT_FALSE(outcome.result);
             EXPECT_TRUE(outcome.recordUnchanged);
             EXPECT_EQ(NewLines(), operation.name == "GetAdaptersInfo" ? adapters : std::vector<LogLine>{});

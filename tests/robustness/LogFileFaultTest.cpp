@@ -19,10 +19,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using TestSupport::FailureLine;
-using TestSupport::LogLine;
-using TestSupport::ReadFileBytes;
-using TestSupport::TempFolder;
+using SupportTests::FailureLine;
+using SupportTests::LogLine;
+using SupportTests::ReadFileBytes;
+using SupportTests::TempFolder;
 
 class LogFileFault : public testing::Test {
 protected:
@@ -42,7 +42,7 @@ protected:
     void ExpectAGoodPathWorks() {
         const fs::path good = folder / "good.txt";
         EXPECT_EQ(LogTo(good), lines_);
-        EXPECT_EQ(TestSupport::ParseLog(ReadFileBytes(good)), lines_);
+        EXPECT_EQ(SupportTests::ParseLog(ReadFileBytes(good)), lines_);
     }
 
     static void WriteFile(const fs::path& path, const std::string& bytes) {
@@ -52,7 +52,7 @@ protected:
     const std::vector<LogLine> lines_{
         FailureLine("GetAdaptersHandles", 0x4000000D, "NULL pointer Exception. Failed to Get Vorkal Library Handle"),
         FailureLine("GetAdaptersInfo", 0x4000000D, "Failed to get display adapter handle")};
-    TestSupport::LogCapture log; // restores the logger's path when it goes
+    SupportTests::LogCapture log; // restores the logger's path when it goes
     TempFolder folder;
 };
 
@@ -128,7 +128,7 @@ TEST_F(LogFileFault, AFileHeldWithoutSharingDropsTheLineForTheFileOnly) {
     EXPECT_EQ(ReadFileBytes(file), "");
     // Released, the same file takes the next lines.
     EXPECT_EQ(LogTo(file), lines_);
-    EXPECT_EQ(TestSupport::ParseLog(ReadFileBytes(file)), lines_);
+    EXPECT_EQ(SupportTests::ParseLog(ReadFileBytes(file)), lines_);
 #endif
 }
 

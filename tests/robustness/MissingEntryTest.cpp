@@ -21,11 +21,11 @@
 namespace {
 
 using namespace VorkalApi;
-using Sim::Adapter;
-using Sim::Display;
-using Sim::Scenario;
-using TestSupport::LogLine;
-namespace FailureLines = TestSupport::FailureLines;
+using SupportTests::Adapter;
+using SupportTests::Display;
+using SupportTests::LogLine;
+using SupportTests::Scenario;
+namespace FailureLines = SupportTests::FailureLines;
 
 constexpr std::uint32_t kNotLoaded = 0x40000001;
 constexpr std::uint32_t kTarget = 7;
@@ -52,14 +52,15 @@ Scenario OneDisplayOfEveryFeature() {
         Display{}
             .set_target_id(kTarget)
             .set_supported_features(31)
-            .add_power_setting(Sim::PowerSetting{}.set_feature(4).set_dpst_supported_features(1).set_dpst_max_level(6))
-            .add_power_setting(Sim::PowerSetting{}.set_feature(1).set_enable(true))
-            .set_lace(Sim::Lace{}.set_enabled(true).set_max_map_entries(1).add_entry({100, 2}))
-            .set_scaling(
-                Sim::Scaling{}.set_supported_types(31).set_current(Sim::ScalingSettings{}.set_type(4).set_enable(true)))
-            .set_wire_format(Sim::WireFormatState{}
-                                 .set_current(Sim::WireFormat{}.set_color_depth(2))
-                                 .add_supported(Sim::WireFormat{}.set_color_depth(6)))));
+            .add_power_setting(
+                SupportTests::PowerSetting{}.set_feature(4).set_dpst_supported_features(1).set_dpst_max_level(6))
+            .add_power_setting(SupportTests::PowerSetting{}.set_feature(1).set_enable(true))
+            .set_lace(SupportTests::Lace{}.set_enabled(true).set_max_map_entries(1).add_entry({100, 2}))
+            .set_scaling(SupportTests::Scaling{}.set_supported_types(31).set_current(
+                SupportTests::ScalingSettings{}.set_type(4).set_enable(true)))
+            .set_wire_format(SupportTests::WireFormatState{}
+                                 .set_current(SupportTests::WireFormat{}.set_color_depth(2))
+                                 .add_supported(SupportTests::WireFormat{}.set_color_depth(6)))));
 }
 
 PowerSettingsRequest Fbc(bool isSet) {
@@ -288,8 +289,8 @@ class MissingEntry : public testing::TestWithParam<Row> {
 protected:
     void TearDown() override { wrapper.CloseVorkalLibraryHandle(); }
 
-    TestSupport::LogCapture log;
-    Sim::SimEnvironment sim{Sim::SimOptions{.simPath = GetParam().simPath}};
+    SupportTests::LogCapture log;
+    SupportTests::SimEnvironment sim{SupportTests::SimOptions{.simPath = GetParam().simPath}};
     Wrapper wrapper;
 };
 

@@ -22,11 +22,11 @@ struct Change {
 template <class Record>
 void ExpectEachChangeSeen(const std::vector<Change<Record>>& changes) {
     const Record before{};
-    EXPECT_TRUE(TestSupport::SameFields(before, Record{}));
+    EXPECT_TRUE(SupportTests::SameFields(before, Record{}));
     for (const Change<Record>& change : changes) {
         Record after{};
         change.change(after);
-        EXPECT_FALSE(TestSupport::SameFields(before, after)) << change.field;
+        EXPECT_FALSE(SupportTests::SameFields(before, after)) << change.field;
     }
 }
 
@@ -64,10 +64,10 @@ TEST(RecordFields, AFloatComparesByItsBits) {
     VideoSettingsRequest request;
     request.StandardColorCorrection.Brightness = std::nanf("");
     const VideoSettingsRequest copy = request;
-    EXPECT_TRUE(TestSupport::SameFields(request, copy));
+    EXPECT_TRUE(SupportTests::SameFields(request, copy));
     VideoSettingsRequest negativeZero;
     negativeZero.StandardColorCorrection.Contrast = -0.0f;
-    EXPECT_FALSE(TestSupport::SameFields(negativeZero, VideoSettingsRequest{}));
+    EXPECT_FALSE(SupportTests::SameFields(negativeZero, VideoSettingsRequest{}));
 }
 
 } // namespace

@@ -15,13 +15,13 @@
 
 namespace {
 
-using Robustness::Operation;
-using Robustness::Target;
-using Sim::Adapter;
-using Sim::Display;
-using Sim::Scenario;
-using TestSupport::LogLine;
-namespace FailureLines = TestSupport::FailureLines;
+using RobustnessTests::Operation;
+using RobustnessTests::Target;
+using SupportTests::Adapter;
+using SupportTests::Display;
+using SupportTests::LogLine;
+using SupportTests::Scenario;
+namespace FailureLines = SupportTests::FailureLines;
 using VorkalApi::WrapperTestAccess;
 
 constexpr std::uint32_t kNotLoaded = 0x40000001;
@@ -62,7 +62,7 @@ std::map<std::string, std::vector<LogLine>> NotLoadedLines() {
     return lines;
 }
 
-class UnloadedLibrary : public TestSupport::WrapperFixture {
+class UnloadedLibrary : public SupportTests::WrapperFixture {
 protected:
     // The fixture's wrapper enumerated; a second Wrapper opens a context of its own and closes
     // it, which unloads the vendor library for the whole process.
@@ -81,12 +81,12 @@ protected:
     // loaded, leaves the caller's record alone, and the failed inventories keep the tables.
     void ExpectEveryOperationFailsWithNotLoaded() {
         const std::map<std::string, std::vector<LogLine>> expected = NotLoadedLines();
-        ASSERT_EQ(expected.size(), Robustness::OperationNames().size());
-        for (const Operation& operation : Robustness::EveryOperation()) {
+        ASSERT_EQ(expected.size(), RobustnessTests::OperationNames().size());
+        for (const Operation& operation : RobustnessTests::EveryOperation()) {
             SCOPED_TRACE(operation.name);
             ASSERT_EQ(expected.count(operation.name), 1u);
             MarkLog();
-            const Robustness::Outcome outcome = operation.run(wrapper, Target{0, 7});
+            const RobustnessTests::Outcome outcome = operation.run(wrapper, Target{0, 7});
             EXPECT_FALSE(outcome.result);
             EXPECT_TRUE(outcome.recordUnchanged);
             EXPECT_EQ(NewLines(), expected.at(operation.name));
@@ -163,7 +163,7 @@ TEST_F(UnloadedLibrary, AfterAReloadByAnotherWrapperTheEarlierContextIsDead) {
     MarkLog();
     EXPECT_EQ(other.GetAdaptersInfo().size(), 2u);
     EXPECT_EQ(other.GetDisplaysInfo().size(), 3u);
-    for (const Sim::JournalEntry& call : sim.Calls("vklEnumerateDevices")) {
+    for (const SupportTests::JournalEntry& call : sim.Calls("vklEnumerateDevices")) {
         EXPECT_EQ(call.Arg("hAPIHandle").value, reinterpret_cast<std::uintptr_t>(otherContext));
     }
 

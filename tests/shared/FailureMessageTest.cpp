@@ -12,8 +12,8 @@
 
 namespace {
 
-using TestSupport::LogCapture;
-using TestSupport::LogLine;
+using SupportTests::LogCapture;
+using SupportTests::LogLine;
 
 std::string Utf8(std::u16string_view text) {
     return Platform::Utf16ToUtf8(text);

@@ -24,9 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 using Shared::Logger;
 using Shared::LoggerTestAccess;
-using TestSupport::LogCapture;
-using TestSupport::LogLine;
-using TestSupport::ReadFileBytes;
+using SupportTests::LogCapture;
+using SupportTests::LogLine;
+using SupportTests::ReadFileBytes;
 
 #ifdef _WIN32
 constexpr const char* kFileLineEnd = "\r\n";
@@ -76,7 +76,7 @@ TEST_F(LoggerTest, AppendsToAnExistingFile) {
     const std::string bytes = ReadFileBytes(log.LogFile());
     const std::string earlier = std::string("earlier entry") + kFileLineEnd;
     ASSERT_EQ(bytes.substr(0, earlier.size()), earlier);
-    EXPECT_EQ(TestSupport::ParseLog(bytes.substr(earlier.size())),
+    EXPECT_EQ(SupportTests::ParseLog(bytes.substr(earlier.size())),
               (std::vector<LogLine>{{"Info", "one"}, {"Info", "two"}}));
 }
 
@@ -161,8 +161,8 @@ TEST_F(LoggerTest, SetLogFilePathMovesLaterLines) {
     logger.SetLogFilePath(PathText(first));
     logger.Info(u"three");
 
-    EXPECT_EQ(TestSupport::ParseLog(ReadFileBytes(first)), (std::vector<LogLine>{{"Info", "one"}, {"Info", "three"}}));
-    EXPECT_EQ(TestSupport::ParseLog(ReadFileBytes(second)), (std::vector<LogLine>{{"Info", "two"}}));
+    EXPECT_EQ(SupportTests::ParseLog(ReadFileBytes(first)), (std::vector<LogLine>{{"Info", "one"}, {"Info", "three"}}));
+    EXPECT_EQ(SupportTests::ParseLog(ReadFileBytes(second)), (std::vector<LogLine>{{"Info", "two"}}));
     EXPECT_EQ(log.Lines(), (std::vector<LogLine>{{"Info", "one"}, {"Info", "two"}, {"Info", "three"}}));
     EXPECT_FALSE(fs::exists(log.LogFile())); // the path taken over from the capture is left untouched
 }
@@ -363,7 +363,7 @@ private:
 };
 
 TEST(LoggerDefaultPath, FollowsXdgDataHomeElseHome) {
-    const fs::path root = TestSupport::MakeTemporaryFolder("vorkal-logger-home");
+    const fs::path root = SupportTests::MakeTemporaryFolder("vorkal-logger-home");
     const std::string rootText = root.generic_string();
     const struct {
         const char* name;
@@ -389,7 +389,7 @@ TEST(LoggerDefaultPath, FollowsXdgDataHomeElseHome) {
 }
 
 TEST(LoggerDefaultPath, LinesLandInTheDefaultFileOnceItsFolderExists) {
-    const fs::path root = TestSupport::MakeTemporaryFolder("vorkal-logger-data");
+    const fs::path root = SupportTests::MakeTemporaryFolder("vorkal-logger-data");
     ScopedEnvironment dataHome("XDG_DATA_HOME", root.generic_string());
     LoggerTestAccess::ResetInstance();
     const fs::path file = fs::path(LoggerTestAccess::LogFilePath());
@@ -403,7 +403,7 @@ TEST(LoggerDefaultPath, LinesLandInTheDefaultFileOnceItsFolderExists) {
         EXPECT_EQ(log.Lines(), (std::vector<LogLine>{{"Info", "before the folder"}, {"Info", "after the folder"}}));
     }
     EXPECT_EQ(file.parent_path(), root / "Orvanta" / "Lumbra");
-    EXPECT_EQ(TestSupport::ParseLog(ReadFileBytes(file)), (std::vector<LogLine>{{"Info", "after the folder"}}));
+    EXPECT_EQ(SupportTests::ParseLog(ReadFileBytes(file)), (std::vector<LogLine>{{"Info", "after the folder"}}));
     fs::remove_all(root);
 }
 
@@ -412,7 +412,7 @@ TEST(LoggerDefaultPath, LinesLandInTheDefaultFileOnceItsFolderExists) {
 // A privileged writer must not be steered to another file: a link in the log file's place is
 // refused and the file outside the log folder stays as it was.
 TEST_F(LoggerTest, LinksInPlaceOfTheLogFileAreRefused) {
-    const fs::path outside = TestSupport::MakeTemporaryFolder("vorkal-logger-outside");
+    const fs::path outside = SupportTests::MakeTemporaryFolder("vorkal-logger-outside");
     const fs::path victim = outside / "victim.txt";
     const struct {
         const char* name;

@@ -23,9 +23,9 @@
 namespace {
 
 using Shared::Logger;
-using TestSupport::LogCapture;
-using TestSupport::LogLine;
-using TestSupport::ReadFileBytes;
+using SupportTests::LogCapture;
+using SupportTests::LogLine;
+using SupportTests::ReadFileBytes;
 
 constexpr int kThreads = 6;
 constexpr int kLinesPerThread = 150;
@@ -89,7 +89,7 @@ TEST(LoggerThreads, EveryLineStandsWholeWhileOtherThreadsLogAndMoveTheFile) {
     }
     EXPECT_EQ(Count(log.Lines()), expected);
     std::vector<LogLine> inFiles = log.FileLines();
-    const std::vector<LogLine> inSecond = TestSupport::ParseLog(ReadFileBytes(log.Folder() / "second.txt"));
+    const std::vector<LogLine> inSecond = SupportTests::ParseLog(ReadFileBytes(log.Folder() / "second.txt"));
     inFiles.insert(inFiles.end(), inSecond.begin(), inSecond.end());
     EXPECT_EQ(Count(inFiles), expected);
 }

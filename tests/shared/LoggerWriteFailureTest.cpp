@@ -27,8 +27,8 @@
 namespace {
 
 using Shared::Logger;
-using TestSupport::LogCapture;
-using TestSupport::ReadFileBytes;
+using SupportTests::LogCapture;
+using SupportTests::ReadFileBytes;
 
 #if !defined(_WIN32)
 

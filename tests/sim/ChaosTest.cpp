@@ -12,17 +12,17 @@
 
 namespace {
 
-using Sim::SimEnvironment;
+using SupportTests::SimEnvironment;
 
 // What a run answered, call by call: function, result and every answered record's bytes.
 std::vector<std::string> Answers(const SimEnvironment& sim) {
     std::vector<std::string> answers;
-    for (const Sim::JournalEntry& entry : sim.Journal()) {
+    for (const SupportTests::JournalEntry& entry : sim.Journal()) {
         if (entry.function == "vklSetRuntimePath") {
             continue; // our loader passing the fixture's record on, whose path lives elsewhere each run
         }
         std::string answer = entry.function + " " + std::to_string(entry.result);
-        for (const Sim::JournalRecord& record : entry.records) {
+        for (const SupportTests::JournalRecord& record : entry.records) {
             answer += " " + record.path + "=" + std::string(record.answered.begin(), record.answered.end());
         }
         answers.push_back(answer);
@@ -85,7 +85,7 @@ TEST(Chaos, SessionsDrawScenariosAndTheSecondEnumerationCallMayReportAnotherCoun
         const auto [first, second] = Walk(sim);
         anyAdapters = anyAdapters || sim.AdapterHandle(0) != 0;
         anyChangedCount = anyChangedCount || first != second;
-        for (const Sim::JournalEntry& entry : sim.Journal()) {
+        for (const SupportTests::JournalEntry& entry : sim.Journal()) {
             anyFailure = anyFailure || entry.result != 0;
         }
     }
@@ -124,7 +124,7 @@ TEST(Chaos, SwitchedOffTheLoadedScenarioAnswersPlainly) {
     for (const bool byClearing : {false, true}) {
         SCOPED_TRACE(byClearing ? "cleared" : "flags 0");
         SimEnvironment sim;
-        sim.Load(Sim::Scenario{}.add_adapter(Sim::Adapter{}).add_adapter(Sim::Adapter{}));
+        sim.Load(SupportTests::Scenario{}.add_adapter(SupportTests::Adapter{}).add_adapter(SupportTests::Adapter{}));
         sim.SetChaos(3, VKLSIM_CHAOS_ANSWERS);
         if (byClearing) {
             sim.ClearInjections();
@@ -133,7 +133,7 @@ TEST(Chaos, SwitchedOffTheLoadedScenarioAnswersPlainly) {
         }
         sim.ClearJournal();
         EXPECT_EQ(Walk(sim), (std::pair<std::uint32_t, std::uint32_t>{2, 2}));
-        for (const Sim::JournalEntry& entry : sim.Journal()) {
+        for (const SupportTests::JournalEntry& entry : sim.Journal()) {
             EXPECT_EQ(entry.result, 0u) << entry.function;
         }
     }

@@ -7,12 +7,12 @@
 
 namespace {
 
-using Sim::Adapter;
-using Sim::Display;
-using Sim::Scenario;
-using Sim::SimEnvironment;
-using Sim::WireFormat;
-using Sim::WireFormatState;
+using SupportTests::Adapter;
+using SupportTests::Display;
+using SupportTests::Scenario;
+using SupportTests::SimEnvironment;
+using SupportTests::WireFormat;
+using SupportTests::WireFormatState;
 
 constexpr _vkl_result_t kInvalidArgument = 0x40000003;
 constexpr _vkl_result_t kInvalidHandle = 0x40000004;

@@ -8,11 +8,11 @@
 
 namespace {
 
-using Sim::Adapter;
-using Sim::Display;
-using Sim::Handle;
-using Sim::Scenario;
-using Sim::SimEnvironment;
+using SupportTests::Adapter;
+using SupportTests::Display;
+using SupportTests::Handle;
+using SupportTests::Scenario;
+using SupportTests::SimEnvironment;
 
 _vkl_device_adapter_handle_t* AsAdapter(std::uintptr_t h) {
     return reinterpret_cast<_vkl_device_adapter_handle_t*>(h);

@@ -8,7 +8,7 @@
 
 namespace {
 
-using Sim::SimEnvironment;
+using SupportTests::SimEnvironment;
 
 _vkl_result_t CheckDriverVersion() {
     return vklCheckDriverVersion(reinterpret_cast<_vkl_device_adapter_handle_t*>(0x10), 1);
@@ -34,7 +34,7 @@ TEST(Injection, AResultOnTheNthCallOnlyOrOnEveryCall) {
 
 TEST(Injection, AnInjectedResultLeavesTheRecordUntouched) {
     SimEnvironment sim;
-    sim.Load(Sim::Scenario{}.add_adapter(Sim::Adapter{}));
+    sim.Load(SupportTests::Scenario{}.add_adapter(SupportTests::Adapter{}));
     sim.Init();
     sim.FailCall("vklGetDeviceProperties", 0x40000063);
     _vkl_device_adapter_properties_t properties{};
@@ -47,7 +47,7 @@ TEST(Injection, AnInjectedResultLeavesTheRecordUntouched) {
 
 TEST(Injection, ScenarioResultsAreTheDefaultAnswerOfAFunction) {
     SimEnvironment sim;
-    sim.Load(Sim::Scenario{}.set_result("vklCheckDriverVersion", 0x40000064));
+    sim.Load(SupportTests::Scenario{}.set_result("vklCheckDriverVersion", 0x40000064));
     sim.Init();
     EXPECT_EQ(CheckDriverVersion(), 0x40000064u);
 }

@@ -8,12 +8,12 @@
 
 namespace {
 
-using Sim::Adapter;
-using Sim::ReadU32;
-using Sim::ReadU64;
-using Sim::ReadU8;
-using Sim::Scenario;
-using Sim::SimEnvironment;
+using SupportTests::Adapter;
+using SupportTests::ReadU32;
+using SupportTests::ReadU64;
+using SupportTests::ReadU8;
+using SupportTests::Scenario;
+using SupportTests::SimEnvironment;
 
 class Journal : public testing::Test {
 protected:
@@ -40,11 +40,11 @@ TEST_F(Journal, DevicePropertiesAreCopiedAsReceivedAndAsAnsweredWithTheAdapterId
 
     const auto journal = sim_.Journal();
     ASSERT_EQ(journal.size(), 1u);
-    const Sim::JournalEntry& call = journal[0];
+    const SupportTests::JournalEntry& call = journal[0];
     EXPECT_EQ(call.function, "vklGetDeviceProperties");
     EXPECT_EQ(call.Arg("hDAhandle").value, sim_.AdapterHandle(0));
-    using Properties = Sim::Records::DeviceAdapterProperties;
-    const Sim::JournalRecord& record = call.Record("pProperties");
+    using Properties = SupportTests::Records::DeviceAdapterProperties;
+    const SupportTests::JournalRecord& record = call.Record("pProperties");
     EXPECT_EQ(record.address, reinterpret_cast<std::uintptr_t>(&properties));
     ASSERT_EQ(record.received.size(), Properties::kSize);
     ASSERT_EQ(record.answered.size(), Properties::kSize);
@@ -59,15 +59,15 @@ TEST_F(Journal, DevicePropertiesAreCopiedAsReceivedAndAsAnsweredWithTheAdapterId
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&record.answered[Properties::AdapterName.offset])),
               "Sim Graphics 7");
 
-    const Sim::JournalRecord& idRecord = call.Record("pProperties.AdapterIdBuffer");
+    const SupportTests::JournalRecord& idRecord = call.Record("pProperties.AdapterIdBuffer");
     EXPECT_EQ(idRecord.address, reinterpret_cast<std::uintptr_t>(id));
-    EXPECT_EQ(idRecord.received, Sim::Bytes(8, 0));
-    EXPECT_EQ(idRecord.answered, (Sim::Bytes{0x44, 0x33, 0x22, 0x11, 0xFE, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(idRecord.received, SupportTests::Bytes(8, 0));
+    EXPECT_EQ(idRecord.answered, (SupportTests::Bytes{0x44, 0x33, 0x22, 0x11, 0xFE, 0xFF, 0xFF, 0xFF}));
 }
 
 TEST_F(Journal, ACopyNeverReachesPastTheRecordsSizeNorFollowsAPointerBeyondIt) {
     // The id buffer is followed once the copy holds its size field.
-    using Properties = Sim::Records::DeviceAdapterProperties;
+    using Properties = SupportTests::Records::DeviceAdapterProperties;
     constexpr std::uint32_t kBeforeIdSize = Properties::AdapterIdSize.offset;
     constexpr std::uint32_t kWithIdSize = Properties::AdapterIdSize.end;
     const struct {
@@ -100,10 +100,10 @@ TEST_F(Journal, EnumerationsCopyTheCountAndTheHandlesWritten) {
     _vkl_device_adapter_handle_t* handles[4] = {};
     ASSERT_EQ(vklEnumerateDevices(reinterpret_cast<_vkl_api_handle_t*>(sim_.OpenContexts().at(0)), &count, handles),
               VKL_RESULT_SUCCESS);
-    const Sim::JournalEntry call = sim_.Journal().at(0);
+    const SupportTests::JournalEntry call = sim_.Journal().at(0);
     EXPECT_EQ(ReadU32(call.Record("pCount").received, 0), 4u);
     EXPECT_EQ(ReadU32(call.Record("pCount").answered, 0), 1u);
-    const Sim::JournalRecord& array = call.Record("phDevices");
+    const SupportTests::JournalRecord& array = call.Record("phDevices");
     ASSERT_EQ(array.answered.size(), 4 * sizeof(void*));
     EXPECT_EQ(ReadU64(array.received, 0), 0u);
     EXPECT_EQ(ReadU64(array.answered, 0), sim_.AdapterHandle(0));
@@ -112,10 +112,10 @@ TEST_F(Journal, EnumerationsCopyTheCountAndTheHandlesWritten) {
 
 TEST_F(Journal, RuntimePathTextIsCopiedWithItsTerminator) {
     ASSERT_EQ(vklSetRuntimePath(const_cast<_vkl_runtime_path_args_t*>(&sim_.RuntimePathArgs())), VKL_RESULT_SUCCESS);
-    const Sim::JournalEntry call = sim_.Journal().at(0);
+    const SupportTests::JournalEntry call = sim_.Journal().at(0);
     EXPECT_EQ(call.function, "vklSetRuntimePath");
     EXPECT_EQ(call.Record("pArgs").received.size(), 40u);
-    const Sim::Bytes& text = call.Record("pArgs.RuntimePath").received;
+    const SupportTests::Bytes& text = call.Record("pArgs.RuntimePath").received;
     const std::u16string path = sim_.RuntimePathArgs().RuntimePath;
     ASSERT_EQ(text.size(), 2 * (path.size() + 1));
     EXPECT_EQ(std::memcmp(text.data(), path.c_str(), text.size()), 0);
@@ -125,7 +125,7 @@ TEST_F(Journal, UnknownRecordsAreJournaledByAddressOnly) {
     std::uint8_t buffer[64] = {};
     vklGetSharpnessCaps(reinterpret_cast<_vkl_display_output_handle_t*>(0x1234),
                         reinterpret_cast<_vkl_sharpness_caps_t*>(buffer));
-    const Sim::JournalEntry call = sim_.Journal().at(0);
+    const SupportTests::JournalEntry call = sim_.Journal().at(0);
     EXPECT_EQ(call.function, "vklGetSharpnessCaps");
     EXPECT_EQ(call.Arg("pSharpnessCaps").value, reinterpret_cast<std::uintptr_t>(buffer));
     EXPECT_TRUE(call.records.empty());

@@ -29,9 +29,9 @@ void UnsetVariable(const char* name) {
 #endif
 }
 
-using Sim::Adapter;
-using Sim::Scenario;
-using Sim::SimEnvironment;
+using SupportTests::Adapter;
+using SupportTests::Scenario;
+using SupportTests::SimEnvironment;
 
 std::uint32_t AdapterCount() {
     std::uint32_t count = 0;

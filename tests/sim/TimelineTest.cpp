@@ -11,7 +11,7 @@
 
 namespace {
 
-using Sim::SimEnvironment;
+using SupportTests::SimEnvironment;
 
 class Timeline : public testing::Test {
 protected:

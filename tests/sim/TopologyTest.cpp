@@ -10,12 +10,12 @@
 
 namespace {
 
-using Sim::Adapter;
-using Sim::Display;
-using Sim::Handle;
-using Sim::PowerSetting;
-using Sim::Scenario;
-using Sim::SimEnvironment;
+using SupportTests::Adapter;
+using SupportTests::Display;
+using SupportTests::Handle;
+using SupportTests::PowerSetting;
+using SupportTests::Scenario;
+using SupportTests::SimEnvironment;
 
 class Topology : public testing::Test {
 protected:
@@ -88,14 +88,14 @@ TEST_F(Topology, DisplayPropertiesAndCapsAreWrittenAtTheirOffsets) {
                                                           .set_state_flags(2)
                                                           .set_feature_flags(4)
                                                           .set_supported_features(0x17))));
-    using Properties = Sim::Records::DisplayProperties;
-    using Caps = Sim::Records::PowerOptimizationCaps;
+    using Properties = SupportTests::Records::DisplayProperties;
+    using Caps = SupportTests::Records::PowerOptimizationCaps;
     alignas(8) std::uint8_t record[Properties::kSize] = {Properties::kSize};
     ASSERT_EQ(vklGetDisplayProperties(AsDisplay(sim_.DisplayHandle(0, 0)),
                                       reinterpret_cast<_vkl_display_properties_t*>(record)),
               VKL_RESULT_SUCCESS);
     const struct {
-        Sim::Records::Field field;
+        SupportTests::Records::Field field;
         std::uint32_t value;
     } fields[] = {
         {Properties::DisplayTargetId, 7},     {Properties::OutputType, 5},     {Properties::MuxType, 2},
@@ -120,7 +120,7 @@ TEST_F(Topology, DisplayPropertiesAndCapsAreWrittenAtTheirOffsets) {
 
 TEST_F(Topology, AVersion2RefusalCarriesTheConfiguredAnswerAndVersion0IsServed) {
     Open(Scenario{}.add_adapter(Adapter{}.set_refuse_version_2(true).set_luid_low(5).set_refusal_answer(
-        Sim::PropertiesOverride{}.set_size(400).set_adapter_id_buffer(0).set_adapter_id_size(64))));
+        SupportTests::PropertiesOverride{}.set_size(400).set_adapter_id_buffer(0).set_adapter_id_size(64))));
     std::uint8_t id[8] = {};
     _vkl_device_adapter_properties_t properties{};
     properties.Size = sizeof properties;

@@ -8,23 +8,23 @@
 #include "support/FailureLines.h"
 #include "wrapper/Operations.h"
 
-namespace Soak {
+namespace SoakTests {
 
-using TestSupport::LogLine;
-namespace Lines = TestSupport::FailureLines;
-namespace Records = Sim::Records;
+using SupportTests::LogLine;
+namespace Lines = SupportTests::FailureLines;
+namespace Records = SupportTests::Records;
 
 namespace {
 
 // The feature operation a video call's records name, for the {feature} of its lines.
-std::string FeatureOf(const Sim::JournalEntry& entry) {
+std::string FeatureOf(const SupportTests::JournalEntry& entry) {
     std::string operation;
     if (entry.HasRecord("pFeatureCaps.FeatureDetails")) {
-        operation = Lines::FeatureOperation(Sim::ReadU32(entry.Record("pFeatureCaps.FeatureDetails").received,
-                                                         Records::VideoProcessingFeatureDetails::Feature));
+        operation = Lines::FeatureOperation(SupportTests::ReadU32(entry.Record("pFeatureCaps.FeatureDetails").received,
+                                                                  Records::VideoProcessingFeatureDetails::Feature));
     } else if (entry.HasRecord("pFeature")) {
         operation = Lines::FeatureOperation(
-            Sim::ReadU32(entry.Record("pFeature").received, Records::VideoProcessingFeatureGetSet::Feature));
+            SupportTests::ReadU32(entry.Record("pFeature").received, Records::VideoProcessingFeatureGetSet::Feature));
     }
     return operation.empty() ? "(no feature operation)" : operation;
 }
@@ -33,18 +33,18 @@ std::string FeatureOf(const Sim::JournalEntry& entry) {
 // each display's target id as its properties read answered.
 class Reader {
 public:
-    Reader(const Step& step, const std::vector<LogLine>& logged, std::vector<LogLine>& lines)
+    Reader(const SupportTests::Step& step, const std::vector<LogLine>& logged, std::vector<LogLine>& lines)
         : step_(step), logged_(logged), lines_(lines) {
         const auto* operation = VorkalApi::Operations::Find(step.operation);
         walks_ = operation != nullptr && operation->needs == VorkalApi::Operations::Needs::Displays;
     }
 
-    void Read(const Sim::JournalEntry& entry, const Sim::JournalEntry* next) {
+    void Read(const SupportTests::JournalEntry& entry, const SupportTests::JournalEntry* next) {
         if (entry.result == 0) {
             answered_.insert(entry.function);
             if (entry.function == "vklGetDisplayProperties") {
-                targetIds_[entry.args.at(0).value] =
-                    Sim::ReadU32(entry.Record("pProperties").answered, Records::DisplayProperties::DisplayTargetId);
+                targetIds_[entry.args.at(0).value] = SupportTests::ReadU32(entry.Record("pProperties").answered,
+                                                                           Records::DisplayProperties::DisplayTargetId);
             }
         }
         const std::vector<const Lines::Row*> rows = Lines::RowsFor(step_.operation, walks_, entry, next);
@@ -59,7 +59,7 @@ public:
         const auto found = targetIds_.find(entry.args.at(0).value);
         values.target = found != targetIds_.end() ? std::to_string(found->second) : "(unknown display)";
         values.count =
-            entry.HasRecord("pCount") ? std::to_string(Sim::ReadU32(entry.Record("pCount").answered, 0)) : "";
+            entry.HasRecord("pCount") ? std::to_string(SupportTests::ReadU32(entry.Record("pCount").answered, 0)) : "";
         values.feature = FeatureOf(entry);
         std::vector<std::vector<LogLine>> choices;
         for (const Lines::Row* row : rows) {
@@ -97,7 +97,7 @@ public:
     }
 
 private:
-    const Step& step_;
+    const SupportTests::Step& step_;
     const std::vector<LogLine>& logged_;
     std::vector<LogLine>& lines_;
     bool walks_ = false;
@@ -107,13 +107,14 @@ private:
 
 // GetDisplaysInfo's journal reads adapter by adapter: each adapter it asks begins with its
 // count query.
-bool IsCountCall(const Sim::JournalEntry& entry) {
+bool IsCountCall(const SupportTests::JournalEntry& entry) {
     return entry.function == "vklEnumerateDisplayOutputs" && entry.Arg("phDisplayOutputs").value == 0;
 }
 
 } // namespace
 
-std::vector<LogLine> ExpectedLines(const Step& step, const std::vector<Sim::JournalEntry>& journal,
+std::vector<LogLine> ExpectedLines(const SupportTests::Step& step,
+                                   const std::vector<SupportTests::JournalEntry>& journal,
                                    const std::vector<std::uintptr_t>& adapterTable,
                                    const std::vector<LogLine>& logged) {
     std::vector<LogLine> lines;
@@ -159,4 +160,4 @@ std::vector<LogLine> ExpectedLines(const Step& step, const std::vector<Sim::Jour
     return lines;
 }
 
-} // namespace Soak
+} // namespace SoakTests

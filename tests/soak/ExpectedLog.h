@@ -11,13 +11,14 @@
 #include "support/LogCapture.h"
 #include "support/SimEnvironment.h"
 
-namespace Soak {
+namespace SoakTests {
 
 // `adapterTable`: the wrapper's adapter handles just before the operation (GetDisplaysInfo
 // walks it, telling null entries by a notice). `logged`: the lines the operation wrote; where
 // the table accepts either of two lines for a call, the one they hold at that place is taken.
-std::vector<TestSupport::LogLine> ExpectedLines(const Step& step, const std::vector<Sim::JournalEntry>& journal,
-                                                const std::vector<std::uintptr_t>& adapterTable,
-                                                const std::vector<TestSupport::LogLine>& logged);
+std::vector<SupportTests::LogLine> ExpectedLines(const SupportTests::Step& step,
+                                                 const std::vector<SupportTests::JournalEntry>& journal,
+                                                 const std::vector<std::uintptr_t>& adapterTable,
+                                                 const std::vector<SupportTests::LogLine>& logged);
 
-} // namespace Soak
+} // namespace SoakTests

@@ -22,7 +22,7 @@
 #include "support/SimEnvironment.h"
 #include "support/WrapperTestAccess.h"
 
-namespace Soak {
+namespace SoakTests {
 namespace {
 
 constexpr int kChunks = 8;
@@ -69,25 +69,28 @@ std::vector<std::uintptr_t> AdapterTable(const VorkalApi::Wrapper& wrapper) {
 
 // One seed's session; stops at its first broken rule, so a failure names one call.
 void RunSession(std::uint64_t seed, Figures& figures) {
-    TestSupport::LogCapture log;
-    Sim::SimEnvironment sim;
+    SupportTests::LogCapture log;
+    SupportTests::SimEnvironment sim;
     VorkalApi::Wrapper wrapper;
     sim.SetChaos(seed, kChaosFlags);
     sim.ClearJournal();
-    HostSession session(wrapper, ~seed);
+    SupportTests::HostSession session(wrapper, ~seed);
     std::size_t seen = 0;
-    const auto check = [&](Step step, const std::vector<std::uintptr_t>& table) {
+    const auto check = [&](SupportTests::Step step, const std::vector<std::uintptr_t>& table) {
         SCOPED_TRACE("seed " + std::to_string(seed) + " (VORKAL_SOAK_SEEDS=" + std::to_string(seed) + ":1), call " +
                      std::to_string(figures.operations) + ": " + step.operation);
         ++figures.operations;
-        figures.exceptions += step.outcome == Outcome::RangeException || step.outcome == Outcome::BadAlloc ? 1 : 0;
+        figures.exceptions +=
+            step.outcome == SupportTests::Outcome::RangeException || step.outcome == SupportTests::Outcome::BadAlloc
+                ? 1
+                : 0;
         EXPECT_EQ(step.violation, "");
-        const std::vector<Sim::JournalEntry> journal = sim.Journal();
+        const std::vector<SupportTests::JournalEntry> journal = sim.Journal();
         sim.ClearJournal();
-        for (const Sim::JournalEntry& entry : journal) {
+        for (const SupportTests::JournalEntry& entry : journal) {
             figures.failedCalls += entry.result != 0 ? 1 : 0;
         }
-        std::vector<TestSupport::LogLine> lines = log.Lines();
+        std::vector<SupportTests::LogLine> lines = log.Lines();
         lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(seen, lines.size())));
         seen += lines.size();
         EXPECT_EQ(lines, ExpectedLines(step, journal, table, lines));
@@ -131,4 +134,4 @@ TEST_P(SoakChunk, EverySessionEndsAsItsOperationsAllowAndLogsWhatItsAnswersCallF
 INSTANTIATE_TEST_SUITE_P(Seeds, SoakChunk, testing::Range(0, kChunks));
 
 } // namespace
-} // namespace Soak
+} // namespace SoakTests

@@ -14,7 +14,7 @@
 #include <elf.h>
 #endif
 
-namespace TestSupport {
+namespace SupportTests {
 
 namespace {
 
@@ -231,4 +231,4 @@ std::set<std::string> ReadExportedNames(const std::string& path) {
 }
 #endif
 
-} // namespace TestSupport
+} // namespace SupportTests

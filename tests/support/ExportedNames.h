@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-namespace TestSupport {
+namespace SupportTests {
 
 // Exported, defined function and object names of the library at `path`; C++ names stay
 // mangled. Fails the calling test (and returns what it has) when the file cannot be read.
@@ -17,4 +17,4 @@ std::set<std::string> ReadExportedNames(const std::string& path);
 std::set<std::string> ReadImportedLibraries(const std::string& path);
 #endif
 
-} // namespace TestSupport
+} // namespace SupportTests

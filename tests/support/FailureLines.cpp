@@ -4,29 +4,30 @@
 
 #include "support/WrapperFixture.h"
 
-namespace TestSupport::FailureLines {
+namespace SupportTests::FailureLines {
 
 namespace {
 
-const Sim::Bytes& Received(const Sim::JournalEntry& entry) {
-    static const Sim::Bytes kEmpty;
+const SupportTests::Bytes& Received(const SupportTests::JournalEntry& entry) {
+    static const SupportTests::Bytes kEmpty;
     return entry.records.empty() ? kEmpty : entry.records.front().received;
 }
 
-bool Passes(const Test& test, const Sim::JournalEntry& entry) {
-    const Sim::Bytes& record = Received(entry);
+bool Passes(const Test& test, const SupportTests::JournalEntry& entry) {
+    const SupportTests::Bytes& record = Received(entry);
     bool holds = true;
     switch (test.kind) {
         case Test::None:
             return true;
         case Test::RecordU32:
-            holds = record.size() >= test.offset + 4 && Sim::ReadU32(record, test.offset) == test.value;
+            holds = record.size() >= test.offset + 4 && SupportTests::ReadU32(record, test.offset) == test.value;
             break;
         case Test::RecordU32OrShort:
-            holds = record.size() < test.offset + 4 || Sim::ReadU32(record, test.offset) == test.value;
+            holds = record.size() < test.offset + 4 || SupportTests::ReadU32(record, test.offset) == test.value;
             break;
         case Test::RecordU8:
-            holds = record.size() > test.offset && (Sim::ReadU8(record, test.offset) != 0) == (test.value != 0);
+            holds =
+                record.size() > test.offset && (SupportTests::ReadU8(record, test.offset) != 0) == (test.value != 0);
             break;
         case Test::ArgNull:
             holds = entry.Arg(test.arg).value == 0;
@@ -40,11 +41,11 @@ bool Passes(const Test& test, const Sim::JournalEntry& entry) {
 
 constexpr std::uint32_t kUnsupportedVersion = 0x40000009;
 
-std::uint32_t AnsweredCount(const Sim::JournalEntry& entry) {
-    return Sim::ReadU32(entry.Record("pCount").answered, 0);
+std::uint32_t AnsweredCount(const SupportTests::JournalEntry& entry) {
+    return SupportTests::ReadU32(entry.Record("pCount").answered, 0);
 }
 
-bool IsCountQuery(const Sim::JournalEntry& entry, const char* handles) {
+bool IsCountQuery(const SupportTests::JournalEntry& entry, const char* handles) {
     return entry.result == 0 && entry.Arg(handles).value == 0;
 }
 
@@ -105,7 +106,7 @@ std::string FeatureOperation(std::uint32_t feature) {
     return found != kOperations.end() ? found->second : std::string();
 }
 
-bool Holds(const Row& row, const Sim::JournalEntry& entry, const Sim::JournalEntry* next) {
+bool Holds(const Row& row, const SupportTests::JournalEntry& entry, const SupportTests::JournalEntry* next) {
     if (row.function == nullptr || entry.function != row.function) {
         return false;
     }
@@ -115,7 +116,7 @@ bool Holds(const Row& row, const Sim::JournalEntry& entry, const Sim::JournalEnt
             return entry.result != 0 && Passes(when.first, entry) && Passes(when.second, entry);
         case When::FirstTryOfRecord:
             return entry.result == kUnsupportedVersion &&
-                   Sim::ReadU8(Received(entry), Records::DeviceAdapterProperties::Version) != 0;
+                   SupportTests::ReadU8(Received(entry), Records::DeviceAdapterProperties::Version) != 0;
         case When::AnsweredNoCount:
             return IsCountQuery(entry, when.arg) && AnsweredCount(entry) == 0;
         case When::CountNotAsked:
@@ -129,8 +130,8 @@ bool Holds(const Row& row, const Sim::JournalEntry& entry, const Sim::JournalEnt
     return false;
 }
 
-std::vector<const Row*> RowsFor(std::string_view operation, bool walks, const Sim::JournalEntry& entry,
-                                const Sim::JournalEntry* next) {
+std::vector<const Row*> RowsFor(std::string_view operation, bool walks, const SupportTests::JournalEntry& entry,
+                                const SupportTests::JournalEntry* next) {
     std::vector<const Row*> rows;
     for (const std::string_view owner : {operation, walks ? kWalk : std::string_view()}) {
         for (const Row& row : kRows) {
@@ -153,4 +154,4 @@ std::vector<const Row*> OwnRows(std::string_view operation, When::Kind kind) {
     return rows;
 }
 
-} // namespace TestSupport::FailureLines
+} // namespace SupportTests::FailureLines

@@ -19,9 +19,9 @@
 #include "support/LogCapture.h"
 #include "support/SimEnvironment.h"
 
-namespace TestSupport::FailureLines {
+namespace SupportTests::FailureLines {
 
-namespace Records = Sim::Records;
+namespace Records = SupportTests::Records;
 
 // One test on a call: on a field of its first record as the vendor received it, or on one of
 // its arguments.
@@ -187,16 +187,16 @@ std::string FeatureOperation(std::uint32_t feature);
 
 // Whether `row`, a row of a vendor function, is about `entry` (`next`: the call after it, or
 // null).
-bool Holds(const Row& row, const Sim::JournalEntry& entry, const Sim::JournalEntry* next);
+bool Holds(const Row& row, const SupportTests::JournalEntry& entry, const SupportTests::JournalEntry* next);
 
 // The first row of `operation` about the call, and, when the operation begins with the walk,
 // the first row of the walk about it; at most two, the operation's first.
-std::vector<const Row*> RowsFor(std::string_view operation, bool walks, const Sim::JournalEntry& entry,
-                                const Sim::JournalEntry* next);
+std::vector<const Row*> RowsFor(std::string_view operation, bool walks, const SupportTests::JournalEntry& entry,
+                                const SupportTests::JournalEntry* next);
 
 // The rows written without a vendor call for `operation` whose condition is `kind`.
 std::vector<const Row*> OwnRows(std::string_view operation, When::Kind kind);
 
 bool IsFor(const Row& row, std::string_view operation);
 
-} // namespace TestSupport::FailureLines
+} // namespace SupportTests::FailureLines

@@ -10,7 +10,7 @@
 #include <tuple>
 #include <type_traits>
 
-namespace Soak {
+namespace SupportTests {
 
 using namespace VorkalApi;
 
@@ -18,7 +18,7 @@ namespace {
 
 template <class T>
 bool Same(const T& a, const T& b) {
-    return TestSupport::SameFields(a, b);
+    return SupportTests::SameFields(a, b);
 }
 
 // The video request's value records, each with the feature number that visits it.
@@ -217,7 +217,7 @@ struct Operations {
     // leave it as it was.
     template <auto Operation, bool FillsNothing, class Record>
     static void Check(Step& step, const Record& before, const Record& after) {
-        if constexpr (requires { typename TestSupport::RecordFields::Tag<Record>::type; }) {
+        if constexpr (requires { typename SupportTests::RecordFields::Tag<Record>::type; }) {
             if (FillsNothing || AsksForChange(after) || step.outcome != Outcome::True) {
                 Keep(step, Same(before, after), "a set or a failed read changed the caller's record");
             }
@@ -359,4 +359,4 @@ std::vector<std::string> HostSession::OperationNames() {
     return names;
 }
 
-} // namespace Soak
+} // namespace SupportTests

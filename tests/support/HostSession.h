@@ -17,7 +17,7 @@
 
 #include "wrapper/Wrapper.h"
 
-namespace Soak {
+namespace SupportTests {
 
 enum class Outcome { True, False, Value, RangeException, BadAlloc, OtherException };
 
@@ -75,4 +75,4 @@ private:
     std::vector<std::uint32_t> targetIds_; // the target ids last listed
 };
 
-} // namespace Soak
+} // namespace SupportTests

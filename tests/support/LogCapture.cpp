@@ -13,7 +13,7 @@
 #include "shared/Logger.h"
 #include "support/LoggerTestAccess.h"
 
-namespace TestSupport {
+namespace SupportTests {
 
 namespace {
 
@@ -147,4 +147,4 @@ std::string LogCapture::StandardOutput() const {
     return ReadFileBytes(outputFile_);
 }
 
-} // namespace TestSupport
+} // namespace SupportTests

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-namespace TestSupport {
+namespace SupportTests {
 
 struct LogLine {
     std::string kind;
@@ -70,4 +70,4 @@ private:
 // A fresh, empty folder under the system's temporary folder; the caller removes it.
 std::filesystem::path MakeTemporaryFolder(std::string_view prefix);
 
-} // namespace TestSupport
+} // namespace SupportTests

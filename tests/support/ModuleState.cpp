@@ -8,7 +8,7 @@
 #include <dlfcn.h>
 #endif
 
-namespace TestSupport {
+namespace SupportTests {
 
 bool IsModuleLoaded(const std::string& path) {
 #if defined(_WIN32)
@@ -23,4 +23,4 @@ bool IsModuleLoaded(const std::string& path) {
 #endif
 }
 
-} // namespace TestSupport
+} // namespace SupportTests

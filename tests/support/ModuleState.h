@@ -4,8 +4,8 @@
 
 #include <string>
 
-namespace TestSupport {
+namespace SupportTests {
 
 bool IsModuleLoaded(const std::string& path);
 
-} // namespace TestSupport
+} // namespace SupportTests

@@ -2,7 +2,7 @@
 // (capi/Records.inc): its C++ column names each record's members, so a field added there is
 // compared here too.
 //
-//   TestSupport::SameFields(before, after)   // any public record a row of the table mirrors
+//   SupportTests::SameFields(before, after)   // any public record a row of the table mirrors
 //
 // A nested record compares by its own rows, a float by its bits (a value that is not a number
 // equals itself), anything else with ==. Constant code; safe from any thread.
@@ -14,7 +14,7 @@
 
 #include "wrapper/Wrapper.h"
 
-namespace TestSupport {
+namespace SupportTests {
 
 namespace RecordFields {
 
@@ -108,4 +108,4 @@ bool SameFields(const Record& a, const Record& b) {
     return RecordFields::Field<typename RecordFields::Tag<Record>::type>::Same(a, b);
 }
 
-} // namespace TestSupport
+} // namespace SupportTests

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-namespace Sim {
+namespace SupportTests {
 namespace {
 
 using nlohmann::json;
@@ -217,4 +217,4 @@ std::string Scenario::ToJson() const {
     return document.dump(2);
 }
 
-} // namespace Sim
+} // namespace SupportTests

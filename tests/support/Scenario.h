@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace Sim {
+namespace SupportTests {
 
 // Chained setters over plain fields, so a default stays visible beside its field.
 #define SIM_BUILDER_VALUE(type, name, value)                                                                           \
@@ -249,4 +249,4 @@ struct Scenario {
 #undef SIM_BUILDER_VALUE
 #undef SIM_BUILDER_VECTOR
 
-} // namespace Sim
+} // namespace SupportTests

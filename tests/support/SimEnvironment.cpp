@@ -10,7 +10,7 @@
 #include "platform/Platform.h"
 #include "sim/SimControl.h"
 
-namespace Sim {
+namespace SupportTests {
 namespace {
 
 Bytes FromHex(const std::string& text) {
@@ -350,4 +350,4 @@ std::string SimEnvironment::LastError() const {
     return error != nullptr ? error() : "no simulator";
 }
 
-} // namespace Sim
+} // namespace SupportTests

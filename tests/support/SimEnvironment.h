@@ -25,7 +25,7 @@
 #include "support/Scenario.h"
 #include "vendor/VorkalLib.h"
 
-namespace Sim {
+namespace SupportTests {
 
 // A byte copy out of the journal, read at the offsets the records define.
 using Bytes = std::vector<std::uint8_t>;
@@ -187,4 +187,4 @@ private:
     _vkl_api_handle_t* lastHandle_ = nullptr;
 };
 
-} // namespace Sim
+} // namespace SupportTests

@@ -4,7 +4,7 @@
 
 #include "support/WindowsHeaders.h"
 
-namespace TestSupport {
+namespace SupportTests {
 
 #if defined(_WIN32)
 
@@ -53,4 +53,4 @@ SystemFolderLock::~SystemFolderLock() = default;
 
 #endif
 
-} // namespace TestSupport
+} // namespace SupportTests

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-namespace TestSupport {
+namespace SupportTests {
 
 class SystemFolderLock {
 public:
@@ -27,4 +27,4 @@ std::filesystem::path SystemFolder();
 std::filesystem::path LoadedVorkalLibFile();
 #endif
 
-} // namespace TestSupport
+} // namespace SupportTests

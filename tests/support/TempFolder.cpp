@@ -5,7 +5,7 @@
 #include <random>
 #include <system_error>
 
-namespace TestSupport {
+namespace SupportTests {
 
 TempFolder::TempFolder() {
     std::random_device random;
@@ -22,4 +22,4 @@ TempFolder::~TempFolder() {
     std::filesystem::remove_all(path_, ignored);
 }
 
-} // namespace TestSupport
+} // namespace SupportTests

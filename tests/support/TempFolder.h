@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-namespace TestSupport {
+namespace SupportTests {
 
 class TempFolder {
 public:
@@ -21,4 +21,4 @@ private:
     std::filesystem::path path_;
 };
 
-} // namespace TestSupport
+} // namespace SupportTests

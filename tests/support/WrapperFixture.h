@@ -16,19 +16,19 @@
 #include "support/SimEnvironment.h"
 #include "wrapper/Wrapper.h"
 
-namespace TestSupport {
+namespace SupportTests {
 
 class WrapperFixture : public testing::Test {
 protected:
     // Loads the scenario and opens the wrapper's vendor context.
-    void Open(const Sim::Scenario& scenario) {
+    void Open(const SupportTests::Scenario& scenario) {
         sim.Load(scenario);
         ASSERT_TRUE(wrapper.InitializeVorkalLibraryHandle());
     }
 
     // Open, then both inventories; the journal and the log start empty afterwards, so a test
     // sees only what its own calls did.
-    void Enumerate(const Sim::Scenario& scenario) {
+    void Enumerate(const SupportTests::Scenario& scenario) {
         Open(scenario);
         wrapper.GetAdaptersInfo();
         wrapper.GetDisplaysInfo();
@@ -47,7 +47,7 @@ protected:
     void TearDown() override { wrapper.CloseVorkalLibraryHandle(); }
 
     LogCapture log; // first: it outlives everything that may log
-    Sim::SimEnvironment sim;
+    SupportTests::SimEnvironment sim;
     VorkalApi::Wrapper wrapper;
 
 private:
@@ -65,4 +65,4 @@ inline LogLine NoticeLine(const std::string& operation, const std::string& notic
     return {"Info", operation + ". " + notice};
 }
 
-} // namespace TestSupport
+} // namespace SupportTests

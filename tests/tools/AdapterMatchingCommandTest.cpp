@@ -13,15 +13,15 @@
 namespace {
 
 using nlohmann::json;
-using TestSupport::RunVorkalctl;
-using TestSupport::TempFolder;
-using TestSupport::ToolRun;
+using SupportTests::TempFolder;
+using ToolsTests::RunVorkalctl;
+using ToolsTests::ToolRun;
 
 class AdapterMatchingCommand : public testing::Test {
 protected:
-    AdapterMatchingCommand() : machine_(json::parse(TestSupport::ReadFileBytes(TestSupport::ExampleScenario()))) {
+    AdapterMatchingCommand() : machine_(json::parse(SupportTests::ReadFileBytes(ToolsTests::ExampleScenario()))) {
         profile_ = (folder_ / "office.json").string();
-        EXPECT_EQ(RunVorkalctl(folder_, {"--sim", TestSupport::ExampleScenario(), "save", "-o", profile_}).status, 0);
+        EXPECT_EQ(RunVorkalctl(folder_, {"--sim", ToolsTests::ExampleScenario(), "save", "-o", profile_}).status, 0);
     }
 
     // The shipped machine after a driver update: the integrated adapter's revision 13, and its
@@ -30,7 +30,7 @@ protected:
         json machine = machine_;
         machine["adapters"][0]["properties"]["PciRevisionId"] = 13;
         machine["adapters"][0]["displays"][0]["lace"]["LaceEnabled"] = false;
-        return TestSupport::WriteFile(folder_, "updated.json", machine.dump());
+        return ToolsTests::WriteFile(folder_, "updated.json", machine.dump());
     }
 
     ToolRun Run(const std::string& scenario, std::vector<std::string> arguments) {
@@ -79,7 +79,7 @@ TEST_F(AdapterMatchingCommand, AProfileOfAnotherMachineFails) {
     for (json& adapter : machine["adapters"]) {
         adapter["properties"]["PciDeviceId"] = "0x1234";
     }
-    const std::string other = TestSupport::WriteFile(folder_, "other.json", machine.dump());
+    const std::string other = ToolsTests::WriteFile(folder_, "other.json", machine.dump());
     for (const char* command : {"diff", "apply"}) {
         SCOPED_TRACE(command);
         const ToolRun run = Run(other, {command, profile_});

@@ -17,9 +17,9 @@
 
 namespace {
 
-using TestSupport::RunVorkalctl;
-using TestSupport::TempFolder;
-using TestSupport::ToolRun;
+using SupportTests::TempFolder;
+using ToolsTests::RunVorkalctl;
+using ToolsTests::ToolRun;
 
 using Arguments = std::vector<std::string>;
 
@@ -54,7 +54,7 @@ const char* const kParserPhrases[] = {
 TEST(CommandLineTest, MistakesAreToldInTheToolsWordsWithWhereToReadMore) {
     TempFolder folder;
     const std::string machine = Example("laptop-and-monitor.json");
-    const std::string power = TestSupport::SubcommandList(TestSupport::CommandTree(folder), {"power"});
+    const std::string power = ToolsTests::SubcommandList(ToolsTests::CommandTree(folder), {"power"});
     const struct {
         Arguments arguments;
         std::string err; // the whole of standard error
@@ -131,7 +131,7 @@ TEST(CommandLineTest, MistakesAreToldInTheToolsWordsWithWhereToReadMore) {
             err.erase(0, notice.size());
         }
         EXPECT_EQ(err, c.err + "\n");
-        EXPECT_TRUE(TestSupport::NonLogLines(run.out).empty()) << run.out;
+        EXPECT_TRUE(ToolsTests::NonLogLines(run.out).empty()) << run.out;
         for (const char* phrase : kParserPhrases) {
             EXPECT_EQ(run.err.find(phrase), std::string::npos) << phrase;
         }
@@ -204,7 +204,7 @@ TEST(CommandLineTest, EveryNameInAnyCaseAndItsNumberSendTheSame) {
             EXPECT_EQ(run.status, 0) << run.err;
             // The records hold addresses of the run's own, which differ from run to run.
             std::string calls;
-            for (const Sim::JournalEntry& call : TestSupport::ReadJournal(journal)) {
+            for (const SupportTests::JournalEntry& call : ToolsTests::ReadJournal(journal)) {
                 calls += call.function + "\n";
             }
             calls += run.out;
@@ -245,8 +245,8 @@ TEST(CommandLineTest, ANumberThatIsNoValueIsSentOnlyWhenForced) {
         std::filesystem::remove(journal);
         const ToolRun sent = RunVorkalctl(folder, On(machine, forced), {{"VORKAL_SIM_JOURNAL", journal}});
         EXPECT_NE(sent.status, 2) << sent.err;
-        EXPECT_NE(TestSupport::ReadFileBytes(journal).find(c.arguments[0] == "scaling" ? "vklSetCurrentScaling"
-                                                                                       : "vklGetSetWireFormat"),
+        EXPECT_NE(SupportTests::ReadFileBytes(journal).find(c.arguments[0] == "scaling" ? "vklSetCurrentScaling"
+                                                                                        : "vklGetSetWireFormat"),
                   std::string::npos);
     }
 }
@@ -258,7 +258,7 @@ const std::vector<std::vector<std::string>> kOneOf = {{"--enable", "--epsm", "--
 // every-feature machine whose display 4352 lists every scaling type, depth and encoding.
 TEST(CommandLineTest, EveryListedValueIsTaken) {
     TempFolder folder;
-    nlohmann::json scenario = nlohmann::json::parse(TestSupport::ReadFileBytes(Example("every-feature.json")));
+    nlohmann::json scenario = nlohmann::json::parse(SupportTests::ReadFileBytes(Example("every-feature.json")));
     nlohmann::json& panel = scenario["adapters"][0]["displays"][0];
     ASSERT_EQ(panel["properties"]["DisplayTargetId"], 4352);
     panel["scaling"]["SupportedScalingTypes"] = 31;
@@ -284,11 +284,11 @@ TEST(CommandLineTest, EveryListedValueIsTaken) {
             }
         }
     }
-    const std::string machine = TestSupport::WriteFile(folder, "everything.json", scenario.dump());
+    const std::string machine = ToolsTests::WriteFile(folder, "everything.json", scenario.dump());
     const std::string profile = (folder / "profile.json").string();
     ASSERT_EQ(RunVorkalctl(folder, On(machine, {"save", "-o", profile})).status, 0);
     std::size_t tried = 0;
-    for (const TestSupport::Command& command : TestSupport::kCommands) {
+    for (const ToolsTests::Command& command : ToolsTests::kCommands) {
         Arguments words;
         for (const std::string& argument : command.arguments) {
             if (argument.front() == '-') {

@@ -10,17 +10,17 @@
 
 namespace {
 
-using Sim::Adapter;
-using Sim::Display;
-using Sim::Scaling;
-using Sim::ScalingSettings;
-using Sim::Scenario;
-using Sim::WireFormat;
-using Sim::WireFormatState;
-using TestSupport::NonLogLines;
-using TestSupport::RunVorkalctl;
-using TestSupport::TempFolder;
-using TestSupport::ToolRun;
+using SupportTests::Adapter;
+using SupportTests::Display;
+using SupportTests::Scaling;
+using SupportTests::ScalingSettings;
+using SupportTests::Scenario;
+using SupportTests::TempFolder;
+using SupportTests::WireFormat;
+using SupportTests::WireFormatState;
+using ToolsTests::NonLogLines;
+using ToolsTests::RunVorkalctl;
+using ToolsTests::ToolRun;
 
 WireFormat Format(std::uint32_t model, std::uint32_t depth) {
     return WireFormat{}.set_color_model(model).set_color_depth(depth);
@@ -119,7 +119,7 @@ TEST(DisplayCommandsTest, EachCommandShowsTheDisplaysValues) {
          ""},
     };
     TempFolder folder;
-    const std::string scenario = TestSupport::WriteScenario(folder, Machine());
+    const std::string scenario = ToolsTests::WriteScenario(folder, Machine());
     for (const auto& run : runs) {
         SCOPED_TRACE(run.command[0] + " " + run.command[1]);
         const ToolRun result = RunVorkalctl(folder, Arguments(scenario, run.command));
@@ -150,7 +150,7 @@ TEST(DisplayCommandsTest, JsonUsesTheRecordsFieldNames) {
                               "SupportedEncoding": {"Value": 6, "Names": ["color-model0", "color-model1"]}}})"},
     };
     TempFolder folder;
-    const std::string scenario = TestSupport::WriteScenario(folder, Machine());
+    const std::string scenario = ToolsTests::WriteScenario(folder, Machine());
     for (const auto& run : runs) {
         SCOPED_TRACE(run.command[0] + " " + run.command[1]);
         const ToolRun result = RunVorkalctl(folder, Arguments(scenario, run.command, true));
@@ -193,7 +193,7 @@ TEST(DisplayCommandsTest, MissingDisplaysFailuresAndIncompleteRequests) {
         {{"scaling", "set", "--adapter", "0", "--display", "7", "--type", "sideways"}, 2, "--type"},
     };
     TempFolder folder;
-    const std::string scenario = TestSupport::WriteScenario(folder, Machine());
+    const std::string scenario = ToolsTests::WriteScenario(folder, Machine());
     for (const auto& run : runs) {
         SCOPED_TRACE(run.said);
         const ToolRun result = RunVorkalctl(folder, Arguments(scenario, run.command));

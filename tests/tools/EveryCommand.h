@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace TestSupport {
+namespace ToolsTests {
 
 struct Command {
     const char* name;
@@ -88,4 +88,4 @@ inline std::string CommandTestName(const testing::TestParamInfo<Command>& info) 
     return name;
 }
 
-} // namespace TestSupport
+} // namespace ToolsTests

@@ -19,15 +19,15 @@
 
 namespace {
 
-using TestSupport::RunVorkalctl;
-using TestSupport::TempFolder;
-using TestSupport::ToolRun;
+using SupportTests::TempFolder;
+using ToolsTests::RunVorkalctl;
+using ToolsTests::ToolRun;
 
 using Arguments = std::vector<std::string>;
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
-using TestSupport::Command;
-using TestSupport::kCommands;
+using ToolsTests::Command;
+using ToolsTests::kCommands;
 
 std::string Example(const std::string& name) {
     return VORKAL_EXAMPLE_SCENARIOS "/" + name;
@@ -39,9 +39,9 @@ std::string Schema(const std::string& name) {
 
 // The every-feature machine with `function` answering 0x40000001.
 std::string FailingMachine(const TempFolder& folder, const std::string& function) {
-    nlohmann::json scenario = nlohmann::json::parse(TestSupport::ReadFileBytes(Example("every-feature.json")));
+    nlohmann::json scenario = nlohmann::json::parse(SupportTests::ReadFileBytes(Example("every-feature.json")));
     scenario["results"][function] = "0x40000001";
-    return TestSupport::WriteFile(folder, "failing.json", scenario.dump());
+    return ToolsTests::WriteFile(folder, "failing.json", scenario.dump());
 }
 
 // The option's value replaced, or nothing when the command has no such option.
@@ -69,8 +69,8 @@ TEST_P(ExitStatusTest, EveryRowOfTheTable) {
             ASSERT_EQ(RunVorkalctl(folder, {"--sim", machine, "save", "-o", argument}).status, 0);
         }
     }
-    const std::string malformed = TestSupport::WriteFile(folder, "malformed.json", "{\"adapters\": [");
-    const std::string notALibrary = TestSupport::WriteFile(folder, "NotALibrary.dll", "not a library");
+    const std::string malformed = ToolsTests::WriteFile(folder, "malformed.json", "{\"adapters\": [");
+    const std::string notALibrary = ToolsTests::WriteFile(folder, "NotALibrary.dll", "not a library");
     const std::string missingFolder = (folder / "no-folder" / "out.json").string();
 
     struct Row {
@@ -124,7 +124,8 @@ TEST_P(ExitStatusTest, EveryRowOfTheTable) {
             std::istringstream lines(run.out);
             for (std::string line; std::getline(lines, line);) {
                 ASSERT_TRUE(nlohmann::json::accept(line)) << line;
-                EXPECT_EQ(ReportTest::CheckSchemaFile(nlohmann::json::parse(line), Schema(command.schema)), "") << line;
+                EXPECT_EQ(ReportTests::CheckSchemaFile(nlohmann::json::parse(line), Schema(command.schema)), "")
+                    << line;
             }
             continue;
         }
@@ -134,7 +135,7 @@ TEST_P(ExitStatusTest, EveryRowOfTheTable) {
         // a command that streams); one after, the command's document with its Error.
         const bool errorOnly =
             document.contains("Error") && document.size() == (command.streams && document.contains("Time") ? 2u : 1u);
-        EXPECT_EQ(ReportTest::CheckSchemaFile(document, Schema(errorOnly ? "error" : command.schema)), "") << run.out;
+        EXPECT_EQ(ReportTests::CheckSchemaFile(document, Schema(errorOnly ? "error" : command.schema)), "") << run.out;
         if (row.status == 0) {
             EXPECT_FALSE(document.contains("Error")) << run.out;
             continue;
@@ -145,14 +146,14 @@ TEST_P(ExitStatusTest, EveryRowOfTheTable) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryCommand, ExitStatusTest, testing::ValuesIn(kCommands), TestSupport::CommandTestName);
+INSTANTIATE_TEST_SUITE_P(EveryCommand, ExitStatusTest, testing::ValuesIn(kCommands), ToolsTests::CommandTestName);
 
 // The table of commands (EveryCommand.h: each one's schema, a run that succeeds, the vendor
 // function that fails it) holds every command of the tool's own tree, and nothing else; `help`
 // has its rows below.
 TEST(ExitStatusTest, EveryCommandOfTheToolHasItsRow) {
     TempFolder folder;
-    std::vector<std::string> tree = TestSupport::LeafCommands(TestSupport::CommandTree(folder));
+    std::vector<std::string> tree = ToolsTests::LeafCommands(ToolsTests::CommandTree(folder));
     tree.erase(std::remove(tree.begin(), tree.end(), "help"), tree.end());
     std::vector<std::string> table;
     for (const Command& command : kCommands) {
@@ -167,8 +168,8 @@ TEST(ExitStatusTest, EveryCommandOfTheToolHasItsRow) {
 // The rows that do not depend on the command.
 TEST(ExitStatusTest, RowsOfNoCommandInParticular) {
     TempFolder folder;
-    const std::string noAdapter =
-        TestSupport::WriteScenario(folder, Sim::Scenario{}.set_device_count_result(0x40000001), "no-adapter.json");
+    const std::string noAdapter = ToolsTests::WriteScenario(
+        folder, SupportTests::Scenario{}.set_device_count_result(0x40000001), "no-adapter.json");
     const struct {
         const char* name;
         Arguments arguments;
@@ -208,7 +209,7 @@ TEST(ExitStatusTest, RowsOfNoCommandInParticular) {
         EXPECT_EQ(run.status, row.status) << run.out << run.err;
         EXPECT_NE(run.err.find(row.err), std::string::npos) << run.err;
         if (row.status != 0) {
-            EXPECT_TRUE(TestSupport::NonLogLines(run.out).empty()) << "no document after a failure: " << run.out;
+            EXPECT_TRUE(ToolsTests::NonLogLines(run.out).empty()) << "no document after a failure: " << run.out;
         }
     }
     // The table is written once, in the tool's help, and not under every command.

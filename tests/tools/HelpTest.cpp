@@ -21,14 +21,14 @@
 
 namespace {
 
-using Sim::Adapter;
-using Sim::Display;
-using Sim::Scaling;
-using Sim::ScalingSettings;
-using Sim::Scenario;
-using TestSupport::RunVorkalctl;
-using TestSupport::TempFolder;
-using TestSupport::ToolRun;
+using SupportTests::Adapter;
+using SupportTests::Display;
+using SupportTests::Scaling;
+using SupportTests::ScalingSettings;
+using SupportTests::Scenario;
+using SupportTests::TempFolder;
+using ToolsTests::RunVorkalctl;
+using ToolsTests::ToolRun;
 
 using Arguments = std::vector<std::string>;
 
@@ -41,10 +41,10 @@ std::string Out(const ToolRun& run) {
 
 TEST(HelpTest, ValuesAreNamedAndMistakesGetTheClosestName) {
     TempFolder folder;
-    const std::string machine = TestSupport::ExampleScenario();
-    const std::vector<TestSupport::CommandHelp> tree = TestSupport::CommandTree(folder);
-    const std::string commands = TestSupport::SubcommandList(tree, {});
-    const std::string power = TestSupport::SubcommandList(tree, {"power"});
+    const std::string machine = ToolsTests::ExampleScenario();
+    const std::vector<ToolsTests::CommandHelp> tree = ToolsTests::CommandTree(folder);
+    const std::string commands = ToolsTests::SubcommandList(tree, {});
+    const std::string power = ToolsTests::SubcommandList(tree, {"power"});
     const struct {
         Arguments arguments;
         std::string err; // the whole line on standard error
@@ -98,11 +98,11 @@ TEST(HelpTest, ValuesAreNamedAndMistakesGetTheClosestName) {
 // man page, made from the same command tree, lists the same groups with the same commands.
 TEST(HelpTest, CommandsAreListedInGroups) {
     TempFolder folder;
-    const std::vector<TestSupport::CommandHeading> headings =
-        TestSupport::CommandHeadings(Out(RunVorkalctl(folder, {"--help"})));
+    const std::vector<ToolsTests::CommandHeading> headings =
+        ToolsTests::CommandHeadings(Out(RunVorkalctl(folder, {"--help"})));
     std::vector<std::string> order;
     std::map<std::string, std::string> groupOf;
-    for (const TestSupport::CommandHeading& heading : headings) {
+    for (const ToolsTests::CommandHeading& heading : headings) {
         order.push_back(heading.heading);
         EXPECT_FALSE(heading.commands.empty()) << heading.heading;
         for (const std::string& command : heading.commands) {
@@ -116,8 +116,8 @@ TEST(HelpTest, CommandsAreListedInGroups) {
         EXPECT_EQ(groupOf[command], group) << command;
     }
     // A command's own subcommands keep one list.
-    const std::vector<TestSupport::CommandHeading> power =
-        TestSupport::CommandHeadings(Out(RunVorkalctl(folder, {"power", "--help"})));
+    const std::vector<ToolsTests::CommandHeading> power =
+        ToolsTests::CommandHeadings(Out(RunVorkalctl(folder, {"power", "--help"})));
     ASSERT_EQ(power.size(), 1u);
     EXPECT_EQ(power.front().heading, "Subcommands");
 
@@ -126,7 +126,7 @@ TEST(HelpTest, CommandsAreListedInGroups) {
         man.erase(at, 1);
     }
     std::size_t previous = 0;
-    for (const TestSupport::CommandHeading& heading : headings) {
+    for (const ToolsTests::CommandHeading& heading : headings) {
         std::string names;
         for (const std::string& command : heading.commands) {
             names += (names.empty() ? "" : ", ") + command;
@@ -142,11 +142,11 @@ TEST(HelpTest, CommandsAreListedInGroups) {
 // command; the exit-status table is the top-level help's alone.
 TEST(HelpTest, EveryCommandHasExamplesAndHelpShowsItsHelp) {
     TempFolder folder;
-    const std::vector<TestSupport::CommandHelp> tree = TestSupport::CommandTree(folder);
+    const std::vector<ToolsTests::CommandHelp> tree = ToolsTests::CommandTree(folder);
     ASSERT_FALSE(tree.empty());
     EXPECT_EQ(tree.front().help, Out(RunVorkalctl(folder, {"--help"})));
     EXPECT_NE(tree.front().help.find("Exit status:"), std::string::npos);
-    for (const TestSupport::CommandHelp& command : tree) {
+    for (const ToolsTests::CommandHelp& command : tree) {
         if (command.path.empty()) {
             continue;
         }
@@ -164,7 +164,7 @@ TEST(HelpTest, EveryCommandHasExamplesAndHelpShowsItsHelp) {
             EXPECT_NE(command.help.find("\nExamples:\n  vorkalctl" + words), std::string::npos) << command.help;
         }
     }
-    EXPECT_GE(TestSupport::LeafCommands(tree).size(), 20u);
+    EXPECT_GE(ToolsTests::LeafCommands(tree).size(), 20u);
 }
 
 // The operations a command's description names, "(GetCurrentScaling)" or "(GetSetVideoSetting)
@@ -184,7 +184,7 @@ std::set<std::string> NamedOperations(const std::string& description) {
 TEST(HelpTest, EveryOperationOfTheTableHasItsCommand) {
     TempFolder folder;
     std::set<std::string> named;
-    for (const TestSupport::CommandHelp& command : TestSupport::CommandTree(folder)) {
+    for (const ToolsTests::CommandHelp& command : ToolsTests::CommandTree(folder)) {
         if (command.path.empty() || !command.subcommands.empty()) {
             continue;
         }
@@ -218,7 +218,7 @@ TEST(HelpTest, TheOnlyAdapterAndDisplayAreTheDefault) {
     };
     const Scenario one =
         Scenario{}.add_adapter(Adapter{}.add_display(scaled(7))).add_adapter(Adapter{}.set_device_type(2));
-    const std::string oneFile = TestSupport::WriteScenario(folder, one, "one.json");
+    const std::string oneFile = ToolsTests::WriteScenario(folder, one, "one.json");
     const ToolRun named =
         RunVorkalctl(folder, {"--json", "--sim", oneFile, "scaling", "get", "--adapter", "0", "--display", "7"});
     ASSERT_EQ(named.status, 0) << named.err;
@@ -232,12 +232,12 @@ TEST(HelpTest, TheOnlyAdapterAndDisplayAreTheDefault) {
     }
 
     // The example machine: adapter 0 with displays 4352 and 4353, adapter 1 without displays.
-    const ToolRun example = RunVorkalctl(folder, {"--json", "--sim", TestSupport::ExampleScenario(), "power", "caps"});
+    const ToolRun example = RunVorkalctl(folder, {"--json", "--sim", ToolsTests::ExampleScenario(), "power", "caps"});
     EXPECT_EQ(example.status, 0) << example.err;
-    EXPECT_EQ(example.out, RunVorkalctl(folder, {"--json", "--sim", TestSupport::ExampleScenario(), "power", "caps",
+    EXPECT_EQ(example.out, RunVorkalctl(folder, {"--json", "--sim", ToolsTests::ExampleScenario(), "power", "caps",
                                                  "--adapter", "0"})
                                .out);
-    const ToolRun twoDisplays = RunVorkalctl(folder, {"--sim", TestSupport::ExampleScenario(), "scaling", "get"});
+    const ToolRun twoDisplays = RunVorkalctl(folder, {"--sim", ToolsTests::ExampleScenario(), "scaling", "get"});
     EXPECT_EQ(twoDisplays.status, 2);
     EXPECT_EQ(twoDisplays.err,
               "vorkalctl: --display is required: adapter 0 has the displays 4352 and 4353 (see vorkalctl displays)\n");
@@ -245,7 +245,7 @@ TEST(HelpTest, TheOnlyAdapterAndDisplayAreTheDefault) {
     const Scenario two =
         Scenario{}.add_adapter(Adapter{}.add_display(scaled(7))).add_adapter(Adapter{}.add_display(scaled(8)));
     const ToolRun both =
-        RunVorkalctl(folder, {"--sim", TestSupport::WriteScenario(folder, two, "two.json"), "power", "caps"});
+        RunVorkalctl(folder, {"--sim", ToolsTests::WriteScenario(folder, two, "two.json"), "power", "caps"});
     EXPECT_EQ(both.status, 2);
     EXPECT_EQ(both.err, "vorkalctl: --adapter is required: the machine has the graphics adapters 0 and 1, adapters 0 "
                         "and 1 with attached displays (see vorkalctl adapters)\n");
@@ -277,7 +277,7 @@ std::vector<Arguments> ExamplesOf(const std::string& help) {
 TEST(HelpTest, EveryExampleRunsOnTheShippedMachines) {
     TempFolder folder;
     std::vector<Arguments> examples;
-    for (const TestSupport::CommandHelp& command : TestSupport::CommandTree(folder)) {
+    for (const ToolsTests::CommandHelp& command : ToolsTests::CommandTree(folder)) {
         for (const Arguments& example : ExamplesOf(command.help)) {
             examples.push_back(example);
         }
@@ -320,7 +320,7 @@ TEST(HelpTest, VersionNamesTheToolTheLibraryTheSystemAndTheVendorLibrary) {
          {"vorkalctl       0.1.0", "library         0.1.0", "platform        ", "vendor library  "}) {
         EXPECT_NE(text.out.find(line), std::string::npos) << text.out;
     }
-    const ToolRun json = RunVorkalctl(folder, {"--json", "--sim", TestSupport::ExampleScenario(), "--version"});
+    const ToolRun json = RunVorkalctl(folder, {"--json", "--sim", ToolsTests::ExampleScenario(), "--version"});
     ASSERT_EQ(json.status, 0);
     const nlohmann::json version = nlohmann::json::parse(json.out).at("Version");
     EXPECT_EQ(version.at("ToolVersion"), "0.1.0");
@@ -328,10 +328,10 @@ TEST(HelpTest, VersionNamesTheToolTheLibraryTheSystemAndTheVendorLibrary) {
     EXPECT_FALSE(version.at("Platform").get<std::string>().empty());
     EXPECT_NE(version.at("VendorLibrary").get<std::string>().find("(the simulated VorkalLib, --sim)"),
               std::string::npos);
-    const nlohmann::json schema = nlohmann::json::parse(TestSupport::ReadFileBytes(VORKAL_VERSION_SCHEMA));
-    EXPECT_EQ(ReportTest::CheckSchema(nlohmann::json::parse(json.out), schema), "");
+    const nlohmann::json schema = nlohmann::json::parse(SupportTests::ReadFileBytes(VORKAL_VERSION_SCHEMA));
+    EXPECT_EQ(ReportTests::CheckSchema(nlohmann::json::parse(json.out), schema), "");
     const nlohmann::json systems = nlohmann::json::parse(RunVorkalctl(folder, {"--json", "--version"}).out);
-    EXPECT_EQ(ReportTest::CheckSchema(systems, schema), "");
+    EXPECT_EQ(ReportTests::CheckSchema(systems, schema), "");
     const std::string system = systems.at("Version").at("VendorLibrary").get<std::string>();
     EXPECT_TRUE(system.rfind("libVorkalLib.so (", 0) == 0 || system.rfind("VorkalLib.dll (", 0) == 0) << system;
 }

@@ -22,11 +22,11 @@
 
 namespace {
 
-using TestSupport::Command;
-using TestSupport::kCommands;
-using TestSupport::RunVorkalctl;
-using TestSupport::TempFolder;
-using TestSupport::ToolRun;
+using SupportTests::TempFolder;
+using ToolsTests::Command;
+using ToolsTests::kCommands;
+using ToolsTests::RunVorkalctl;
+using ToolsTests::ToolRun;
 
 using Arguments = std::vector<std::string>;
 
@@ -50,23 +50,23 @@ struct HostileFiles {
         const std::filesystem::path root = folder.path();
         std::filesystem::create_directories(root / "a folder");
         folderPath = (root / "a folder").string();
-        empty = TestSupport::WriteFile(folder, "empty.json", "");
-        huge = TestSupport::WriteFile(folder, "huge.json", "{");
+        empty = ToolsTests::WriteFile(folder, "empty.json", "");
+        huge = ToolsTests::WriteFile(folder, "huge.json", "{");
         std::filesystem::resize_file(huge, std::uintmax_t{1} << 30); // sparse: 1 GiB of nothing
-        notUtf8Content = TestSupport::WriteFile(folder, "not-utf8.json", "{\"adapters\": [{\"name\": \"\xD8\"}]}");
+        notUtf8Content = ToolsTests::WriteFile(folder, "not-utf8.json", "{\"adapters\": [{\"name\": \"\xD8\"}]}");
         // A profile of the machine whose first adapter's name holds a byte that is no UTF-8.
         profile = (root / "profile.json").string();
         EXPECT_EQ(RunVorkalctl(folder, {"--sim", Example("every-feature.json"), "save", "-o", profile}).status, 0);
-        std::string text = TestSupport::ReadFileBytes(profile);
+        std::string text = SupportTests::ReadFileBytes(profile);
         const std::size_t name = text.find("\"Name\": \"");
         EXPECT_NE(name, std::string::npos) << text;
         text.insert(name + 9, "\xFF");
-        notUtf8Profile = TestSupport::WriteFile(folder, "profile-ff.json", text);
+        notUtf8Profile = ToolsTests::WriteFile(folder, "profile-ff.json", text);
 #if defined(_WIN32)
         devices = {"NUL"};
 #else
         // The system reads names as bytes; the tool reaches files by UTF-16 names.
-        notUtf8Name = TestSupport::WriteFile(folder, "machine-\xFF.json", TestSupport::ReadFileBytes(profile));
+        notUtf8Name = ToolsTests::WriteFile(folder, "machine-\xFF.json", SupportTests::ReadFileBytes(profile));
         fifo = (root / "fifo").string();
         EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
         devices = {"/dev/null", "/dev/full", "/dev/zero"};
@@ -177,7 +177,7 @@ std::vector<Row> Rows(const Command& command, const HostileFiles& files, const T
 // notice of an adapter without displays.
 std::vector<std::string> FailureLines(const std::string& err) {
     std::vector<std::string> failures;
-    for (const std::string& line : TestSupport::NonLogLines(err)) {
+    for (const std::string& line : ToolsTests::NonLogLines(err)) {
         const bool notice =
             line.rfind("vorkalctl: adapter ", 0) == 0 && line.find(": no attached displays") != std::string::npos;
         if (line.rfind("vorkalctl: ", 0) == 0 && line.rfind("vorkalctl: warning: ", 0) != 0 && !notice) {
@@ -220,6 +220,6 @@ TEST_P(HostileInputTest, EndsWithAStatusOfTheTableAndOneMessage) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryCommand, HostileInputTest, testing::ValuesIn(kCommands), TestSupport::CommandTestName);
+INSTANTIATE_TEST_SUITE_P(EveryCommand, HostileInputTest, testing::ValuesIn(kCommands), ToolsTests::CommandTestName);
 
 } // namespace

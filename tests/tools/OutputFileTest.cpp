@@ -14,9 +14,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using TestSupport::RunVorkalctl;
-using TestSupport::TempFolder;
-using TestSupport::ToolRun;
+using SupportTests::TempFolder;
+using ToolsTests::RunVorkalctl;
+using ToolsTests::ToolRun;
 
 constexpr char kOld[] = "the file as it was\n";
 
@@ -45,7 +45,7 @@ TEST(OutputFileTest, AFailingCommandLeavesTheFileAsItWas) {
     for (const bool json : {false, true}) {
         SCOPED_TRACE(json ? "json" : "table");
         TempFolder folder;
-        const std::string keep = TestSupport::WriteFile(folder, "keep.txt", kOld);
+        const std::string keep = ToolsTests::WriteFile(folder, "keep.txt", kOld);
         std::vector<std::string> arguments = {"-o",  keep,        "--sim", Machine(),   "power",
                                               "get", "--adapter", "1",     "--feature", "fbc"};
         if (json) {
@@ -53,7 +53,7 @@ TEST(OutputFileTest, AFailingCommandLeavesTheFileAsItWas) {
         }
         const ToolRun run = RunVorkalctl(folder, arguments);
         EXPECT_EQ(run.status, 1) << run.err;
-        EXPECT_EQ(TestSupport::ReadFileBytes(keep), kOld);
+        EXPECT_EQ(SupportTests::ReadFileBytes(keep), kOld);
         EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"keep.txt"});
         if (json) {
             ASSERT_TRUE(nlohmann::json::accept(run.out)) << run.out;
@@ -64,10 +64,10 @@ TEST(OutputFileTest, AFailingCommandLeavesTheFileAsItWas) {
 
 TEST(OutputFileTest, ASucceedingCommandReplacesTheFileWhole) {
     TempFolder folder;
-    const std::string output = TestSupport::WriteFile(folder, "document.json", std::string(100000, 'x'));
+    const std::string output = ToolsTests::WriteFile(folder, "document.json", std::string(100000, 'x'));
     const ToolRun run = RunVorkalctl(folder, {"--json", "-o", output, "--sim", Machine(), "adapters"});
     EXPECT_EQ(run.status, 0) << run.err;
-    const std::string document = TestSupport::ReadFileBytes(output);
+    const std::string document = SupportTests::ReadFileBytes(output);
     ASSERT_TRUE(nlohmann::json::accept(document)) << document.substr(0, 200);
     EXPECT_EQ(nlohmann::json::parse(document).at("Adapters").size(), 2u);
     EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"document.json"}); // no temporary file left
@@ -113,14 +113,14 @@ TEST(OutputFileTest, TargetsThatAreNotARegularFile) {
 #if !defined(_WIN32)
 TEST(OutputFileTest, ALinkIsFollowedAndItsTargetReplacedKeepingItsMode) {
     TempFolder folder;
-    const std::string target = TestSupport::WriteFile(folder, "target.json", kOld);
+    const std::string target = ToolsTests::WriteFile(folder, "target.json", kOld);
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     fs::create_symlink(target, folder / "link.json");
     const ToolRun run =
         RunVorkalctl(folder, {"--json", "-o", (folder / "link.json").string(), "--sim", Machine(), "adapters"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(fs::is_symlink(folder / "link.json"));
-    EXPECT_TRUE(nlohmann::json::accept(TestSupport::ReadFileBytes(target)));
+    EXPECT_TRUE(nlohmann::json::accept(SupportTests::ReadFileBytes(target)));
     EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(Entries(folder.path()), (std::vector<std::string>{"link.json", "target.json"}));
 }
@@ -173,16 +173,16 @@ TEST(OutputFileTest, OnAFullFileSystemTheFileStaysAsItWas) {
                                    "'; echo $? > '" + (folder / "status.txt").string() + "'; cp '" +
                                    (mount / "keep.json").string() + "' '" + (folder / "kept.json").string() +
                                    "'; ls -A '" + mount.string() + "' > '" + (folder / "entries.txt").string() + "'";
-        const std::string scriptFile = TestSupport::WriteFile(folder, "full.sh", script + "\n");
+        const std::string scriptFile = ToolsTests::WriteFile(folder, "full.sh", script + "\n");
         const int result = std::system(("unshare -m sh '" + scriptFile + "'").c_str());
         if (!WIFEXITED(result) || WEXITSTATUS(result) == 77 || !fs::exists(folder / "status.txt")) {
             GTEST_SKIP() << "no private mount namespace with a tmpfs here";
         }
-        const std::string err = TestSupport::ReadFileBytes(folder / "err.txt");
-        EXPECT_EQ(TestSupport::ReadFileBytes(folder / "status.txt"), "2\n") << err;
+        const std::string err = SupportTests::ReadFileBytes(folder / "err.txt");
+        EXPECT_EQ(SupportTests::ReadFileBytes(folder / "status.txt"), "2\n") << err;
         EXPECT_TRUE(Contains(err, "vorkalctl: cannot write " + (mount / "keep.json").string())) << err;
-        EXPECT_EQ(TestSupport::ReadFileBytes(folder / "kept.json"), kOld);
-        EXPECT_EQ(TestSupport::ReadFileBytes(folder / "entries.txt"), "filler\nkeep.json\n");
+        EXPECT_EQ(SupportTests::ReadFileBytes(folder / "kept.json"), kOld);
+        EXPECT_EQ(SupportTests::ReadFileBytes(folder / "entries.txt"), "filler\nkeep.json\n");
         fs::remove(folder / "status.txt");
     }
 }

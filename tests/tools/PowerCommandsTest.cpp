@@ -11,16 +11,16 @@
 
 namespace {
 
-using Sim::PowerSetting;
-using TestSupport::NonLogLines;
-using TestSupport::RunVorkalctl;
-using TestSupport::ToolRun;
+using SupportTests::PowerSetting;
+using ToolsTests::NonLogLines;
+using ToolsTests::RunVorkalctl;
+using ToolsTests::ToolRun;
 
 // FBC on for DC / power saver; DPST 20..80 at 40 with EPSM supported and on; LACE on.
-Sim::Scenario Machine() {
-    return Sim::Scenario{}
-        .add_adapter(Sim::Adapter{}.add_display(
-            Sim::Display{}
+SupportTests::Scenario Machine() {
+    return SupportTests::Scenario{}
+        .add_adapter(SupportTests::Adapter{}.add_display(
+            SupportTests::Display{}
                 .set_target_id(7)
                 .set_supported_features(1 | 2 | 4 | 16)
                 .add_power_setting(PowerSetting{}.set_feature(1).set_plan(2).set_source(1).set_enable(true))
@@ -32,11 +32,11 @@ Sim::Scenario Machine() {
                                        .set_dpst_level(40)
                                        .set_dpst_supported_features(16 | 1)
                                        .set_dpst_enabled_features(16))
-                .set_lace(Sim::Lace{}.set_enabled(true).set_max_map_entries(1).add_entry({300, 2}))))
-        .add_adapter(Sim::Adapter{}); // without displays
+                .set_lace(SupportTests::Lace{}.set_enabled(true).set_max_map_entries(1).add_entry({300, 2}))))
+        .add_adapter(SupportTests::Adapter{}); // without displays
 }
 
-class PowerCommandsTest : public TestSupport::ToolOnMachine {
+class PowerCommandsTest : public ToolsTests::ToolOnMachine {
 protected:
     PowerCommandsTest() : ToolOnMachine(Machine()) {}
 };
@@ -134,12 +134,13 @@ TEST_F(PowerCommandsTest, ARefusedRequestSaysWhyAndExitsOne) {
 
 // A vendor call that fails for one display of several fails the command, which names it.
 TEST(PowerCommandsFailures, AFailedVendorCallOnAnyDisplayFailsTheCommand) {
-    const Sim::Scenario machine = Sim::Scenario{}.add_adapter(
-        Sim::Adapter{}
-            .add_display(Sim::Display{}.set_target_id(7).set_supported_features(1).set_power_caps_result(0x40000001))
-            .add_display(Sim::Display{}.set_target_id(8).set_supported_features(1)));
-    TestSupport::TempFolder folder;
-    const std::string scenario = TestSupport::WriteScenario(folder, machine);
+    const SupportTests::Scenario machine = SupportTests::Scenario{}.add_adapter(
+        SupportTests::Adapter{}
+            .add_display(
+                SupportTests::Display{}.set_target_id(7).set_supported_features(1).set_power_caps_result(0x40000001))
+            .add_display(SupportTests::Display{}.set_target_id(8).set_supported_features(1)));
+    SupportTests::TempFolder folder;
+    const std::string scenario = ToolsTests::WriteScenario(folder, machine);
     for (const std::vector<std::string>& command :
          {std::vector<std::string>{"power", "caps", "--adapter", "0"},
           std::vector<std::string>{"power", "get", "--adapter", "0", "--feature", "fbc"}}) {

@@ -23,9 +23,9 @@
 namespace {
 
 using nlohmann::json;
-using TestSupport::RunVorkalctl;
-using TestSupport::TempFolder;
-using TestSupport::ToolRun;
+using SupportTests::TempFolder;
+using ToolsTests::RunVorkalctl;
+using ToolsTests::ToolRun;
 
 json ReadJson(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -44,7 +44,7 @@ std::uint32_t U32At(const std::string& hex, std::size_t offset) {
 
 class ProfileCommands : public testing::Test {
 protected:
-    ProfileCommands() : saved_(ReadJson(TestSupport::ExampleScenario())) {}
+    ProfileCommands() : saved_(ReadJson(ToolsTests::ExampleScenario())) {}
 
     // Runs the tool with --json on `scenario` (a file), the journal of the run kept.
     ToolRun Run(const std::string& scenario, std::vector<std::string> arguments) {
@@ -94,12 +94,12 @@ protected:
             monitor["scaling"]["set_result"] = extraScaling;
         }
         monitor["wire_format"]["WireFormat"] = {{"ColorModel", 1}, {"ColorDepth", 2}};
-        return TestSupport::WriteFile(folder_, "changed" + std::to_string(++runs_) + ".json", changed.dump());
+        return ToolsTests::WriteFile(folder_, "changed" + std::to_string(++runs_) + ".json", changed.dump());
     }
 
     std::string Save() {
         const std::string profile = (folder_ / "profile.json").string();
-        const ToolRun run = Run(TestSupport::ExampleScenario(), {"save", "-o", profile});
+        const ToolRun run = Run(ToolsTests::ExampleScenario(), {"save", "-o", profile});
         EXPECT_EQ(run.status, 0) << run.err;
         return profile;
     }
@@ -125,7 +125,7 @@ TEST_F(ProfileCommands, SaveWritesADocumentOfItsSchemaAndSetsNothing) {
     const std::string profile = Save();
     EXPECT_EQ(SetCalls(), std::vector<std::string>{});
     const json document = ReadJson(profile);
-    EXPECT_EQ(ReportTest::CheckSchema(document, ReadJson(VORKAL_PROFILE_SCHEMA)), "");
+    EXPECT_EQ(ReportTests::CheckSchema(document, ReadJson(VORKAL_PROFILE_SCHEMA)), "");
     EXPECT_EQ(document["Version"], 2);
     EXPECT_EQ(document["Machine"]["Adapters"][0]["Name"], "Simulated Integrated Graphics");
     const json& panel = document["Adapters"][0]["Displays"][0];
@@ -140,7 +140,7 @@ TEST_F(ProfileCommands, SaveWritesADocumentOfItsSchemaAndSetsNothing) {
 TEST_F(ProfileCommands, SaveToStandardOutputPrintsTheProfileAlone) {
     const json written = ReadJson(Save());
     for (const bool asJson : {true, false}) {
-        std::vector<std::string> arguments = {"--sim", TestSupport::ExampleScenario(), "save", "-o", "-"};
+        std::vector<std::string> arguments = {"--sim", ToolsTests::ExampleScenario(), "save", "-o", "-"};
         if (asJson) {
             arguments.insert(arguments.begin(), "--json");
         }
@@ -155,7 +155,7 @@ TEST_F(ProfileCommands, SaveToStandardOutputPrintsTheProfileAlone) {
 // A profile of the first format (lower-case keys, NaN as a text) as an earlier release saved
 // it: it still applies, except the setting holding NaN, which is left out with a warning.
 TEST_F(ProfileCommands, AProfileOfVersionOneStillApplies) {
-    const std::string profile = TestSupport::WriteFile(folder_, "version1.json", R"({
+    const std::string profile = ToolsTests::WriteFile(folder_, "version1.json", R"({
       "version": 1,
       "machine": {"adapters": [{"VendorId": 32343, "DeviceId": 18086, "RevisionId": 12,
                                 "Name": "Simulated Integrated Graphics", "Ordinal": 0}]},
@@ -188,7 +188,7 @@ TEST_F(ProfileCommands, AProfileOfVersionOneStillApplies) {
 TEST_F(ProfileCommands, ASettingHoldingNaNIsNotSavedAndNotApplied) {
     json machine = saved_;
     machine["adapters"][0]["video_features"]["standard_color_correction"]["values"]["BrightnessValue"] = "nan";
-    const std::string notANumber = TestSupport::WriteFile(folder_, "nan.json", machine.dump());
+    const std::string notANumber = ToolsTests::WriteFile(folder_, "nan.json", machine.dump());
     const std::string profile = (folder_ / "profile.json").string();
     const ToolRun save = Run(notANumber, {"save", "-o", profile});
     ASSERT_EQ(save.status, 0) << save.err;
@@ -197,7 +197,7 @@ TEST_F(ProfileCommands, ASettingHoldingNaNIsNotSavedAndNotApplied) {
               std::string::npos)
         << save.err;
     const json document = ReadJson(profile);
-    EXPECT_EQ(ReportTest::CheckSchema(document, ReadJson(VORKAL_PROFILE_SCHEMA)), "");
+    EXPECT_EQ(ReportTests::CheckSchema(document, ReadJson(VORKAL_PROFILE_SCHEMA)), "");
     EXPECT_FALSE(document["Adapters"][0]["Settings"].contains("video/standard-color-correction"));
     EXPECT_TRUE(document["Adapters"][0]["Settings"].contains("video/total-color-correction"));
     const json saved = json::parse(save.out);
@@ -208,7 +208,7 @@ TEST_F(ProfileCommands, ASettingHoldingNaNIsNotSavedAndNotApplied) {
     }
 
     // On the machine whose Brightness is a number, nothing differs and nothing is set.
-    const ToolRun apply = Run(TestSupport::ExampleScenario(), {"apply", profile});
+    const ToolRun apply = Run(ToolsTests::ExampleScenario(), {"apply", profile});
     ASSERT_EQ(apply.status, 0) << apply.err;
     EXPECT_EQ(json::parse(apply.out)["Differences"], json::array());
     EXPECT_EQ(SetCalls(), std::vector<std::string>{});
@@ -241,12 +241,12 @@ TEST_F(ProfileCommands, ApplyShowsTheDifferencesSetsExactlyThoseAndReadsThemBack
                           }));
 
     // On the machine as saved nothing differs, and nothing is set.
-    const ToolRun again = Run(TestSupport::ExampleScenario(), {"apply", profile});
+    const ToolRun again = Run(ToolsTests::ExampleScenario(), {"apply", profile});
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(json::parse(again.out)["Differences"], json::array());
     EXPECT_EQ(json::parse(again.out)["Results"], json::array());
     EXPECT_EQ(SetCalls(), std::vector<std::string>{});
-    const ToolRun diff = Run(TestSupport::ExampleScenario(), {"diff", profile});
+    const ToolRun diff = Run(ToolsTests::ExampleScenario(), {"diff", profile});
     EXPECT_EQ(json::parse(diff.out)["Differences"], json::array());
 }
 
@@ -278,10 +278,10 @@ TEST_F(ProfileCommands, ASetOneDisplayRefusesFailsWithThatDisplaysLine) {
     monitor["power_caps"]["SupportedFeatures"] = 1;
     monitor["power_settings"] = {
         {{"OptimizationFeature", 1}, {"OptimizationEnable", false}, {"set_result", "0x40000010"}}};
-    const ToolRun run = Run(TestSupport::WriteFile(folder_, "refusing.json", machine.dump()), {"apply", profile});
+    const ToolRun run = Run(ToolsTests::WriteFile(folder_, "refusing.json", machine.dump()), {"apply", profile});
     EXPECT_EQ(run.status, 1) << run.err;
     const json output = json::parse(run.out);
-    EXPECT_EQ(ReportTest::CheckSchemaFile(output, VORKAL_DOCS "/apply.schema.json"), "");
+    EXPECT_EQ(ReportTests::CheckSchemaFile(output, VORKAL_DOCS "/apply.schema.json"), "");
     const json& fbc = output["Results"][0];
     ASSERT_EQ(fbc["Setting"], "power/fbc/balanced/ac");
     EXPECT_EQ(fbc["Result"], "failed");
@@ -300,8 +300,8 @@ TEST_F(ProfileCommands, ASetOneDisplayRefusesFailsWithThatDisplaysLine) {
 TEST_F(ProfileCommands, AnAdjustedValueWarnsAndExitsZero) {
     json document = ReadJson(Save());
     document["Adapters"][0]["Settings"]["dpst/balanced/ac/level"] = 9;
-    const std::string profile = TestSupport::WriteFile(folder_, "nine.json", document.dump());
-    const ToolRun run = Run(TestSupport::ExampleScenario(), {"apply", profile});
+    const std::string profile = ToolsTests::WriteFile(folder_, "nine.json", document.dump());
+    const ToolRun run = Run(ToolsTests::ExampleScenario(), {"apply", profile});
     EXPECT_EQ(run.status, 0) << run.err;
     const json results = json::parse(run.out)["Results"];
     ASSERT_EQ(results.size(), 1u);
@@ -319,7 +319,7 @@ TEST_F(ProfileCommands, ASetThatDoesNotTakeExitsOne) {
     const std::string profile = Save();
     json machine = ReadJson(Changed());
     machine["results"] = {{"vklSetLACEConfig", 0}};
-    const ToolRun run = Run(TestSupport::WriteFile(folder_, "ignoring.json", machine.dump()), {"apply", profile});
+    const ToolRun run = Run(ToolsTests::WriteFile(folder_, "ignoring.json", machine.dump()), {"apply", profile});
     EXPECT_EQ(run.status, 1) << run.err;
     const json results = json::parse(run.out)["Results"];
     ASSERT_EQ(Column(results, "Setting"), kDifferingSettings);
@@ -344,7 +344,7 @@ TEST_F(ProfileCommands, AFailedAdapterListingEndsDiffAndApply) {
     for (const auto& [command, at] : {std::pair<std::string, int>{"diff", 2}, {"apply", 3}}) {
         SCOPED_TRACE(command);
         machine["timeline"] = {{{"at", at}, {"update_adapter", {{"adapter", 0}, {"with", broken}}}}};
-        const ToolRun run = Run(TestSupport::WriteFile(folder_, "broken.json", machine.dump()), {command, profile});
+        const ToolRun run = Run(ToolsTests::WriteFile(folder_, "broken.json", machine.dump()), {command, profile});
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_NE(run.err.find("vorkalctl: cannot list the machine's adapters: GetAdaptersInfo failed with "
                                "0x40000001"),
@@ -364,10 +364,10 @@ TEST_F(ProfileCommands, AFailedDisplayListingMakesItsDisplaysUnknown) {
     json broken = machine["adapters"][0];
     broken["display_count_result"] = "0x40000010";
     machine["timeline"] = {{{"at", 3}, {"update_adapter", {{"adapter", 0}, {"with", broken}}}}};
-    const ToolRun run = Run(TestSupport::WriteFile(folder_, "displayless.json", machine.dump()), {"apply", profile});
+    const ToolRun run = Run(ToolsTests::WriteFile(folder_, "displayless.json", machine.dump()), {"apply", profile});
     EXPECT_EQ(run.status, 1) << run.err;
     const json output = json::parse(run.out);
-    EXPECT_EQ(ReportTest::CheckSchemaFile(output, VORKAL_DOCS "/apply.schema.json"), "");
+    EXPECT_EQ(ReportTests::CheckSchemaFile(output, VORKAL_DOCS "/apply.schema.json"), "");
     std::vector<std::string> displays;
     for (const json& result : output["Results"]) {
         EXPECT_EQ(result["Result"], "displays unknown") << result;
@@ -394,12 +394,12 @@ TEST_F(ProfileCommands, AtomicRevertsTheRunWhenTheThirdSetFails) {
     panel["power_settings"][2]["DpstLevel"] = 6;
     panel["lace"]["LaceEnabled"] = false;
     panel["lace"]["set_result"] = "0x40000010";
-    const std::string scenario = TestSupport::WriteFile(folder_, "third.json", machine.dump());
+    const std::string scenario = ToolsTests::WriteFile(folder_, "third.json", machine.dump());
 
     const ToolRun run = Run(scenario, {"apply", profile, "--atomic"});
     EXPECT_EQ(run.status, 1) << run.err;
     const json output = json::parse(run.out);
-    EXPECT_EQ(ReportTest::CheckSchemaFile(output, VORKAL_DOCS "/apply.schema.json"), "");
+    EXPECT_EQ(ReportTests::CheckSchemaFile(output, VORKAL_DOCS "/apply.schema.json"), "");
     EXPECT_EQ(Column(output["Results"], "Result"), (std::vector<std::string>{"applied", "applied", "failed"}));
     const json& reverted = output["Reverted"];
     EXPECT_EQ(Column(reverted, "Setting"),
@@ -435,7 +435,7 @@ TEST_F(ProfileCommands, UndoWritesWhatTheRunReplaced) {
     const ToolRun run = Run(changed, {"apply", profile, "--undo", undo});
     ASSERT_EQ(run.status, 0) << run.err;
     const json document = ReadJson(undo);
-    EXPECT_EQ(ReportTest::CheckSchema(document, ReadJson(VORKAL_PROFILE_SCHEMA)), "");
+    EXPECT_EQ(ReportTests::CheckSchema(document, ReadJson(VORKAL_PROFILE_SCHEMA)), "");
     const json& settings = document["Adapters"][0]["Settings"];
     EXPECT_EQ(settings, json({{"power/fbc/balanced/ac", false}, {"dpst/balanced/ac/level", 6}, {"lace", false}}));
     // On the machine as the run found it, the undo holds nothing that differs.
@@ -443,7 +443,7 @@ TEST_F(ProfileCommands, UndoWritesWhatTheRunReplaced) {
     ASSERT_EQ(diff.status, 0) << diff.err;
     EXPECT_EQ(json::parse(diff.out)["Differences"], json::array());
     // And applied to the machine as the profile left it, it sets the five back.
-    const ToolRun back = Run(TestSupport::ExampleScenario(), {"apply", undo});
+    const ToolRun back = Run(ToolsTests::ExampleScenario(), {"apply", undo});
     ASSERT_EQ(back.status, 0) << back.err;
     EXPECT_EQ(Column(json::parse(back.out)["Results"], "Setting"), kDifferingSettings);
 }
@@ -487,8 +487,8 @@ TEST_F(ProfileCommands, AProfileThatIsNoneIsAUsageErrorNamingThePlace) {
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.text);
-        const std::string profile = TestSupport::WriteFile(folder_, "bad.json", test.text);
-        const ToolRun run = Run(TestSupport::ExampleScenario(), {"diff", profile});
+        const std::string profile = ToolsTests::WriteFile(folder_, "bad.json", test.text);
+        const ToolRun run = Run(ToolsTests::ExampleScenario(), {"diff", profile});
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.err.find(test.message), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("json.exception"), std::string::npos) << run.err;
@@ -503,13 +503,13 @@ TEST_F(ProfileCommands, AProfileFileIsReadWithinBoundsAndRefusedWithItsReason) {
     const std::string folder = (folder_ / "a-folder").string();
     std::filesystem::create_directory(folder);
     const std::string missing = (folder_ / "nope.json").string();
-    const std::string deep = TestSupport::WriteFile(folder_, "deep.json", nested(20000));
-    const std::string deep65 = TestSupport::WriteFile(folder_, "deep65.json", nested(65));
-    const std::string deep64 = TestSupport::WriteFile(folder_, "deep64.json", nested(64));
+    const std::string deep = ToolsTests::WriteFile(folder_, "deep.json", nested(20000));
+    const std::string deep65 = ToolsTests::WriteFile(folder_, "deep65.json", nested(65));
+    const std::string deep64 = ToolsTests::WriteFile(folder_, "deep64.json", nested(64));
     const std::string large =
-        TestSupport::WriteFile(folder_, "large.json", valid + std::string(16 * 1024 * 1024 + 1 - valid.size(), ' '));
+        ToolsTests::WriteFile(folder_, "large.json", valid + std::string(16 * 1024 * 1024 + 1 - valid.size(), ' '));
     const std::string largest =
-        TestSupport::WriteFile(folder_, "largest.json", valid + std::string(16 * 1024 * 1024 - valid.size(), ' '));
+        ToolsTests::WriteFile(folder_, "largest.json", valid + std::string(16 * 1024 * 1024 - valid.size(), ' '));
     struct Case {
         std::string path;
         int status;
@@ -537,7 +537,7 @@ TEST_F(ProfileCommands, AProfileFileIsReadWithinBoundsAndRefusedWithItsReason) {
 #endif
     for (const Case& test : cases) {
         SCOPED_TRACE(test.path);
-        const ToolRun run = Run(TestSupport::ExampleScenario(), {"diff", test.path});
+        const ToolRun run = Run(ToolsTests::ExampleScenario(), {"diff", test.path});
         EXPECT_EQ(run.status, test.status) << run.err;
         EXPECT_NE(run.err.find(test.error), std::string::npos) << run.err;
         EXPECT_LT(run.err.size(), 600U) << run.err;
@@ -547,7 +547,7 @@ TEST_F(ProfileCommands, AProfileFileIsReadWithinBoundsAndRefusedWithItsReason) {
 // An error names the place and what was found there, never the document: a scenario file
 // given as the profile is 4 KB, and the error quotes none of it.
 TEST_F(ProfileCommands, AnErrorQuotesNoneOfTheDocument) {
-    const std::string scenario = TestSupport::ExampleScenario();
+    const std::string scenario = ToolsTests::ExampleScenario();
     const ToolRun run = Run(scenario, {"diff", scenario});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find(scenario + ": (document): expected an object with \"Version\", got an object"),
@@ -561,7 +561,7 @@ TEST_F(ProfileCommands, AnErrorQuotesNoneOfTheDocument) {
 // target id), written beside the runs.
 std::string Partial(TempFolder& folder, const json& settings, const json& displays,
                     const std::string& name = "partial.json") {
-    const json saved = ReadJson(TestSupport::ExampleScenario());
+    const json saved = ReadJson(ToolsTests::ExampleScenario());
     json profile = {{"Version", 2},
                     {"Machine",
                      {{"Adapters",
@@ -574,7 +574,7 @@ std::string Partial(TempFolder& folder, const json& settings, const json& displa
     for (const auto& [targetId, kept] : displays.items()) {
         profile["Adapters"][0]["Displays"].push_back({{"TargetId", std::stoul(targetId)}, {"Settings", kept}});
     }
-    return TestSupport::WriteFile(folder, name, profile.dump(2));
+    return ToolsTests::WriteFile(folder, name, profile.dump(2));
 }
 
 // A video feature record of one exchange: what a set sent, or what a read answered.
@@ -589,7 +589,7 @@ TEST_F(ProfileCommands, APartialVideoRecordKeepsWhatItDoesNotName) {
     const std::string profile = Partial(
         folder_, {{"video/standard-color-correction", {{"Brightness", 5}}}, {"video/sharpness", {{"Enable", false}}}},
         json::object());
-    const ToolRun run = Run(TestSupport::ExampleScenario(), {"apply", profile});
+    const ToolRun run = Run(ToolsTests::ExampleScenario(), {"apply", profile});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(Column(json::parse(run.out)["Results"], "Result"), (std::vector<std::string>{"applied", "applied"}));
 
@@ -627,7 +627,7 @@ TEST_F(ProfileCommands, APartialVideoRecordKeepsWhatItDoesNotName) {
     EXPECT_EQ(sharpness[0].substr(2 * GetSet::InlineEnable.offset, 2), "00");
     EXPECT_EQ(U32At(sharpness[0], GetSet::InlineValue.offset), 40u);
     // And the machine now holds what the profile names.
-    const ToolRun again = Run(TestSupport::ExampleScenario(), {"diff", profile});
+    const ToolRun again = Run(ToolsTests::ExampleScenario(), {"diff", profile});
     EXPECT_EQ(again.status, 0) << again.err;
 }
 
@@ -653,7 +653,7 @@ TEST_F(ProfileCommands, AnOutputFormatSetsWhatItNamesAsItsOperationTakesIt) {
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
         const std::string profile = Partial(folder_, json::object(), {{"4353", {{"output-format", test.format}}}});
-        const ToolRun run = Run(TestSupport::ExampleScenario(), {"apply", profile});
+        const ToolRun run = Run(ToolsTests::ExampleScenario(), {"apply", profile});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(SetCalls(), test.sets);
         const json results = json::parse(run.out)["Results"];
@@ -670,7 +670,7 @@ TEST_F(ProfileCommands, AnOutputFormatSetsWhatItNamesAsItsOperationTakesIt) {
 // A switch to Custom that names no custom values is the switch alone; values it names follow.
 TEST_F(ProfileCommands, ASwitchToCustomWithoutValuesSendsTheSwitchAlone) {
     const std::string alone = Partial(folder_, json::object(), {{"4352", {{"scaling", {{"ScalingType", "custom"}}}}}});
-    const ToolRun run = Run(TestSupport::ExampleScenario(), {"apply", alone});
+    const ToolRun run = Run(ToolsTests::ExampleScenario(), {"apply", alone});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(SetCalls(), std::vector<std::string>{"vklSetCurrentScaling"});
     EXPECT_EQ(json::parse(run.out)["Results"][0]["Result"], "applied") << run.out;
@@ -706,7 +706,7 @@ TEST_F(ProfileCommands, WhatAProfileCannotMeanIsRefusedAtItsPlace) {
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
-        const ToolRun run = Run(TestSupport::ExampleScenario(), {"apply", test.text});
+        const ToolRun run = Run(ToolsTests::ExampleScenario(), {"apply", test.text});
         EXPECT_EQ(run.status, 2) << run.err;
         EXPECT_NE(run.err.find(test.text + test.message), std::string::npos) << run.err;
         EXPECT_EQ(SetCalls(), std::vector<std::string>{});
@@ -729,8 +729,8 @@ TEST_F(ProfileCommands, WhatAProfileCannotMeanIsRefusedAtItsPlace) {
     };
     for (const auto& test : twice) {
         SCOPED_TRACE(test.what);
-        const std::string path = TestSupport::WriteFile(folder_, "twice.json", test.text);
-        const ToolRun run = Run(TestSupport::ExampleScenario(), {"apply", path});
+        const std::string path = ToolsTests::WriteFile(folder_, "twice.json", test.text);
+        const ToolRun run = Run(ToolsTests::ExampleScenario(), {"apply", path});
         EXPECT_EQ(run.status, 2) << run.err;
         EXPECT_NE(run.err.find(path + test.message), std::string::npos) << run.err;
         EXPECT_EQ(SetCalls(), std::vector<std::string>{});
@@ -751,7 +751,7 @@ TEST_F(ProfileCommands, WatchReportsEachChangeOnceAndReappliesOnlyWhatDiffers) {
         {{"at", 7}, {"update", {{"adapter", 0}, {"target", 4353}, {"with", monitorAsSaved}}}},
     };
     machine["timeline"][2]["update"]["with"]["properties"]["DisplayStateFlags"] = 2;
-    const std::string scenario = TestSupport::WriteFile(folder_, "timeline.json", machine.dump());
+    const std::string scenario = ToolsTests::WriteFile(folder_, "timeline.json", machine.dump());
 
     const ToolRun run = Run(scenario, {"watch", "--interval", "1", "--count", "4", "--apply", profile});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -781,7 +781,7 @@ TEST_F(ProfileCommands, WatchStopsCleanlyOnInterrupt) {
     // Started in the background and interrupted; the status is the tool's own.
     const std::string out = (folder_ / "watch.txt").string();
     // Built by appending: g++ 12 at -O3 takes "'" + std::string for an overlapping copy.
-    const std::string command = std::string("'") + VORKALCTL_PATH + "' --sim '" + TestSupport::ExampleScenario() +
+    const std::string command = std::string("'") + VORKALCTL_PATH + "' --sim '" + ToolsTests::ExampleScenario() +
                                 "' watch --interval 20 >'" + out +
                                 "' 2>&1 & pid=$!; sleep 1; kill -INT $pid; wait $pid";
     const int status = std::system(command.c_str());

@@ -12,7 +12,7 @@
 #include "platform/Platform.h"
 #include "support/LogCapture.h"
 
-namespace TestSupport {
+namespace ToolsTests {
 
 namespace {
 
@@ -66,7 +66,7 @@ std::vector<CommandHeading> CommandHeadings(const std::string& help) {
     return headings;
 }
 
-ToolRun RunVorkalctl(const TempFolder& folder, const std::vector<std::string>& arguments,
+ToolRun RunVorkalctl(const SupportTests::TempFolder& folder, const std::vector<std::string>& arguments,
                      const std::vector<std::pair<std::string, std::string>>& environment, int timeoutSeconds) {
     const std::string outPath = (folder / "stdout.txt").string();
     const std::string errPath = (folder / "stderr.txt").string();
@@ -104,8 +104,8 @@ ToolRun RunVorkalctl(const TempFolder& folder, const std::vector<std::string>& a
 #else
     run.status = ExitStatus(std::system(command.c_str()));
 #endif
-    run.out = ReadFileBytes(outPath);
-    run.err = ReadFileBytes(errPath);
+    run.out = SupportTests::ReadFileBytes(outPath);
+    run.err = SupportTests::ReadFileBytes(errPath);
     // The tool's own lines end as text lines do on the system; compared here as "\n".
     for (std::size_t at = run.err.find("\r\n"); at != std::string::npos; at = run.err.find("\r\n", at)) {
         run.err.erase(at, 1);
@@ -117,22 +117,23 @@ std::string ExampleScenario() {
     return VORKAL_EXAMPLE_SCENARIOS "/laptop-and-monitor.json";
 }
 
-std::string WriteFile(const TempFolder& folder, const std::string& name, const std::string& text) {
+std::string WriteFile(const SupportTests::TempFolder& folder, const std::string& name, const std::string& text) {
     const std::string path = (folder / name).string();
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }
 
-std::string WriteScenario(const TempFolder& folder, const Sim::Scenario& scenario, const std::string& name) {
+std::string WriteScenario(const SupportTests::TempFolder& folder, const SupportTests::Scenario& scenario,
+                          const std::string& name) {
     return WriteFile(folder, name, scenario.ToJson());
 }
 
-std::vector<Sim::JournalEntry> ReadJournal(const std::string& path) {
-    std::vector<Sim::JournalEntry> calls;
-    std::istringstream in(ReadFileBytes(path));
+std::vector<SupportTests::JournalEntry> ReadJournal(const std::string& path) {
+    std::vector<SupportTests::JournalEntry> calls;
+    std::istringstream in(SupportTests::ReadFileBytes(path));
     for (std::string line; std::getline(in, line);) {
         if (!nlohmann::json::parse(line).contains("dropped")) {
-            calls.push_back(Sim::ParseJournalEntry(line));
+            calls.push_back(SupportTests::ParseJournalEntry(line));
         }
     }
     return calls;
@@ -153,7 +154,7 @@ std::vector<std::string> NonLogLines(const std::string& text) {
     return lines;
 }
 
-std::vector<CommandHelp> CommandTree(const TempFolder& folder) {
+std::vector<CommandHelp> CommandTree(const SupportTests::TempFolder& folder) {
     std::vector<CommandHelp> tree;
     std::vector<std::vector<std::string>> pending = {{}};
     while (!pending.empty()) {
@@ -220,4 +221,4 @@ nlohmann::json ToolOnMachine::Json(const std::vector<std::string>& arguments) {
     return nlohmann::json::accept(run.out) ? nlohmann::json::parse(run.out) : nlohmann::json();
 }
 
-} // namespace TestSupport
+} // namespace ToolsTests

@@ -1,7 +1,7 @@
 // Runs the built vorkalctl as a child process, its standard output and standard error sent to
 // files of a temporary folder, and hands back both texts and the exit status.
 //
-//   TestSupport::TempFolder folder;
+//   SupportTests::TempFolder folder;
 //   const ToolRun run = RunVorkalctl(folder, {"--sim", ExampleScenario(), "adapters"});
 //   EXPECT_EQ(run.status, 0);
 //
@@ -20,7 +20,7 @@
 #include "support/SimEnvironment.h"
 #include "support/TempFolder.h"
 
-namespace TestSupport {
+namespace ToolsTests {
 
 struct ToolRun {
     int status = -1; // the tool's exit status
@@ -31,7 +31,7 @@ struct ToolRun {
 // `environment`: variables set for the child only. `timeoutSeconds` (0: none) bounds the run as a
 // failure: the child is killed after that long and the status is 124 (or 137), which no test
 // expects. Through coreutils' timeout on POSIX; under Wine the test's own time limit serves.
-ToolRun RunVorkalctl(const TempFolder& folder, const std::vector<std::string>& arguments,
+ToolRun RunVorkalctl(const SupportTests::TempFolder& folder, const std::vector<std::string>& arguments,
                      const std::vector<std::pair<std::string, std::string>>& environment = {}, int timeoutSeconds = 0);
 
 // The shipped example machine: a laptop panel and an external monitor on one adapter, and a
@@ -39,13 +39,13 @@ ToolRun RunVorkalctl(const TempFolder& folder, const std::vector<std::string>& a
 std::string ExampleScenario();
 
 // Writes the scenario's JSON (or any text) into the folder and returns the file's path.
-std::string WriteScenario(const TempFolder& folder, const Sim::Scenario& scenario,
+std::string WriteScenario(const SupportTests::TempFolder& folder, const SupportTests::Scenario& scenario,
                           const std::string& name = "scenario.json");
-std::string WriteFile(const TempFolder& folder, const std::string& name, const std::string& text);
+std::string WriteFile(const SupportTests::TempFolder& folder, const std::string& name, const std::string& text);
 
 // The calls a tool run journaled into the file VORKAL_SIM_JOURNAL named, oldest first (a
 // leading count of dropped entries is skipped).
-std::vector<Sim::JournalEntry> ReadJournal(const std::string& path);
+std::vector<SupportTests::JournalEntry> ReadJournal(const std::string& path);
 
 // The lines of `text` that are not log entries ("yyyy-MM-dd HH:mm:ss |Kind| ..."), each without
 // its line end.
@@ -71,7 +71,7 @@ struct CommandHelp {
 
 // Every command of the tool, as its help walks them from the top: the tool itself first, each
 // command before its subcommands. A help that does not succeed fails the test.
-std::vector<CommandHelp> CommandTree(const TempFolder& folder);
+std::vector<CommandHelp> CommandTree(const SupportTests::TempFolder& folder);
 
 // The subcommands of the command `path` of the tree, as a refusal names them: "caps, get, set".
 std::string SubcommandList(const std::vector<CommandHelp>& tree, const std::vector<std::string>& path);
@@ -82,15 +82,15 @@ std::vector<std::string> LeafCommands(const std::vector<CommandHelp>& tree);
 // A fixture running the tool on one simulated machine, written to a file of its own.
 class ToolOnMachine : public testing::Test {
 protected:
-    explicit ToolOnMachine(const Sim::Scenario& machine) : scenario_(WriteScenario(folder_, machine)) {}
+    explicit ToolOnMachine(const SupportTests::Scenario& machine) : scenario_(WriteScenario(folder_, machine)) {}
 
     // Runs `vorkalctl [--json] --sim <machine> arguments...`.
     ToolRun Run(std::vector<std::string> arguments, bool json = true);
     // The JSON document of a run that must succeed.
     nlohmann::json Json(const std::vector<std::string>& arguments);
 
-    TempFolder folder_;
+    SupportTests::TempFolder folder_;
     std::string scenario_;
 };
 
-} // namespace TestSupport
+} // namespace ToolsTests

@@ -22,9 +22,9 @@
 
 namespace {
 
-using TestSupport::RunVorkalctl;
-using TestSupport::TempFolder;
-using TestSupport::ToolRun;
+using SupportTests::TempFolder;
+using ToolsTests::RunVorkalctl;
+using ToolsTests::ToolRun;
 
 std::string Schema(const std::string& name) {
     return VORKAL_DOCS "/" + name + ".schema.json";
@@ -36,14 +36,14 @@ std::string Example(const std::string& name) {
 
 // An adapter of another vendor without name or driver version, whose first display cannot be
 // read, and video fields holding NaN and an infinity.
-Sim::Scenario OddMachine() {
+SupportTests::Scenario OddMachine() {
     const float kNaN = std::numeric_limits<float>::quiet_NaN();
-    return Sim::Scenario{}.add_adapter(
-        Sim::Adapter{}
+    return SupportTests::Scenario{}.add_adapter(
+        SupportTests::Adapter{}
             .set_pci_vendor_id(0x1234)
-            .add_display(Sim::Display{}.set_target_id(7).set_properties_result(0x40000001))
-            .add_display(Sim::Display{}.set_target_id(8))
-            .add_video_feature(Sim::VideoFeature{}
+            .add_display(SupportTests::Display{}.set_target_id(7).set_properties_result(0x40000001))
+            .add_display(SupportTests::Display{}.set_target_id(8))
+            .add_video_feature(SupportTests::VideoFeature{}
                                    .set_key("standard_color_correction")
                                    .set_float_range("HueRange", -180.0f, 180.0f, kNaN)
                                    .set_float_value("BrightnessValue", kNaN)
@@ -59,9 +59,9 @@ struct Case {
 
 TEST(SchemaTest, DocumentsOfOtherMachinesValidate) {
     TempFolder folder;
-    const std::string odd = TestSupport::WriteScenario(folder, OddMachine(), "odd.json");
+    const std::string odd = ToolsTests::WriteScenario(folder, OddMachine(), "odd.json");
     const std::string everyFeature = Example("every-feature.json");
-    const std::string laptop = TestSupport::ExampleScenario();
+    const std::string laptop = ToolsTests::ExampleScenario();
     const std::string profile = (folder / "profile.json").string();
     ASSERT_EQ(RunVorkalctl(folder, {"--sim", everyFeature, "save", "-o", profile}).status, 0);
 
@@ -99,7 +99,7 @@ TEST(SchemaTest, DocumentsOfOtherMachinesValidate) {
             documents.push_back(nlohmann::json::parse(result.out));
         }
         for (const nlohmann::json& document : documents) {
-            EXPECT_EQ(ReportTest::CheckSchemaFile(document, Schema(run.schema)), "") << document.dump();
+            EXPECT_EQ(ReportTests::CheckSchemaFile(document, Schema(run.schema)), "") << document.dump();
             seen[run.schema] = document;
         }
     }
@@ -116,7 +116,7 @@ TEST(SchemaTest, DocumentsOfOtherMachinesValidate) {
     for (const auto& [schema, ignored] : seen) {
         for (const auto& [other, document] : seen) {
             if (other != schema && !alike.contains({schema, other})) {
-                EXPECT_NE(ReportTest::CheckSchemaFile(document, Schema(schema)), "") << other << " as " << schema;
+                EXPECT_NE(ReportTests::CheckSchemaFile(document, Schema(schema)), "") << other << " as " << schema;
             }
         }
     }
@@ -126,9 +126,9 @@ TEST(SchemaTest, DocumentsOfOtherMachinesValidate) {
 TEST(SchemaTest, ABitSetIsItsNumberBesideItsNames) {
     nlohmann::json document = nlohmann::json::parse(R"({"ScalingCaps": {"ScalingType": {"Value": 3,
                                                         "Names": ["identity", "centered"]}}})");
-    EXPECT_EQ(ReportTest::CheckSchemaFile(document, Schema("scaling-caps")), "");
+    EXPECT_EQ(ReportTests::CheckSchemaFile(document, Schema("scaling-caps")), "");
     document["ScalingCaps"]["ScalingType"] = 3;
-    EXPECT_EQ(ReportTest::CheckSchemaFile(document, Schema("scaling-caps")),
+    EXPECT_EQ(ReportTests::CheckSchemaFile(document, Schema("scaling-caps")),
               "/ScalingCaps/ScalingType: expected type \"object\", got 3");
 }
 
@@ -171,19 +171,19 @@ TEST(SchemaTest, EverySettingTheProfileSchemaNamesIsOneTheLibraryReads) {
     }
     EXPECT_EQ(adapter.size() + display.size(), 46U);
     const nlohmann::json profile = ProfileOf(adapter, display);
-    EXPECT_EQ(ReportTest::CheckSchemaFile(profile, Schema("profile")), "");
+    EXPECT_EQ(ReportTests::CheckSchemaFile(profile, Schema("profile")), "");
     TempFolder folder;
-    const std::string path = TestSupport::WriteFile(folder, "every-setting.json", profile.dump());
+    const std::string path = ToolsTests::WriteFile(folder, "every-setting.json", profile.dump());
     const ToolRun run = RunVorkalctl(folder, {"--json", "--sim", Example("every-feature.json"), "diff", path});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(ReportTest::CheckSchemaFile(nlohmann::json::parse(run.out), Schema("diff")), "");
+    EXPECT_EQ(ReportTests::CheckSchemaFile(nlohmann::json::parse(run.out), Schema("diff")), "");
 }
 
 // What the profile schema refuses, each with the place and the rule it breaks.
 TEST(SchemaTest, TheProfileSchemaRefusesWhatIsNoProfile) {
     const nlohmann::json valid = ProfileOf({{"lace", true}, {"video/sharpness", {{"Enable", true}, {"Value", 4}}}},
                                            {{"scaling", {{"ScalingType", "stretched"}, {"Enable", true}}}});
-    ASSERT_EQ(ReportTest::CheckSchemaFile(valid, Schema("profile")), "");
+    ASSERT_EQ(ReportTests::CheckSchemaFile(valid, Schema("profile")), "");
     const struct {
         const char* what;
         std::function<void(nlohmann::json&)> change;
@@ -235,7 +235,7 @@ TEST(SchemaTest, TheProfileSchemaRefusesWhatIsNoProfile) {
         SCOPED_TRACE(test.what);
         nlohmann::json wrong = valid;
         test.change(wrong);
-        const std::string error = ReportTest::CheckSchemaFile(wrong, Schema("profile"));
+        const std::string error = ReportTests::CheckSchemaFile(wrong, Schema("profile"));
         EXPECT_NE(error.find(test.error), std::string::npos) << error;
     }
 }
@@ -270,7 +270,7 @@ TEST(SchemaTest, TheWatchSchemaRefusesALineWithoutWhatItsChangeCarries) {
     skipped["Result"] = "skipped";
     skipped["Reason"] = "display not present";
     for (const nlohmann::json& line : {attached, failed, changed, skipped}) {
-        EXPECT_EQ(ReportTest::CheckSchemaFile(line, Schema("watch")), "") << line;
+        EXPECT_EQ(ReportTests::CheckSchemaFile(line, Schema("watch")), "") << line;
     }
     const struct {
         const char* what;
@@ -307,7 +307,7 @@ TEST(SchemaTest, TheWatchSchemaRefusesALineWithoutWhatItsChangeCarries) {
         SCOPED_TRACE(test.what);
         nlohmann::json wrong = test.line;
         test.change(wrong);
-        const std::string error = ReportTest::CheckSchemaFile(wrong, Schema("watch"));
+        const std::string error = ReportTests::CheckSchemaFile(wrong, Schema("watch"));
         EXPECT_NE(error.find(test.error), std::string::npos) << error;
     }
 }
@@ -343,11 +343,11 @@ TEST(SchemaTest, TheDiffAndApplySchemasRefuseWhatTheirStatesDoNotCarry) {
     applied["Failure"] = nullptr;
     nlohmann::json reverted = applied;
     reverted["Result"] = "reverted";
-    EXPECT_EQ(ReportTest::CheckSchemaFile(diff(difference), Schema("diff")), "");
-    EXPECT_EQ(ReportTest::CheckSchemaFile(diff(absent), Schema("diff")), "");
-    EXPECT_EQ(ReportTest::CheckSchemaFile(apply(failed, "Results"), Schema("apply")), "");
-    EXPECT_EQ(ReportTest::CheckSchemaFile(apply(applied, "Results"), Schema("apply")), "");
-    EXPECT_EQ(ReportTest::CheckSchemaFile(apply(reverted, "Reverted"), Schema("apply")), "");
+    EXPECT_EQ(ReportTests::CheckSchemaFile(diff(difference), Schema("diff")), "");
+    EXPECT_EQ(ReportTests::CheckSchemaFile(diff(absent), Schema("diff")), "");
+    EXPECT_EQ(ReportTests::CheckSchemaFile(apply(failed, "Results"), Schema("apply")), "");
+    EXPECT_EQ(ReportTests::CheckSchemaFile(apply(applied, "Results"), Schema("apply")), "");
+    EXPECT_EQ(ReportTests::CheckSchemaFile(apply(reverted, "Reverted"), Schema("apply")), "");
     const auto changed = [](nlohmann::json row, const char* key, nlohmann::json value) {
         row[key] = std::move(value);
         return row;
@@ -389,7 +389,7 @@ TEST(SchemaTest, TheDiffAndApplySchemasRefuseWhatTheirStatesDoNotCarry) {
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
-        const std::string error = ReportTest::CheckSchemaFile(test.document, Schema(test.schema));
+        const std::string error = ReportTests::CheckSchemaFile(test.document, Schema(test.schema));
         EXPECT_NE(error.find(test.error), std::string::npos) << error;
     }
 }
@@ -398,7 +398,7 @@ TEST(SchemaTest, TheDiffAndApplySchemasRefuseWhatTheirStatesDoNotCarry) {
 // (SchemaAgreement, tests/tools/SchemaAgreementTest.py): documents as the tool writes them, and
 // wrong ones each schema refuses.
 TEST(SchemaTest, WrongDocumentsAreRefused) {
-    const nlohmann::json table = nlohmann::json::parse(TestSupport::ReadFileBytes(VORKAL_SCHEMA_CASES));
+    const nlohmann::json table = nlohmann::json::parse(SupportTests::ReadFileBytes(VORKAL_SCHEMA_CASES));
     std::set<std::string> refusing; // the schemas with a wrong document in the table
     for (const nlohmann::json& row : table.at("cases")) {
         const nlohmann::json& base = table.at("bases").at(row.at("base").get<std::string>());
@@ -413,7 +413,7 @@ TEST(SchemaTest, WrongDocumentsAreRefused) {
             const nlohmann::json::json_pointer member(pointer.get<std::string>());
             document[member.parent_pointer()].erase(member.back());
         }
-        const std::string verdict = ReportTest::CheckSchemaFile(document, Schema(schema));
+        const std::string verdict = ReportTests::CheckSchemaFile(document, Schema(schema));
         if (row.at("valid").get<bool>()) {
             EXPECT_EQ(verdict, "") << document.dump();
         } else {

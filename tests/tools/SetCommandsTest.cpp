@@ -14,14 +14,14 @@
 
 namespace {
 
-using Sim::Adapter;
-using Sim::Display;
-using Sim::PowerSetting;
-using Sim::Scenario;
-using Sim::VideoFeature;
-using TestSupport::RunVorkalctl;
-using TestSupport::TempFolder;
-using TestSupport::ToolRun;
+using SupportTests::Adapter;
+using SupportTests::Display;
+using SupportTests::PowerSetting;
+using SupportTests::Scenario;
+using SupportTests::TempFolder;
+using SupportTests::VideoFeature;
+using ToolsTests::RunVorkalctl;
+using ToolsTests::ToolRun;
 
 constexpr std::uint32_t kRefused = 0x40000011;
 
@@ -42,14 +42,14 @@ ToolRun RunJson(const TempFolder& folder, const std::string& scenario, std::vect
 // The same, with the vendor calls the simulator journaled.
 struct JournaledRun {
     ToolRun run;
-    std::vector<Sim::JournalEntry> calls;
+    std::vector<SupportTests::JournalEntry> calls;
 
     // The calls of `function` whose record `path` came in with `value` in the first byte of `field`.
-    std::vector<Sim::JournalEntry> Sent(const std::string& function, const std::string& path, Sim::Records::Field field,
-                                        std::uint8_t value) const {
-        std::vector<Sim::JournalEntry> sent;
-        for (const Sim::JournalEntry& call : calls) {
-            if (call.function == function && Sim::ReadU8(call.Record(path).received, field.offset) == value) {
+    std::vector<SupportTests::JournalEntry> Sent(const std::string& function, const std::string& path,
+                                                 SupportTests::Records::Field field, std::uint8_t value) const {
+        std::vector<SupportTests::JournalEntry> sent;
+        for (const SupportTests::JournalEntry& call : calls) {
+            if (call.function == function && SupportTests::ReadU8(call.Record(path).received, field.offset) == value) {
                 sent.push_back(call);
             }
         }
@@ -62,15 +62,15 @@ JournaledRun RunJournaled(const TempFolder& folder, const std::string& scenario,
     const std::string journal = (folder / ("journal-" + std::to_string(++runs) + ".jsonl")).string();
     arguments.insert(arguments.begin(), {"--json", "--sim", scenario});
     JournaledRun journaled{RunVorkalctl(folder, arguments, {{"VORKAL_SIM_JOURNAL", journal}}), {}};
-    journaled.calls = TestSupport::ReadJournal(journal);
+    journaled.calls = ToolsTests::ReadJournal(journal);
     EXPECT_FALSE(journaled.calls.empty()) << "nothing journaled in " << journal;
     return journaled;
 }
 
 // Where each set's record says that it is one: the video get/set record's IsSetRequest, the
 // wire format record's WireFormatOperation (1 set).
-constexpr auto kIsSetRequestAt = Sim::Records::VideoProcessingFeatureGetSet::IsSetRequest;
-constexpr auto kWireFormatOperationAt = Sim::Records::GetSetWireFormatConfig::WireFormatOperation;
+constexpr auto kIsSetRequestAt = SupportTests::Records::VideoProcessingFeatureGetSet::IsSetRequest;
+constexpr auto kWireFormatOperationAt = SupportTests::Records::GetSetWireFormatConfig::WireFormatOperation;
 
 nlohmann::json Document(const ToolRun& run) {
     EXPECT_TRUE(nlohmann::json::accept(run.out)) << run.out << run.err;
@@ -99,7 +99,7 @@ TEST(SetCommandsTest, UnnamedFieldsTheLibraryWillReplaceAreNamedInAWarning) {
         total.set_range(std::string(channel) + "Range", 0, 0, 0).set_value(std::string(channel) + "Value", 50);
     }
     const std::string scenario =
-        TestSupport::WriteScenario(folder, Scenario{}.add_adapter(Adapter{}.add_video_feature(total)));
+        ToolsTests::WriteScenario(folder, Scenario{}.add_adapter(Adapter{}.add_video_feature(total)));
     const ToolRun run = RunJson(folder, scenario,
                                 {"video", "set", "--adapter", "0", "--feature", "total-color-correction", "Enable=on"});
     EXPECT_EQ(run.status, 0) << run.err;
@@ -186,7 +186,7 @@ TEST(SetCommandsTest, VideoFieldsListsWhatASetOfEachFieldSends) {
     EXPECT_EQ(row("AdaptiveContrastEnhancement", "Coexistence")["Sent"], "off: coexistence is not supported");
 
     // An info query the adapter refuses leaves its feature's ranges unknown, and says why.
-    const std::string refusing = TestSupport::WriteScenario(
+    const std::string refusing = ToolsTests::WriteScenario(
         folder, Scenario{}.add_adapter(Adapter{}.add_video_feature(
                     VideoFeature{}.set_key("standard_color_correction").set_info_result(kRefused))));
     const nlohmann::json unknown = Document(RunJson(folder, refusing, {"video", "fields"}))["Fields"];
@@ -203,13 +203,14 @@ TEST(SetCommandsTest, VideoFieldsListsWhatASetOfEachFieldSends) {
 // Each scaling set as sent: type, custom x, custom y, hardware mode set.
 std::vector<std::vector<std::uint32_t>> ScalingSets(const JournaledRun& journaled) {
     std::vector<std::vector<std::uint32_t>> sets;
-    for (const Sim::JournalEntry& call : journaled.calls) {
+    for (const SupportTests::JournalEntry& call : journaled.calls) {
         if (call.function == "vklSetCurrentScaling") {
-            using Settings = Sim::Records::ScalingSettings;
-            const Sim::Bytes& sent = call.Record("pSetScalingType").received;
-            sets.push_back(
-                {Sim::ReadU32(sent, Settings::ScalingTypeValue), Sim::ReadU32(sent, Settings::CustomScalingXValue),
-                 Sim::ReadU32(sent, Settings::CustomScalingYValue), Sim::ReadU8(sent, Settings::HardwareModeSetFlag)});
+            using Settings = SupportTests::Records::ScalingSettings;
+            const SupportTests::Bytes& sent = call.Record("pSetScalingType").received;
+            sets.push_back({SupportTests::ReadU32(sent, Settings::ScalingTypeValue),
+                            SupportTests::ReadU32(sent, Settings::CustomScalingXValue),
+                            SupportTests::ReadU32(sent, Settings::CustomScalingYValue),
+                            SupportTests::ReadU8(sent, Settings::HardwareModeSetFlag)});
         }
     }
     return sets;
@@ -257,10 +258,11 @@ TEST(SetCommandsTest, CustomScalingIsSetToTheValuesAsked) {
     EXPECT_EQ(ScalingSets(journaled), (std::vector<std::vector<std::uint32_t>>{{16, 100, 100, 1}, {16, 90, 80, 0}}));
 
     // Already custom: one set sends the values.
-    const std::string custom = TestSupport::WriteScenario(
-        folder, Scenario{}.add_adapter(Adapter{}.add_display(
-                    Display{}.set_target_id(5).set_scaling(Sim::Scaling{}.set_supported_types(31).set_current(
-                        Sim::ScalingSettings{}.set_type(16).set_enable(true).set_custom_x(100).set_custom_y(100))))));
+    const std::string custom = ToolsTests::WriteScenario(
+        folder,
+        Scenario{}.add_adapter(Adapter{}.add_display(
+            Display{}.set_target_id(5).set_scaling(SupportTests::Scaling{}.set_supported_types(31).set_current(
+                SupportTests::ScalingSettings{}.set_type(16).set_enable(true).set_custom_x(100).set_custom_y(100))))));
     const JournaledRun again = RunJournaled(
         folder, custom,
         {"scaling", "set", "--adapter", "0", "--display", "5", "--type", "custom", "--x", "90", "--y", "80"});
@@ -306,7 +308,7 @@ TEST(SetCommandsTest, PowerAndLaceSetsShowWhatTheDisplayNowReports) {
         const JournaledRun journaled = RunJournaled(folder, Shipped("laptop-and-monitor.json"), row.arguments);
         EXPECT_EQ(journaled.run.status, 0) << journaled.run.err;
         std::vector<std::string> functions;
-        for (const Sim::JournalEntry& call : journaled.calls) {
+        for (const SupportTests::JournalEntry& call : journaled.calls) {
             if (call.function == row.set || call.function == row.get) {
                 functions.push_back(call.function);
             }
@@ -319,7 +321,7 @@ TEST(SetCommandsTest, PowerAndLaceSetsShowWhatTheDisplayNowReports) {
 
 TEST(SetCommandsTest, APowerSetThatFailsOnOneDisplayExitsOneNamingIt) {
     TempFolder folder;
-    const std::string scenario = TestSupport::WriteScenario(folder, TwoFbcDisplays());
+    const std::string scenario = ToolsTests::WriteScenario(folder, TwoFbcDisplays());
     const ToolRun run =
         RunJson(folder, scenario, {"power", "set", "--adapter", "0", "--feature", "fbc", "--enable", "off"});
     EXPECT_EQ(run.status, 1);

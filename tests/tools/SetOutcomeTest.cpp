@@ -13,9 +13,9 @@
 
 namespace {
 
-using TestSupport::RunVorkalctl;
-using TestSupport::TempFolder;
-using TestSupport::ToolRun;
+using SupportTests::TempFolder;
+using ToolsTests::RunVorkalctl;
+using ToolsTests::ToolRun;
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -29,11 +29,11 @@ nlohmann::json Document(const ToolRun& run) {
 // The calls of a run that journaled into its own file.
 struct JournaledRun {
     ToolRun run;
-    std::vector<Sim::JournalEntry> calls;
+    std::vector<SupportTests::JournalEntry> calls;
 
-    std::vector<const Sim::JournalEntry*> Calls(const std::string& function) const {
-        std::vector<const Sim::JournalEntry*> found;
-        for (const Sim::JournalEntry& call : calls) {
+    std::vector<const SupportTests::JournalEntry*> Calls(const std::string& function) const {
+        std::vector<const SupportTests::JournalEntry*> found;
+        for (const SupportTests::JournalEntry& call : calls) {
             if (call.function == function) {
                 found.push_back(&call);
             }
@@ -49,7 +49,7 @@ protected:
         recordingFolder_ = new TempFolder;
         recording_ = (*recordingFolder_ / "recording.json").string();
         const ToolRun recorded =
-            RunVorkalctl(*recordingFolder_, {"--sim", TestSupport::ExampleScenario(), "record", "-o", recording_});
+            RunVorkalctl(*recordingFolder_, {"--sim", ToolsTests::ExampleScenario(), "record", "-o", recording_});
         ASSERT_EQ(recorded.status, 0) << recorded.err;
     }
     static void TearDownTestSuite() {
@@ -62,7 +62,7 @@ protected:
         const std::string journal = (folder_ / ("journal-" + std::to_string(++runs_) + ".jsonl")).string();
         arguments.insert(arguments.begin(), {"--json", "--sim", machine});
         JournaledRun journaled{RunVorkalctl(folder_, arguments, {{"VORKAL_SIM_JOURNAL", journal}}), {}};
-        journaled.calls = TestSupport::ReadJournal(journal);
+        journaled.calls = ToolsTests::ReadJournal(journal);
         return journaled;
     }
 
@@ -161,7 +161,7 @@ TEST_F(SetOutcome, ASetThatTakesIsApplied) {
     };
     for (const std::vector<std::string>& arguments : rows) {
         SCOPED_TRACE(arguments[0]);
-        const JournaledRun journaled = Run(TestSupport::ExampleScenario(), arguments);
+        const JournaledRun journaled = Run(ToolsTests::ExampleScenario(), arguments);
         EXPECT_EQ(journaled.run.status, 0) << journaled.run.err;
         EXPECT_FALSE(Contains(journaled.run.err, "warning")) << journaled.run.err;
         nlohmann::json set = Document(journaled.run)["Set"];
@@ -176,7 +176,7 @@ TEST_F(SetOutcome, ASetThatTakesIsApplied) {
 // (public color-depth-flag1), named before the set is sent.
 TEST_F(SetOutcome, AnEncodingSetNamesTheDepthItBrings) {
     const JournaledRun journaled =
-        Run(TestSupport::ExampleScenario(),
+        Run(ToolsTests::ExampleScenario(),
             {"output-format", "set", "--adapter", "0", "--display", "4353", "--encoding", "color-model1"});
     EXPECT_EQ(journaled.run.status, 0) << journaled.run.err;
     EXPECT_TRUE(Contains(journaled.run.err,
@@ -184,12 +184,12 @@ TEST_F(SetOutcome, AnEncodingSetNamesTheDepthItBrings) {
                          "its current encoding color-model0 (a set of --bpc after it changes the depth alone)\n"))
         << journaled.run.err;
     // What was sent: model 1 with vendor depth flag 1, the depth the warning named.
-    constexpr std::size_t kModel = Sim::Records::GetSetWireFormatConfig::WireFormat.offset;
+    constexpr std::size_t kModel = SupportTests::Records::GetSetWireFormatConfig::WireFormat.offset;
     std::vector<std::vector<std::uint32_t>> sets;
-    for (const Sim::JournalEntry* call : journaled.Calls("vklGetSetWireFormat")) {
-        const Sim::Bytes& sent = call->Record("pGetSetWireFormatSetting").received;
-        if (Sim::ReadU32(sent, Sim::Records::GetSetWireFormatConfig::WireFormatOperation) == 1) {
-            sets.push_back({Sim::ReadU32(sent, kModel), Sim::ReadU32(sent, kModel + 4)});
+    for (const SupportTests::JournalEntry* call : journaled.Calls("vklGetSetWireFormat")) {
+        const SupportTests::Bytes& sent = call->Record("pGetSetWireFormatSetting").received;
+        if (SupportTests::ReadU32(sent, SupportTests::Records::GetSetWireFormatConfig::WireFormatOperation) == 1) {
+            sets.push_back({SupportTests::ReadU32(sent, kModel), SupportTests::ReadU32(sent, kModel + 4)});
         }
     }
     EXPECT_EQ(sets, (std::vector<std::vector<std::uint32_t>>{{1, 1}}));
@@ -199,8 +199,8 @@ TEST_F(SetOutcome, AnEncodingSetNamesTheDepthItBrings) {
     EXPECT_EQ(set[0]["Asked"],
               nlohmann::json::parse(R"({"OutputBPC": "color-depth-flag1", "OutputEncoding": "color-model1"})"));
     // The depth set alone names no depth of its own.
-    const JournaledRun depth = Run(TestSupport::ExampleScenario(), {"output-format", "set", "--adapter", "0",
-                                                                    "--display", "4353", "--bpc", "color-depth-flag2"});
+    const JournaledRun depth = Run(ToolsTests::ExampleScenario(), {"output-format", "set", "--adapter", "0",
+                                                                   "--display", "4353", "--bpc", "color-depth-flag2"});
     EXPECT_EQ(depth.run.status, 0) << depth.run.err;
     EXPECT_FALSE(Contains(depth.run.err, "warning")) << depth.run.err;
 }
@@ -208,9 +208,9 @@ TEST_F(SetOutcome, AnEncodingSetNamesTheDepthItBrings) {
 // The level sets of each DPST record sent, in order.
 std::vector<std::uint32_t> LevelsSent(const JournaledRun& journaled) {
     std::vector<std::uint32_t> levels;
-    for (const Sim::JournalEntry* call : journaled.Calls("vklSetPowerOptimizationSetting")) {
-        levels.push_back(Sim::ReadU8(call->Record("pPowerOptimizationSettings").received,
-                                     Sim::Records::PowerOptimizationSettings::DpstLevel));
+    for (const SupportTests::JournalEntry* call : journaled.Calls("vklSetPowerOptimizationSetting")) {
+        levels.push_back(SupportTests::ReadU8(call->Record("pPowerOptimizationSettings").received,
+                                              SupportTests::Records::PowerOptimizationSettings::DpstLevel));
     }
     return levels;
 }
@@ -238,7 +238,7 @@ TEST_F(SetOutcome, ADpstLevelOutsideTheDisplaysRangeIsRefusedUnlessForced) {
         SCOPED_TRACE(row.refusal);
         std::vector<std::string> arguments = {"dpst", "set", "--adapter", "0"};
         arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
-        const JournaledRun journaled = Run(TestSupport::ExampleScenario(), arguments);
+        const JournaledRun journaled = Run(ToolsTests::ExampleScenario(), arguments);
         EXPECT_EQ(journaled.run.status, 2);
         EXPECT_TRUE(Contains(journaled.run.err, std::string("vorkalctl: ") + row.refusal + "\n")) << journaled.run.err;
         EXPECT_TRUE(LevelsSent(journaled).empty());
@@ -248,7 +248,7 @@ TEST_F(SetOutcome, ADpstLevelOutsideTheDisplaysRangeIsRefusedUnlessForced) {
     }
 
     const JournaledRun forced =
-        Run(TestSupport::ExampleScenario(), {"dpst", "set", "--adapter", "0", "--level", "99", "--force"});
+        Run(ToolsTests::ExampleScenario(), {"dpst", "set", "--adapter", "0", "--level", "99", "--force"});
     EXPECT_EQ(forced.run.status, 0) << forced.run.err;
     EXPECT_TRUE(Contains(forced.run.err, "vorkalctl: warning: adapter 0 took DPST level 6; asked 99\n"))
         << forced.run.err;
@@ -260,7 +260,7 @@ TEST_F(SetOutcome, ADpstLevelOutsideTheDisplaysRangeIsRefusedUnlessForced) {
 
     // Inside the range: sent as asked, on the source's own range.
     const JournaledRun inside =
-        Run(TestSupport::ExampleScenario(), {"dpst", "set", "--adapter", "0", "--level", "1", "--source", "dc"});
+        Run(ToolsTests::ExampleScenario(), {"dpst", "set", "--adapter", "0", "--level", "1", "--source", "dc"});
     EXPECT_EQ(inside.run.status, 0) << inside.run.err;
     EXPECT_EQ(LevelsSent(inside), std::vector<std::uint32_t>{1});
     EXPECT_FALSE(Contains(inside.run.err, "warning")) << inside.run.err;
@@ -285,8 +285,8 @@ TEST_F(SetOutcome, EachVideoFeatureOfASetOfAllIsJudged) {
 
     // Forced outside its range, a named value is replaced by the range's default: adjusted. An
     // unnamed one the library replaces was named before the set, and is not asked otherwise.
-    const JournaledRun forced = Run(TestSupport::ExampleScenario(), {"video", "set", "--adapter", "0", "--feature",
-                                                                     "noise-reduction", "Level=65", "--force"});
+    const JournaledRun forced = Run(ToolsTests::ExampleScenario(), {"video", "set", "--adapter", "0", "--feature",
+                                                                    "noise-reduction", "Level=65", "--force"});
     EXPECT_EQ(forced.run.status, 0) << forced.run.err;
     EXPECT_TRUE(
         Contains(forced.run.err, "vorkalctl: warning: adapter 0 took noise-reduction Level=32; asked Level=65\n"))
@@ -297,7 +297,7 @@ TEST_F(SetOutcome, EachVideoFeatureOfASetOfAllIsJudged) {
     EXPECT_EQ(set[0]["Asked"]["Level"], 65);
     EXPECT_EQ(set[0]["Expected"]["Level"], 32);
     EXPECT_EQ(set[0]["Now"]["Level"], 32);
-    const JournaledRun unnamed = Run(TestSupport::ExampleScenario(),
+    const JournaledRun unnamed = Run(ToolsTests::ExampleScenario(),
                                      {"video", "set", "--adapter", "0", "--feature", "noise-reduction", "Enable=on"});
     EXPECT_EQ(unnamed.run.status, 0) << unnamed.run.err;
     EXPECT_FALSE(Contains(unnamed.run.err, "took")) << unnamed.run.err;

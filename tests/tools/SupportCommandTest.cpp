@@ -14,9 +14,9 @@
 
 namespace {
 
-using TestSupport::RunVorkalctl;
-using TestSupport::TempFolder;
-using TestSupport::ToolRun;
+using SupportTests::TempFolder;
+using ToolsTests::RunVorkalctl;
+using ToolsTests::ToolRun;
 
 std::string Schema(const std::string& name) {
     return VORKAL_DOCS "/" + name + ".schema.json";
@@ -32,11 +32,11 @@ struct Machine {
     Machine() {
         std::filesystem::create_directory(place);
         nlohmann::json machine =
-            nlohmann::json::parse(TestSupport::ReadFileBytes(VORKAL_EXAMPLE_SCENARIOS "/every-feature.json"));
+            nlohmann::json::parse(SupportTests::ReadFileBytes(VORKAL_EXAMPLE_SCENARIOS "/every-feature.json"));
         machine["adapters"][0]["properties"]["AdapterName"] = "Quokka Graphics 9000";
         machine["adapters"][0]["properties"]["AdapterIdLowPart"] = "0x5A17C0DE";
         machine["adapters"][0]["properties"]["AdapterIdHighPart"] = "0x00BEEF42";
-        scenario = TestSupport::WriteFile(folder, "Folder-Of-Ann/machine.json", machine.dump());
+        scenario = ToolsTests::WriteFile(folder, "Folder-Of-Ann/machine.json", machine.dump());
         logFile = (place / "vorkal.log").string();
     }
     ToolRun Support(const std::string& file, bool redact) const {
@@ -68,11 +68,11 @@ TEST(SupportCommandTest, RedactedFileHoldsNoAdapterNameIdOrFolder) {
         const ToolRun run = machine.Support(file, redact);
         ASSERT_EQ(run.status, 0) << run.err;
         const nlohmann::json printed = nlohmann::json::parse(run.out);
-        EXPECT_EQ(ReportTest::CheckSchemaFile(printed, Schema("support-written")), "") << run.out;
+        EXPECT_EQ(ReportTests::CheckSchemaFile(printed, Schema("support-written")), "") << run.out;
         EXPECT_EQ(printed.at("Support").at("Redacted"), redact);
-        const std::string text = TestSupport::ReadFileBytes(file);
+        const std::string text = SupportTests::ReadFileBytes(file);
         const nlohmann::json document = nlohmann::json::parse(text);
-        EXPECT_EQ(ReportTest::CheckSchemaFile(document, Schema("support")), "");
+        EXPECT_EQ(ReportTests::CheckSchemaFile(document, Schema("support")), "");
         // The machine's own paths are in every part: the scenario's in the environment, the
         // log file's, the simulator's in the report and the recording.
         EXPECT_NE(document.at("LogFile").at("Path").get<std::string>().find("vorkal.log"), std::string::npos);
@@ -91,7 +91,7 @@ TEST(SupportCommandTest, RedactedFileHoldsNoAdapterNameIdOrFolder) {
             EXPECT_EQ(document["Report"]["Adapters"][0]["Name"], "Adapter 0");
             // The recording still replays, with the redacted names and ids.
             const std::string recording =
-                TestSupport::WriteFile(machine.folder, "replayed.json", document.at("Recording").dump());
+                ToolsTests::WriteFile(machine.folder, "replayed.json", document.at("Recording").dump());
             const ToolRun replay = RunVorkalctl(machine.folder, {"--json", "--sim", recording, "adapters"});
             ASSERT_EQ(replay.status, 0) << replay.err;
             const nlohmann::json adapter = nlohmann::json::parse(replay.out).at("Adapters").at(0);
@@ -107,7 +107,7 @@ TEST(SupportCommandTest, EachPartIsWhatItsCommandGives) {
     const Machine machine;
     const std::string file = (machine.folder / "support.json").string();
     ASSERT_EQ(machine.Support(file, false).status, 0);
-    const nlohmann::json document = nlohmann::json::parse(TestSupport::ReadFileBytes(file));
+    const nlohmann::json document = nlohmann::json::parse(SupportTests::ReadFileBytes(file));
 
     const ToolRun version = RunVorkalctl(machine.folder, {"--json", "--version"});
     const nlohmann::json versions = nlohmann::json::parse(version.out).at("Version");
@@ -122,7 +122,7 @@ TEST(SupportCommandTest, EachPartIsWhatItsCommandGives) {
 
     EXPECT_EQ(document["LogFile"]["Path"], machine.logFile);
     EXPECT_EQ(document["LogFile"]["ReadError"], nullptr);
-    const std::string log = TestSupport::ReadFileBytes(machine.logFile);
+    const std::string log = SupportTests::ReadFileBytes(machine.logFile);
     ASSERT_FALSE(document["LogFile"]["Lines"].empty()) << log;
     const std::string last = document["LogFile"]["Lines"].back();
     EXPECT_NE(log.find(last), std::string::npos) << last;
@@ -138,14 +138,14 @@ TEST(SupportCommandTest, EachPartIsWhatItsCommandGives) {
 // with the reason in the report, and exit 1.
 TEST(SupportCommandTest, WrittenWhenTheVendorLibraryCannotBeLoaded) {
     TempFolder folder;
-    const std::string notALibrary = TestSupport::WriteFile(folder, "NotALibrary.dll", "not a library");
+    const std::string notALibrary = ToolsTests::WriteFile(folder, "NotALibrary.dll", "not a library");
     const std::string file = (folder / "support.json").string();
     const ToolRun run =
         RunVorkalctl(folder, {"--json", "--vendor-lib", notALibrary, "support", "-o", file, "--redact"});
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_EQ(ReportTest::CheckSchemaFile(nlohmann::json::parse(run.out), Schema("support-written")), "") << run.out;
-    const nlohmann::json document = nlohmann::json::parse(TestSupport::ReadFileBytes(file));
-    EXPECT_EQ(ReportTest::CheckSchemaFile(document, Schema("support")), "");
+    EXPECT_EQ(ReportTests::CheckSchemaFile(nlohmann::json::parse(run.out), Schema("support-written")), "") << run.out;
+    const nlohmann::json document = nlohmann::json::parse(SupportTests::ReadFileBytes(file));
+    EXPECT_EQ(ReportTests::CheckSchemaFile(document, Schema("support")), "");
     EXPECT_EQ(document["Recording"], nullptr);
     EXPECT_EQ(document["Report"]["VendorLibrary"]["Source"], "not loaded");
     EXPECT_EQ(document["Report"]["VendorLibrary"]["RequestedPath"], "NotALibrary.dll");

@@ -9,9 +9,9 @@
 
 namespace {
 
-using TestSupport::ExampleScenario;
-using TestSupport::NonLogLines;
-using TestSupport::RunVorkalctl;
+using ToolsTests::ExampleScenario;
+using ToolsTests::NonLogLines;
+using ToolsTests::RunVorkalctl;
 
 struct Listing {
     const char* command;
@@ -61,8 +61,8 @@ constexpr char kNoDisplaysLine[] = "vorkalctl: adapter 1: no attached displays\n
 TEST(TopologyCommandsTest, TablesOfTheExampleMachine) {
     for (const Listing& listing : kListings) {
         SCOPED_TRACE(listing.command);
-        TestSupport::TempFolder folder;
-        const TestSupport::ToolRun run = RunVorkalctl(folder, {"--sim", ExampleScenario(), listing.command});
+        SupportTests::TempFolder folder;
+        const ToolsTests::ToolRun run = RunVorkalctl(folder, {"--sim", ExampleScenario(), listing.command});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(NonLogLines(run.out), listing.table);
         EXPECT_EQ(NonLogLines(run.out).size(), listing.table.size() + 0) << run.out;
@@ -74,8 +74,8 @@ TEST(TopologyCommandsTest, TablesOfTheExampleMachine) {
 TEST(TopologyCommandsTest, JsonOfTheExampleMachine) {
     for (const Listing& listing : kListings) {
         SCOPED_TRACE(listing.command);
-        TestSupport::TempFolder folder;
-        const TestSupport::ToolRun run = RunVorkalctl(folder, {"--json", "--sim", ExampleScenario(), listing.command});
+        SupportTests::TempFolder folder;
+        const ToolsTests::ToolRun run = RunVorkalctl(folder, {"--json", "--sim", ExampleScenario(), listing.command});
         EXPECT_EQ(run.status, 0) << run.err;
         ASSERT_TRUE(nlohmann::json::accept(run.out)) << run.out;
         EXPECT_EQ(nlohmann::json::parse(run.out), nlohmann::json::parse(listing.json));
@@ -88,17 +88,17 @@ TEST(TopologyCommandsTest, JsonOfTheExampleMachine) {
 }
 
 TEST(TopologyCommandsTest, AdapterOfAnotherVendorShowsAbsentTexts) {
-    TestSupport::TempFolder folder;
-    const std::string scenario = TestSupport::WriteScenario(
-        folder,
-        Sim::Scenario{}.add_adapter(Sim::Adapter{}.set_pci_vendor_id(0x1234).set_luid_high(-1).set_name("Other")));
+    SupportTests::TempFolder folder;
+    const std::string scenario = ToolsTests::WriteScenario(
+        folder, SupportTests::Scenario{}.add_adapter(
+                    SupportTests::Adapter{}.set_pci_vendor_id(0x1234).set_luid_high(-1).set_name("Other")));
     for (const bool json : {false, true}) {
         SCOPED_TRACE(json ? "json" : "table");
         std::vector<std::string> arguments = {"--sim", scenario, "adapters"};
         if (json) {
             arguments.insert(arguments.begin(), "--json");
         }
-        const TestSupport::ToolRun run = RunVorkalctl(folder, arguments);
+        const ToolsTests::ToolRun run = RunVorkalctl(folder, arguments);
         EXPECT_EQ(run.status, 0) << run.err;
         if (json) {
             ASSERT_TRUE(nlohmann::json::accept(run.out)) << run.out;
@@ -123,7 +123,7 @@ namespace {
 
 // A name with terminal control sequences: the table escapes them, JSON as JSON does.
 TEST(TopologyCommandsTest, ControlCharactersOfVendorTextAreEscaped) {
-    TestSupport::TempFolder folder;
+    SupportTests::TempFolder folder;
 #if defined(_WIN32)
     const std::string name = "Evil\x1B[2J\a"; // the ANSI code page's C0 controls are ASCII's
     const std::string shown = "Evil\\x1B[2J\\x07";
@@ -133,15 +133,15 @@ TEST(TopologyCommandsTest, ControlCharactersOfVendorTextAreEscaped) {
     const std::string shown = "Evil\\x1B[2J\\x07\\u009B0m";
 #endif
     const std::string scenario =
-        TestSupport::WriteScenario(folder, Sim::Scenario{}.add_adapter(Sim::Adapter{}.set_name(name)));
-    const TestSupport::ToolRun table = RunVorkalctl(folder, {"--sim", scenario, "adapters"});
+        ToolsTests::WriteScenario(folder, SupportTests::Scenario{}.add_adapter(SupportTests::Adapter{}.set_name(name)));
+    const ToolsTests::ToolRun table = RunVorkalctl(folder, {"--sim", scenario, "adapters"});
     EXPECT_EQ(table.status, 0) << table.err;
     const std::vector<std::string> lines = NonLogLines(table.out);
     ASSERT_EQ(lines.size(), 2u) << table.out;
     EXPECT_NE(lines[1].find("  " + shown + "  "), std::string::npos) << lines[1];
     EXPECT_EQ(table.out.find('\x1B'), std::string::npos);
 
-    const TestSupport::ToolRun json = RunVorkalctl(folder, {"--json", "--sim", scenario, "adapters"});
+    const ToolsTests::ToolRun json = RunVorkalctl(folder, {"--json", "--sim", scenario, "adapters"});
     ASSERT_TRUE(nlohmann::json::accept(json.out)) << json.out;
     EXPECT_NE(json.out.find("Evil\\u001b[2J\\u0007"), std::string::npos) << json.out;
     EXPECT_EQ(nlohmann::json::parse(json.out)["Adapters"][0]["Name"], name);

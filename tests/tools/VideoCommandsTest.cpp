@@ -13,15 +13,15 @@
 
 namespace {
 
-using Sim::VideoFeature;
-using TestSupport::NonLogLines;
-using TestSupport::RunVorkalctl;
-using TestSupport::ToolRun;
+using SupportTests::VideoFeature;
+using ToolsTests::NonLogLines;
+using ToolsTests::RunVorkalctl;
+using ToolsTests::ToolRun;
 
-Sim::Scenario Machine() {
-    return Sim::Scenario{}
+SupportTests::Scenario Machine() {
+    return SupportTests::Scenario{}
         .add_adapter(
-            Sim::Adapter{}
+            SupportTests::Adapter{}
                 .add_video_feature(
                     VideoFeature{}.set_key("sharpness").set_value("InlineEnable", 1).set_value("InlineValue", 40))
                 .add_video_feature(VideoFeature{}
@@ -41,10 +41,10 @@ Sim::Scenario Machine() {
                                        .set_range("YellowRange", 0, 255, 128)
                                        .set_range("CyanRange", 0, 255, 128)
                                        .set_range("MagentaRange", 9, 1, 128)))
-        .add_adapter(Sim::Adapter{}.set_video_caps_result(0x40000001));
+        .add_adapter(SupportTests::Adapter{}.set_video_caps_result(0x40000001));
 }
 
-class VideoCommandsTest : public TestSupport::ToolOnMachine {
+class VideoCommandsTest : public ToolsTests::ToolOnMachine {
 protected:
     VideoCommandsTest() : ToolOnMachine(Machine()) {}
 };
@@ -92,14 +92,14 @@ TEST_F(VideoCommandsTest, OneFeatureCommandsShowWhatTheLibraryReads) {
 TEST(VideoCommandsNotANumber, IsNullInJsonAndNamedInTheTable) {
     const float kNaN = std::numeric_limits<float>::quiet_NaN();
     const float kInfinity = std::numeric_limits<float>::infinity();
-    TestSupport::TempFolder folder;
-    const std::string scenario = TestSupport::WriteScenario(
-        folder,
-        Sim::Scenario{}.add_adapter(Sim::Adapter{}.add_video_feature(VideoFeature{}
-                                                                         .set_key("standard_color_correction")
-                                                                         .set_float_value("BrightnessValue", kNaN)
-                                                                         .set_float_value("ContrastValue", -kInfinity)
-                                                                         .set_float_value("HueValue", 1.5f))));
+    SupportTests::TempFolder folder;
+    const std::string scenario = ToolsTests::WriteScenario(
+        folder, SupportTests::Scenario{}.add_adapter(
+                    SupportTests::Adapter{}.add_video_feature(VideoFeature{}
+                                                                  .set_key("standard_color_correction")
+                                                                  .set_float_value("BrightnessValue", kNaN)
+                                                                  .set_float_value("ContrastValue", -kInfinity)
+                                                                  .set_float_value("HueValue", 1.5f))));
     const std::vector<std::string> get = {"--sim", scenario, "video", "get", "--feature", "standard-color-correction"};
     std::vector<std::string> json = get;
     json.insert(json.begin(), "--json");

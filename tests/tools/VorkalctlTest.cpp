@@ -22,22 +22,22 @@
 
 namespace {
 
-using TestSupport::ExampleScenario;
-using TestSupport::NonLogLines;
-using TestSupport::RunVorkalctl;
-using TestSupport::TempFolder;
-using TestSupport::ToolRun;
+using SupportTests::TempFolder;
+using ToolsTests::ExampleScenario;
+using ToolsTests::NonLogLines;
+using ToolsTests::RunVorkalctl;
+using ToolsTests::ToolRun;
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
 // Two displays, the first of which cannot be read: the library logs a failure while listing.
-Sim::Scenario FailingFirstDisplay() {
-    return Sim::Scenario{}.add_adapter(
-        Sim::Adapter{}
-            .add_display(Sim::Display{}.set_target_id(7).set_properties_result(0x40000001))
-            .add_display(Sim::Display{}.set_target_id(8)));
+SupportTests::Scenario FailingFirstDisplay() {
+    return SupportTests::Scenario{}.add_adapter(
+        SupportTests::Adapter{}
+            .add_display(SupportTests::Display{}.set_target_id(7).set_properties_result(0x40000001))
+            .add_display(SupportTests::Display{}.set_target_id(8)));
 }
 constexpr char kDisplayFailure[] = "|Error| GetAttachedDisplaysProperties. Failed with error code: 0x40000001. "
                                    "ErrorMessage: Failed to Get Display Properties";
@@ -45,7 +45,7 @@ constexpr char kDisplayFailure[] = "|Error| GetAttachedDisplaysProperties. Faile
 // A listing that skipped a display it could not read shows the rest and fails with the reason.
 TEST(VorkalctlTest, JsonKeepsStandardOutputForTheDocumentWhenTheLibraryLogsAFailure) {
     TempFolder folder;
-    const std::string scenario = TestSupport::WriteScenario(folder, FailingFirstDisplay());
+    const std::string scenario = ToolsTests::WriteScenario(folder, FailingFirstDisplay());
     const std::string logFile = (folder / "vorkalctl.log").string();
     const ToolRun run = RunVorkalctl(folder, {"--json", "--log-file", logFile, "--sim", scenario, "displays"});
     EXPECT_EQ(run.status, 1) << run.err;
@@ -57,46 +57,46 @@ TEST(VorkalctlTest, JsonKeepsStandardOutputForTheDocumentWhenTheLibraryLogsAFail
     EXPECT_EQ(document.at("Error").at("Operation"), "GetAttachedDisplaysProperties");
     EXPECT_EQ(document.at("Error").at("ResultCode"), 0x40000001);
     EXPECT_TRUE(Contains(run.err, kDisplayFailure)) << run.err;
-    EXPECT_TRUE(Contains(TestSupport::ReadFileBytes(logFile), kDisplayFailure));
+    EXPECT_TRUE(Contains(SupportTests::ReadFileBytes(logFile), kDisplayFailure));
 }
 
 // An adapter of two displays, 7 and 8, alike: each made by `display` from a display of that id.
-Sim::Scenario TwoDisplays(const std::function<Sim::Display(Sim::Display)>& display) {
-    return Sim::Scenario{}.add_adapter(Sim::Adapter{}
-                                           .add_display(display(Sim::Display{}.set_target_id(7)))
-                                           .add_display(display(Sim::Display{}.set_target_id(8))));
+SupportTests::Scenario TwoDisplays(const std::function<SupportTests::Display(SupportTests::Display)>& display) {
+    return SupportTests::Scenario{}.add_adapter(SupportTests::Adapter{}
+                                                    .add_display(display(SupportTests::Display{}.set_target_id(7)))
+                                                    .add_display(display(SupportTests::Display{}.set_target_id(8))));
 }
 
 // An adapter-wide read or set that fails on both displays names both in its document, as its
 // text does, and so does one whose message names no display (the DPST probe of the walk).
 TEST(VorkalctlTest, AFailureNamesEveryDisplayItConcerns) {
     constexpr std::uint32_t kFailed = 0x40000001;
-    const auto dpstProbeFails = [](Sim::PowerSetting setting) {
+    const auto dpstProbeFails = [](SupportTests::PowerSetting setting) {
         return setting.set_feature(4).set_get_result(kFailed);
     };
     const struct {
         const char* what;
-        Sim::Scenario machine;
+        SupportTests::Scenario machine;
         std::vector<std::string> arguments;
         std::vector<std::string> textParts;
     } rows[] = {
         {"capabilities that cannot be read",
-         TwoDisplays([](Sim::Display display) { return display.set_power_caps_result(kFailed); }),
+         TwoDisplays([](SupportTests::Display display) { return display.set_power_caps_result(kFailed); }),
          {"power", "caps"},
          {"Failed to Get Power Optimization Caps for Display: 7",
           "Failed to Get Power Optimization Caps for Display: 8"}},
         {"a probe whose message names no display",
-         TwoDisplays([&](Sim::Display display) {
+         TwoDisplays([&](SupportTests::Display display) {
              return display.set_supported_features(4)
-                 .add_power_setting(dpstProbeFails(Sim::PowerSetting{}.set_source(0)))
-                 .add_power_setting(dpstProbeFails(Sim::PowerSetting{}.set_source(1)));
+                 .add_power_setting(dpstProbeFails(SupportTests::PowerSetting{}.set_source(0)))
+                 .add_power_setting(dpstProbeFails(SupportTests::PowerSetting{}.set_source(1)));
          }),
          {"power", "caps"},
          {"IsBkltOrOpstSupported failed with 0x40000001 (VKL_RESULT_ERROR_NOT_LOADED): Failed to Get DPST Info"}},
         {"a set refused by both",
-         TwoDisplays([](Sim::Display display) {
+         TwoDisplays([](SupportTests::Display display) {
              return display.set_supported_features(1).add_power_setting(
-                 Sim::PowerSetting{}.set_feature(1).set_set_result(kFailed));
+                 SupportTests::PowerSetting{}.set_feature(1).set_set_result(kFailed));
          }),
          {"power", "set", "--feature", "fbc", "--enable", "on"},
          {"Failed to Set Power Optimization Setting for Display: 7",
@@ -105,7 +105,7 @@ TEST(VorkalctlTest, AFailureNamesEveryDisplayItConcerns) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         TempFolder folder;
-        std::vector<std::string> arguments = {"--json", "--sim", TestSupport::WriteScenario(folder, row.machine)};
+        std::vector<std::string> arguments = {"--json", "--sim", ToolsTests::WriteScenario(folder, row.machine)};
         arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
         const ToolRun run = RunVorkalctl(folder, arguments);
         EXPECT_EQ(run.status, 1) << run.err;
@@ -123,7 +123,7 @@ TEST(VorkalctlTest, AFailureNamesEveryDisplayItConcerns) {
 // log line, which comes on standard error before the tool's own account of the failure.
 TEST(VorkalctlTest, WithoutJsonTheLogLinesGoToStandardErrorToo) {
     TempFolder folder;
-    const std::string scenario = TestSupport::WriteScenario(folder, FailingFirstDisplay());
+    const std::string scenario = ToolsTests::WriteScenario(folder, FailingFirstDisplay());
     const ToolRun run = RunVorkalctl(folder, {"--sim", scenario, "displays"});
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_FALSE(Contains(run.out, "|Error|")) << run.out;
@@ -175,12 +175,12 @@ TEST(VorkalctlTest, OutputFileTakesTheDocument) {
         SCOPED_TRACE(row.name);
         TempFolder folder;
         const std::string output = (folder / "document.txt").string();
-        TestSupport::WriteFile(folder, "document.txt", "left over from before\n");
+        ToolsTests::WriteFile(folder, "document.txt", "left over from before\n");
         std::vector<std::string> arguments = row.options;
         arguments.insert(arguments.end(), {"-o", output, "--sim", ExampleScenario(), "adapters"});
         const ToolRun run = RunVorkalctl(folder, arguments);
         EXPECT_EQ(run.status, 0) << run.err;
-        const std::string document = TestSupport::ReadFileBytes(output);
+        const std::string document = SupportTests::ReadFileBytes(output);
         if (row.options.empty()) {
             const std::vector<std::string> lines = NonLogLines(document);
             ASSERT_EQ(lines.size(), 3u) << document;
@@ -200,7 +200,8 @@ TEST(VorkalctlTest, OutputFileTakesTheDocument) {
 // --quiet; the log file gets them all.
 TEST(VorkalctlTest, TheLibraryLinesAreUnderTheUsersControl) {
     TempFolder folder;
-    const std::string scenario = TestSupport::WriteScenario(folder, FailingFirstDisplay().add_adapter(Sim::Adapter{}));
+    const std::string scenario =
+        ToolsTests::WriteScenario(folder, FailingFirstDisplay().add_adapter(SupportTests::Adapter{}));
     const std::string logFile = (folder / "vorkalctl.log").string();
     struct Case {
         const char* name;
@@ -241,7 +242,7 @@ TEST(VorkalctlTest, TheLibraryLinesAreUnderTheUsersControl) {
         EXPECT_EQ(NonLogLines(uncolored), row.noticeShown
                                               ? std::vector<std::string>{"vorkalctl: adapter 1: no attached displays"}
                                               : std::vector<std::string>{});
-        const std::string logged = TestSupport::ReadFileBytes(logFile);
+        const std::string logged = SupportTests::ReadFileBytes(logFile);
         EXPECT_TRUE(Contains(logged, kDisplayFailure));
         EXPECT_TRUE(Contains(logged, "|Info| GetDisplaysInfo. No Displays found"));
     }
@@ -312,7 +313,7 @@ TEST(VorkalctlTest, ALogFileThatCannotBeWrittenIsAWarning) {
 #if !defined(_WIN32)
     std::filesystem::create_symlink(folder / "target.log", folder / "link.log");
     cases.push_back({"link", (folder / "link.log").string(), "it is a link"});
-    TestSupport::WriteFile(folder, "twice.log", "");
+    ToolsTests::WriteFile(folder, "twice.log", "");
     std::filesystem::create_hard_link(folder / "twice.log", folder / "twice-too.log");
     cases.push_back({"second hard link", (folder / "twice.log").string(), "it has more than one hard link"});
     // The tool's own check of a FIFO without a reader must not wait for one.
@@ -349,8 +350,8 @@ TEST(VorkalctlTest, ServiceLogsToTheServiceFile) {
     TempFolder folder;
     const std::filesystem::path logFolder = folder.path() / "all-users" / "Orvanta" / "Lumbra";
     std::filesystem::create_directories(logFolder);
-    const std::string noAdapter =
-        TestSupport::WriteScenario(folder, Sim::Scenario{}.set_device_count_result(0x40000001), "no-adapter.json");
+    const std::string noAdapter = ToolsTests::WriteScenario(
+        folder, SupportTests::Scenario{}.set_device_count_result(0x40000001), "no-adapter.json");
     const ToolRun run = RunVorkalctl(folder, {"--service", "--sim", noAdapter, "adapters"},
                                      {{"XDG_DATA_DIRS", (folder.path() / "all-users").string()}});
     EXPECT_EQ(run.status, 1);
@@ -360,7 +361,7 @@ TEST(VorkalctlTest, ServiceLogsToTheServiceFile) {
     }
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].filename().string().rfind("lumbra_svc_lace_log_", 0), 0u) << files[0];
-    EXPECT_TRUE(Contains(TestSupport::ReadFileBytes(files[0]), "Failed to get display adapter handle"));
+    EXPECT_TRUE(Contains(SupportTests::ReadFileBytes(files[0]), "Failed to get display adapter handle"));
 }
 #endif
 
@@ -377,7 +378,7 @@ TEST(VorkalctlTest, VorkalSimJournalWritesTheVendorCallsAtExit) {
         const ToolRun run = RunVorkalctl(folder, {"--sim", ExampleScenario(), "adapters"}, environment);
         EXPECT_EQ(run.status, 0) << run.err;
         std::vector<nlohmann::json> lines;
-        std::istringstream text(TestSupport::ReadFileBytes(file));
+        std::istringstream text(SupportTests::ReadFileBytes(file));
         for (std::string line; std::getline(text, line);) {
             lines.push_back(nlohmann::json::parse(line));
         }

@@ -20,9 +20,9 @@
 namespace {
 
 using json = nlohmann::ordered_json; // the lines' members in their order
-using TestSupport::RunVorkalctl;
-using TestSupport::TempFolder;
-using TestSupport::ToolRun;
+using SupportTests::TempFolder;
+using ToolsTests::RunVorkalctl;
+using ToolsTests::ToolRun;
 
 std::vector<json> JsonLines(const std::string& out) {
     std::vector<json> lines;
@@ -51,12 +51,12 @@ std::vector<std::string> Described(const std::vector<json>& lines) {
 
 class WatchCommand : public testing::Test {
 protected:
-    WatchCommand() : machine_(json::parse(TestSupport::ReadFileBytes(TestSupport::ExampleScenario()))) {}
+    WatchCommand() : machine_(json::parse(SupportTests::ReadFileBytes(ToolsTests::ExampleScenario()))) {}
 
     // vorkalctl --json --sim <machine> watch --interval 1 ..., the journal of the run kept.
     ToolRun Watch(const json& machine, const std::vector<std::string>& options) {
         const std::string scenario =
-            TestSupport::WriteFile(folder_, "machine" + std::to_string(++runs_) + ".json", machine.dump());
+            ToolsTests::WriteFile(folder_, "machine" + std::to_string(++runs_) + ".json", machine.dump());
         std::vector<std::string> arguments = {"--json", "--sim", scenario, "watch", "--interval", "1"};
         arguments.insert(arguments.end(), options.begin(), options.end());
         return RunVorkalctl(folder_, arguments);
@@ -64,7 +64,7 @@ protected:
 
     std::string SaveProfile() {
         const std::string profile = (folder_ / "profile.json").string();
-        EXPECT_EQ(RunVorkalctl(folder_, {"--sim", TestSupport::ExampleScenario(), "save", "-o", profile}).status, 0);
+        EXPECT_EQ(RunVorkalctl(folder_, {"--sim", ToolsTests::ExampleScenario(), "save", "-o", profile}).status, 0);
         return profile;
     }
 
@@ -144,11 +144,11 @@ TEST_F(WatchCommand, AMachineWithoutAnAdapterYetIsWatched) {
 // setting of a display that is not there as skipped with that reason; the failure makes the
 // exit status 1.
 TEST_F(WatchCommand, EachSettingsLineTellsItsFailureOrWhyItWasSkipped) {
-    json profile = json::parse(TestSupport::ReadFileBytes(SaveProfile()));
+    json profile = json::parse(SupportTests::ReadFileBytes(SaveProfile()));
     json absent = profile["Adapters"][0]["Displays"][1];
     absent["TargetId"] = 4360;
     profile["Adapters"][0]["Displays"].push_back(absent);
-    const std::string file = TestSupport::WriteFile(folder_, "with-absent.json", profile.dump());
+    const std::string file = ToolsTests::WriteFile(folder_, "with-absent.json", profile.dump());
 
     const ToolRun run = Watch(MonitorRefusingScaling(), {"--count", "1", "--apply", file});
     EXPECT_EQ(run.status, 1) << run.err;
@@ -162,7 +162,8 @@ TEST_F(WatchCommand, EachSettingsLineTellsItsFailureOrWhyItWasSkipped) {
     bool failed = false;
     bool skipped = false;
     for (json line : settings) {
-        EXPECT_EQ(ReportTest::CheckSchemaFile(nlohmann::json::parse(line.dump()), VORKAL_DOCS "/watch.schema.json"), "")
+        EXPECT_EQ(ReportTests::CheckSchemaFile(nlohmann::json::parse(line.dump()), VORKAL_DOCS "/watch.schema.json"),
+                  "")
             << line;
         line.erase("Time");
         if (line["TargetId"] == 4353) {
@@ -261,7 +262,7 @@ int RunShell(std::string script) {
 // A stop request (Ctrl-C, SIGTERM, SIGHUP) ends the watch between two lines, and the exit status
 // still tells that a set failed. The signal is sent once the failed setting's line is out.
 TEST_F(WatchCommand, AStopRequestEndsItWithWholeLinesAndItsStatus) {
-    const std::string scenario = TestSupport::WriteFile(folder_, "refusing.json", MonitorRefusingScaling().dump());
+    const std::string scenario = ToolsTests::WriteFile(folder_, "refusing.json", MonitorRefusingScaling().dump());
     const std::string profile = SaveProfile();
     for (const char* signal : {"INT", "TERM", "HUP"}) {
         SCOPED_TRACE(signal);
@@ -271,7 +272,7 @@ TEST_F(WatchCommand, AStopRequestEndsItWithWholeLinesAndItsStatus) {
                      "' 2>/dev/null & pid=$!; i=0; while [ $i -lt 1000 ] && ! grep -q " + "'setting failed' '" + out +
                      "' 2>/dev/null; do sleep 0.01; i=$((i+1)); done; kill -" + signal + " $pid; wait $pid");
         EXPECT_EQ(status, 1);
-        const std::string text = TestSupport::ReadFileBytes(out);
+        const std::string text = SupportTests::ReadFileBytes(out);
         ASSERT_FALSE(text.empty());
         EXPECT_EQ(text.back(), '\n');
         const std::vector<json> lines = JsonLines(text);
@@ -284,14 +285,14 @@ TEST_F(WatchCommand, AStopRequestEndsItWithWholeLinesAndItsStatus) {
 TEST_F(WatchCommand, AnOutputFileHasEachLineAsItIsPrinted) {
     const std::string out = (folder_ / "watch.txt").string();
     const std::string seen = (folder_ / "seen.txt").string();
-    const int status = RunShell("TOOL --sim '" + TestSupport::ExampleScenario() + "' -o '" + out +
+    const int status = RunShell("TOOL --sim '" + ToolsTests::ExampleScenario() + "' -o '" + out +
                                 "' watch --interval 20 2>/dev/null & pid=$!; i=0; while [ $i -lt 1000 ]; do " +
                                 "if grep -q 'display attached: adapter 0 (Simulated Integrated Graphics), display " +
                                 "4353' '" + out + "' 2>/dev/null; then echo seen >'" + seen +
                                 "'; break; fi; sleep 0.01; i=$((i+1)); done; kill -INT $pid; wait $pid");
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(TestSupport::ReadFileBytes(seen), "seen\n");
-    EXPECT_NE(TestSupport::ReadFileBytes(out).find("adapter added: adapter 1 (Simulated Discrete Graphics)"),
+    EXPECT_EQ(SupportTests::ReadFileBytes(seen), "seen\n");
+    EXPECT_NE(SupportTests::ReadFileBytes(out).find("adapter added: adapter 1 (Simulated Discrete Graphics)"),
               std::string::npos);
 }
 #endif

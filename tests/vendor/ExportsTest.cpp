@@ -25,7 +25,7 @@ bool IsCppName(const std::string& name) {
 
 TEST(Exports, ExactlyTheVendorCNames) {
     std::set<std::string> exported;
-    for (const std::string& name : TestSupport::ReadExportedNames(VORKAL_WRAPPER_PATH)) {
+    for (const std::string& name : SupportTests::ReadExportedNames(VORKAL_WRAPPER_PATH)) {
         if (!IsCppName(name)) {
             exported.insert(name);
         }
@@ -43,7 +43,7 @@ TEST(Exports, ExactlyTheVendorCNames) {
 TEST(Exports, NoCppNamesOutsideThePublicNamespaces) {
     // Mangled names of the public classes live under VorkalApi or Shared (nested names start
     // with N9VorkalApi / N6Shared; typeinfo and vtables with _ZT[ISV]).
-    for (const std::string& name : TestSupport::ReadExportedNames(VORKAL_WRAPPER_PATH)) {
+    for (const std::string& name : SupportTests::ReadExportedNames(VORKAL_WRAPPER_PATH)) {
         if (IsCppName(name)) {
             EXPECT_TRUE(name.find("9VorkalApi") != std::string::npos || name.find("6Shared") != std::string::npos)
                 << "unexpected C++ export: " << name;
@@ -54,7 +54,7 @@ TEST(Exports, NoCppNamesOutsideThePublicNamespaces) {
 // The profile library beside ours exports its own namespace, nothing of the JSON library it
 // is built with, and no C name at all (those are the vendor's, and ours).
 TEST(Exports, TheProfileLibraryExportsItsNamespaceOnly) {
-    const std::set<std::string> exported = TestSupport::ReadExportedNames(VORKAL_PROFILE_PATH);
+    const std::set<std::string> exported = SupportTests::ReadExportedNames(VORKAL_PROFILE_PATH);
     EXPECT_FALSE(exported.empty());
     for (const std::string& name : exported) {
         EXPECT_TRUE(IsCppName(name) && name.find("13VorkalProfile") != std::string::npos)

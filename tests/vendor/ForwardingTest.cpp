@@ -13,9 +13,9 @@
 
 namespace {
 
-using Sim::JournalArg;
-using Sim::SimEnvironment;
-using Sim::SimOptions;
+using SupportTests::JournalArg;
+using SupportTests::SimEnvironment;
+using SupportTests::SimOptions;
 
 template <typename T, typename... Handles>
 constexpr bool kIsOneOf = (std::is_same_v<T, Handles> || ...);
@@ -71,7 +71,7 @@ public:
             pair.Version = static_cast<std::uint8_t>(row_);
             pair.VfVoltage = 0.8125 + static_cast<double>(tag);
             pair.VfFrequency = 1550.5 + static_cast<double>(tag);
-            Sim::Bytes bytes(sizeof pair);
+            SupportTests::Bytes bytes(sizeof pair);
             std::memcpy(bytes.data(), &pair, sizeof pair);
             expected = {"", JournalArg::Kind::Bytes, 0, bytes};
             return pair;
@@ -124,7 +124,7 @@ _vkl_result_t SentinelResult(std::size_t row, bool nullAddresses) {
     return static_cast<_vkl_result_t>((nullAddresses ? 0x4B000000 : 0x4A000000) + row);
 }
 
-void ExpectArrivedUnchanged(const Sim::JournalEntry& entry, const Sentinels& sentinels) {
+void ExpectArrivedUnchanged(const SupportTests::JournalEntry& entry, const Sentinels& sentinels) {
     const std::vector<JournalArg>& expected = sentinels.Expected();
     ASSERT_EQ(entry.args.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {

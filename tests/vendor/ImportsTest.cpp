@@ -35,10 +35,10 @@ TEST(Imports, EveryImportedDllIsInTheSystemFolder) {
         {"vorkalctl.exe", VORKAL_VORKALCTL_PATH, {"vorkalwrapper.dll", "vorkalprofile.dll"}},
         {"this test program", ThisProgram(), {"vorkalwrapper.dll"}},
     };
-    const std::filesystem::path systemFolder = TestSupport::SystemFolder();
+    const std::filesystem::path systemFolder = SupportTests::SystemFolder();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        std::set<std::string> imports = TestSupport::ReadImportedLibraries(row.path);
+        std::set<std::string> imports = SupportTests::ReadImportedLibraries(row.path);
         EXPECT_TRUE(imports.count("kernel32.dll")) << "the import directory was not read";
         for (const std::string& dll : row.ours) {
             EXPECT_EQ(imports.erase(dll), 1u) << dll;

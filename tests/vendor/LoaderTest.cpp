@@ -19,8 +19,8 @@
 
 namespace {
 
-using Sim::SimEnvironment;
-using Sim::SimOptions;
+using SupportTests::SimEnvironment;
+using SupportTests::SimOptions;
 
 _vkl_init_args_t InitArgs(std::uint32_t callerApiVersion = 0x00010001) {
     _vkl_init_args_t args{};
@@ -58,7 +58,7 @@ std::string PathOfLength(const std::string& file, std::size_t length) {
 }
 
 TEST(Loader, NoLibraryAtTheDefaultNameFailsToLoadAndTriesAgain) {
-    TestSupport::SystemFolderLock lock; // no other test may place the default file meanwhile
+    SupportTests::SystemFolderLock lock; // no other test may place the default file meanwhile
     SimEnvironment sim(SimOptions{.setRuntimePath = false});
     sim.ReleaseModule(); // nothing named like the vendor library is loaded now
     _vkl_init_args_t args = InitArgs();
@@ -84,9 +84,9 @@ TEST(Loader, WithARuntimePathTheVersionIsLeftToTheLibrary) {
     EXPECT_EQ(vklInit(&args, &handle), VKL_RESULT_SUCCESS);
     const auto inits = sim.Calls("vklInit");
     ASSERT_EQ(inits.size(), 1u);
-    const Sim::Bytes& received = inits[0].Record("pInitDesc").received;
+    const SupportTests::Bytes& received = inits[0].Record("pInitDesc").received;
     // The major version: the upper 16 bits of CallerApiVersion.
-    EXPECT_EQ(Sim::ReadU16(received, Sim::Records::InitArgs::CallerApiVersion.offset + 2), 2);
+    EXPECT_EQ(SupportTests::ReadU16(received, SupportTests::Records::InitArgs::CallerApiVersion.offset + 2), 2);
     EXPECT_EQ(inits[0].Arg("pInitDesc").value, reinterpret_cast<std::uintptr_t>(&args));
     EXPECT_EQ(inits[0].Arg("phAPIHandle").value, reinterpret_cast<std::uintptr_t>(&handle));
 }
@@ -139,7 +139,7 @@ TEST(Loader, ASecondInitWhileLoadedOpensASecondContext) {
 }
 
 TEST(Loader, SuccessfulCloseUnloadsAndClearsThePendingPath) {
-    TestSupport::SystemFolderLock lock; // no other test may place the default file meanwhile
+    SupportTests::SystemFolderLock lock; // no other test may place the default file meanwhile
     SimEnvironment sim;
     sim.Init();
     sim.ReleaseModule(); // the close below then leaves nothing named like the vendor library
@@ -152,7 +152,7 @@ TEST(Loader, SuccessfulCloseUnloadsAndClearsThePendingPath) {
 }
 
 TEST(Loader, CloseBeforeAnyInitFailsAndClearsThePendingPath) {
-    TestSupport::SystemFolderLock lock; // no other test may place the default file meanwhile
+    SupportTests::SystemFolderLock lock; // no other test may place the default file meanwhile
     SimEnvironment sim;
     sim.ReleaseModule(); // so the default name, if it is tried, finds nothing
     EXPECT_EQ(vklClose(nullptr), VKL_RESULT_ERROR_NOT_LOADED);

@@ -17,10 +17,10 @@
 
 namespace {
 
-using TestSupport::LoadedVorkalLibFile;
-using TestSupport::SystemFolder;
-using TestSupport::SystemFolderLock;
-using TestSupport::TempFolder;
+using SupportTests::LoadedVorkalLibFile;
+using SupportTests::SystemFolder;
+using SupportTests::SystemFolderLock;
+using SupportTests::TempFolder;
 
 // A copy of the simulated VorkalLib under the default file name in `folder`, removed again
 // with the object.

@@ -12,7 +12,7 @@
 
 namespace {
 
-using Sim::SimEnvironment;
+using SupportTests::SimEnvironment;
 
 _vkl_result_t AnyForwardedCall() {
     std::uint32_t count = 0;
@@ -49,7 +49,7 @@ TEST(Unload, TheModuleStaysUntilTheLastCallInsideItReturns) {
         SimEnvironment sim;
         sim.Init();
         sim.ReleaseModule(); // from now on only our library keeps the simulator loaded
-        ASSERT_TRUE(TestSupport::IsModuleLoaded(VORKAL_SIM_PATH));
+        ASSERT_TRUE(SupportTests::IsModuleLoaded(VORKAL_SIM_PATH));
         sim.Hold(row.held);
         _vkl_result_t heldResult = 0x4000FFFF;
         std::thread caller([&] { heldResult = row.call(); });
@@ -57,7 +57,7 @@ TEST(Unload, TheModuleStaysUntilTheLastCallInsideItReturns) {
 
         EXPECT_EQ(sim.Close(), VKL_RESULT_SUCCESS);
         EXPECT_EQ(AnyForwardedCall(), VKL_RESULT_ERROR_NOT_LOADED); // not loaded at once
-        EXPECT_TRUE(TestSupport::IsModuleLoaded(VORKAL_SIM_PATH));  // but still mapped
+        EXPECT_TRUE(SupportTests::IsModuleLoaded(VORKAL_SIM_PATH)); // but still mapped
 
         // A reference of the test's own for the release: the held call may unload the library
         // while this thread is still on its way out of the simulator's control function.
@@ -67,7 +67,7 @@ TEST(Unload, TheModuleStaysUntilTheLastCallInsideItReturns) {
         caller.join();
         EXPECT_NE(heldResult, VKL_RESULT_ERROR_NOT_LOADED); // answered by the library itself
         Platform::FreeLibrary(ours);
-        EXPECT_FALSE(TestSupport::IsModuleLoaded(VORKAL_SIM_PATH)); // our library let it go
+        EXPECT_FALSE(SupportTests::IsModuleLoaded(VORKAL_SIM_PATH)); // our library let it go
         EXPECT_EQ(AnyForwardedCall(), VKL_RESULT_ERROR_NOT_LOADED);
     }
 }

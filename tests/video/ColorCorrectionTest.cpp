@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace VideoTest;
+using namespace VideoTests;
 using namespace VorkalApi;
 
 using StandardRecord = Records::StandardColorCorrection;
@@ -57,7 +57,7 @@ TEST_F(StandardColorCorrection, SetSendsEachValueInsideItsRangeAndTheDefaultOuts
         EXPECT_TRUE(One(VKL_VIDEO_PROCESSING_FEATURE_STANDARD_COLOR_CORRECTION, true, request));
 
         const Bytes sent = SentValues();
-        EXPECT_EQ(Sim::ReadU8(sent, kEnableAt), 1u);
+        EXPECT_EQ(SupportTests::ReadU8(sent, kEnableAt), 1u);
         EXPECT_EQ(ReadF32(sent, StandardRecord::BrightnessValue), row.sent.brightness);
         EXPECT_EQ(ReadF32(sent, StandardRecord::ContrastValue), row.sent.contrast);
         EXPECT_EQ(ReadF32(sent, StandardRecord::HueValue), row.sent.hue);
@@ -117,9 +117,10 @@ VideoFeature TotalRanges() {
 
 // The channels as sent, in the vendor's order: red, green, blue, yellow, cyan, magenta.
 std::vector<std::uint32_t> SentChannels(const Bytes& sent) {
-    return {Sim::ReadU32(sent, TotalRecord::RedValue),  Sim::ReadU32(sent, TotalRecord::GreenValue),
-            Sim::ReadU32(sent, TotalRecord::BlueValue), Sim::ReadU32(sent, TotalRecord::YellowValue),
-            Sim::ReadU32(sent, TotalRecord::CyanValue), Sim::ReadU32(sent, TotalRecord::MagentaValue)};
+    return {
+        SupportTests::ReadU32(sent, TotalRecord::RedValue),  SupportTests::ReadU32(sent, TotalRecord::GreenValue),
+        SupportTests::ReadU32(sent, TotalRecord::BlueValue), SupportTests::ReadU32(sent, TotalRecord::YellowValue),
+        SupportTests::ReadU32(sent, TotalRecord::CyanValue), SupportTests::ReadU32(sent, TotalRecord::MagentaValue)};
 }
 
 TotalColorCorrectionValues Channels(std::uint32_t red, std::uint32_t green, std::uint32_t blue, std::uint32_t cyan,
@@ -136,7 +137,7 @@ TEST_F(TotalColorCorrection, SetSendsThePublicChannelsInTheVendorsOrder) {
     EXPECT_TRUE(One(VKL_VIDEO_PROCESSING_FEATURE_TOTAL_COLOR_CORRECTION, true, request));
 
     const Bytes sent = SentValues();
-    EXPECT_EQ(Sim::ReadU8(sent, kEnableAt), 1u);
+    EXPECT_EQ(SupportTests::ReadU8(sent, kEnableAt), 1u);
     // Yellow (16) at 20 and cyan (14) at 24.
     EXPECT_EQ(SentChannels(sent), (std::vector<std::uint32_t>{11, 12, 13, 16, 14, 15}));
     EXPECT_EQ(Describe(request, VKL_VIDEO_PROCESSING_FEATURE_TOTAL_COLOR_CORRECTION),

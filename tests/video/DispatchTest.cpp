@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace VideoTest;
+using namespace VideoTests;
 using namespace VorkalApi;
 
 using Dispatch = VideoFixture;
@@ -18,7 +18,8 @@ constexpr std::uint32_t kRefused = 0x40000013;
 std::vector<std::int32_t> Features(const std::vector<JournalEntry>& calls) {
     std::vector<std::int32_t> features;
     for (const JournalEntry& call : calls) {
-        features.push_back(static_cast<std::int32_t>(Sim::ReadU32(call.Record("pFeature").received, kFeatureAt)));
+        features.push_back(
+            static_cast<std::int32_t>(SupportTests::ReadU32(call.Record("pFeature").received, kFeatureAt)));
     }
     return features;
 }
@@ -59,7 +60,7 @@ TEST_F(Dispatch, ProbeSendsAnEmptyCapabilityRecord) {
     EXPECT_EQ(caps[0].Arg("hDAhandle").value, sim.AdapterHandle(0));
     using CapsRecord = Records::VideoProcessingFeatureCaps;
     Bytes expected(CapsRecord::kSize, 0);
-    Sim::Put(expected, CapsRecord::Size, CapsRecord::kSize);
+    SupportTests::Put(expected, CapsRecord::Size, CapsRecord::kSize);
     EXPECT_EQ(caps[0].Record("pFeatureCaps").received, expected);
 }
 

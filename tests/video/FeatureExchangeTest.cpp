@@ -5,7 +5,7 @@
 
 namespace {
 
-using namespace VideoTest;
+using namespace VideoTests;
 using namespace VorkalApi;
 
 struct RecordRow {
@@ -47,36 +47,36 @@ TEST_F(FeatureExchange, RecordsGoOutZeroFilledAndSizedByThePointingRecord) {
             using CapsRecord = Records::VideoProcessingFeatureCaps;
             using DetailsRecord = Records::VideoProcessingFeatureDetails;
             const Bytes capsRecord = caps[1].Record("pFeatureCaps").received;
-            EXPECT_EQ(Sim::ReadU32(capsRecord, CapsRecord::Size), CapsRecord::kSize);
-            EXPECT_EQ(Sim::ReadU8(capsRecord, CapsRecord::Version), 0u);
-            EXPECT_EQ(Sim::ReadU32(capsRecord, CapsRecord::FeatureDetailsCount), 1u);
-            EXPECT_NE(Sim::ReadU64(capsRecord, CapsRecord::FeatureDetails), 0u);
+            EXPECT_EQ(SupportTests::ReadU32(capsRecord, CapsRecord::Size), CapsRecord::kSize);
+            EXPECT_EQ(SupportTests::ReadU8(capsRecord, CapsRecord::Version), 0u);
+            EXPECT_EQ(SupportTests::ReadU32(capsRecord, CapsRecord::FeatureDetailsCount), 1u);
+            EXPECT_NE(SupportTests::ReadU64(capsRecord, CapsRecord::FeatureDetails), 0u);
             const Bytes details = caps[1].Record("pFeatureCaps.FeatureDetails").received;
             ASSERT_EQ(details.size(), DetailsRecord::kSize);
-            EXPECT_EQ(Sim::ReadU32(details, DetailsRecord::Size), DetailsRecord::kSize);
-            EXPECT_EQ(Sim::ReadU8(details, DetailsRecord::Version), 0u);
-            EXPECT_EQ(Sim::ReadU32(details, DetailsRecord::Feature), static_cast<std::uint32_t>(row.feature));
-            EXPECT_EQ(Sim::ReadU32(details, DetailsRecord::FeatureRecordSize), row.infoSize);
+            EXPECT_EQ(SupportTests::ReadU32(details, DetailsRecord::Size), DetailsRecord::kSize);
+            EXPECT_EQ(SupportTests::ReadU8(details, DetailsRecord::Version), 0u);
+            EXPECT_EQ(SupportTests::ReadU32(details, DetailsRecord::Feature), static_cast<std::uint32_t>(row.feature));
+            EXPECT_EQ(SupportTests::ReadU32(details, DetailsRecord::FeatureRecordSize), row.infoSize);
             const Bytes info = caps[1].Record("pFeatureCaps.FeatureDetails[0].FeatureRecord").received;
             EXPECT_EQ(info, Bytes(row.infoSize, 0));
 
             const std::vector<JournalEntry> getSets = GetSets();
             ASSERT_EQ(getSets.size(), 1u);
             const Bytes getSet = getSets[0].Record("pFeature").received;
-            EXPECT_EQ(Sim::ReadU32(getSet, GetSetRecord::Size), GetSetRecord::kSize);
-            EXPECT_EQ(Sim::ReadU8(getSet, GetSetRecord::Version), 0u);
-            EXPECT_EQ(Sim::ReadU32(getSet, kFeatureAt), static_cast<std::uint32_t>(row.feature));
-            EXPECT_EQ(Sim::ReadU8(getSet, kIsSetRequestAt), isSet ? 1u : 0u);
-            EXPECT_EQ(Sim::ReadU32(getSet, kValueKindAt), 5u);
-            EXPECT_EQ(Sim::ReadU8(getSet, kInlineEnableAt), 0u);
-            EXPECT_EQ(Sim::ReadU32(getSet, kInlineValueAt), 0u);
-            EXPECT_EQ(Sim::ReadU32(getSet, kFeatureRecordSizeAt), row.valueSize);
+            EXPECT_EQ(SupportTests::ReadU32(getSet, GetSetRecord::Size), GetSetRecord::kSize);
+            EXPECT_EQ(SupportTests::ReadU8(getSet, GetSetRecord::Version), 0u);
+            EXPECT_EQ(SupportTests::ReadU32(getSet, kFeatureAt), static_cast<std::uint32_t>(row.feature));
+            EXPECT_EQ(SupportTests::ReadU8(getSet, kIsSetRequestAt), isSet ? 1u : 0u);
+            EXPECT_EQ(SupportTests::ReadU32(getSet, kValueKindAt), 5u);
+            EXPECT_EQ(SupportTests::ReadU8(getSet, kInlineEnableAt), 0u);
+            EXPECT_EQ(SupportTests::ReadU32(getSet, kInlineValueAt), 0u);
+            EXPECT_EQ(SupportTests::ReadU32(getSet, kFeatureRecordSizeAt), row.valueSize);
             const Bytes value = SentValues();
             ASSERT_EQ(value.size(), row.valueSize);
             // The value records' Size and Version stay 0: the vendor learns their size from
             // FeatureRecordSize.
-            EXPECT_EQ(Sim::ReadU32(value, Records::Header::Size), 0u);
-            EXPECT_EQ(Sim::ReadU8(value, Records::Header::Version), 0u);
+            EXPECT_EQ(SupportTests::ReadU32(value, Records::Header::Size), 0u);
+            EXPECT_EQ(SupportTests::ReadU8(value, Records::Header::Version), 0u);
             if (!isSet) {
                 EXPECT_EQ(value, Bytes(row.valueSize, 0));
             }

@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace VideoTest;
+using namespace VideoTests;
 using namespace VorkalApi;
 
 using FeatureRanges = VideoFixture;

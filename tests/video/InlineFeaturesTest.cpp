@@ -4,7 +4,7 @@
 
 namespace {
 
-using namespace VideoTest;
+using namespace VideoTests;
 using namespace VorkalApi;
 
 struct InlineRow {
@@ -44,15 +44,15 @@ TEST_F(InlineFeatures, SetSendsEnableAndLevelInsideTheGetSetRecord) {
         EXPECT_TRUE(One(row.feature, true, request));
 
         const Bytes sent = SentValues();
-        EXPECT_EQ(Sim::ReadU32(sent, GetSetRecord::Size), GetSetRecord::kSize);
-        EXPECT_EQ(Sim::ReadU8(sent, GetSetRecord::Version), 0u);
-        EXPECT_EQ(Sim::ReadU32(sent, kFeatureAt), static_cast<std::uint32_t>(row.feature));
-        EXPECT_EQ(Sim::ReadU8(sent, kIsSetRequestAt), 1u);
-        EXPECT_EQ(Sim::ReadU32(sent, kValueKindAt), row.valueKind);
-        EXPECT_EQ(Sim::ReadU8(sent, kInlineEnableAt), 1u);
-        EXPECT_EQ(Sim::ReadU32(sent, kInlineValueAt), row.level != nullptr ? 0xFFFFFFF0u : 0u);
-        EXPECT_EQ(Sim::ReadU32(sent, kFeatureRecordSizeAt), 0u);
-        EXPECT_EQ(Sim::ReadU64(sent, kFeatureRecordAt), 0u);
+        EXPECT_EQ(SupportTests::ReadU32(sent, GetSetRecord::Size), GetSetRecord::kSize);
+        EXPECT_EQ(SupportTests::ReadU8(sent, GetSetRecord::Version), 0u);
+        EXPECT_EQ(SupportTests::ReadU32(sent, kFeatureAt), static_cast<std::uint32_t>(row.feature));
+        EXPECT_EQ(SupportTests::ReadU8(sent, kIsSetRequestAt), 1u);
+        EXPECT_EQ(SupportTests::ReadU32(sent, kValueKindAt), row.valueKind);
+        EXPECT_EQ(SupportTests::ReadU8(sent, kInlineEnableAt), 1u);
+        EXPECT_EQ(SupportTests::ReadU32(sent, kInlineValueAt), row.level != nullptr ? 0xFFFFFFF0u : 0u);
+        EXPECT_EQ(SupportTests::ReadU32(sent, kFeatureRecordSizeAt), 0u);
+        EXPECT_EQ(SupportTests::ReadU64(sent, kFeatureRecordAt), 0u);
         EXPECT_EQ(sim.Calls(kCaps).size(), 1u); // the dispatcher's probe only
         EXPECT_EQ(Describe(request, row.feature), Describe(before, row.feature));
         EXPECT_TRUE(NewLines().empty());
@@ -66,7 +66,7 @@ TEST_F(InlineFeatures, SetOfDisabledSendsZero) {
         VideoSettingsRequest request = Filled();
         row.enable(request) = false;
         EXPECT_TRUE(One(row.feature, true, request));
-        EXPECT_EQ(Sim::ReadU8(SentValues(), kInlineEnableAt), 0u);
+        EXPECT_EQ(SupportTests::ReadU8(SentValues(), kInlineEnableAt), 0u);
     }
 }
 
@@ -86,9 +86,9 @@ TEST_F(InlineFeatures, GetFillsOnlyItsOwnRecordFromTheAnswer) {
         EXPECT_TRUE(One(row.feature, false, request));
 
         const Bytes sent = SentValues();
-        EXPECT_EQ(Sim::ReadU8(sent, kIsSetRequestAt), 0u);
-        EXPECT_EQ(Sim::ReadU8(sent, kInlineEnableAt), 0u);
-        EXPECT_EQ(Sim::ReadU32(sent, kInlineValueAt), 0u);
+        EXPECT_EQ(SupportTests::ReadU8(sent, kIsSetRequestAt), 0u);
+        EXPECT_EQ(SupportTests::ReadU8(sent, kInlineEnableAt), 0u);
+        EXPECT_EQ(SupportTests::ReadU32(sent, kInlineValueAt), 0u);
         EXPECT_TRUE(row.enable(request));
         if (row.level != nullptr) {
             EXPECT_EQ(*row.level(request), 77u);

@@ -6,7 +6,7 @@
 
 namespace {
 
-using namespace VideoTest;
+using namespace VideoTests;
 using namespace VorkalApi;
 
 using NoiseRecord = Records::NoiseReduction;
@@ -44,9 +44,9 @@ TEST_F(NoiseReduction, SetSendsTheLevelInsideTheRangeAndTheDefaultOutsideIt) {
         EXPECT_TRUE(One(VKL_VIDEO_PROCESSING_FEATURE_NOISE_REDUCTION, true, request));
 
         const Bytes sent = SentValues();
-        EXPECT_EQ(Sim::ReadU8(sent, kEnableAt), 1u);
-        EXPECT_EQ(Sim::ReadU32(sent, kLevelAt), row.sent);
-        EXPECT_EQ(Sim::ReadU8(sent, kFlagAt), 1u);
+        EXPECT_EQ(SupportTests::ReadU8(sent, kEnableAt), 1u);
+        EXPECT_EQ(SupportTests::ReadU32(sent, kLevelAt), row.sent);
+        EXPECT_EQ(SupportTests::ReadU8(sent, kFlagAt), 1u);
         EXPECT_EQ(request.NoiseReduction.Level, row.level); // the caller keeps its own level
         EXPECT_TRUE(NewLines().empty());
     }
@@ -58,9 +58,9 @@ TEST_F(NoiseReduction, SetSendsFlagsOffAsZero) {
     request.NoiseReduction = {false, false, 5};
     EXPECT_TRUE(One(VKL_VIDEO_PROCESSING_FEATURE_NOISE_REDUCTION, true, request));
     const Bytes sent = SentValues();
-    EXPECT_EQ(Sim::ReadU8(sent, kEnableAt), 0u);
-    EXPECT_EQ(Sim::ReadU32(sent, kLevelAt), 5u);
-    EXPECT_EQ(Sim::ReadU8(sent, kFlagAt), 0u);
+    EXPECT_EQ(SupportTests::ReadU8(sent, kEnableAt), 0u);
+    EXPECT_EQ(SupportTests::ReadU32(sent, kLevelAt), 5u);
+    EXPECT_EQ(SupportTests::ReadU8(sent, kFlagAt), 0u);
 }
 
 // A vendor that answers the info query without filling it reports the range 0..0, default 0.
@@ -69,7 +69,7 @@ TEST_F(NoiseReduction, EmptyInfoRecordSendsLevelZero) {
     VideoSettingsRequest request;
     request.NoiseReduction = {true, false, 7};
     EXPECT_TRUE(One(VKL_VIDEO_PROCESSING_FEATURE_NOISE_REDUCTION, true, request));
-    EXPECT_EQ(Sim::ReadU32(SentValues(), kLevelAt), 0u);
+    EXPECT_EQ(SupportTests::ReadU32(SentValues(), kLevelAt), 0u);
     EXPECT_EQ(request.NoiseReduction.Level, 7u);
 }
 
@@ -127,9 +127,9 @@ TEST_F(AdaptiveContrast, SetSendsTheLevelUntestedAndCoexistenceOnlyWhenSupported
         EXPECT_TRUE(One(VKL_VIDEO_PROCESSING_FEATURE_ADAPTIVE_CONTRAST_ENHANCEMENT, true, request));
 
         const Bytes sent = SentValues();
-        EXPECT_EQ(Sim::ReadU8(sent, kEnableAt), 1u);
-        EXPECT_EQ(Sim::ReadU32(sent, kLevelAt), 0xFFFFFFFEu);
-        EXPECT_EQ(Sim::ReadU8(sent, kFlagAt), row.sent);
+        EXPECT_EQ(SupportTests::ReadU8(sent, kEnableAt), 1u);
+        EXPECT_EQ(SupportTests::ReadU32(sent, kLevelAt), 0xFFFFFFFEu);
+        EXPECT_EQ(SupportTests::ReadU8(sent, kFlagAt), row.sent);
         EXPECT_EQ(Describe(request, VKL_VIDEO_PROCESSING_FEATURE_ADAPTIVE_CONTRAST_ENHANCEMENT),
                   Describe(before, VKL_VIDEO_PROCESSING_FEATURE_ADAPTIVE_CONTRAST_ENHANCEMENT));
     }

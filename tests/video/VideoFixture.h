@@ -12,21 +12,21 @@
 
 #include "support/WrapperFixture.h"
 
-namespace VideoTest {
+namespace VideoTests {
 
-using Sim::Adapter;
-using Sim::Bytes;
-using Sim::JournalEntry;
-using Sim::Scenario;
-using Sim::VideoFeature;
-using TestSupport::FailureLine;
-using TestSupport::LogLine;
+using SupportTests::Adapter;
+using SupportTests::Bytes;
+using SupportTests::FailureLine;
+using SupportTests::JournalEntry;
+using SupportTests::LogLine;
+using SupportTests::Scenario;
+using SupportTests::VideoFeature;
 using VorkalApi::VideoSettingsRequest;
 
 inline constexpr const char* kCaps = "vklGetSupportedVideoProcessingCapabilities";
 inline constexpr const char* kGetSet = "vklGetSetVideoProcessingFeature";
 
-namespace Records = Sim::Records;
+namespace Records = SupportTests::Records;
 using GetSetRecord = Records::VideoProcessingFeatureGetSet;
 
 // Fields of the get/set record.
@@ -40,7 +40,7 @@ inline constexpr auto kFeatureRecordAt = GetSetRecord::FeatureRecord;
 
 template <std::size_t Offset>
 float ReadF32(const Bytes& bytes, Records::FieldAt<Offset, 4> field) {
-    return std::bit_cast<float>(Sim::ReadU32(bytes, field));
+    return std::bit_cast<float>(SupportTests::ReadU32(bytes, field));
 }
 
 // A request whose every value record holds distinct nonzero values, so a record that an
@@ -123,7 +123,7 @@ inline void ExpectOthersUnchanged(const VideoSettingsRequest& before, const Vide
     }
 }
 
-class VideoFixture : public TestSupport::WrapperFixture {
+class VideoFixture : public SupportTests::WrapperFixture {
 protected:
     // Loads the scenario, opens the vendor context (once per test, so rows of a table can
     // each load their own scenario) and lists the adapters; the journal and the log start
@@ -176,4 +176,4 @@ private:
     bool opened_ = false;
 };
 
-} // namespace VideoTest
+} // namespace VideoTests

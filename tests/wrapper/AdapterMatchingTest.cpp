@@ -111,14 +111,15 @@ TEST(AdapterMatching, ByIdsFirstThenRevisionAndNameThenOrder) {
     }
 }
 
-using ApplyAfterUpdate = TestSupport::WrapperFixture;
+using ApplyAfterUpdate = SupportTests::WrapperFixture;
 
 // A profile kept before a driver update that bumped the revision applies after it, each result
 // saying how its adapter was matched; the strict rule finds no adapter and sets nothing.
 TEST_F(ApplyAfterUpdate, AProfileOfTheOldRevisionAppliesByTheAdaptersIds) {
     const auto machine = [](std::uint32_t revision, bool lace) {
-        return Sim::Scenario{}.add_adapter(Sim::Adapter{}.set_pci_revision_id(revision).add_display(
-            Sim::Display{}.set_target_id(7).set_supported_features(16).set_lace(Sim::Lace{}.set_enabled(lace))));
+        return SupportTests::Scenario{}.add_adapter(SupportTests::Adapter{}.set_pci_revision_id(revision).add_display(
+            SupportTests::Display{}.set_target_id(7).set_supported_features(16).set_lace(
+                SupportTests::Lace{}.set_enabled(lace))));
     };
     Open(machine(12, true));
     const std::optional<Profile> kept = SettingsProfile::Capture(wrapper);

@@ -5,15 +5,15 @@
 
 namespace {
 
-using Sim::Adapter;
-using Sim::PropertiesOverride;
-using Sim::Scenario;
-using TestSupport::FailureLine;
-using TestSupport::LogLine;
+using SupportTests::Adapter;
+using SupportTests::FailureLine;
+using SupportTests::LogLine;
+using SupportTests::PropertiesOverride;
+using SupportTests::Scenario;
 using VorkalApi::GfxAdapter;
 using VorkalApi::LUID;
 
-using Adapters = TestSupport::WrapperFixture;
+using Adapters = SupportTests::WrapperFixture;
 
 TEST_F(Adapters, ListsEveryFieldOfAGraphicsAdapter) {
     Open(Scenario{}.add_adapter(Adapter{}
@@ -46,13 +46,13 @@ TEST_F(Adapters, SendsAZeroFilledVersion2RecordWithOurIdBuffer) {
     const auto calls = sim.Calls("vklGetDeviceProperties");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].Arg("hDAhandle").value, sim.AdapterHandle(0));
-    using Properties = Sim::Records::DeviceAdapterProperties;
-    const Sim::Bytes& sent = calls[0].Record("pProperties").received;
+    using Properties = SupportTests::Records::DeviceAdapterProperties;
+    const SupportTests::Bytes& sent = calls[0].Record("pProperties").received;
     ASSERT_EQ(sent.size(), Properties::kSize);
-    EXPECT_EQ(Sim::ReadU32(sent, Properties::Size), Properties::kSize);
-    EXPECT_EQ(Sim::ReadU32(sent, Properties::Version.offset), 2u); // Version 2, bytes 5 to 7 zero
-    EXPECT_NE(Sim::ReadU64(sent, Properties::AdapterIdBuffer), 0u);
-    EXPECT_EQ(Sim::ReadU32(sent, Properties::AdapterIdSize), 8u);
+    EXPECT_EQ(SupportTests::ReadU32(sent, Properties::Size), Properties::kSize);
+    EXPECT_EQ(SupportTests::ReadU32(sent, Properties::Version.offset), 2u); // Version 2, bytes 5 to 7 zero
+    EXPECT_NE(SupportTests::ReadU64(sent, Properties::AdapterIdBuffer), 0u);
+    EXPECT_EQ(SupportTests::ReadU32(sent, Properties::AdapterIdSize), 8u);
     for (std::size_t offset = Properties::AdapterIdSize.end; offset < sent.size(); ++offset) {
         ASSERT_EQ(sent[offset], 0) << "byte " << offset;
     }
@@ -68,13 +68,14 @@ TEST_F(Adapters, VersionRefusalIsRetriedWithVersion0AndTheOriginalSizes) {
     const auto calls = sim.Calls("vklGetDeviceProperties");
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].result, 0x40000009u);
-    using Properties = Sim::Records::DeviceAdapterProperties;
-    const Sim::Bytes& first = calls[0].Record("pProperties").received;
-    const Sim::Bytes& retry = calls[1].Record("pProperties").received;
-    EXPECT_EQ(Sim::ReadU8(retry, Properties::Version), 0u);
-    EXPECT_EQ(Sim::ReadU32(retry, Properties::Size), Properties::kSize);
-    EXPECT_EQ(Sim::ReadU64(retry, Properties::AdapterIdBuffer), Sim::ReadU64(first, Properties::AdapterIdBuffer));
-    EXPECT_EQ(Sim::ReadU32(retry, Properties::AdapterIdSize), 8u);
+    using Properties = SupportTests::Records::DeviceAdapterProperties;
+    const SupportTests::Bytes& first = calls[0].Record("pProperties").received;
+    const SupportTests::Bytes& retry = calls[1].Record("pProperties").received;
+    EXPECT_EQ(SupportTests::ReadU8(retry, Properties::Version), 0u);
+    EXPECT_EQ(SupportTests::ReadU32(retry, Properties::Size), Properties::kSize);
+    EXPECT_EQ(SupportTests::ReadU64(retry, Properties::AdapterIdBuffer),
+              SupportTests::ReadU64(first, Properties::AdapterIdBuffer));
+    EXPECT_EQ(SupportTests::ReadU32(retry, Properties::AdapterIdSize), 8u);
     EXPECT_TRUE(log.Lines().empty());
 }
 

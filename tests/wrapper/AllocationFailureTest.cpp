@@ -43,10 +43,10 @@ void* ReplacedAllocate(std::size_t size) noexcept {
 namespace WrapperTests {
 namespace {
 
-using Sim::Adapter;
-using Sim::Display;
-using Sim::Scenario;
-using TestSupport::FailureLine;
+using SupportTests::Adapter;
+using SupportTests::Display;
+using SupportTests::FailureLine;
+using SupportTests::Scenario;
 using VorkalApi::WrapperTestAccess;
 
 constexpr std::uint32_t kAdapters = 37;
@@ -67,13 +67,13 @@ Scenario ManyAdapters(std::uint32_t adapters = kAdapters) {
     return scenario;
 }
 
-class AllocationFailure : public TestSupport::WrapperFixture {
+class AllocationFailure : public SupportTests::WrapperFixture {
 protected:
     void SetUp() override { Open(ManyAdapters()); }
     void TearDown() override {
         failSize = 0;
         std::fill(std::begin(countedSizes), std::end(countedSizes), 0);
-        TestSupport::WrapperFixture::TearDown();
+        SupportTests::WrapperFixture::TearDown();
     }
     // Runs `call` with the next allocation of `size` bytes failing, and expects that it failed.
     template <class Call>
@@ -113,7 +113,7 @@ TEST_F(AllocationFailure, EitherHandleTableLeavesBothTablesAsTheyWere) {
         std::vector<VorkalApi::GfxAdapter> adapters;
         EXPECT_NO_THROW(adapters = Failing(case_.size, [&] { return wrapper.GetAdaptersInfo(); }));
         EXPECT_TRUE(adapters.empty());
-        EXPECT_EQ(NewLines(), (std::vector<TestSupport::LogLine>{
+        EXPECT_EQ(NewLines(), (std::vector<SupportTests::LogLine>{
                                   FailureLine("GetAdaptersHandles", 0x40000005,
                                               "Failed to allocate the handle tables for 37 adapters"),
                                   FailureLine("GetAdaptersInfo", 0x40000005, "Failed to get display adapter handle")}));
@@ -173,7 +173,7 @@ TEST_F(AllocationFailure, KeptTablesHoldNoEarlierHandleWhenTheHandleQueryFails) 
     sim.FailCall("vklEnumerateDevices", 0x40000032, 2); // the handle query of the next inventory
     MarkLog();
     EXPECT_TRUE(wrapper.GetAdaptersInfo().empty());
-    EXPECT_EQ(NewLines(), (std::vector<TestSupport::LogLine>{
+    EXPECT_EQ(NewLines(), (std::vector<SupportTests::LogLine>{
                               FailureLine("GetAdaptersHandles", 0x40000032, "Failed to Get hDevices Handle"),
                               FailureLine("GetAdaptersInfo", 0x40000032, "Failed to get display adapter handle")}));
     EXPECT_EQ(WrapperTestAccess::AdapterHandles(wrapper).data(), storage);

@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Shared::Logger;
-using TestSupport::LogCapture;
+using SupportTests::LogCapture;
 using VorkalApi::Diagnostics;
 
 void LogFailure(const std::string& description) {

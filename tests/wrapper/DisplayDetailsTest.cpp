@@ -7,16 +7,16 @@
 
 namespace {
 
-using Sim::Adapter;
-using Sim::Display;
-using Sim::PowerSetting;
-using Sim::Scenario;
-using TestSupport::FailureLine;
-using TestSupport::LogLine;
+using SupportTests::Adapter;
+using SupportTests::Display;
+using SupportTests::FailureLine;
+using SupportTests::LogLine;
+using SupportTests::PowerSetting;
+using SupportTests::Scenario;
 using VorkalApi::DisplayDetails;
 using VorkalApi::WrapperTestAccess;
 
-class Details : public TestSupport::WrapperFixture {
+class Details : public SupportTests::WrapperFixture {
 protected:
     std::vector<DisplayDetails> Of(std::uint32_t adapterIndex) {
         return WrapperTestAccess::AttachedDisplaysDetails(wrapper, adapterIndex);
@@ -150,14 +150,14 @@ TEST_F(Details, DpstSettingsReadSendsTheBalancedPlanForEachSource) {
     for (std::uint32_t source = 0; source < 2; ++source) {
         SCOPED_TRACE(source);
         EXPECT_EQ(calls[source].Arg("hDisplayOutput").value, sim.DisplayHandle(0, 0));
-        using Settings = Sim::Records::PowerOptimizationSettings;
-        const Sim::Bytes& sent = calls[source].Record("pPowerOptimizationSettings").received;
+        using Settings = SupportTests::Records::PowerOptimizationSettings;
+        const SupportTests::Bytes& sent = calls[source].Record("pPowerOptimizationSettings").received;
         ASSERT_EQ(sent.size(), Settings::kSize);
-        EXPECT_EQ(Sim::ReadU32(sent, Settings::Size), Settings::kSize);
-        EXPECT_EQ(Sim::ReadU32(sent, Settings::Version.offset), 0u);   // Version and the three bytes after it
-        EXPECT_EQ(Sim::ReadU32(sent, Settings::OptimizationPlan), 0u); // balanced
-        EXPECT_EQ(Sim::ReadU32(sent, Settings::OptimizationFeature), 4u);
-        EXPECT_EQ(Sim::ReadU32(sent, Settings::OptimizationPowerSource), source);
+        EXPECT_EQ(SupportTests::ReadU32(sent, Settings::Size), Settings::kSize);
+        EXPECT_EQ(SupportTests::ReadU32(sent, Settings::Version.offset), 0u);   // Version and the three bytes after it
+        EXPECT_EQ(SupportTests::ReadU32(sent, Settings::OptimizationPlan), 0u); // balanced
+        EXPECT_EQ(SupportTests::ReadU32(sent, Settings::OptimizationFeature), 4u);
+        EXPECT_EQ(SupportTests::ReadU32(sent, Settings::OptimizationPowerSource), source);
         for (std::size_t offset = Settings::OptimizationFeature.end; offset < Settings::OptimizationPowerSource.offset;
              ++offset) {
             ASSERT_EQ(sent[offset], 0) << "byte " << offset;

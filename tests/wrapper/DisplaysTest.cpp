@@ -6,16 +6,16 @@
 
 namespace {
 
-using Sim::Adapter;
-using Sim::Display;
-using Sim::Scenario;
-using TestSupport::FailureLine;
-using TestSupport::LogLine;
-using TestSupport::NoticeLine;
+using SupportTests::Adapter;
+using SupportTests::Display;
+using SupportTests::FailureLine;
+using SupportTests::LogLine;
+using SupportTests::NoticeLine;
+using SupportTests::Scenario;
 using VorkalApi::GfxDisplay;
 using VorkalApi::WrapperTestAccess;
 
-class Displays : public TestSupport::WrapperFixture {
+class Displays : public SupportTests::WrapperFixture {
 protected:
     std::vector<GfxDisplay> List(const Scenario& scenario) {
         Open(scenario);
@@ -65,10 +65,10 @@ TEST_F(Displays, FillsTheRowAndSendsAZeroFilledPropertiesRecord) {
     const auto calls = sim.Calls("vklGetDisplayProperties");
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1].Arg("hDisplayOutput").value, sim.DisplayHandle(0, 1));
-    using Properties = Sim::Records::DisplayProperties;
-    const Sim::Bytes& sent = calls[0].Record("pProperties").received;
+    using Properties = SupportTests::Records::DisplayProperties;
+    const SupportTests::Bytes& sent = calls[0].Record("pProperties").received;
     ASSERT_EQ(sent.size(), Properties::kSize);
-    EXPECT_EQ(Sim::ReadU32(sent, Properties::Size), Properties::kSize);
+    EXPECT_EQ(SupportTests::ReadU32(sent, Properties::Size), Properties::kSize);
     for (std::size_t offset = Properties::Size.end; offset < sent.size(); ++offset) {
         ASSERT_EQ(sent[offset], 0) << "byte " << offset;
     }

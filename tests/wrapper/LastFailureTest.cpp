@@ -11,14 +11,14 @@
 
 namespace {
 
-using Sim::Adapter;
-using Sim::Display;
-using Sim::Scenario;
+using SupportTests::Adapter;
+using SupportTests::Display;
+using SupportTests::Scenario;
 using VorkalApi::Diagnostics;
 using VorkalApi::FailureCollection;
 using VorkalApi::LoggedFailure;
 
-using LastFailure = TestSupport::WrapperFixture;
+using LastFailure = SupportTests::WrapperFixture;
 
 void ExpectFailure(const std::optional<LoggedFailure>& failure, const std::u16string& operation, std::uint32_t code,
                    const std::u16string& description) {
@@ -49,11 +49,11 @@ TEST_F(LastFailure, KeepsTheLatestLoggedFailureUntilCleared) {
     EXPECT_EQ(latest->Code, static_cast<std::uint32_t>(VKL_RESULT_ERROR_NULL_API_HANDLE));
 
     // Exactly the parts of the line the log got.
-    const std::vector<TestSupport::LogLine> lines = NewLines();
+    const std::vector<SupportTests::LogLine> lines = NewLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(),
-              TestSupport::FailureLine("GetAdaptersInfo", latest->Code,
-                                       std::string(latest->Description.begin(), latest->Description.end())));
+              SupportTests::FailureLine("GetAdaptersInfo", latest->Code,
+                                        std::string(latest->Description.begin(), latest->Description.end())));
 
     Diagnostics::ClearLastFailure();
     EXPECT_FALSE(Diagnostics::LastFailure().has_value());

@@ -12,14 +12,14 @@
 
 namespace {
 
-using Sim::Adapter;
-using Sim::Scenario;
-using TestSupport::FailureLine;
-using TestSupport::LogLine;
-using TestSupport::NoticeLine;
+using SupportTests::Adapter;
+using SupportTests::FailureLine;
+using SupportTests::LogLine;
+using SupportTests::NoticeLine;
+using SupportTests::Scenario;
 using VorkalApi::WrapperTestAccess;
 
-using Lifecycle = TestSupport::WrapperFixture;
+using Lifecycle = SupportTests::WrapperFixture;
 
 const LogLine kNoApiHandle{"Error",
                            "GetAdaptersHandles. Failed with error code: 0x4000000D. ErrorMessage: NULL pointer "
@@ -30,16 +30,16 @@ TEST_F(Lifecycle, InitSendsTheInitArgsRecordAndKeepsTheHandle) {
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(WrapperTestAccess::ApiHandle(wrapper)), 0xA11CE000u);
     const auto inits = sim.Calls("vklInit");
     ASSERT_EQ(inits.size(), 1u);
-    using InitArgs = Sim::Records::InitArgs;
-    const Sim::Bytes& record = inits[0].Record("pInitDesc").received;
+    using InitArgs = SupportTests::Records::InitArgs;
+    const SupportTests::Bytes& record = inits[0].Record("pInitDesc").received;
     ASSERT_EQ(record.size(), InitArgs::kSize);
-    EXPECT_EQ(Sim::ReadU32(record, InitArgs::Size), InitArgs::kSize);
-    EXPECT_EQ(Sim::ReadU32(record, InitArgs::Version.offset), 0u); // Version and the three bytes after it
-    EXPECT_EQ(Sim::ReadU32(record, InitArgs::CallerApiVersion), 0x00010001u);
-    EXPECT_EQ(Sim::ReadU32(record, InitArgs::InitFlags), 0u);
-    EXPECT_EQ(Sim::ReadU32(record, InitArgs::InitFlags.end), 0u); // the four bytes after InitFlags
+    EXPECT_EQ(SupportTests::ReadU32(record, InitArgs::Size), InitArgs::kSize);
+    EXPECT_EQ(SupportTests::ReadU32(record, InitArgs::Version.offset), 0u); // Version and the three bytes after it
+    EXPECT_EQ(SupportTests::ReadU32(record, InitArgs::CallerApiVersion), 0x00010001u);
+    EXPECT_EQ(SupportTests::ReadU32(record, InitArgs::InitFlags), 0u);
+    EXPECT_EQ(SupportTests::ReadU32(record, InitArgs::InitFlags.end), 0u); // the four bytes after InitFlags
     const std::size_t id = InitArgs::ApplicationId.offset;
-    EXPECT_NE(Sim::ReadU64(record, id) | Sim::ReadU64(record, id + 8), 0u); // the application id
+    EXPECT_NE(SupportTests::ReadU64(record, id) | SupportTests::ReadU64(record, id + 8), 0u); // the application id
     EXPECT_TRUE(log.Lines().empty());
 }
 
@@ -48,10 +48,11 @@ TEST_F(Lifecycle, TheApplicationIdIsTheSameOnEveryCall) {
     ASSERT_TRUE(wrapper.InitializeVorkalLibraryHandle());
     const auto inits = sim.Calls("vklInit");
     ASSERT_EQ(inits.size(), 2u);
-    const Sim::Bytes& first = inits[0].Record("pInitDesc").received;
-    const Sim::Bytes& second = inits[1].Record("pInitDesc").received;
-    const std::size_t id = Sim::Records::InitArgs::ApplicationId.offset;
-    EXPECT_EQ(Sim::Bytes(first.begin() + id, first.end()), Sim::Bytes(second.begin() + id, second.end()));
+    const SupportTests::Bytes& first = inits[0].Record("pInitDesc").received;
+    const SupportTests::Bytes& second = inits[1].Record("pInitDesc").received;
+    const std::size_t id = SupportTests::Records::InitArgs::ApplicationId.offset;
+    EXPECT_EQ(SupportTests::Bytes(first.begin() + id, first.end()),
+              SupportTests::Bytes(second.begin() + id, second.end()));
 }
 
 TEST_F(Lifecycle, FailedInitLogsAndLeavesNoHandle) {
@@ -187,7 +188,7 @@ TEST_F(Lifecycle, EnumerationSendsTheCountQueryThenTheArray) {
 
 // The service's log file under the all-users folder, and the process-wide rule that it stays.
 TEST(LifecycleLogFile, ServiceWrapperMovesTheLogForTheWholeProcess) {
-    const std::filesystem::path folder = TestSupport::MakeTemporaryFolder("vorkal-service");
+    const std::filesystem::path folder = SupportTests::MakeTemporaryFolder("vorkal-service");
     std::filesystem::create_directories(folder / "Orvanta" / "Lumbra");
 #ifdef _WIN32
     GTEST_SKIP() << "the all-users folder comes from the system on Windows";
@@ -199,7 +200,7 @@ TEST(LifecycleLogFile, ServiceWrapperMovesTheLogForTheWholeProcess) {
     char name[64];
     std::snprintf(name, sizeof name, "lumbra_svc_lace_log_%04d-%02d-%02d.txt", now.year, now.month, now.day);
     Shared::Logger::Instance().Info(u"from the service");
-    const std::string bytes = TestSupport::ReadFileBytes(folder / "Orvanta" / "Lumbra" / name);
+    const std::string bytes = SupportTests::ReadFileBytes(folder / "Orvanta" / "Lumbra" / name);
     EXPECT_NE(bytes.find("|Info| from the service"), std::string::npos) << bytes;
     std::filesystem::remove_all(folder);
 #endif
@@ -212,7 +213,7 @@ TEST(LifecycleLogFile, ServiceWrapperMovesTheLogForTheWholeProcess) {
 #ifndef _WIN32
 TEST(LifecycleLogFile, TheServiceFileIsReachedThroughNoLinkBelowTheAllUsersFolder) {
     namespace fs = std::filesystem;
-    const fs::path folder = TestSupport::MakeTemporaryFolder("vorkal-service-links");
+    const fs::path folder = SupportTests::MakeTemporaryFolder("vorkal-service-links");
     const auto now = Platform::GetLocalDateTime();
     char name[64];
     std::snprintf(name, sizeof name, "lumbra_svc_lace_log_%04d-%02d-%02d.txt", now.year, now.month, now.day);
@@ -250,14 +251,14 @@ TEST(LifecycleLogFile, TheServiceFileIsReachedThroughNoLinkBelowTheAllUsersFolde
     setenv("XDG_DATA_DIRS", (folder / "common-link").c_str(), 1);
     VorkalApi::Wrapper service(true);
     Shared::Logger::Instance().Info(u"through the system's link");
-    EXPECT_NE(TestSupport::ReadFileBytes(real / "Orvanta" / "Lumbra" / name).find("through the system's link"),
+    EXPECT_NE(SupportTests::ReadFileBytes(real / "Orvanta" / "Lumbra" / name).find("through the system's link"),
               std::string::npos);
 
     // A path the host sets: only a link at the file itself is refused.
     const fs::path hostFile = folder / "common-link" / "Orvanta" / "Lumbra" / "host.txt";
     Shared::Logger::Instance().SetLogFilePath(Platform::Utf8ToUtf16(hostFile.string()));
     Shared::Logger::Instance().Info(u"from the host");
-    EXPECT_NE(TestSupport::ReadFileBytes(real / "Orvanta" / "Lumbra" / "host.txt").find("from the host"),
+    EXPECT_NE(SupportTests::ReadFileBytes(real / "Orvanta" / "Lumbra" / "host.txt").find("from the host"),
               std::string::npos);
     fs::remove_all(folder);
 }
@@ -321,7 +322,7 @@ TEST(LifecycleLogFile, TheServiceFileIsReachedThroughNoLinkBelowTheAllUsersFolde
     char name[64];
     std::snprintf(name, sizeof name, "lumbra_svc_lace_log_%04d-%02d-%02d.txt", now.year, now.month, now.day);
     PosixSide posix;
-    const fs::path folder = TestSupport::MakeTemporaryFolder("vorkal-service-links");
+    const fs::path folder = SupportTests::MakeTemporaryFolder("vorkal-service-links");
     const std::string orvantaPath = posix ? posix.PathOf(common) + "/Orvanta" : "";
     if (posix) {
         ASSERT_TRUE(posix.Run("rm -rf '" + orvantaPath + "'", folder)); // an earlier run's
@@ -333,7 +334,8 @@ TEST(LifecycleLogFile, TheServiceFileIsReachedThroughNoLinkBelowTheAllUsersFolde
         VorkalApi::Wrapper service(true);
         Shared::Logger::Instance().Info(u"from the service");
     }
-    EXPECT_NE(TestSupport::ReadFileBytes(orvanta / "Lumbra" / name).find("|Info| from the service"), std::string::npos);
+    EXPECT_NE(SupportTests::ReadFileBytes(orvanta / "Lumbra" / name).find("|Info| from the service"),
+              std::string::npos);
     fs::remove_all(orvanta);
     if (!posix) {
         fs::remove_all(folder);
@@ -376,7 +378,7 @@ TEST(LifecycleLogFile, TheServiceFileIsReachedThroughNoLinkBelowTheAllUsersFolde
     ASSERT_TRUE(posix.Run("ln -s '" + posix.PathOf(outside) + "' '" + orvantaPath + "'", folder));
     Shared::Logger::Instance().SetLogFilePath((orvanta / "Lumbra" / "host.txt").u16string());
     Shared::Logger::Instance().Info(u"from the host");
-    EXPECT_NE(TestSupport::ReadFileBytes(outside / "Lumbra" / "host.txt").find("from the host"), std::string::npos);
+    EXPECT_NE(SupportTests::ReadFileBytes(outside / "Lumbra" / "host.txt").find("from the host"), std::string::npos);
     EXPECT_TRUE(posix.Run("rm -rf '" + orvantaPath + "'", folder));
     fs::remove_all(folder);
 }

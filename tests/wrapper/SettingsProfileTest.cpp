@@ -12,9 +12,9 @@
 
 namespace {
 
-using Sim::JournalEntry;
-using Sim::ReadU32;
-using Sim::ReadU8;
+using SupportTests::JournalEntry;
+using SupportTests::ReadU32;
+using SupportTests::ReadU8;
 using VorkalApi::ApplyOutcome;
 using VorkalApi::Profile;
 using VorkalApi::Setting;
@@ -22,7 +22,7 @@ using VorkalApi::SettingKind;
 using VorkalApi::SettingResult;
 using VorkalApi::SettingsProfile;
 
-using SettingsProfileTest = TestSupport::WrapperFixture;
+using SettingsProfileTest = SupportTests::WrapperFixture;
 
 // One adapter with one display that has a setting of every kind; `changed` gives the same
 // machine with other values.
@@ -59,15 +59,15 @@ std::string Machine(bool changed, const std::string& extraVideo = "", const std:
 std::vector<std::string> SetCalls(const std::vector<JournalEntry>& journal) {
     std::vector<std::string> calls;
     const auto number = [](std::uint32_t value) { return std::to_string(value); };
-    using Power = Sim::Records::PowerOptimizationSettings;
-    using Lace = Sim::Records::LaceConfig;
-    using Video = Sim::Records::VideoProcessingFeatureGetSet;
-    using Scaling = Sim::Records::ScalingSettings;
-    using Wire = Sim::Records::GetSetWireFormatConfig;
-    using Format = Sim::Records::WireFormat;
+    using Power = SupportTests::Records::PowerOptimizationSettings;
+    using Lace = SupportTests::Records::LaceConfig;
+    using Video = SupportTests::Records::VideoProcessingFeatureGetSet;
+    using Scaling = SupportTests::Records::ScalingSettings;
+    using Wire = SupportTests::Records::GetSetWireFormatConfig;
+    using Format = SupportTests::Records::WireFormat;
     for (const JournalEntry& call : journal) {
         if (call.function == "vklSetPowerOptimizationSetting") {
-            const Sim::Bytes& r = call.Record("pPowerOptimizationSettings").received;
+            const SupportTests::Bytes& r = call.Record("pPowerOptimizationSettings").received;
             calls.push_back("power feature " + number(ReadU32(r, Power::OptimizationFeature)) + " plan " +
                             number(ReadU32(r, Power::OptimizationPlan)) + " source " +
                             number(ReadU32(r, Power::OptimizationPowerSource)) + " enable " +
@@ -80,14 +80,14 @@ std::vector<std::string> SetCalls(const std::vector<JournalEntry>& journal) {
                    ReadU8(call.Record("pFeature").received, Video::IsSetRequest) != 0) {
             calls.push_back("video feature " + number(ReadU32(call.Record("pFeature").received, Video::Feature)));
         } else if (call.function == "vklSetCurrentScaling") {
-            const Sim::Bytes& r = call.Record("pSetScalingType").received;
+            const SupportTests::Bytes& r = call.Record("pSetScalingType").received;
             calls.push_back("scaling type " + number(ReadU32(r, Scaling::ScalingTypeValue)) + " " +
                             number(ReadU32(r, Scaling::CustomScalingXValue)) + "x" +
                             number(ReadU32(r, Scaling::CustomScalingYValue)) + " mode set " +
                             number(ReadU8(r, Scaling::HardwareModeSetFlag)));
         } else if (call.function == "vklGetSetWireFormat" &&
                    ReadU32(call.Record("pGetSetWireFormatSetting").received, Wire::WireFormatOperation) != 0) {
-            const Sim::Bytes& r = call.Record("pGetSetWireFormatSetting").received;
+            const SupportTests::Bytes& r = call.Record("pGetSetWireFormatSetting").received;
             const std::size_t format = Wire::WireFormat.offset;
             calls.push_back("wire format operation " + number(ReadU32(r, Wire::WireFormatOperation)) + " model " +
                             number(ReadU32(r, format + Format::ColorModel.offset)) + " depth " +
@@ -118,7 +118,7 @@ Setting& Find(std::vector<Setting>& settings, SettingKind kind,
 }
 
 TEST_F(SettingsProfileTest, ApplyMakesExactlyTheSetsNeededAndASecondApplyNone) {
-    Open(Sim::Scenario{});
+    Open(SupportTests::Scenario{});
     ASSERT_EQ(sim.TryLoad(Machine(false)), "");
     const Profile wanted = SettingsProfile::Capture(wrapper).value();
     ASSERT_EQ(wanted.Adapters.size(), 1u);
@@ -157,7 +157,7 @@ TEST_F(SettingsProfileTest, EachSettingGetsItsOwnOutcome) {
         R"("noise_reduction": {"info": {"LevelRange": {"MinValue": 0, "MaxValue": 64, "DefaultValue": 16}}},
            "total_color_correction": {"info": {"RedRange": {"MinValue": 10, "MaxValue": 5, "DefaultValue": 7}}},
            "skin_tone_enhancement": {"values": {"InlineValue": 1}},)";
-    Open(Sim::Scenario{});
+    Open(SupportTests::Scenario{});
     ASSERT_EQ(sim.TryLoad(Machine(false, video, R"("set_result": "0x40000010", )")), "");
     Profile wanted = SettingsProfile::Capture(wrapper).value();
     VorkalApi::AdapterProfile& adapter = wanted.Adapters.at(0);
@@ -222,7 +222,7 @@ TEST_F(SettingsProfileTest, IdenticalAdaptersAreMatchedByTheirOrder) {
         return R"({"adapters": [)" + adapter + std::to_string(low) + "}" + display + "1}}}]}, " + adapter +
                std::to_string(low + 1) + "}" + display + second + "}}}]}]}";
     };
-    Open(Sim::Scenario{});
+    Open(SupportTests::Scenario{});
     ASSERT_EQ(sim.TryLoad(machine(10, "4")), "");
     const Profile wanted = SettingsProfile::Capture(wrapper).value();
     ASSERT_EQ(wanted.Adapters.size(), 2u);
@@ -247,7 +247,7 @@ TEST_F(SettingsProfileTest, ASetRefusedByOneDisplayIsFailedWithThatDisplaysLine)
          "power_settings": [{"OptimizationFeature": 1, "OptimizationEnable": false}]},
         {"properties": {"DisplayTargetId": 4353}, "power_caps": {"SupportedFeatures": 1},
          "power_settings": [{"OptimizationFeature": 1, "OptimizationEnable": false, "set_result": "0x40000010"}]}]}]})";
-    Open(Sim::Scenario{});
+    Open(SupportTests::Scenario{});
     ASSERT_EQ(sim.TryLoad(machine), "");
     Profile wanted = SettingsProfile::Capture(wrapper).value();
     Setting& fbc = Find(wanted.Adapters.at(0).Settings, SettingKind::PowerFeature);
@@ -313,7 +313,7 @@ TEST(SettingsProfileJudge, DecidesEachOutcomeFromTheValuesAndTheLines) {
 
 // A set the vendor answers with success but does not store reads back as before: not taken.
 TEST_F(SettingsProfileTest, ASetThatDoesNotTakeIsNotTaken) {
-    Open(Sim::Scenario{});
+    Open(SupportTests::Scenario{});
     ASSERT_EQ(sim.TryLoad(Machine(false)), "");
     Profile wanted = SettingsProfile::Capture(wrapper).value();
     Find(wanted.Adapters.at(0).Displays.at(0).Settings, SettingKind::Scaling).Value.Scaling.ScalingType =
@@ -334,7 +334,7 @@ TEST_F(SettingsProfileTest, TheExpectedValueIsWhatTheOperationSends) {
                                                   "BrightnessRange": {"MinValue": -10.0, "MaxValue": 10.0, "DefaultValue": 1},
                                                   "ContrastRange": {"MinValue": 0, "MaxValue": 10.0, "DefaultValue": 1},
                                                   "SaturationRange": {"MinValue": 0, "MaxValue": 10.0, "DefaultValue": 1}}},)";
-    Open(Sim::Scenario{});
+    Open(SupportTests::Scenario{});
     ASSERT_EQ(sim.TryLoad(Machine(false, video)), "");
     Profile wanted = SettingsProfile::Capture(wrapper).value();
     VorkalApi::AdapterProfile& adapter = wanted.Adapters.at(0);
@@ -361,7 +361,7 @@ TEST_F(SettingsProfileTest, TheExpectedValueIsWhatTheOperationSends) {
 // A failed adapter listing is no machine without adapters: Capture gives nothing, Apply sets
 // nothing and names the failure. The vendor's "no adapter" is an empty machine.
 TEST_F(SettingsProfileTest, AFailedAdapterListingFailsCaptureAndApply) {
-    Open(Sim::Scenario{});
+    Open(SupportTests::Scenario{});
     ASSERT_EQ(sim.TryLoad(Machine(true)), "");
     ASSERT_EQ(sim.TryLoad(Machine(false)), "");
     const Profile wanted = SettingsProfile::Capture(wrapper).value();
@@ -387,7 +387,7 @@ TEST_F(SettingsProfileTest, AFailedAdapterListingFailsCaptureAndApply) {
 // An adapter whose display listing failed: its display's settings are unknown, with the
 // failure, and nothing is set on them; the adapter's own settings still apply.
 TEST_F(SettingsProfileTest, ADisplayListingThatFailedLeavesItsDisplaysUnknown) {
-    Open(Sim::Scenario{});
+    Open(SupportTests::Scenario{});
     ASSERT_EQ(sim.TryLoad(Machine(false)), "");
     const Profile wanted = SettingsProfile::Capture(wrapper).value();
     ASSERT_EQ(sim.TryLoad(Machine(true)), "");
@@ -410,7 +410,7 @@ TEST_F(SettingsProfileTest, ADisplayListingThatFailedLeavesItsDisplaysUnknown) {
 // What Apply replaced comes back as a profile, and Revert sets it back in the reverse order: the
 // machine then reads as captured before the apply.
 TEST_F(SettingsProfileTest, RevertSetsBackWhatApplyReplacedInReverseOrder) {
-    Open(Sim::Scenario{});
+    Open(SupportTests::Scenario{});
     ASSERT_EQ(sim.TryLoad(Machine(false)), "");
     const Profile wanted = SettingsProfile::Capture(wrapper).value();
     ASSERT_EQ(sim.TryLoad(Machine(true)), "");

@@ -14,7 +14,7 @@ namespace {
 using VorkalApi::TopologyChange;
 using VorkalApi::TopologyWatch;
 
-using TopologyWatchTest = TestSupport::WrapperFixture;
+using TopologyWatchTest = SupportTests::WrapperFixture;
 
 std::string Describe(const TopologyChange& change) {
     static const char* const kKinds[] = {"adapter added", "adapter removed", "display attached", "display removed",
@@ -46,7 +46,7 @@ std::vector<std::string> Polled(TopologyWatch& watch) {
 using Lines = std::vector<std::string>;
 
 TEST_F(TopologyWatchTest, EachChangeOfTheTimelineIsReportedOnceInOrder) {
-    Open(Sim::Scenario{});
+    Open(SupportTests::Scenario{});
     ASSERT_EQ(sim.TryLoad(R"({"adapters": [
         {"properties": {"AdapterIdLowPart": 1}, "displays": [{"properties": {"DisplayTargetId": 7}}]}],
       "timeline": [
@@ -73,7 +73,8 @@ TEST_F(TopologyWatchTest, EachChangeOfTheTimelineIsReportedOnceInOrder) {
 }
 
 TEST_F(TopologyWatchTest, AFailedInventoryReportsNothingAndTheNextPollComparesWithTheLastGoodOne) {
-    Open(Sim::Scenario{}.add_adapter(Sim::Adapter{}.set_luid_low(1).add_display(Sim::Display{}.set_target_id(7))));
+    Open(SupportTests::Scenario{}.add_adapter(
+        SupportTests::Adapter{}.set_luid_low(1).add_display(SupportTests::Display{}.set_target_id(7))));
     TopologyWatch watch(wrapper);
     ASSERT_EQ(Polled(watch).size(), 2u);
     sim.FailCall("vklEnumerateDevices", 0x40000010, 1);
@@ -107,7 +108,7 @@ class DisplayListingFailure : public TopologyWatchTest, public testing::WithPara
 // failed adapter is compared with what it had before, and the display that meanwhile went is
 // told then.
 TEST_P(DisplayListingFailure, KeepsTheAdaptersLastGoodDisplays) {
-    Open(Sim::Scenario{});
+    Open(SupportTests::Scenario{});
     ASSERT_EQ(sim.TryLoad(kTwoAdapters), "");
     TopologyWatch watch(wrapper);
     ASSERT_EQ(Polled(watch).size(), 6u);
@@ -134,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(EachStep, DisplayListingFailure,
 // A machine that has no adapter yet is polled on: each poll answers, and the adapter the
 // machine gains later is told when it comes.
 TEST_F(TopologyWatchTest, AMachineWithoutAdaptersIsAStatePolledOn) {
-    Open(Sim::Scenario{});
+    Open(SupportTests::Scenario{});
     ASSERT_EQ(sim.TryLoad(R"({"timeline": [{"at": 3, "add_adapter": {"properties": {"AdapterIdLowPart": 5},
                                                                   "displays": [{"properties": {"DisplayTargetId": 7}}]}}]})"),
               "");
