@@ -14,9 +14,10 @@ const char kExitStatusTable[] = R"(Exit status:
   0  success
   1  the library or the vendor library reported a failure, including a set that failed on
      any display it tried and a read that logged a failure (a listing that skipped a
-     display, a report row "query failed"), after showing what it could read; or the
-     machine cannot do what was asked (an adapter without attached displays, a feature no
-     attached display supports)
+     display, a report row "query failed"), after showing what it could read; a set the
+     machine did not take (read back as before, not as asked); or the machine cannot do
+     what was asked (an adapter without attached displays, a feature no attached display
+     supports)
   2  usage: an unknown command or option; a malformed or unsupported value, an adapter or a
      display that is not there among them; a scenario or recording that is missing,
      unreadable or invalid; an output file that cannot be written; a simulated or recording

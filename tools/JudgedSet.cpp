@@ -10,9 +10,10 @@ namespace {
 using VorkalApi::ApplyOutcome;
 using VorkalApi::SettingsProfile;
 
-// A value as a profile holds it, in the document; as the command line names it, in the table.
-Cell ValueCell(const JudgedSet& set, const VorkalApi::SettingValue& value) {
-    return Cell::Json(nlohmann::ordered_json::parse(VorkalProfile::ValueText(set.key, value)), set.text(value, value));
+// A value as a profile holds it, in the document; in the table as the command line names it,
+// beside `other` (a video feature by the fields that differ).
+Cell ValueCell(const JudgedSet& set, const VorkalApi::SettingValue& value, const VorkalApi::SettingValue& other) {
+    return Cell::Json(nlohmann::ordered_json::parse(VorkalProfile::ValueText(set.key, value)), set.text(value, other));
 }
 
 } // namespace
@@ -30,8 +31,8 @@ void TellSets(Session& session, Document& document, const std::vector<JudgedSet>
         const VorkalApi::Judgement judgement =
             SettingsProfile::Judge(set.key, true, {}, set.before, set.asked, set.expected, set.now);
         table.AddRow({Cell::Text(VorkalProfile::SettingName(set.key)), Cell::Text(OutcomeText(judgement.Outcome)),
-                      ValueCell(set, set.asked), ValueCell(set, set.expected), ValueCell(set, set.before),
-                      ValueCell(set, set.now)});
+                      ValueCell(set, set.asked, set.before), ValueCell(set, set.expected, set.before),
+                      ValueCell(set, set.before, set.asked), ValueCell(set, set.now, set.before)});
         const std::string asked = "; asked " + set.text(set.asked, set.now);
         if (judgement.Outcome == ApplyOutcome::Adjusted) {
             Warn(set.where + " took " + set.setting + " " + set.text(set.now, set.asked) + asked);

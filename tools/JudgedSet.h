@@ -35,7 +35,8 @@ struct JudgedSet {
 };
 
 // Judges each set in turn and tells the outcomes: the document's section "Set" (one row per set:
-// Setting, Outcome, Asked, Expected, Before, Now, the values as a profile holds them), a warning
+// Setting, Outcome, Asked, Expected, Before, Now, the values as a profile holds them; the
+// table names a video feature's values by the fields that differ from the value before), a warning
 // for each one adjusted, and at the end a CommandError (exit status 1) naming every one not
 // taken.
 void TellSets(Session& session, Document& document, const std::vector<JudgedSet>& sets);

@@ -455,7 +455,14 @@ int RunVideo(Vorkalctl::Session& session, Vorkalctl::Document& document, const V
         }
         CheckRanges(session, options, request, named);
         for (const VorkalApi::vkl_video_processing_feature_t feature : features) {
-            sets.push_back(VideoSet(session, options, feature, before, request, named));
+            Vorkalctl::JudgedSet set = VideoSet(session, options, feature, before, request, named);
+            // Of all seven, those the set changes: one sent as read cannot but read back so.
+            const auto same = [&set](const VorkalApi::SettingValue& value) {
+                return VorkalApi::SettingsProfile::SameValue(set.key, value, set.before);
+            };
+            if (options.feature || !same(set.asked) || !same(set.expected)) {
+                sets.push_back(std::move(set));
+            }
         }
         Exchange(session, options, request, true);
         request = VideoSettingsRequest{};

@@ -266,8 +266,8 @@ TEST_F(SetOutcome, ADpstLevelOutsideTheDisplaysRangeIsRefusedUnlessForced) {
     EXPECT_FALSE(Contains(inside.run.err, "warning")) << inside.run.err;
 }
 
-// Without --feature all seven features are set and judged, one row each; a feature whose value
-// the adapter kept fails the set, naming only the fields asked otherwise. Replayed, noise
+// Without --feature all seven features are set, and each one the set changes is judged; a feature
+// whose value the adapter kept fails the set, naming only the fields asked otherwise. Replayed, noise
 // reduction keeps its level 0 too, where the set sent the range's default 32 (named in a warning
 // before it was sent).
 TEST_F(SetOutcome, EachVideoFeatureOfASetOfAllIsJudged) {
@@ -276,11 +276,13 @@ TEST_F(SetOutcome, EachVideoFeatureOfASetOfAllIsJudged) {
     EXPECT_TRUE(Contains(kept.run.err, "vorkalctl: adapter 0 kept noise-reduction Level=0; asked Level=32. adapter 0 "
                                        "kept sharpness Value=40; asked Value=10\n"))
         << kept.run.err;
+    // The features the set does not change are not listed.
     nlohmann::json set = Document(kept.run)["Set"];
-    ASSERT_EQ(set.size(), 7u) << set;
+    ASSERT_EQ(set.size(), 2u) << set;
+    EXPECT_EQ(set[0]["Setting"], "video/noise-reduction");
+    EXPECT_EQ(set[1]["Setting"], "video/sharpness");
     for (const nlohmann::json& row : set) {
-        const bool kept = row["Setting"] == "video/sharpness" || row["Setting"] == "video/noise-reduction";
-        EXPECT_EQ(row["Outcome"], kept ? "not taken" : "applied") << row;
+        EXPECT_EQ(row["Outcome"], "not taken") << row;
     }
 
     // Forced outside its range, a named value is replaced by the range's default: adjusted. An
