@@ -1,5 +1,7 @@
 /* VorkalLib's C interface as this library exports and uses it: the result codes, the layouts
  * of the records whose fields the library reads or writes, and every exported function.
+ * Written for this library, like the rest of vendor/ (the loader and the forwarders), not
+ * copied from the vendor.
  *
  * Every record begins with Size (offset 0) and Version (offset 4). The fields named here sit
  * at the vendor's offsets; the bytes between them are explicit reserved arrays, and every size
