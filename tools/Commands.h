@@ -218,6 +218,9 @@ struct Column {
     std::string key;
 };
 
+// The width the text of a table of many settings keeps to (Table::FitText).
+inline constexpr std::size_t kTextColumns = 100;
+
 // A list of records: a JSON array of objects keyed by the columns; in text, aligned columns
 // under a heading line.
 class Table {
@@ -227,12 +230,33 @@ public:
     // command and throws std::logic_error.
     void AddRow(std::vector<Cell> row);
 
+    // How the text shows the column `key` (the JSON is the same whatever is chosen): as a line
+    // "heading text" above the rows, once each time its text changes, instead of a column (the
+    // adapter of a list of settings, whose name would widen every line); or not at all (what a
+    // row holds besides the line the text gives it, a failure's whole account).
+    void ShowAsHeadingLine(const std::string& key);
+    void LeaveOutOfText(const std::string& key);
+    // Keeps every line of the text within `columns` characters: the widest of the columns
+    // `narrowed` (keys) are narrowed, never below their heading, a longer cell cut and ended with
+    // "…"; the other columns, and the JSON, keep every text whole.
+    void FitText(std::size_t columns, const std::vector<std::string>& narrowed);
+
     const std::vector<Column>& columns() const { return columns_; }
     const std::vector<std::vector<Cell>>& rows() const { return rows_; }
+    std::optional<std::size_t> headingLine() const { return headingLine_; }
+    std::optional<std::size_t> textWidth() const { return textWidth_; }
+    bool Narrowed(std::size_t column) const;
+    bool InText(std::size_t column) const;
 
 private:
+    std::size_t ColumnOf(const std::string& key) const;
+
     std::vector<Column> columns_;
     std::vector<std::vector<Cell>> rows_;
+    std::optional<std::size_t> headingLine_;
+    std::vector<std::size_t> leftOut_;
+    std::optional<std::size_t> textWidth_;
+    std::vector<std::size_t> narrowed_;
 };
 
 // One record: a JSON object; in text, one "heading  value" line per field.

@@ -23,23 +23,71 @@ void Pad(std::string& out, std::size_t count) {
 
 constexpr std::size_t kGap = 2;
 
+// `utf8` cut to at most `width` characters, the last of them "…" when anything was cut.
+std::string CutToWidth(const std::string& utf8, std::size_t width) {
+    if (TextWidth(utf8) <= width || width == 0) {
+        return utf8;
+    }
+    std::size_t kept = 0;
+    std::size_t end = 0;
+    for (; end < utf8.size(); ++end) {
+        if ((static_cast<unsigned char>(utf8[end]) & 0xC0) != 0x80 && kept++ == width - 1) {
+            break;
+        }
+    }
+    return utf8.substr(0, end) + "\u2026";
+}
+
+// Narrows the widest columns of `shown` until the line fits `limit`, none below `floor`.
+void Narrow(std::vector<std::size_t>& widths, const std::vector<std::size_t>& shown,
+            const std::vector<std::size_t>& floor, std::size_t limit) {
+    std::size_t total = shown.empty() ? 0 : kGap * (shown.size() - 1);
+    for (const std::size_t c : shown) {
+        total += widths[c];
+    }
+    while (total > limit) {
+        std::size_t widest = shown.front();
+        for (const std::size_t c : shown) {
+            if (widths[c] - floor[c] > widths[widest] - floor[widest]) {
+                widest = c;
+            }
+        }
+        if (widths[widest] == floor[widest]) {
+            return; // the headings alone are wider
+        }
+        --widths[widest];
+        --total;
+    }
+}
+
 void AppendTable(std::string& out, const Table& table) {
     const std::vector<Column>& columns = table.columns();
     std::vector<std::size_t> widths(columns.size());
     std::vector<bool> rightAligned(columns.size(), !table.rows().empty());
+    std::vector<std::size_t> shown;
     for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (table.InText(c)) {
+            shown.push_back(c);
+        }
         widths[c] = TextWidth(columns[c].heading);
         for (const std::vector<Cell>& row : table.rows()) {
             widths[c] = std::max(widths[c], TextWidth(row[c].text()));
             rightAligned[c] = rightAligned[c] && row[c].numeric();
         }
     }
+    if (const std::optional<std::size_t> limit = table.textWidth()) {
+        std::vector<std::size_t> floor(columns.size());
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            floor[c] = table.Narrowed(c) ? std::max<std::size_t>(TextWidth(columns[c].heading), 2) : widths[c];
+        }
+        Narrow(widths, shown, floor, *limit);
+    }
     auto appendLine = [&](auto&& textAt) {
         std::string line;
-        for (std::size_t c = 0; c < columns.size(); ++c) {
-            const std::string& text = textAt(c);
+        for (const std::size_t c : shown) {
+            const std::string text = CutToWidth(textAt(c), widths[c]);
             const std::size_t padding = widths[c] - TextWidth(text);
-            if (c > 0) {
+            if (c != shown.front()) {
                 Pad(line, kGap);
             }
             if (rightAligned[c]) {
@@ -54,9 +102,23 @@ void AppendTable(std::string& out, const Table& table) {
         out += line;
         out += '\n';
     };
-    appendLine([&](std::size_t c) -> const std::string& { return columns[c].heading; });
+    const std::optional<std::size_t> headingLine = table.headingLine();
+    if (!headingLine) {
+        appendLine([&](std::size_t c) -> const std::string& { return columns[c].heading; });
+    }
+    const std::string* lastHeading = nullptr;
     for (const std::vector<Cell>& row : table.rows()) {
+        if (headingLine && (lastHeading == nullptr || *lastHeading != row[*headingLine].text())) {
+            out += lastHeading == nullptr ? "" : "\n"; // a blank line between the groups
+            lastHeading = &row[*headingLine].text();
+            const std::string heading = columns[*headingLine].heading + " " + *lastHeading;
+            out += (table.textWidth() ? CutToWidth(heading, *table.textWidth()) : heading) + "\n";
+            appendLine([&](std::size_t c) -> const std::string& { return columns[c].heading; });
+        }
         appendLine([&](std::size_t c) -> const std::string& { return row[c].text(); });
+    }
+    if (headingLine && table.rows().empty()) {
+        appendLine([&](std::size_t c) -> const std::string& { return columns[c].heading; });
     }
 }
 
@@ -187,6 +249,38 @@ void Table::AddRow(std::vector<Cell> row) {
                                std::to_string(columns_.size()) + " columns");
     }
     rows_.push_back(std::move(row));
+}
+
+std::size_t Table::ColumnOf(const std::string& key) const {
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        if (columns_[c].key == key) {
+            return c;
+        }
+    }
+    throw std::logic_error("the table has no column " + key);
+}
+
+void Table::ShowAsHeadingLine(const std::string& key) {
+    headingLine_ = ColumnOf(key);
+}
+
+void Table::LeaveOutOfText(const std::string& key) {
+    leftOut_.push_back(ColumnOf(key));
+}
+
+void Table::FitText(std::size_t columns, const std::vector<std::string>& narrowed) {
+    textWidth_ = columns;
+    for (const std::string& key : narrowed) {
+        narrowed_.push_back(ColumnOf(key));
+    }
+}
+
+bool Table::Narrowed(std::size_t column) const {
+    return std::find(narrowed_.begin(), narrowed_.end(), column) != narrowed_.end();
+}
+
+bool Table::InText(std::size_t column) const {
+    return column != headingLine_ && std::find(leftOut_.begin(), leftOut_.end(), column) == leftOut_.end();
 }
 
 Record& Record::Add(Column column, Cell cell) {

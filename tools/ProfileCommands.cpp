@@ -55,13 +55,64 @@ const char* DifferenceText(VorkalApi::DifferenceKind kind) {
                                                        : OutcomeText(ApplyOutcome::DisplayNotPresent);
 }
 
-Cell ValueCell(const VorkalApi::SettingKey& key, const std::optional<VorkalApi::SettingValue>& value) {
-    if (!value) {
-        return Cell::Json(nullptr, "-");
+using Json = nlohmann::ordered_json;
+
+// A value of no fields as a table shows it: a flag yes or no, a number or a name as it is.
+std::string ScalarText(const Json& value) {
+    return value.is_boolean()  ? (value.get<bool>() ? "yes" : "no")
+           : value.is_string() ? value.get<std::string>()
+                               : JsonText(value, -1);
+}
+
+// The values of one line of a table, as its cells: each value's JSON as the profile gives it,
+// and as text without JSON (ScalarText), a record as "Field=value ..." of the fields the line is
+// about, those its values do not all hold alike (every field when they agree), so that a line
+// of a few settings' values stays short and tells what changes. An absent value is "-".
+std::vector<Cell> ValueCells(const VorkalApi::SettingKey& key,
+                             const std::vector<std::optional<VorkalApi::SettingValue>>& values) {
+    std::vector<Json> jsons;
+    std::vector<std::string> fields;
+    for (const std::optional<VorkalApi::SettingValue>& value : values) {
+        jsons.push_back(value ? Json::parse(VorkalProfile::ValueText(key, *value)) : Json(nullptr));
+        if (!jsons.back().is_object()) {
+            continue;
+        }
+        for (const auto& item : jsons.back().items()) {
+            if (std::find(fields.begin(), fields.end(), item.key()) == fields.end()) {
+                fields.push_back(item.key());
+            }
+        }
     }
-    nlohmann::ordered_json json = nlohmann::ordered_json::parse(VorkalProfile::ValueText(key, *value));
-    std::string text = json.is_string() ? json.get<std::string>() : JsonText(json, -1);
-    return Cell::Json(std::move(json), std::move(text));
+    std::vector<std::string> differing;
+    for (const std::string& field : fields) {
+        const auto held = [&field](const Json& json) { return json.is_object() && json.contains(field); };
+        const bool alike = std::all_of(jsons.begin(), jsons.end(), [&](const Json& json) {
+            return json.is_null() || (held(json) && held(jsons.front()) && json[field] == jsons.front()[field]);
+        });
+        if (!alike) {
+            differing.push_back(field);
+        }
+    }
+    const std::vector<std::string>& shown = differing.empty() ? fields : differing;
+    std::vector<Cell> cells;
+    for (Json& json : jsons) {
+        std::string text;
+        if (json.is_object()) {
+            for (const std::string& field : shown) {
+                if (json.contains(field)) {
+                    text += (text.empty() ? "" : " ") + field + "=" + ScalarText(json[field]);
+                }
+            }
+        } else if (!json.is_null()) {
+            text = ScalarText(json);
+        }
+        cells.push_back(Cell::Json(std::move(json), text.empty() ? "-" : text));
+    }
+    return cells;
+}
+
+Cell ValueCell(const VorkalApi::SettingKey& key, const std::optional<VorkalApi::SettingValue>& value) {
+    return ValueCells(key, {value}).front();
 }
 
 Cell DisplayCell(const std::optional<std::uint32_t>& targetId) {
@@ -84,11 +135,14 @@ void AddDifferences(Document& document, const std::vector<VorkalApi::SettingDiff
     Table table(WithWhere({{"Wanted", "Wanted"}, {"Current", "Current"}, {"State", "State"}}));
     for (const VorkalApi::SettingDifference& difference : differences) {
         std::vector<Cell> row = WhereCells(difference);
-        row.push_back(ValueCell(difference.Key, difference.Wanted));
-        row.push_back(ValueCell(difference.Key, difference.Current));
+        for (Cell& value : ValueCells(difference.Key, {difference.Wanted, difference.Current})) {
+            row.push_back(std::move(value));
+        }
         row.push_back(Cell::Text(DifferenceText(difference.Kind)));
         table.AddRow(std::move(row));
     }
+    table.ShowAsHeadingLine("Adapter");
+    table.FitText(kTextColumns, {"Wanted", "Current"});
     document.Add("Differences", std::move(table));
 }
 
@@ -173,8 +227,10 @@ std::string Where(const VorkalApi::SettingDifference& difference) {
            (difference.TargetId ? " of display " + std::to_string(*difference.TargetId) : "");
 }
 
+// A value as a message quotes it: whole, a record as its JSON on one line.
 std::string ValueText(const VorkalApi::SettingKey& key, const std::optional<VorkalApi::SettingValue>& value) {
-    return ValueCell(key, value).text();
+    const Json json = ValueCell(key, value).json();
+    return json.is_null() ? "-" : json.is_string() ? json.get<std::string>() : JsonText(json, -1);
 }
 
 // Ends the command with the first setting that failed, after the results are shown.
@@ -214,7 +270,9 @@ Cell WarningsCell(const std::vector<VorkalApi::LoggedFailure>& warnings) {
 }
 
 // One line per result, and a warning for each value the machine adjusted; true when any
-// setting fails the command.
+// setting fails the command. The text keeps a line short: the adapter above its settings, the
+// values of the fields the line is about, and of a failure its code beside the result (its
+// whole account is the library's line on standard error, and in the JSON).
 bool AddResults(Document& document, const std::string& key, const std::vector<VorkalApi::SettingResult>& results,
                 bool reverting = false) {
     Table table(WithWhere({{"Wanted", "Wanted"},
@@ -226,11 +284,14 @@ bool AddResults(Document& document, const std::string& key, const std::vector<Vo
     bool failed = false;
     for (const VorkalApi::SettingResult& result : results) {
         std::vector<Cell> row = WhereCells(result.Difference);
-        row.push_back(ValueCell(result.Difference.Key, result.Difference.Wanted));
-        row.push_back(ValueCell(result.Difference.Key, result.Expected));
-        row.push_back(ValueCell(result.Difference.Key, result.Now));
-        row.push_back(Cell::Text(reverting && result.Outcome == ApplyOutcome::Applied ? "reverted"
-                                                                                      : OutcomeText(result.Outcome)));
+        // The value before too decides the fields the line is about; it is diff's to show.
+        std::vector<Cell> values = ValueCells(
+            result.Difference.Key, {result.Difference.Wanted, result.Expected, result.Now, result.Difference.Current});
+        row.insert(row.end(), values.begin(), values.end() - 1);
+        const std::string outcome =
+            reverting && result.Outcome == ApplyOutcome::Applied ? "reverted" : OutcomeText(result.Outcome);
+        row.push_back(
+            Cell::Json(outcome, result.Failure ? outcome + " " + Cell::Hex(result.Failure->Code).text() : outcome));
         row.push_back(FailureCell(result.Failure));
         row.push_back(WarningsCell(result.Warnings));
         table.AddRow(std::move(row));
@@ -240,6 +301,11 @@ bool AddResults(Document& document, const std::string& key, const std::vector<Vo
                  ": adjusted to " + ValueText(result.Difference.Key, result.Now) + " (wanted " +
                  ValueText(result.Difference.Key, result.Difference.Wanted) + ")");
         }
+    }
+    table.ShowAsHeadingLine("Adapter");
+    table.FitText(kTextColumns, {"Wanted", "Now"});
+    for (const char* column : {"Expected", "Failure", "Warnings"}) {
+        table.LeaveOutOfText(column);
     }
     document.Add(key, std::move(table));
     return failed;
@@ -407,6 +473,8 @@ void RegisterProfileCommands(Commands& commands) {
                     }
                 }
             }
+            table.ShowAsHeadingLine("Adapter");
+            table.FitText(kTextColumns, {"Value"});
             document.Add("Saved", std::move(table));
             return kExitSuccess;
         });

@@ -4,12 +4,14 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #ifndef _WIN32
@@ -795,5 +797,55 @@ TEST_F(ProfileCommands, WatchStopsCleanlyOnInterrupt) {
         << text.str();
 }
 #endif
+
+// The tables of save, diff and apply keep to 100 columns on the shipped machines, a line per
+// setting and no JSON in a cell, where --json keeps every value whole: each machine's profile
+// taken to the other, which differs in most settings, records among them.
+TEST(ProfileTables, AreALinePerSettingWithinOneHundredColumns) {
+    const std::string shipped = VORKAL_EXAMPLE_SCENARIOS;
+    const std::pair<const char*, const char*> pairs[] = {{"every-feature.json", "laptop-and-monitor.json"},
+                                                         {"laptop-and-monitor.json", "every-feature.json"}};
+    for (const auto& [from, onto] : pairs) {
+        SCOPED_TRACE(std::string(from) + " onto " + onto);
+        TempFolder folder;
+        const std::string profile = (folder / "profile.json").string();
+        ASSERT_EQ(RunVorkalctl(folder, {"--sim", shipped + "/" + from, "save", "-o", profile}).status, 0);
+        const std::vector<std::vector<std::string>> commands = {
+            {"save", "-o", (folder / "again.json").string()}, {"diff", profile}, {"apply", profile}};
+        for (const std::vector<std::string>& command : commands) {
+            SCOPED_TRACE(command.front());
+            std::vector<std::string> arguments = {"--sim", shipped + "/" + onto};
+            arguments.insert(arguments.end(), command.begin(), command.end());
+            std::vector<std::string> asJson = arguments;
+            asJson.push_back("--json");
+            const ToolRun table = RunVorkalctl(folder, arguments);
+            const ToolRun document = RunVorkalctl(folder, asJson);
+            ASSERT_EQ(table.status, 0) << table.err;
+            std::size_t rows = 0;
+            std::istringstream lines(table.out);
+            for (std::string line; std::getline(lines, line);) {
+                line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+                const std::size_t characters = static_cast<std::size_t>(std::count_if(
+                    line.begin(), line.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+                EXPECT_LE(characters, 100u) << line;
+                EXPECT_EQ(line.find('{'), std::string::npos) << line;
+                rows += line.rfind("-  ", 0) == 0 || std::isdigit(static_cast<unsigned char>(line[0])) ? 1 : 0;
+            }
+            std::size_t entries = 0;
+            bool wholeRecord = false;
+            const json parsed = json::parse(document.out);
+            for (const json& list : parsed) {
+                entries += list.size();
+                for (const json& entry : list) {
+                    wholeRecord = wholeRecord || (entry.contains("Wanted") && entry["Wanted"].is_object()) ||
+                                  (entry.contains("Value") && entry["Value"].is_object());
+                }
+            }
+            EXPECT_EQ(rows, entries) << table.out;
+            EXPECT_GT(entries, 10u);
+            EXPECT_TRUE(wholeRecord);
+        }
+    }
+}
 
 } // namespace
