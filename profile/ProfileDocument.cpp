@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <map>
 #include <system_error>
+#include <tuple>
 #include <type_traits>
 #include <variant>
 #include <unordered_map>
@@ -78,13 +80,15 @@ std::string Brief(const json& value) {
     return value.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-// Where each member and element of a parsed document begins: its key's opening quote (an
-// element: its bracket), by its place as Reader names it ("/Adapters/0/Settings/lace").
+// A parsed document and the text it was parsed from, in which a refusal finds its place again.
 struct Located {
     json document;
-    std::unordered_map<std::string, std::size_t> at;
-    std::string text; // what was parsed, to count lines and columns in
+    std::string_view text;
 };
+
+// Where the member or element at `place` (as Reader names it) begins in `text`: its key's
+// opening quote, an element's bracket; none when it is not found.
+std::optional<std::size_t> OffsetOf(std::string_view text, const std::string& place);
 
 // "line 3, column 14", counted in characters as an editor shows them.
 std::string LineColumn(std::string_view text, std::size_t offset) {
@@ -118,11 +122,9 @@ public:
     // "line 3, column 5: " where the member begins, when it is known.
     std::string Where() const { return WhereOf(place_); }
     std::string WhereOf(const std::string& place) const {
-        if (located_ == nullptr || place.empty()) {
-            return "";
-        }
-        const auto found = located_->at.find(place);
-        return found != located_->at.end() ? LineColumn(located_->text, found->second) + ": " : "";
+        const std::optional<std::size_t> offset =
+            located_ != nullptr && !place.empty() ? OffsetOf(located_->text, place) : std::nullopt;
+        return offset ? LineColumn(located_->text, *offset) + ": " : "";
     }
     const std::string& Place() const { return place_; }
     Reader At(const std::string& key) const {
@@ -566,17 +568,18 @@ VorkalApi::Profile FromJson(const Located& located, const std::string& origin) {
     const auto twice = [](const Reader& second, const Reader& first, const std::string& what) {
         second.Refuse(what + " as at " + first.WhereOf(first.Place()) + first.Place());
     };
+    using Identity = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::u16string, std::uint32_t>;
+    std::map<Identity, std::size_t> identified; // the first of each identity
     for (std::size_t i = 0; i < identities.Size("an array of adapters"); ++i) {
-        known.push_back(IdentityFromJson(identities.At(i)));
-        for (std::size_t j = 0; j < i; ++j) {
-            if (known[j].VendorId == known[i].VendorId && known[j].DeviceId == known[i].DeviceId &&
-                known[j].RevisionId == known[i].RevisionId && known[j].Name == known[i].Name &&
-                known[j].Ordinal == known[i].Ordinal) {
-                twice(identities.At(i), identities.At(j), "the same adapter");
-            }
+        const VorkalApi::AdapterIdentity& identity = known.emplace_back(IdentityFromJson(identities.At(i)));
+        if (const auto [first, added] = identified.emplace(
+                Identity{identity.VendorId, identity.DeviceId, identity.RevisionId, identity.Name, identity.Ordinal},
+                i);
+            !added) {
+            twice(identities.At(i), identities.At(first->second), "the same adapter");
         }
     }
-    std::vector<std::uint32_t> used;
+    std::unordered_map<std::uint32_t, std::size_t> used; // the first profile of each adapter
     VorkalApi::Profile profile;
     const Reader adapters = root.At(keys.adapters);
     for (std::size_t i = 0; i < adapters.Size("an array of adapter profiles"); ++i) {
@@ -588,12 +591,9 @@ VorkalApi::Profile FromJson(const Located& located, const std::string& origin) {
             entry.At(keys.adapter)
                 .Fail(std::string("the position of an adapter of /") + keys.machine + "/" + keys.adapters);
         }
-        for (std::size_t j = 0; j < used.size(); ++j) {
-            if (used[j] == which) {
-                twice(entry.At(keys.adapter), adapters.At(j).At(keys.adapter), "the same adapter");
-            }
+        if (const auto [first, added] = used.emplace(which, i); !added) {
+            twice(entry.At(keys.adapter), adapters.At(first->second).At(keys.adapter), "the same adapter");
         }
-        used.push_back(which);
         adapter.Identity = known[which];
         adapter.AdapterIndex = entry.Has("AdapterIndex") ? entry.At("AdapterIndex").U32() : 0;
         if (entry.Has("AdapterId")) {
@@ -603,14 +603,13 @@ VorkalApi::Profile FromJson(const Located& located, const std::string& origin) {
         }
         adapter.Settings = SettingsFromJson(entry.At(keys.settings));
         const Reader displays = entry.At(keys.displays);
+        std::unordered_map<std::uint32_t, std::size_t> targets; // the first display of each target id
         for (std::size_t j = 0; j < displays.Size("an array of display profiles"); ++j) {
             const Reader display = displays.At(j);
             display.ExpectObject({"TargetId", keys.settings});
             const std::uint32_t targetId = display.At("TargetId").U32();
-            for (std::size_t k = 0; k < adapter.Displays.size(); ++k) {
-                if (adapter.Displays[k].TargetId == targetId) {
-                    twice(display.At("TargetId"), displays.At(k).At("TargetId"), "the same display");
-                }
+            if (const auto [first, added] = targets.emplace(targetId, j); !added) {
+                twice(display.At("TargetId"), displays.At(first->second).At("TargetId"), "the same display");
             }
             adapter.Displays.push_back({targetId, SettingsFromJson(display.At(keys.settings))});
         }
@@ -619,7 +618,7 @@ VorkalApi::Profile FromJson(const Located& located, const std::string& origin) {
     return profile;
 }
 
-// Thrown by the parser's callback when a container opens below kMaxDepth levels.
+// Thrown while parsing when a container opens below kMaxDepth levels.
 struct TooDeep {};
 
 // A character as an error names it: printable ASCII quoted, any other byte in hexadecimal.
@@ -632,7 +631,7 @@ std::string CharacterText(unsigned char c) {
     return hex;
 }
 
-// Thrown by the parser's callback when a key comes twice in one object.
+// Thrown while parsing when a key comes twice in one object.
 struct Twice {
     std::string place;
     std::size_t first = 0;
@@ -669,40 +668,39 @@ private:
     const char** read_ = nullptr;
 };
 
-// Where the places of a document begin, kept as the parser reports them.
+// The places of a document as the parser reports them: refuses a key twice in one object, and
+// finds where one place begins (Found).
 class Places {
 public:
-    Places(std::string_view text, Located& located) : text_(text), located_(located) {}
+    struct Found {
+        std::size_t offset = 0;
+    };
 
-    void Event(json::parse_event_t event, const json& parsed, std::size_t read) {
-        using Event = json::parse_event_t;
-        switch (event) {
-            case Event::object_start:
-            case Event::array_start:
-                Element(read - 1);
-                frames_.push_back({event == Event::array_start, 0, {}, {}});
-                break;
-            case Event::object_end:
-            case Event::array_end:
-                frames_.pop_back();
-                break;
-            case Event::key: {
-                Frame& frame = frames_.back();
-                frame.key = parsed.get<std::string>();
-                const std::size_t at = KeyStart(read);
-                const std::string place = Path();
-                const auto [seen, added] = frame.seen.emplace(frame.key, at);
-                if (!added) {
-                    throw Twice{place, seen->second, at};
-                }
-                located_.at.emplace(place, at);
-                break;
-            }
-            case Event::value:
-                Element(read);
-                break;
+    Places(std::string_view text, const std::string* wanted) : text_(text), wanted_(wanted) {}
+
+    std::size_t Depth() const { return frames_.size(); }
+    // A container opens at `at`, its bracket.
+    void Start(bool array, std::size_t at) {
+        Element(at);
+        frames_.push_back({array, 0, {}, {}});
+    }
+    void End() { frames_.pop_back(); }
+    // A key that ends before `end`.
+    void Key(const std::string& key, std::size_t end) {
+        Frame& frame = frames_.back();
+        frame.key = key;
+        const std::size_t at = KeyStart(end);
+        if (wanted_ != nullptr) {
+            Begins(at);
+            return;
+        }
+        const auto [seen, added] = frame.seen.emplace(frame.key, at);
+        if (!added) {
+            throw Twice{Path(), seen->second, at};
         }
     }
+    // A value that is no container.
+    void Value(std::size_t end) { Element(end); }
 
 private:
     struct Frame {
@@ -719,11 +717,19 @@ private:
         }
         return path;
     }
+    // The place that begins at `at` is the one wanted.
+    void Begins(std::size_t at) const {
+        if (Path() == *wanted_) {
+            throw Found{at};
+        }
+    }
     // An array's element: its index is the next one.
     void Element(std::size_t at) {
         if (!frames_.empty() && frames_.back().array) {
             ++frames_.back().next;
-            located_.at.emplace(Path(), at);
+            if (wanted_ != nullptr) {
+                Begins(at);
+            }
         }
     }
     // The opening quote of the key that ends before `end`: the first quote back that no odd
@@ -745,13 +751,116 @@ private:
     }
 
     std::string_view text_;
-    Located& located_;
+    const std::string* wanted_; // finding a place; null: reading the document
     std::vector<Frame> frames_;
 };
 
+// The parser's events, handed to the library's own document builder (none when a place is only
+// found) and to `places`, with how far the parser has read: it reports a token as soon as it has
+// read it (a key up to its closing quote, a bracket). A SAX handler of our own, as the parser's
+// callback walks the enclosing container at the end of every object, which made an array of n
+// objects cost n * n.
+class Events {
+public:
+    using Builder = nlohmann::detail::json_sax_dom_parser<json>;
+
+    Events(Builder* builder, Places& places, const char* begin, const char* const& read)
+        : builder_(builder), places_(places), begin_(begin), read_(read) {}
+
+    bool null() {
+        return Value([&] { return builder_->null(); });
+    }
+    bool boolean(bool value) {
+        return Value([&] { return builder_->boolean(value); });
+    }
+    bool number_integer(json::number_integer_t value) {
+        return Value([&] { return builder_->number_integer(value); });
+    }
+    bool number_unsigned(json::number_unsigned_t value) {
+        return Value([&] { return builder_->number_unsigned(value); });
+    }
+    bool number_float(json::number_float_t value, const json::string_t& text) {
+        return Value([&] { return builder_->number_float(value, text); });
+    }
+    bool string(json::string_t& value) {
+        return Value([&] { return builder_->string(value); });
+    }
+    bool binary(json::binary_t& value) {
+        return Value([&] { return builder_->binary(value); });
+    }
+    bool start_object(std::size_t size) {
+        Start(false);
+        return builder_ == nullptr || builder_->start_object(size);
+    }
+    bool key(json::string_t& key) {
+        places_.Key(key, Read());
+        return builder_ == nullptr || builder_->key(key);
+    }
+    bool end_object() {
+        places_.End();
+        return builder_ == nullptr || builder_->end_object();
+    }
+    bool start_array(std::size_t size) {
+        Start(true);
+        return builder_ == nullptr || builder_->start_array(size);
+    }
+    bool end_array() {
+        places_.End();
+        return builder_ == nullptr || builder_->end_array();
+    }
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception& error) {
+        throw error;
+    }
+
+private:
+    std::size_t Read() const { return static_cast<std::size_t>(read_ - begin_); }
+    // A container opening below kMaxDepth levels is refused before it is built.
+    void Start(bool array) {
+        if (places_.Depth() >= static_cast<std::size_t>(kMaxDepth)) {
+            throw TooDeep{};
+        }
+        places_.Start(array, Read() - 1);
+    }
+    template <class Build>
+    bool Value(Build build) {
+        places_.Value(Read());
+        return builder_ == nullptr || build();
+    }
+
+    Builder* builder_;
+    Places& places_;
+    const char* begin_;
+    const char* const& read_;
+};
+
+// Parses `text` into `document` (none: only its places are walked).
+void ParseCounted(std::string_view text, Places& places, json* document) {
+    const char* const begin = text.data();
+    const char* read = begin;
+    std::optional<Events::Builder> builder;
+    if (document != nullptr) {
+        builder.emplace(*document, true);
+    }
+    Events events(builder ? &*builder : nullptr, places, begin, read);
+    json::sax_parse(CountingIterator(begin, &read), CountingIterator(begin + text.size(), &read), &events);
+}
+
+std::optional<std::size_t> OffsetOf(std::string_view text, const std::string& place) {
+    // Parsed once already: a second walk finds the place, and keeps nothing else.
+    Places places(text, &place);
+    try {
+        ParseCounted(text, places, nullptr);
+    } catch (const Places::Found& found) {
+        return found.offset;
+    } catch (const json::exception&) {
+    }
+    return std::nullopt;
+}
+
 // The JSON parser keeps its levels in a list of its own, but the walks of a document afterwards
-// (a copy, a dump) recurse, one stack frame a level: the callback refuses a document when it
-// opens its level kMaxDepth + 1, before any walk. A key twice in one object is refused, naming
+// (a copy, a dump) recurse, one stack frame a level: Events refuses a document when it opens
+// its level kMaxDepth + 1, before any walk. A key twice in one object is refused, naming
 // both places (the parser would keep the last). A syntax error is told by its line and column,
 // counted in characters as an editor shows them.
 Located Parse(std::string_view text, const std::string& origin) {
@@ -759,21 +868,10 @@ Located Parse(std::string_view text, const std::string& origin) {
         throw DocumentError(origin + ": larger than 16 MiB (" + std::to_string(text.size()) + " bytes)");
     }
     Located located;
-    located.text = std::string(text);
-    const char* const begin = located.text.data();
-    const char* read = begin;
-    Places places(located.text, located);
+    located.text = text;
+    Places places(text, nullptr);
     try {
-        located.document = json::parse(
-            CountingIterator(begin, &read), CountingIterator(begin + located.text.size(), &read),
-            [&](int depth, json::parse_event_t event, json& parsed) {
-                if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
-                    depth >= kMaxDepth) {
-                    throw TooDeep{};
-                }
-                places.Event(event, parsed, static_cast<std::size_t>(read - begin));
-                return true;
-            });
+        ParseCounted(text, places, &located.document);
     } catch (const TooDeep&) {
         throw DocumentError(origin + ": nested more than " + std::to_string(kMaxDepth) + " levels deep");
     } catch (const Twice& twice) {
