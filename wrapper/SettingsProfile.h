@@ -18,6 +18,10 @@
 // never taken for absence: a failed adapter listing fails the capture (and sets nothing), and
 // the display settings of an adapter whose display listing failed are reported as unknown.
 //
+// A setting names the fields of its value that it sets (SettingValue::Named): Diff compares those
+// alone, and Apply sends them merged into the value the machine reports, so what a profile
+// leaves out keeps the machine's value.
+//
 // Apply reports what happened to each setting (Judge decides it, for every caller that sets a
 // setting), and keeps what it replaced as a profile, which Revert sets back.
 //
@@ -285,8 +289,10 @@ public:
     //  - NotTaken: read back as before, and not as expected.
     //  - Applied: read back as expected and as wanted.
     //  - Adjusted: read back as expected but not as wanted, or as another value.
-    // Every logged failure that is not the Failure is a warning: preparatory reads and the walk
-    // over the displays log lines that do not make the set fail.
+    // Only the fields `wanted` names are compared with it and with `expected`; a field it leaves
+    // out that reads back otherwise than `before` (the depth an encoding brings) makes it
+    // Adjusted. Every logged failure that is not the Failure is a warning: preparatory reads and
+    // the walk over the displays log lines that do not make the set fail.
     static Judgement Judge(const SettingKey& key, bool answered, const std::vector<LoggedFailure>& logged,
                            const SettingValue& before, const SettingValue& wanted, const SettingValue& expected,
                            const std::optional<SettingValue>& now);

@@ -311,6 +311,83 @@ TEST(SettingsProfileJudge, DecidesEachOutcomeFromTheValuesAndTheLines) {
     }
 }
 
+// What a setting leaves out is the machine's: merged from the current value, not compared by
+// Diff, and judged only by whether it changed.
+TEST(SettingsProfileJudge, LooksAtTheNamedFieldsAndTellsAChangeOfTheOthers) {
+    VorkalApi::SettingKey key;
+    key.Kind = SettingKind::Video;
+    key.VideoFeature = VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_SHARPNESS;
+    const auto sharpness = [](bool enable, std::uint32_t value, VorkalApi::FieldSet named = VorkalApi::kEveryField) {
+        VorkalApi::SettingValue v;
+        v.Video.Setting = VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_SHARPNESS;
+        v.Video.Sharpness = {enable, value};
+        v.Named = named;
+        return v;
+    };
+    const VorkalApi::SettingValue before = sharpness(true, 40);
+    const VorkalApi::SettingValue off = sharpness(false, 7, 1); // Enable alone
+    const VorkalApi::SettingValue sent = SettingsProfile::Merged(key, before, off);
+    EXPECT_TRUE(SettingsProfile::SameValue(key, sent, sharpness(false, 40)));
+    EXPECT_EQ(sent.Named, VorkalApi::kEveryField);
+    EXPECT_TRUE(SettingsProfile::SameValue(key, off, sharpness(false, 40), SettingsProfile::NamedFields(key, off)));
+    const struct {
+        const char* name;
+        VorkalApi::SettingValue now;
+        ApplyOutcome outcome;
+    } cases[] = {
+        {"as named, the rest kept", sharpness(false, 40), ApplyOutcome::Applied},
+        {"as named, the rest changed", sharpness(false, 50), ApplyOutcome::Adjusted},
+        {"as before", sharpness(true, 40), ApplyOutcome::NotTaken},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(SettingsProfile::Judge(key, true, {}, before, off, sent, test.now).Outcome, test.outcome);
+    }
+    // Diff looks at what the profile names only.
+    Profile wanted;
+    wanted.Adapters.push_back({});
+    wanted.Adapters[0].Settings.push_back({key, off});
+    Profile current = wanted;
+    current.Adapters[0].Settings[0].Value = sharpness(false, 40);
+    EXPECT_TRUE(SettingsProfile::Diff(wanted, current).empty());
+    current.Adapters[0].Settings[0].Value = sharpness(true, 7);
+    EXPECT_EQ(SettingsProfile::Diff(wanted, current).size(), 1u);
+}
+
+// A scaling or any setting that cannot be set as it names it is refused, with the field it is
+// about.
+TEST(SettingsProfileJudge, RefusesWhatCannotBeSetAsNamed) {
+    VorkalApi::SettingKey key;
+    key.Kind = SettingKind::Scaling;
+    const auto scaling = [](VorkalApi::ScalingRequestType type, bool enable, VorkalApi::FieldSet named) {
+        VorkalApi::SettingValue v;
+        v.Scaling.ScalingType = type;
+        v.Scaling.Enable = enable;
+        v.Named = named;
+        return v;
+    };
+    using Type = VorkalApi::ScalingRequestType;
+    const struct {
+        const char* name;
+        VorkalApi::SettingValue value;
+        std::optional<std::size_t> field;
+    } cases[] = {
+        {"a capture of Stretched", scaling(Type::Stretched, true, VorkalApi::kEveryField), std::nullopt},
+        {"a capture with scaling off", scaling(Type::Stretched, false, VorkalApi::kEveryField), std::nullopt},
+        {"the switch to Custom alone", scaling(Type::Custom, false, 1), std::nullopt},
+        {"Custom with its values", scaling(Type::Custom, true, 0b1111), std::nullopt},
+        {"nothing named", scaling(Type::Custom, true, 0), 4},
+        {"Enable false", scaling(Type::Stretched, false, 0b11), 1},
+        {"a custom value of another type", scaling(Type::Centered, true, 0b101), 2},
+        {"a custom value without a type", scaling(Type::Custom, true, 0b1000), 3},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::optional<VorkalApi::SettingRefusal> refusal = SettingsProfile::Refuse(key, test.value);
+        EXPECT_EQ(refusal ? std::optional<std::size_t>(refusal->Field) : std::nullopt, test.field);
+    }
+}
+
 // A set the vendor answers with success but does not store reads back as before: not taken.
 TEST_F(SettingsProfileTest, ASetThatDoesNotTakeIsNotTaken) {
     Open(SupportTests::Scenario{});
