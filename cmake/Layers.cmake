@@ -63,5 +63,5 @@ foreach(folder wrapper power display video)
 endforeach()
 list(APPEND VORKAL_PUBLIC_HEADERS
     shared/Export.h shared/Logger.h shared/FailureMessage.h
-    vendor/VorkalLib.h vendor/VorkalTypes.h vendor/Functions.inc)
+    vendor/VorkalLib.h vendor/VorkalTypes.h vendor/Functions.inc video/Features.inc)
 list(REMOVE_ITEM VORKAL_PUBLIC_HEADERS ${VORKAL_INTERNAL_HEADERS})

@@ -35,21 +35,12 @@ bool Wrapper::GetSetAllVideoSettings(std::uint32_t adapterIndex, VideoSettingsRe
 
 bool Wrapper::GetSetVideoSettings(std::uint32_t adapterIndex, VideoSettingsRequest& request, bool getSetAllSettings) {
     const Vendor::LoadScope scope(load_);
-    // In the order of the all-features mode; each row hands its operation its own record.
+    // In the order of the all-features mode, the table's; each row hands its operation its own
+    // record. A number without a row (super resolution, the end marker, any other) visits none.
     static constexpr Feature kFeatures[] = {
-        {VKL_VIDEO_PROCESSING_FEATURE_FILM_MODE_DETECTION,
-         Visit<&Wrapper::GetSetFilmModeDetection, &VideoSettingsRequest::FilmModeDetection>},
-        {VKL_VIDEO_PROCESSING_FEATURE_NOISE_REDUCTION,
-         Visit<&Wrapper::GetSetNoiseReduction, &VideoSettingsRequest::NoiseReduction>},
-        {VKL_VIDEO_PROCESSING_FEATURE_SHARPNESS, Visit<&Wrapper::GetSetSharpness, &VideoSettingsRequest::Sharpness>},
-        {VKL_VIDEO_PROCESSING_FEATURE_ADAPTIVE_CONTRAST_ENHANCEMENT,
-         Visit<&Wrapper::GetSetAdaptiveContrastEnhancement, &VideoSettingsRequest::AdaptiveContrastEnhancement>},
-        {VKL_VIDEO_PROCESSING_FEATURE_STANDARD_COLOR_CORRECTION,
-         Visit<&Wrapper::GetSetStandardColorCorrection, &VideoSettingsRequest::StandardColorCorrection>},
-        {VKL_VIDEO_PROCESSING_FEATURE_TOTAL_COLOR_CORRECTION,
-         Visit<&Wrapper::GetSetTotalColorCorrection, &VideoSettingsRequest::TotalColorCorrection>},
-        {VKL_VIDEO_PROCESSING_FEATURE_SKIN_TONE_ENHANCEMENT,
-         Visit<&Wrapper::GetSetSkinToneEnhancement, &VideoSettingsRequest::SkinToneEnhancement>},
+#define VORKAL_VIDEO_FEATURE(number, Name, ENUMERATOR, c_name, kind)                                                   \
+    {VKL_VIDEO_PROCESSING_FEATURE_##ENUMERATOR, Visit<&Wrapper::GetSet##Name, &VideoSettingsRequest::Name>},
+#include "video/Features.inc"
     };
 
     auto caps = MakeRecord<_vkl_video_processing_feature_caps_t>();

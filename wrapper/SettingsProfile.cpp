@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <bit>
 #include <initializer_list>
+#include <iterator>
 #include <type_traits>
 
 #include "power/DpstLevel.h"
 #include "shared/FailureMessage.h"
+#include "video/Features.h"
 #include "video/RecordChannels.h"
 #include "wrapper/Inventory.h"
 
@@ -21,13 +23,8 @@ constexpr vkl_power_optimization_plan_t kPlans[] = {VKL_POWER_OPTIMIZATION_PLAN_
 constexpr vkl_power_source_t kSources[] = {VKL_POWER_SOURCE_AC, VKL_POWER_SOURCE_DC};
 // The features with an operation of their own, in the vendor's order.
 constexpr vkl_video_processing_feature_t kVideoFeatures[] = {
-    VKL_VIDEO_PROCESSING_FEATURE_FILM_MODE_DETECTION,
-    VKL_VIDEO_PROCESSING_FEATURE_NOISE_REDUCTION,
-    VKL_VIDEO_PROCESSING_FEATURE_SHARPNESS,
-    VKL_VIDEO_PROCESSING_FEATURE_ADAPTIVE_CONTRAST_ENHANCEMENT,
-    VKL_VIDEO_PROCESSING_FEATURE_STANDARD_COLOR_CORRECTION,
-    VKL_VIDEO_PROCESSING_FEATURE_TOTAL_COLOR_CORRECTION,
-    VKL_VIDEO_PROCESSING_FEATURE_SKIN_TONE_ENHANCEMENT,
+#define VORKAL_VIDEO_FEATURE(number, Name, ENUMERATOR, c_name, kind) VKL_VIDEO_PROCESSING_FEATURE_##ENUMERATOR,
+#include "video/Features.inc"
 };
 
 SettingKey KeyOf(SettingKind kind) {
@@ -68,24 +65,16 @@ bool SameFloat(float a, float b) {
 
 constexpr SettingField kEnableFields[] = {{"Enable", [](SettingValue& value) { return FieldRef{&value.Enable}; }}};
 constexpr SettingField kLevelFields[] = {{"Level", [](SettingValue& value) { return FieldRef{&value.Level}; }}};
-constexpr SettingField kFilmModeFields[] = {VIDEO_FIELD(FilmModeDetection, Enable)};
-constexpr SettingField kNoiseReductionFields[] = {
-    VIDEO_FIELD(NoiseReduction, Enable), VIDEO_FIELD(NoiseReduction, AutoDetect), VIDEO_FIELD(NoiseReduction, Level)};
-constexpr SettingField kSharpnessFields[] = {VIDEO_FIELD(Sharpness, Enable), VIDEO_FIELD(Sharpness, Value)};
-constexpr SettingField kContrastFields[] = {VIDEO_FIELD(AdaptiveContrastEnhancement, Enable),
-                                            VIDEO_FIELD(AdaptiveContrastEnhancement, Coexistence),
-                                            VIDEO_FIELD(AdaptiveContrastEnhancement, Value)};
-constexpr SettingField kStandardFields[] = {
-    VIDEO_FIELD(StandardColorCorrection, Enable), VIDEO_FIELD(StandardColorCorrection, Brightness),
-    VIDEO_FIELD(StandardColorCorrection, Contrast), VIDEO_FIELD(StandardColorCorrection, Hue),
-    VIDEO_FIELD(StandardColorCorrection, Saturation)};
-constexpr SettingField kTotalFields[] = {
-    VIDEO_FIELD(TotalColorCorrection, Enable), VIDEO_FIELD(TotalColorCorrection, Red),
-    VIDEO_FIELD(TotalColorCorrection, Green),  VIDEO_FIELD(TotalColorCorrection, Blue),
-    VIDEO_FIELD(TotalColorCorrection, Cyan),   VIDEO_FIELD(TotalColorCorrection, Magenta),
-    VIDEO_FIELD(TotalColorCorrection, Yellow)};
-constexpr SettingField kSkinToneFields[] = {VIDEO_FIELD(SkinToneEnhancement, Enable),
-                                            VIDEO_FIELD(SkinToneEnhancement, Value)};
+// Every video feature's fields, a feature's in a row, as the field rows of video/Features.inc
+// give them, and the feature of each.
+constexpr SettingField kVideoFields[] = {
+#define VORKAL_VIDEO_FIELD(Feature, Field, c_field, type) VIDEO_FIELD(Feature, Field),
+#include "video/Features.inc"
+};
+constexpr vkl_video_processing_feature_t kVideoFieldFeatures[] = {
+#define VORKAL_VIDEO_FIELD(Feature, Field, c_field, type) VideoFeatures::NumberOf::Feature,
+#include "video/Features.inc"
+};
 constexpr SettingField kScalingFields[] = {SETTING_FIELD(Scaling, ScalingType), SETTING_FIELD(Scaling, Enable),
                                            SETTING_FIELD(Scaling, CustomScalingX),
                                            SETTING_FIELD(Scaling, CustomScalingY)};
@@ -103,24 +92,13 @@ constexpr FieldSet kOutputBpc = 1u << 0;
 constexpr FieldSet kOutputEncoding = 1u << 1;
 
 std::span<const SettingField> VideoFields(vkl_video_processing_feature_t feature) {
-    switch (feature) {
-        case VKL_VIDEO_PROCESSING_FEATURE_FILM_MODE_DETECTION:
-            return kFilmModeFields;
-        case VKL_VIDEO_PROCESSING_FEATURE_NOISE_REDUCTION:
-            return kNoiseReductionFields;
-        case VKL_VIDEO_PROCESSING_FEATURE_SHARPNESS:
-            return kSharpnessFields;
-        case VKL_VIDEO_PROCESSING_FEATURE_ADAPTIVE_CONTRAST_ENHANCEMENT:
-            return kContrastFields;
-        case VKL_VIDEO_PROCESSING_FEATURE_STANDARD_COLOR_CORRECTION:
-            return kStandardFields;
-        case VKL_VIDEO_PROCESSING_FEATURE_TOTAL_COLOR_CORRECTION:
-            return kTotalFields;
-        case VKL_VIDEO_PROCESSING_FEATURE_SKIN_TONE_ENHANCEMENT:
-            return kSkinToneFields;
-        default:
-            return {};
-    }
+    const auto* first = std::find(std::begin(kVideoFieldFeatures), std::end(kVideoFieldFeatures), feature);
+    const auto* end = std::find_if(first, std::end(kVideoFieldFeatures),
+                                   [feature](vkl_video_processing_feature_t other) { return other != feature; });
+    // None for a number without a feature.
+    return std::span(kVideoFields)
+        .subspan(static_cast<std::size_t>(first - std::begin(kVideoFieldFeatures)),
+                 static_cast<std::size_t>(end - first));
 }
 
 FieldSet AllOf(std::span<const SettingField> fields) {
