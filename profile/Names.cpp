@@ -1,5 +1,7 @@
 #include "profile/Names.h"
 
+#include <array>
+#include <cstddef>
 #include <stdexcept>
 
 namespace VorkalProfile::Names {
@@ -35,51 +37,33 @@ const FlagName kEncodingFlags[4] = {
     {16, "color-model3"},
 };
 
-const VideoFeature kVideoFeatures[7] = {
-    {"film-mode-detection", "FilmModeDetection", VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_FILM_MODE_DETECTION},
-    {"noise-reduction", "NoiseReduction", VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_NOISE_REDUCTION},
-    {"sharpness", "Sharpness", VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_SHARPNESS},
-    {"adaptive-contrast-enhancement", "AdaptiveContrastEnhancement",
-     VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_ADAPTIVE_CONTRAST_ENHANCEMENT},
-    {"standard-color-correction", "StandardColorCorrection",
-     VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_STANDARD_COLOR_CORRECTION},
-    {"total-color-correction", "TotalColorCorrection", VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_TOTAL_COLOR_CORRECTION},
-    {"skin-tone-enhancement", "SkinToneEnhancement", VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_SKIN_TONE_ENHANCEMENT},
-};
-
-#define VIDEO_FIELD(feature, record, field)                                                                            \
-    {                                                                                                                  \
-        VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_##feature, #field,                                                     \
-            [](VorkalApi::VideoSettingsRequest& request) { return FieldRef{&request.record.field}; }                   \
+// A feature's setting name is its C name with hyphens for underscores (sharpness,
+// film-mode-detection).
+template <std::size_t N>
+constexpr std::array<char, N> Hyphenated(const char (&name)[N]) {
+    std::array<char, N> hyphenated{};
+    for (std::size_t i = 0; i < N; ++i) {
+        hyphenated[i] = name[i] == '_' ? '-' : name[i];
     }
+    return hyphenated;
+}
 
-const VideoField kVideoFields[23] = {
-    VIDEO_FIELD(FILM_MODE_DETECTION, FilmModeDetection, Enable),
-    VIDEO_FIELD(NOISE_REDUCTION, NoiseReduction, Enable),
-    VIDEO_FIELD(NOISE_REDUCTION, NoiseReduction, AutoDetect),
-    VIDEO_FIELD(NOISE_REDUCTION, NoiseReduction, Level),
-    VIDEO_FIELD(SHARPNESS, Sharpness, Enable),
-    VIDEO_FIELD(SHARPNESS, Sharpness, Value),
-    VIDEO_FIELD(ADAPTIVE_CONTRAST_ENHANCEMENT, AdaptiveContrastEnhancement, Enable),
-    VIDEO_FIELD(ADAPTIVE_CONTRAST_ENHANCEMENT, AdaptiveContrastEnhancement, Coexistence),
-    VIDEO_FIELD(ADAPTIVE_CONTRAST_ENHANCEMENT, AdaptiveContrastEnhancement, Value),
-    VIDEO_FIELD(STANDARD_COLOR_CORRECTION, StandardColorCorrection, Enable),
-    VIDEO_FIELD(STANDARD_COLOR_CORRECTION, StandardColorCorrection, Brightness),
-    VIDEO_FIELD(STANDARD_COLOR_CORRECTION, StandardColorCorrection, Contrast),
-    VIDEO_FIELD(STANDARD_COLOR_CORRECTION, StandardColorCorrection, Hue),
-    VIDEO_FIELD(STANDARD_COLOR_CORRECTION, StandardColorCorrection, Saturation),
-    VIDEO_FIELD(TOTAL_COLOR_CORRECTION, TotalColorCorrection, Enable),
-    VIDEO_FIELD(TOTAL_COLOR_CORRECTION, TotalColorCorrection, Red),
-    VIDEO_FIELD(TOTAL_COLOR_CORRECTION, TotalColorCorrection, Green),
-    VIDEO_FIELD(TOTAL_COLOR_CORRECTION, TotalColorCorrection, Blue),
-    VIDEO_FIELD(TOTAL_COLOR_CORRECTION, TotalColorCorrection, Cyan),
-    VIDEO_FIELD(TOTAL_COLOR_CORRECTION, TotalColorCorrection, Magenta),
-    VIDEO_FIELD(TOTAL_COLOR_CORRECTION, TotalColorCorrection, Yellow),
-    VIDEO_FIELD(SKIN_TONE_ENHANCEMENT, SkinToneEnhancement, Enable),
-    VIDEO_FIELD(SKIN_TONE_ENHANCEMENT, SkinToneEnhancement, Value),
+#define VORKAL_VIDEO_FEATURE(number, Name, ENUMERATOR, c_name, kind)                                                   \
+    constexpr auto kSettingName##Name = Hyphenated(#c_name);
+#include "video/Features.inc"
+
+const VideoFeature kVideoFeatures[VorkalApi::VideoFeatures::kFeatureCount] = {
+#define VORKAL_VIDEO_FEATURE(number, Name, ENUMERATOR, c_name, kind)                                                   \
+    {kSettingName##Name.data(), #Name, VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_##ENUMERATOR},
+#include "video/Features.inc"
 };
 
-#undef VIDEO_FIELD
+const VideoField kVideoFields[VorkalApi::VideoFeatures::kFieldCount] = {
+#define VORKAL_VIDEO_FIELD(Feature, Field, c_field, type)                                                              \
+    {VorkalApi::VideoFeatures::NumberOf::Feature, #Field,                                                              \
+     [](VorkalApi::VideoSettingsRequest& request) { return FieldRef{&request.Feature.Field}; }},
+#include "video/Features.inc"
+};
 
 const VideoFeature& VideoFeatureOf(VorkalApi::vkl_video_processing_feature_t setting) {
     for (const VideoFeature& feature : kVideoFeatures) {

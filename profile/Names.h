@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "profile/Export.h"
+#include "video/Features.h"
 #include "wrapper/Wrapper.h"
 
 namespace VorkalProfile::Names {
@@ -28,12 +29,13 @@ extern VORKAL_PROFILE_API const FlagName kBpcFlags[4];
 extern VORKAL_PROFILE_API const FlagName kEncodingFlags[4];
 
 // ---- Video ----
+// Expanded from video/Features.inc.
 struct VideoFeature {
-    const char* option; // vorkalctl's --feature value, and the setting's name after "video/"
-    const char* key;    // the request's field
+    const char* option; // the setting's name after "video/", and the Feature of vorkalctl's errors
+    const char* key;    // the request's field, the name vorkalctl's options and documents give it
     VorkalApi::vkl_video_processing_feature_t setting;
 };
-extern VORKAL_PROFILE_API const VideoFeature kVideoFeatures[7];
+extern VORKAL_PROFILE_API const VideoFeature kVideoFeatures[VorkalApi::VideoFeatures::kFeatureCount];
 // The row of a feature with an operation; std::logic_error for any other.
 VORKAL_PROFILE_API const VideoFeature& VideoFeatureOf(VorkalApi::vkl_video_processing_feature_t setting);
 
@@ -45,6 +47,6 @@ struct VideoField {
     FieldRef (*in)(VorkalApi::VideoSettingsRequest& request);
 };
 // In each record's declaration order, so a document reads like the record.
-extern VORKAL_PROFILE_API const VideoField kVideoFields[23];
+extern VORKAL_PROFILE_API const VideoField kVideoFields[VorkalApi::VideoFeatures::kFieldCount];
 
 } // namespace VorkalProfile::Names
