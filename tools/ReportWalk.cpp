@@ -273,45 +273,38 @@ void Walker::PowerFeatures(const VorkalApi::GfxAdapter& adapter) {
         }));
 }
 
+// A video feature's detail: on or off, and its level where its record has one (a field named
+// Level or Value).
+std::string VideoDetail(VorkalApi::VideoSettingsRequest& request, VorkalApi::vkl_video_processing_feature_t feature) {
+    std::string detail;
+    for (const Names::VideoField& field : Names::kVideoFields) {
+        if (field.feature != feature) {
+            continue;
+        }
+        const Names::FieldRef value = field.in(request);
+        const std::string_view name = field.name;
+        if (name == "Enable") {
+            detail = OnOff(*std::get<bool*>(value)) + detail;
+        } else if (name == "Level" || name == "Value") {
+            detail += Printf(name == "Level" ? ", level %u" : ", value %u", *std::get<std::uint32_t*>(value));
+        }
+    }
+    return detail;
+}
+
 void Walker::VideoFeatures(const VorkalApi::GfxAdapter& adapter) {
-    struct Video {
-        const char* name;
-        VorkalApi::vkl_video_processing_feature_t feature;
-        std::function<std::string(const VorkalApi::VideoSettingsRequest&)> detail;
-    };
-    const Video features[] = {
-        {"FilmModeDetection", VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_FILM_MODE_DETECTION,
-         [](const auto& r) { return OnOff(r.FilmModeDetection.Enable); }},
-        {"NoiseReduction", VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_NOISE_REDUCTION,
-         [](const auto& r) { return OnOff(r.NoiseReduction.Enable) + Printf(", level %u", r.NoiseReduction.Level); }},
-        {"Sharpness", VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_SHARPNESS,
-         [](const auto& r) { return OnOff(r.Sharpness.Enable) + Printf(", value %u", r.Sharpness.Value); }},
-        {"AdaptiveContrastEnhancement", VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_ADAPTIVE_CONTRAST_ENHANCEMENT,
-         [](const auto& r) {
-             return OnOff(r.AdaptiveContrastEnhancement.Enable) +
-                    Printf(", value %u", r.AdaptiveContrastEnhancement.Value);
-         }},
-        {"StandardColorCorrection", VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_STANDARD_COLOR_CORRECTION,
-         [](const auto& r) { return OnOff(r.StandardColorCorrection.Enable); }},
-        {"TotalColorCorrection", VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_TOTAL_COLOR_CORRECTION,
-         [](const auto& r) { return OnOff(r.TotalColorCorrection.Enable); }},
-        {"SkinToneEnhancement", VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_SKIN_TONE_ENHANCEMENT,
-         [](const auto& r) {
-             return OnOff(r.SkinToneEnhancement.Enable) + Printf(", value %u", r.SkinToneEnhancement.Value);
-         }},
-    };
     const bool media = (adapter.SupportedSubfunctionFlags & VorkalApi::VKL_SUPPORTED_FUNCTIONS_FLAG_MEDIA) != 0;
-    for (const Video& video : features) {
+    for (const Names::VideoFeature& video : Names::kVideoFeatures) {
         std::vector<VorkalApi::LoggedFailure> failures;
         Outcome outcome = Query(
             {"GetSetVideoSetting"},
             [&]() -> std::optional<Outcome> {
                 VorkalApi::VideoSettingsRequest request;
-                request.Setting = video.feature;
+                request.Setting = video.setting;
                 if (!wrapper_.GetSetVideoSetting(adapter.AdapterIndex, request)) {
                     return std::nullopt;
                 }
-                return Supported(video.detail(request));
+                return Supported(VideoDetail(request, video.setting));
             },
             &failures);
         // The library never asks the adapter which features it has; a failing read of an
@@ -319,7 +312,7 @@ void Walker::VideoFeatures(const VorkalApi::GfxAdapter& adapter) {
         if (outcome.status == "query failed" && !media) {
             outcome = NotSupported("adapter lacks VKL_SUPPORTED_FUNCTIONS_FLAG_MEDIA");
         }
-        Add(adapter.AdapterIndex, std::nullopt, video.name, outcome);
+        Add(adapter.AdapterIndex, std::nullopt, video.key, outcome);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,39 @@ TEST_F(VideoCommandsTest, WithoutAFeatureAllSevenAreShownAndSet) {
         << run.err;
     ASSERT_TRUE(nlohmann::json::accept(run.out)) << run.out;
     EXPECT_EQ(nlohmann::json::parse(run.out).at("Error").at("Adapter"), 0);
+}
+
+// The tool names each feature and field as the table of the features does, in its order, and
+// takes a feature's number for it.
+TEST_F(VideoCommandsTest, NamesTheFeaturesAndFieldsAsTheTable) {
+    const std::map<std::string, std::string> types = {{"Flag", "flag"}, {"Unsigned", "unsigned"}, {"Float", "float"}};
+    const std::vector<std::string> table = {
+#define VORKAL_VIDEO_FIELD(Feature, Field, c_field, type) #Feature "." #Field " " + types.at(#type),
+#include "video/Features.inc"
+    };
+    const ToolRun fields = Run({"video", "fields", "--adapter", "0"});
+    ASSERT_EQ(fields.status, 0) << fields.err;
+    const nlohmann::json document = nlohmann::json::parse(fields.out);
+    std::vector<std::string> listed;
+    for (const nlohmann::json& row : document.at("Fields")) {
+        listed.push_back(row.at("Feature").get<std::string>() + "." + row.at("Field").get<std::string>() + " " +
+                         row.at("Type").get<std::string>());
+    }
+    EXPECT_EQ(listed, table) << fields.out;
+
+    const struct {
+        int number;
+        std::string name;
+    } features[] = {
+#define VORKAL_VIDEO_FEATURE(number, Name, ENUMERATOR, c_name, kind) {number, #Name},
+#include "video/Features.inc"
+    };
+    for (const auto& feature : features) {
+        const nlohmann::json read =
+            Json({"video", "get", "--adapter", "0", "--feature", std::to_string(feature.number)});
+        ASSERT_TRUE(read.is_object()) << feature.name;
+        EXPECT_EQ(read.begin().key(), feature.name);
+    }
 }
 
 TEST_F(VideoCommandsTest, TableShowsOneLinePerField) {
