@@ -1,13 +1,16 @@
-// The shapes of the seven video features the simulator answers: each feature's number, its key
-// in a scenario's video_features, where its values travel (inline in the get/set record, or in
-// a value record it points to) and its info and value fields, from the table of the record
-// layouts, with the kind of value each holds. The simulator answers by this table, the
+// The shapes of the video features the simulator answers, one per row of the features' table
+// (video/Features.inc): each feature's number, its key in a scenario's video_features (the
+// row's C name), where its values travel (inline in the get/set record, or in a value record it
+// points to) and its info and value fields, from the table of the record layouts, with the kind
+// of value each holds. The simulator answers by this table, the
 // recording VorkalLib (recorder/) reads the answers it sees by the same table, and the
 // benchmarks (bench/VideoBench.cpp) make their vendor calls by it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "sim/RecordLayouts.h"
@@ -73,10 +76,11 @@ using TotalInfo = Records::TotalColorCorrectionInfo;
 using Total = Records::TotalColorCorrection;
 } // namespace FeatureRecords
 
-inline const std::vector<FeatureShape> kFeatures = {
-    {0, "film_mode_detection", 0, 0, {}, 0, {Named(GetSet::InlineEnable, Kind::Byte)}},
+// The record-carrying features' records, by the simulator's own layouts; the scenario key and
+// the inline features come from the features' table.
+inline const std::vector<FeatureShape> kRecordShapes = {
     {1,
-     "noise_reduction",
+     nullptr,
      kRecordKind,
      FeatureRecords::NoiseInfo::kSize,
      {Named(FeatureRecords::NoiseInfo::LevelRange, Kind::U32, true)},
@@ -84,9 +88,8 @@ inline const std::vector<FeatureShape> kFeatures = {
      {Named(FeatureRecords::Noise::NoiseReductionEnable, Kind::Byte),
       Named(FeatureRecords::Noise::NoiseReductionLevel, Kind::U32),
       Named(FeatureRecords::Noise::NoiseReductionAutoDetect, Kind::Byte)}},
-    {2, "sharpness", 3, 0, {}, 0, kInlineLevel},
     {3,
-     "adaptive_contrast_enhancement",
+     nullptr,
      kRecordKind,
      FeatureRecords::ContrastInfo::kSize,
      {Named(FeatureRecords::ContrastInfo::CoexistenceSupported, Kind::Byte)},
@@ -95,7 +98,7 @@ inline const std::vector<FeatureShape> kFeatures = {
       Named(FeatureRecords::Contrast::AdaptiveContrastLevel, Kind::U32),
       Named(FeatureRecords::Contrast::AdaptiveContrastCoexistence, Kind::Byte)}},
     {5,
-     "standard_color_correction",
+     nullptr,
      kRecordKind,
      FeatureRecords::StandardInfo::kSize,
      {Named(FeatureRecords::StandardInfo::BrightnessRange, Kind::F32, true),
@@ -108,7 +111,7 @@ inline const std::vector<FeatureShape> kFeatures = {
       Named(FeatureRecords::Standard::ContrastValue, Kind::F32), Named(FeatureRecords::Standard::HueValue, Kind::F32),
       Named(FeatureRecords::Standard::SaturationValue, Kind::F32)}},
     {6,
-     "total_color_correction",
+     nullptr,
      kRecordKind,
      FeatureRecords::TotalInfo::kSize,
      {Named(FeatureRecords::TotalInfo::RedRange, Kind::U32, true),
@@ -122,8 +125,37 @@ inline const std::vector<FeatureShape> kFeatures = {
       Named(FeatureRecords::Total::RedValue, Kind::U32), Named(FeatureRecords::Total::GreenValue, Kind::U32),
       Named(FeatureRecords::Total::BlueValue, Kind::U32), Named(FeatureRecords::Total::YellowValue, Kind::U32),
       Named(FeatureRecords::Total::CyanValue, Kind::U32), Named(FeatureRecords::Total::MagentaValue, Kind::U32)}},
-    {7, "skin_tone_enhancement", 3, 0, {}, 0, kInlineLevel},
 };
+
+// A Record row's shape under its key. A row without a shape above has no records the simulator
+// could answer by: it stops the simulator as it loads, before any call.
+inline FeatureShape RecordShape(std::int32_t number, const char* key) {
+    for (const FeatureShape& shape : kRecordShapes) {
+        if (shape.number == number) {
+            FeatureShape keyed = shape;
+            keyed.key = key;
+            return keyed;
+        }
+    }
+    std::fprintf(stderr, "VorkalLib (simulated): the video feature %s has no record shape\n", key);
+    std::abort();
+}
+
+inline const std::vector<Field> kInlineFlag = {Named(GetSet::InlineEnable, Kind::Byte)};
+
+// Every feature of the table (video/Features.inc) in its order.
+#define VORKAL_SIM_SHAPE_InlineFlag(number, key)                                                                       \
+    { number, key, 0, 0, {}, 0, kInlineFlag }
+#define VORKAL_SIM_SHAPE_InlineLevel(number, key)                                                                      \
+    { number, key, 3, 0, {}, 0, kInlineLevel }
+#define VORKAL_SIM_SHAPE_Record(number, key) RecordShape(number, key)
+inline const std::vector<FeatureShape> kFeatures = {
+#define VORKAL_VIDEO_FEATURE(number, Name, ENUMERATOR, c_name, kind) VORKAL_SIM_SHAPE_##kind(number, #c_name),
+#include "video/Features.inc"
+};
+#undef VORKAL_SIM_SHAPE_InlineFlag
+#undef VORKAL_SIM_SHAPE_InlineLevel
+#undef VORKAL_SIM_SHAPE_Record
 
 inline const FeatureShape* FindShape(std::int32_t number) {
     for (const FeatureShape& shape : kFeatures) {
