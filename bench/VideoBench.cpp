@@ -18,7 +18,7 @@ namespace {
 
 using namespace VorkalApi; // the feature enumeration and request records
 
-// The seven features as the simulator knows them: number, scenario key, value kind, sizes.
+// The features as the simulator knows them: number, scenario key, value kind, sizes.
 using Feature = VorkalSim::VideoShapes::FeatureShape;
 const auto& kFeatures = VorkalSim::VideoShapes::kFeatures;
 
@@ -136,16 +136,21 @@ void FeatureFloor(_vkl_device_adapter_handle_t* adapter, vkl_video_processing_fe
     using namespace VideoChannels;
     const bool isSet = request.IsSet;
     switch (feature) {
-        case VKL_VIDEO_PROCESSING_FEATURE_FILM_MODE_DETECTION:
-            InlineFeature(adapter, feature, 0, isSet, request.FilmModeDetection.Enable, nullptr);
-            return;
-        case VKL_VIDEO_PROCESSING_FEATURE_SHARPNESS:
-            InlineFeature(adapter, feature, 3, isSet, request.Sharpness.Enable, &request.Sharpness.Value);
-            return;
-        case VKL_VIDEO_PROCESSING_FEATURE_SKIN_TONE_ENHANCEMENT:
-            InlineFeature(adapter, feature, 3, isSet, request.SkinToneEnhancement.Enable,
-                          &request.SkinToneEnhancement.Value);
-            return;
+        // The inline features of the table; the record-carrying ones below.
+#define VORKAL_BENCH_InlineFlag(Name, ENUMERATOR)                                                                      \
+    case VKL_VIDEO_PROCESSING_FEATURE_##ENUMERATOR:                                                                    \
+        InlineFeature(adapter, feature, 0, isSet, request.Name.Enable, nullptr);                                       \
+        return;
+#define VORKAL_BENCH_InlineLevel(Name, ENUMERATOR)                                                                     \
+    case VKL_VIDEO_PROCESSING_FEATURE_##ENUMERATOR:                                                                    \
+        InlineFeature(adapter, feature, 3, isSet, request.Name.Enable, &request.Name.Value);                           \
+        return;
+#define VORKAL_BENCH_Record(Name, ENUMERATOR)
+#define VORKAL_VIDEO_FEATURE(number, Name, ENUMERATOR, c_name, kind) VORKAL_BENCH_##kind(Name, ENUMERATOR)
+#include "video/Features.inc"
+#undef VORKAL_BENCH_InlineFlag
+#undef VORKAL_BENCH_InlineLevel
+#undef VORKAL_BENCH_Record
         case VKL_VIDEO_PROCESSING_FEATURE_NOISE_REDUCTION: {
             NoiseReductionValues& values = request.NoiseReduction;
             RecordFeature<VKL_VIDEO_PROCESSING_FEATURE_NOISE_REDUCTION, NoiseReductionInfo, NoiseReductionRecord>(

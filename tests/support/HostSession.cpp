@@ -10,6 +10,8 @@
 #include <tuple>
 #include <type_traits>
 
+#include "video/Features.h"
+
 namespace SupportTests {
 
 using namespace VorkalApi;
@@ -37,14 +39,35 @@ bool SameExcept(const VideoSettingsRequest& a, const VideoSettingsRequest& b, st
             masked.*member = a.*member;
         }
     };
-    visited(0, &VideoSettingsRequest::FilmModeDetection);
-    visited(1, &VideoSettingsRequest::NoiseReduction);
-    visited(2, &VideoSettingsRequest::Sharpness);
-    visited(3, &VideoSettingsRequest::AdaptiveContrastEnhancement);
-    visited(5, &VideoSettingsRequest::StandardColorCorrection);
-    visited(6, &VideoSettingsRequest::TotalColorCorrection);
-    visited(7, &VideoSettingsRequest::SkinToneEnhancement);
+#define VORKAL_VIDEO_FEATURE(number, Name, ENUMERATOR, c_name, kind) visited(number, &VideoSettingsRequest::Name);
+#include "video/Features.inc"
     return Same(a, masked);
+}
+
+// A value for a field of a video request: by its type, but for the levels and channels that
+// the adapters' ranges test, drawn mostly inside the ranges scenarios give.
+template <class Record, class T>
+T DrawField(HostDraws& d, [[maybe_unused]] T Record::*member) {
+    if constexpr (std::is_same_v<T, bool>) {
+        return d.OneIn(2);
+    } else if constexpr (std::is_same_v<T, float>) {
+        return d.F32();
+    } else {
+        if constexpr (std::is_same_v<Record, NoiseReductionValues>) {
+            return d.OneIn(3) ? d.U32() : d.Below(300);
+        } else if constexpr (std::is_same_v<Record, AdaptiveContrastEnhancementValues>) {
+            return d.Below(300);
+        } else if constexpr (std::is_same_v<Record, TotalColorCorrectionValues>) {
+            return member == &TotalColorCorrectionValues::Yellow ? d.U32() : d.Below(300);
+        }
+        return d.U32();
+    }
+}
+
+// Every value record of the request, field by field in the table's order.
+void DrawValues(HostDraws& d, VideoSettingsRequest& r) {
+#define VORKAL_VIDEO_FIELD(Feature, Field, c_field, type) r.Feature.Field = DrawField(d, &Feature##Values::Field);
+#include "video/Features.inc"
 }
 
 // The video operation that reads or writes one feature (the other visits all seven).
@@ -193,14 +216,7 @@ struct Operations {
         r.IsSet = d.OneIn(2);
         r.Setting = static_cast<vkl_video_processing_feature_t>(
             d.OneIn(6) ? static_cast<std::int32_t>(d.U32()) : static_cast<std::int32_t>(d.Below(11)) - 1);
-        r.FilmModeDetection = {d.OneIn(2)};
-        r.NoiseReduction = {d.OneIn(2), d.OneIn(2), d.OneIn(3) ? d.U32() : d.Below(300)};
-        r.Sharpness = {d.OneIn(2), d.U32()};
-        r.AdaptiveContrastEnhancement = {d.OneIn(2), d.OneIn(2), d.Below(300)};
-        r.StandardColorCorrection = {d.OneIn(2), d.F32(), d.F32(), d.F32(), d.F32()};
-        r.TotalColorCorrection = {d.OneIn(2),   d.Below(300), d.Below(300), d.Below(300),
-                                  d.Below(300), d.Below(300), d.U32()};
-        r.SkinToneEnhancement = {d.OneIn(2), d.U32()};
+        DrawValues(d, r);
     }
 
     // ---- The rules, per record ----------------------------------------------------------------

@@ -8,9 +8,11 @@
 #include <bit>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "support/WrapperFixture.h"
+#include "video/Features.h"
 
 namespace VideoTests {
 
@@ -60,63 +62,36 @@ inline VideoSettingsRequest Filled() {
 // One value record of the request as text (floats by their bits), for comparing records.
 inline std::string Describe(const VideoSettingsRequest& request, VorkalApi::vkl_video_processing_feature_t feature) {
     std::string text;
-    auto add = [&text](auto... values) { ((text += std::to_string(values) + " "), ...); };
-    auto bits = [](float value) { return std::bit_cast<std::uint32_t>(value); };
-    switch (feature) {
-        case VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_FILM_MODE_DETECTION:
-            add(request.FilmModeDetection.Enable);
-            break;
-        case VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_NOISE_REDUCTION: {
-            const auto& v = request.NoiseReduction;
-            add(v.Enable, v.AutoDetect, v.Level);
-            break;
+    auto add = [&text](auto value) {
+        if constexpr (std::is_same_v<decltype(value), float>) {
+            text += std::to_string(std::bit_cast<std::uint32_t>(value)) + " ";
+        } else {
+            text += std::to_string(value) + " ";
         }
-        case VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_SHARPNESS:
-            add(request.Sharpness.Enable, request.Sharpness.Value);
-            break;
-        case VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_ADAPTIVE_CONTRAST_ENHANCEMENT: {
-            const auto& v = request.AdaptiveContrastEnhancement;
-            add(v.Enable, v.Coexistence, v.Value);
-            break;
-        }
-        case VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_STANDARD_COLOR_CORRECTION: {
-            const auto& v = request.StandardColorCorrection;
-            add(v.Enable, bits(v.Brightness), bits(v.Contrast), bits(v.Hue), bits(v.Saturation));
-            break;
-        }
-        case VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_TOTAL_COLOR_CORRECTION: {
-            const auto& v = request.TotalColorCorrection;
-            add(v.Enable, v.Red, v.Green, v.Blue, v.Cyan, v.Magenta, v.Yellow);
-            break;
-        }
-        case VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_SKIN_TONE_ENHANCEMENT:
-            add(request.SkinToneEnhancement.Enable, request.SkinToneEnhancement.Value);
-            break;
-        default:
-            break;
+    };
+#define VORKAL_VIDEO_FIELD(Feature, Field, c_field, type)                                                              \
+    if (feature == VorkalApi::VideoFeatures::NumberOf::Feature) {                                                      \
+        add(request.Feature.Field);                                                                                    \
     }
+#include "video/Features.inc"
     return text;
 }
 
-// The seven features in the vendor's order, each with its operation's log name.
+// The features in the vendor's order, each with its operation's log name.
 struct FeatureName {
     VorkalApi::vkl_video_processing_feature_t feature;
     const char* operation;
 };
-inline constexpr FeatureName kSevenFeatures[] = {
-    {VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_FILM_MODE_DETECTION, "GetSetFilmModeDetection"},
-    {VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_NOISE_REDUCTION, "GetSetNoiseReduction"},
-    {VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_SHARPNESS, "GetSetSharpness"},
-    {VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_ADAPTIVE_CONTRAST_ENHANCEMENT, "GetSetAdaptiveContrastEnhancement"},
-    {VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_STANDARD_COLOR_CORRECTION, "GetSetStandardColorCorrection"},
-    {VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_TOTAL_COLOR_CORRECTION, "GetSetTotalColorCorrection"},
-    {VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_SKIN_TONE_ENHANCEMENT, "GetSetSkinToneEnhancement"},
+inline constexpr FeatureName kVideoFeatures[] = {
+#define VORKAL_VIDEO_FEATURE(number, Name, ENUMERATOR, c_name, kind)                                                   \
+    {VorkalApi::VKL_VIDEO_PROCESSING_FEATURE_##ENUMERATOR, "GetSet" #Name},
+#include "video/Features.inc"
 };
 
 // Expects every value record but `visited` to read as in `before`.
 inline void ExpectOthersUnchanged(const VideoSettingsRequest& before, const VideoSettingsRequest& after,
                                   VorkalApi::vkl_video_processing_feature_t visited) {
-    for (const FeatureName& other : kSevenFeatures) {
+    for (const FeatureName& other : kVideoFeatures) {
         if (other.feature != visited) {
             EXPECT_EQ(Describe(after, other.feature), Describe(before, other.feature)) << other.operation;
         }
