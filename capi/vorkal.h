@@ -24,8 +24,8 @@
  *   thread. The vendor library is loaded once per process and shared by every wrapper.
  *
  * The lines between BEGIN GENERATED and END GENERATED are written from the library's tables of
- * records and operations by its generator (scripts/generate-bindings.py); edit the tables, not
- * them.
+ * records, operations and video features by its generator (scripts/generate-bindings.py); edit
+ * the tables, not them.
  */
 #ifndef VORKAL_H
 #define VORKAL_H
@@ -323,6 +323,7 @@ VORKAL_C_API vorkal_result vorkal_reset_override_output_format(vorkal_wrapper* w
 
 /* ---- Video processing --------------------------------------------------------------------- */
 
+/* BEGIN GENERATED: features (scripts/generate-bindings.py) */
 enum vorkal_video_feature {
     VORKAL_VIDEO_FILM_MODE_DETECTION = 0,
     VORKAL_VIDEO_NOISE_REDUCTION = 1,
@@ -333,6 +334,7 @@ enum vorkal_video_feature {
     VORKAL_VIDEO_TOTAL_COLOR_CORRECTION = 6,
     VORKAL_VIDEO_SKIN_TONE_ENHANCEMENT = 7
 };
+/* END GENERATED */
 
 /* BEGIN GENERATED: records "Video processing" (scripts/generate-bindings.py) */
 typedef struct vorkal_film_mode_detection_values {

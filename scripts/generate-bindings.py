@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""Writes the bindings of the C interface from its two tables into the marked regions of seven
-files. From the records table (capi/Records.inc): each public record's struct in capi/vorkal.h,
+"""Writes the bindings of the C interface from its three tables into the marked regions of seven
+files. From the records table (capi/Records.inc, which takes the video features' value records
+and the request's members from the features table): each public record's struct in capi/vorkal.h,
 its conversions from and to the C++ record in capi/Records.h, its class in
-python/vorkal/_records.py and its struct in dotnet/Vorkal/Native.cs. From the operations table
+python/vorkal/_records.py and its struct in dotnet/Vorkal/Native.cs. From the features table
+(video/Features.inc): the enumeration of the video features in capi/vorkal.h, _records.py and
+dotnet/Vorkal/Vorkal.cs. From the operations table
 (wrapper/Operations.inc), for every public operation but the lists: its declaration in
 capi/vorkal.h, its signature in python/vorkal/_native.py, its method of vorkal.Wrapper
 (python/vorkal/__init__.py), its extern in dotnet/Vorkal/Native.cs and its method of the C#
@@ -13,9 +16,10 @@ Vorkal.Wrapper (dotnet/Vorkal/Vorkal.cs). The rest of each file is written by ha
                                                    a region is stale
     --root DIR                                     the tree to work on (default: this one)
 
-A region starts with a comment line "BEGIN GENERATED: operations" (or "records") and ends with
-one "END GENERATED"; in capi/vorkal.h and _records.py each names a section of its table ("Power
-features"), whose declarations or records it holds, so that they stay beside their enumerations. The output depends on the table
+A region starts with a comment line "BEGIN GENERATED: operations" (or "records", "features") and
+ends with one "END GENERATED"; in capi/vorkal.h and _records.py each region of operations or
+records names a section of its table ("Power features"), whose declarations or records it holds,
+so that they stay beside their enumerations. The output depends on the table
 alone: the same table gives the same bytes, with the line ends each file has.
 
 The C preprocessor (--cc, as the build's) reads the table, so a row is read as the compiler reads
@@ -39,7 +43,8 @@ COLUMNS = ("name", "shape", "record", "needs", "c_name", "ins", "outs", "reads",
 SHAPES = ("List", "AdapterValue", "AdapterRecord", "DisplayRecord", "Display")
 LIMIT = 120  # .clang-format's ColumnLimit, kept by the other languages' lines where they wrap
 
-BEGIN = re.compile(r"^(?P<indent>\s*)(?:/\*|#|//) BEGIN GENERATED: (?P<kind>operations|records)(?: \"(?P<section>[^\"]+)\")?")
+BEGIN = re.compile(r"^(?P<indent>\s*)(?:/\*|#|//) BEGIN GENERATED: (?P<kind>operations|records|features)"
+                   r"(?: \"(?P<section>[^\"]+)\")?")
 END = re.compile(r"^\s*(?:/\*|#|//) END GENERATED")
 SECTION = re.compile(r"^// ---- (?P<title>.+?)(?: \([^)]*\))? -+$")
 
@@ -200,45 +205,65 @@ def check_doc(where, lines):
 # starts on and its columns as one string literal (so that a row may span lines and be laid out
 # like any code).
 ROW_MARK = "VORKAL_GENERATOR_ROW"
-ROW = re.compile(ROW_MARK + r' (?P<macro>\w+) (?P<line>\d+) "(?P<text>(?:[^"\\]|\\.)*)"')
+ROW = re.compile(ROW_MARK + r' (?P<macro>\w+) "(?P<file>(?:[^"\\]|\\.)*)" (?P<line>\d+) "(?P<text>(?:[^"\\]|\\.)*)"')
 
 
 def preprocess(root, table, macros, compiler):
-    """The rows of `table` as the C preprocessor reads them: (macro, line, text) for each use of
-    one of `macros` (the others defined to nothing). Anything else the table leaves in the output
-    is a row the generator cannot read."""
-    driver = "".join("#define %s(...) %s %s __LINE__ #__VA_ARGS__\n" % (macro, ROW_MARK, macro) for macro in macros)
+    """The rows of `table` as the C preprocessor reads them: (macro, file, line, text) for each use
+    of one of `macros` (the others defined to nothing), `file` the table or a table it includes
+    (by its path in the tree, which is the include path), relative to the tree. Anything else the
+    table leaves in the output is a row the generator cannot read."""
+    driver = "".join("#define %s(...) %s %s __FILE__ __LINE__ #__VA_ARGS__\n" % (macro, ROW_MARK, macro)
+                     for macro in macros)
     driver += '#include "%s"\n' % (root.resolve() / table).as_posix()
     try:
-        run = subprocess.run(compiler + ["-E", "-P", "-x", "c", "-"], input=driver, capture_output=True, text=True)
+        run = subprocess.run(compiler + ["-E", "-P", "-I", root.resolve().as_posix(), "-x", "c", "-"], input=driver,
+                             capture_output=True, text=True)
     except OSError as error:
         raise TableError("%s: the C preprocessor (%s) does not run: %s" % (table, " ".join(compiler), error))
     if run.returncode != 0:
         # Its diagnostics, each naming the table's line and column; the rest quotes the lines.
-        said = [line.replace((root.resolve() / table).as_posix(), table) for line in run.stderr.splitlines()
+        said = [line.replace(root.resolve().as_posix() + "/", "") for line in run.stderr.splitlines()
                 if re.search(r": (?:fatal )?(?:error|warning): ", line)]
         raise TableError("%s: the C preprocessor cannot read the table:\n%s" % (table, "\n".join(said) or run.stderr))
     rows, end = [], 0
     for match in list(ROW.finditer(run.stdout)) + [None]:
         unread = run.stdout[end:match.start() if match else len(run.stdout)].strip()
         if unread:
-            raise TableError('%s: %s, text that is no row: "%s"' % (
-                table, "after the row of line %d" % rows[-1][1] if rows else "before its first row", unread))
+            after = "before its first row"
+            if rows:
+                after = "after the row of " + ("line %d" % rows[-1][2] if rows[-1][1] == table else "%s:%d" % rows[-1][1:3])
+            raise TableError('%s: %s, text that is no row: "%s"' % (table, after, unread))
         if match:
-            rows.append((match.group("macro"), int(match.group("line")), re.sub(r"\\(.)", r"\1", match.group("text"))))
+            path = pathlib.Path(re.sub(r"\\(.)", r"\1", match.group("file"))).resolve()
+            try:
+                path = path.relative_to(root.resolve()).as_posix()
+            except ValueError:
+                path = path.as_posix()
+            rows.append((match.group("macro"), path, int(match.group("line")),
+                         re.sub(r"\\(.)", r"\1", match.group("text"))))
             end = match.end()
     return rows
 
 
+INCLUDE = re.compile(r'^\s*#\s*include\s*"(?P<path>[^"]+)"')
+
+
 def sections_of(root, table):
-    """The section a line of `table` stands under: the title of the last heading above it."""
-    headings = []
+    """The section a row stands under, by its file and line: for a row of `table`, the title of
+    the last heading above it; for a row of a table it includes, that of its first #include."""
+    headings, includes = [], {}
     for number, line in enumerate((root / table).read_text().splitlines(), 1):
         heading = SECTION.match(line)
         if heading:
             headings.append((number, heading.group("title")))
+        included = INCLUDE.match(line)
+        if included:
+            includes.setdefault(included.group("path"), number)
 
-    def section(line):
+    def section(path, line):
+        if path != table:
+            line = includes.get(path, 0)
         above = [title for number, title in headings if number < line]
         return above[-1] if above else None
 
@@ -249,13 +274,14 @@ def read_table(root, compiler):
     """The rows of the table with the section each stands under."""
     section_at = sections_of(root, TABLE)
     operations = []
-    for macro, line, text in preprocess(root, TABLE, ("VORKAL_OPERATION", "VORKAL_LIFECYCLE_OPERATION"), compiler):
+    for macro, path, line, text in preprocess(root, TABLE, ("VORKAL_OPERATION", "VORKAL_LIFECYCLE_OPERATION"),
+                                              compiler):
         if macro != "VORKAL_OPERATION":
             continue
-        where = "%s:%d" % (TABLE, line)
+        where = "%s:%d" % (path, line)
         columns = columns_of(text, COLUMNS, "%s (%s)" % (where, split_top_level(text, where)[0]))
         where += " (%s)" % columns[0]
-        operations.append(Operation(columns, section_at(line), where))
+        operations.append(Operation(columns, section_at(path, line), where))
     return operations
 
 
@@ -342,16 +368,16 @@ def read_records(root, compiler):
     """The records of the records table, each with its fields, in its order."""
     section_at = sections_of(root, RECORDS)
     records, by_c_name, note = [], {}, []
-    for macro, line, text in preprocess(root, RECORDS, ("VORKAL_RECORD", "VORKAL_FIELD", "VORKAL_FIELD_NOTE"),
-                                        compiler):
-        where = "%s:%d" % (RECORDS, line)
+    for macro, path, line, text in preprocess(root, RECORDS, ("VORKAL_RECORD", "VORKAL_FIELD", "VORKAL_FIELD_NOTE"),
+                                              compiler):
+        where = "%s:%d" % (path, line)
         if macro == "VORKAL_FIELD_NOTE":
             note = strings(text.strip(), where)
             check_doc(where, note)
             continue
         if macro == "VORKAL_RECORD":
             columns = columns_of(text, RECORD_COLUMNS, where)
-            record = Record(columns, section_at(line), "%s (%s)" % (where, columns[0]))
+            record = Record(columns, section_at(path, line), "%s (%s)" % (where, columns[0]))
             if record.c_name in by_c_name:
                 raise TableError("%s: a second record %s" % (record.where, record.c_name))
             records.append(record)
@@ -409,6 +435,91 @@ def check_operation_records(operations, records):
         if record is None or (record.python, record.csharp) != (op.record, op.record):
             raise TableError("%s: the record %s is no record of %s named %s in Python and C#" % (
                 op.where, op.c_record, RECORDS, op.record))
+
+
+# ---- The features table --------------------------------------------------------------------------
+
+FEATURES = "video/Features.inc"
+FEATURE_COLUMNS = ("number", "name", "enumerator", "c_name", "kind")
+UNSERVED_COLUMNS = ("number", "name", "enumerator", "c_name")
+KINDS = ("InlineFlag", "InlineLevel", "Record")
+
+
+class Feature:
+    """A number of the video features' enumeration: a feature's row, or an unserved number's (kind
+    None). Its member is <enumerator> in C (after VORKAL_VIDEO_) and Python, <name> in C#."""
+
+    def __init__(self, names, columns, where):
+        for key, value in zip(names, columns):
+            setattr(self, key, value)
+        self.kind = getattr(self, "kind", None)
+        self.where = where
+        self.section = None
+        if not re.fullmatch(r"[0-9]+", self.number):
+            raise TableError("%s: the number %r is not a number" % (where, self.number))
+        self.value = int(self.number)
+        for key in ("name", "enumerator", "c_name"):
+            if not re.fullmatch(NAME, getattr(self, key)):
+                raise TableError("%s: %s %r is not a name" % (where, key, getattr(self, key)))
+        if self.kind is not None and self.kind not in KINDS:
+            raise TableError("%s: the kind %r is none of %s" % (where, self.kind, ", ".join(KINDS)))
+        check_names(where, [("member", self.name, ("C#",)), ("member", self.enumerator, ("Python",)),
+                            ("field", self.c_name, ("C", "C++", "Python"))])
+
+
+def read_features(root, compiler):
+    """The numbers of the features table in its order, which is theirs."""
+    features = []
+    for macro, path, line, text in preprocess(root, FEATURES, ("VORKAL_VIDEO_FEATURE", "VORKAL_VIDEO_FIELD",
+                                                               "VORKAL_VIDEO_UNSERVED"), compiler):
+        if macro == "VORKAL_VIDEO_FIELD":
+            continue  # the value records' fields reach the bindings through the records table
+        where = "%s:%d" % (path, line)
+        names = FEATURE_COLUMNS if macro == "VORKAL_VIDEO_FEATURE" else UNSERVED_COLUMNS
+        columns = columns_of(text, names, where)
+        feature = Feature(names, columns, "%s (%s)" % (where, columns[1]))
+        if features and feature.value <= features[-1].value:
+            raise TableError("%s: the number %d does not follow %d: the rows are in the vendor's numbering" % (
+                feature.where, feature.value, features[-1].value))
+        for other in features:
+            for key in ("name", "enumerator", "c_name"):
+                if getattr(other, key) == getattr(feature, key):
+                    raise TableError("%s: a second feature named %s" % (feature.where, getattr(feature, key)))
+        features.append(feature)
+    if not features:
+        raise TableError("%s: no feature" % FEATURES)
+    return features
+
+
+def fill(items, indent, tail=","):
+    """The items, ", " between them and `tail` after the last, in lines of `indent` filled up to
+    the limit."""
+    lines, line = [], ""
+    for i, item in enumerate(items):
+        item += tail if i == len(items) - 1 else ","
+        if line and len(indent + line + " " + item) > LIMIT:
+            lines.append(indent + line)
+            line = item
+        else:
+            line = line + " " + item if line else item
+    return lines + [indent + line]
+
+
+def c_enum(features, indent):
+    out = [indent + "enum vorkal_video_feature {"]
+    for i, f in enumerate(features):
+        out.append("%s    VORKAL_VIDEO_%s = %d%s" % (indent, f.enumerator, f.value, "," if i < len(features) - 1 else ""))
+    return out + [indent + "};"]
+
+
+def python_enum(features, indent):
+    return ["%sclass VideoFeature(enum.IntEnum):" % indent] + ["%s    %s = %d" % (indent, f.enumerator, f.value)
+                                                               for f in features]
+
+
+def csharp_enum(features, indent):
+    members = ["%s = %d" % (f.name, f.value) for f in features]
+    return [indent + "public enum VideoFeature", indent + "{"] + fill(members, indent + "    ") + [indent + "}"]
 
 
 # ---- capi/vorkal.h: the structs ----------------------------------------------------------------
@@ -682,15 +793,15 @@ def csharp_methods(operations, indent):
 
 # file: {what its regions hold: (the function that writes one, whether a region is a section's)}
 FILES = {
-    "capi/vorkal.h": {"records": (c_structs, True), "operations": (c_declarations, True)},
+    "capi/vorkal.h": {"features": (c_enum, False), "records": (c_structs, True), "operations": (c_declarations, True)},
     "capi/Records.h": {"records": (cpp_conversions, False)},
-    "python/vorkal/_records.py": {"records": (python_records, True)},
+    "python/vorkal/_records.py": {"features": (python_enum, False), "records": (python_records, True)},
     "python/vorkal/_native.py": {"operations": (python_signatures, False)},
     "python/vorkal/__init__.py": {"operations": (python_methods, False)},
     "dotnet/Vorkal/Native.cs": {"records": (csharp_structs, False), "operations": (csharp_externs, False)},
-    "dotnet/Vorkal/Vorkal.cs": {"operations": (csharp_methods, False)},
+    "dotnet/Vorkal/Vorkal.cs": {"features": (csharp_enum, False), "operations": (csharp_methods, False)},
 }
-TABLES = {"operations": TABLE, "records": RECORDS}
+TABLES = {"operations": TABLE, "records": RECORDS, "features": FEATURES}
 
 
 def regenerate(path, text, tables):
@@ -744,10 +855,11 @@ def main():
     options = parser.parse_args()
     try:
         compiler = shlex.split(options.cc)
+        features = read_features(options.root, compiler)
         operations = [op for op in read_table(options.root, compiler) if op.generated]
         records = read_records(options.root, compiler)
         check_operation_records(operations, records)
-        tables = {"operations": operations, "records": records}
+        tables = {"operations": operations, "records": records, "features": features}
         texts = {}
         for path in FILES:
             with open(options.root / path, newline="") as f:
@@ -770,8 +882,8 @@ def main():
                 f.write(new)
             print("generate-bindings: wrote " + path)
     if options.check and stale:
-        print("generate-bindings: stale, not as %s and %s give them: %s (python3 scripts/generate-bindings.py writes "
-              "them)" % (TABLE, RECORDS, ", ".join(stale)), file=sys.stderr)
+        print("generate-bindings: stale, not as %s, %s and %s give them: %s (python3 scripts/generate-bindings.py "
+              "writes them)" % (TABLE, RECORDS, FEATURES, ", ".join(stale)), file=sys.stderr)
         return 1
     return 0
 

@@ -1,6 +1,7 @@
-"""scripts/generate-bindings.py on a copy of the table and the five files it writes: a hand edit
-or a changed row is caught by --check, and a new row gives its declaration, signature, externs and
-methods where they belong (and they compile, where the compilers are at hand)."""
+"""scripts/generate-bindings.py on a copy of the tables and the files it writes: a hand edit or a
+changed row is caught by --check, a new row gives its declaration, signature, externs and methods
+(or a new feature its enumeration members and records) where they belong (and they compile, where
+the compilers are at hand), and a row it cannot write from is refused."""
 import os
 import pathlib
 import re
@@ -14,6 +15,7 @@ SOURCE = pathlib.Path(__file__).resolve().parents[2]
 GENERATOR = SOURCE / "scripts" / "generate-bindings.py"
 TABLE = "wrapper/Operations.inc"
 RECORDS = "capi/Records.inc"
+FEATURES = "video/Features.inc"
 FILES = ("capi/vorkal.h", "capi/Records.h", "python/vorkal/_records.py", "python/vorkal/_native.py",
          "python/vorkal/__init__.py", "dotnet/Vorkal/Native.cs", "dotnet/Vorkal/Vorkal.cs")
 
@@ -153,7 +155,7 @@ class Generator(unittest.TestCase):
     def setUp(self):
         self.root = pathlib.Path(tempfile.mkdtemp(prefix="generate-bindings-"))
         self.addCleanup(shutil.rmtree, self.root)
-        for path in (TABLE, RECORDS) + FILES:
+        for path in (TABLE, RECORDS, FEATURES) + FILES:
             (self.root / path).parent.mkdir(parents=True, exist_ok=True)
             shutil.copyfile(SOURCE / path, self.root / path)
 
@@ -173,6 +175,16 @@ class Generator(unittest.TestCase):
         self.assertEqual(check.returncode, 1, check.stdout + check.stderr)
         self.assertEqual(re.findall(r"^--- (\S+) \(as it is\)$", check.stdout, re.M), list(paths))
         return check.stdout
+
+    def assert_refused(self, path, text, refusal):
+        """With `path` holding `text`, both runs refuse with `refusal` and write nothing."""
+        with open(self.root / path, "w", newline="") as f:
+            f.write(text)
+        for options in ((), ("--check",)):
+            run = self.run_generator(*options)
+            self.assertEqual(run.returncode, 2, run.stdout + run.stderr)
+            self.assertIn(refusal, run.stderr)
+        self.assertEqual({p: read(self.root / p) for p in FILES}, {p: read(SOURCE / p) for p in FILES})
 
     def test_a_hand_edit_of_any_region_fails_the_check_and_regenerating_restores_it(self):
         edits = [  # file, a line's text as generated, as edited by hand
@@ -347,13 +359,77 @@ class Generator(unittest.TestCase):
         original = read(self.root / RECORDS)
         for added, refusal in cases:
             with self.subTest(refusal):
-                with open(self.root / RECORDS, "w", newline="") as f:
-                    f.write(with_fields(original, "lace_setting_request", added.split("\n")))
-                for options in ((), ("--check",)):
-                    run = self.run_generator(*options)
-                    self.assertEqual(run.returncode, 2, run.stdout + run.stderr)
-                    self.assertIn(refusal, run.stderr)
-                self.assertEqual({p: read(self.root / p) for p in FILES}, {p: read(SOURCE / p) for p in FILES})
+                self.assert_refused(RECORDS, with_fields(original, "lace_setting_request", added.split("\n")), refusal)
+
+    def add_feature(self, rows):
+        """`rows` after the last row of the features table."""
+        text = read(self.root / FEATURES)
+        last = [l for l in text.split("\n") if l.startswith("VORKAL_VIDEO_")][-1]
+        self.edit(FEATURES, last + "\n", last + "\n" + rows + "\n")
+
+    def test_a_new_feature_is_its_rows_of_the_features_table(self):
+        """A made-up inline feature, its row and its two field rows, gives its member of each
+        enumeration, its value record in each language and its member of the request."""
+        self.add_feature("VORKAL_VIDEO_FEATURE(9, FakeGlow, FAKE_GLOW, fake_glow, InlineLevel)\n"
+                         "VORKAL_VIDEO_FIELD(FakeGlow, Enable, enable, Flag)\n"
+                         "VORKAL_VIDEO_FIELD(FakeGlow, Value, value, Unsigned)")
+        self.assert_stale(["capi/vorkal.h", "capi/Records.h", "python/vorkal/_records.py", "dotnet/Vorkal/Native.cs",
+                           "dotnet/Vorkal/Vorkal.cs"])
+        self.assertEqual(self.run_generator().returncode, 0)
+        expected = {
+            "capi/vorkal.h": ["    VORKAL_VIDEO_SKIN_TONE_ENHANCEMENT = 7,\n"
+                              "    VORKAL_VIDEO_FAKE_GLOW = 9\n"
+                              "};\n",
+                              "typedef struct vorkal_fake_glow_values {\n"
+                              "    int32_t enable;\n"
+                              "    uint32_t value;\n"
+                              "} vorkal_fake_glow_values;\n",
+                              "    vorkal_skin_tone_enhancement_values skin_tone_enhancement;\n"
+                              "    vorkal_fake_glow_values fake_glow;\n"
+                              "} vorkal_video_settings_request;\n"],
+            "capi/Records.h": ["        Convert(to.FakeGlow.Enable, from.fake_glow.enable);\n"
+                               "        Convert(to.FakeGlow.Value, from.fake_glow.value);\n"],
+            "python/vorkal/_records.py": ["    SKIN_TONE_ENHANCEMENT = 7\n"
+                                          "    FAKE_GLOW = 9\n"
+                                          "# END GENERATED\n",
+                                          "class FakeGlowValues:\n"
+                                          "    enable: bool = False\n"
+                                          "    value: U32 = 0\n",
+                                          "    fake_glow: FakeGlowValues = _new(FakeGlowValues)\n"],
+            "dotnet/Vorkal/Native.cs": ["    public partial struct FakeGlowValues\n",
+                                        "        public FakeGlowValues FakeGlow;\n"],
+            "dotnet/Vorkal/Vorkal.cs": ["        StandardColorCorrection = 5, TotalColorCorrection = 6, SkinToneEnhancement = 7, FakeGlow = 9,\n"
+                                        "    }\n"],
+        }
+        for path, blocks in expected.items():
+            for block in blocks:
+                self.assertTrue(block in read(self.root / path), "%s lacks:\n%s" % (path, block))
+        self.assertEqual(self.run_generator("--check").returncode, 0)
+        self.compiles()
+
+    def test_a_features_table_the_generator_cannot_write_from_is_refused(self):
+        cases = [  # what is added after the table's last row, what the refusal says
+            ("VORKAL_VIDEO_FEATURE(9, FakeGlow, FAKE_GLOW, fake_glow)", FEATURES + ":{added}: 4 columns, not 5"),
+            ("VORKAL_VIDEO_FEATURE(9, FakeGlow, FAKE_GLOW, fake_glow, Inline)", FEATURES + ":{added} (FakeGlow): the kind "
+             "'Inline' is none of InlineFlag, InlineLevel, Record"),
+            ("VORKAL_VIDEO_FEATURE(6, FakeGlow, FAKE_GLOW, fake_glow, InlineFlag)", "the number 6 does not follow 7"),
+            ("VORKAL_VIDEO_FEATURE(9, Sharpness, FAKE_GLOW, fake_glow, InlineFlag)", "a second feature named Sharpness"),
+            ("VORKAL_VIDEO_FEATURE(9, FakeGlow, FAKE_GLOW, lambda, InlineFlag)", 'the field "lambda" is a keyword in Python'),
+            ("VORKAL_VIDEO_FEATURE(9, FakeGlow, FAKE_GLOW, fake_glow, InlineFlag)\n"
+             "VORKAL_VIDEO_FIELD(FakeGlow, Enable, enable, Double)", RECORDS + ": after the row of " + FEATURES +
+             ':{added}, text that is no row: "VORKAL_VIDEO_FIELD_Double(enable, Enable)"'),
+            ("VORKAL_VIDEO_FEATURE(9, FakeGlow, FAKE_GLOW, fake_glow, InlineFlag)",
+             FEATURES + ":{added} (fake_glow_values): a record without fields"),
+            ("VORKAL_VIDEO_FEATUR(9, FakeGlow, FAKE_GLOW, fake_glow, InlineFlag)", "text that is no row: "
+             '"VORKAL_VIDEO_FEATUR(9, FakeGlow'),
+        ]
+        original = read(self.root / FEATURES)
+        last = [l for l in original.split("\n") if l.startswith("VORKAL_VIDEO_")][-1]
+        added = original.split("\n").index(last) + 2  # the line numbers the refusals give
+        for rows, refusal in cases:
+            refusal = refusal.replace("{added}", str(added))
+            with self.subTest(refusal):
+                self.assert_refused(FEATURES, original.replace(last + "\n", last + "\n" + rows + "\n"), refusal)
 
     def test_a_table_the_generator_cannot_place_is_refused(self):
         cases = [  # what is added after the power section's last row, what the refusal says
@@ -396,13 +472,7 @@ class Generator(unittest.TestCase):
         for added, refusal in cases:
             refusal = refusal.replace("{added}", str(end + 1)).replace("{last_row}", str(last_row))
             with self.subTest(refusal):
-                with open(self.root / TABLE, "w", newline="") as f:
-                    f.write(with_rows(original, "Power features", added.split("\n")))
-                for options in ((), ("--check",)):
-                    run = self.run_generator(*options)
-                    self.assertEqual(run.returncode, 2, run.stdout + run.stderr)
-                    self.assertIn(refusal, run.stderr)
-                self.assertEqual({p: read(self.root / p) for p in FILES}, {p: read(SOURCE / p) for p in FILES})
+                self.assert_refused(TABLE, with_rows(original, "Power features", added.split("\n")), refusal)
 
 
 if __name__ == "__main__":

@@ -17,11 +17,13 @@ namespace Vorkal
     [Flags] public enum ScalingType : uint { None = 0, Identity = 1, Centered = 2, Stretched = 4, AspectRatioCenteredMax = 8, Custom = 16 }
     [Flags] public enum OutputBpc { None = 0, ColorDepthFlag1 = 2, ColorDepthFlag2 = 4, ColorDepthFlag4 = 8, ColorDepthFlag8 = 16 }
     [Flags] public enum OutputEncoding { None = 0, ColorModel0 = 2, ColorModel1 = 4, ColorModel2 = 8, ColorModel3 = 16 }
+    // BEGIN GENERATED: features (scripts/generate-bindings.py)
     public enum VideoFeature
     {
         FilmModeDetection = 0, NoiseReduction = 1, Sharpness = 2, AdaptiveContrastEnhancement = 3, SuperResolution = 4,
         StandardColorCorrection = 5, TotalColorCorrection = 6, SkinToneEnhancement = 7,
     }
+    // END GENERATED
     public enum VendorLibrarySource { NotLoaded = 0, DefaultName = 1, RuntimePath = 2 }
     public enum SettingKind { PowerFeature = 0, DpstEnable = 1, DpstLevel = 2, DpstEpsm = 3, Lace = 4, Video = 5, Scaling = 6, OutputFormat = 7 }
     // How a wanted adapter found the machine's (vorkal_adapter_match).

@@ -79,6 +79,7 @@ class OutputEncoding(enum.IntFlag):
     COLOR_MODEL3 = 16
 
 
+# BEGIN GENERATED: features (scripts/generate-bindings.py)
 class VideoFeature(enum.IntEnum):
     FILM_MODE_DETECTION = 0
     NOISE_REDUCTION = 1
@@ -88,6 +89,7 @@ class VideoFeature(enum.IntEnum):
     STANDARD_COLOR_CORRECTION = 5
     TOTAL_COLOR_CORRECTION = 6
     SKIN_TONE_ENHANCEMENT = 7
+# END GENERATED
 
 
 class VendorLibrarySource(enum.IntEnum):
