@@ -5,10 +5,13 @@
 // (sim/CMakeLists.txt), in a process of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/FailureLines.h"
@@ -274,6 +277,22 @@ const Row kRows[] = {
      Video<&Wrapper::GetSetVideoSetting>,
      false,
      {FailureLines::VideoProbeFails}},
+    {"vklGetSupportedVideoProcessingCapabilities",
+     VORKAL_SIM_WITHOUT_VKLGETSUPPORTEDVIDEOPROCESSINGCAPABILITIES_PATH,
+     Before::Adapters,
+     "GetSetAllVideoSettings",
+     Video<&Wrapper::GetSetAllVideoSettings>,
+     false,
+     {FailureLines::VideoProbeFails}},
+    // The probe answers; the one feature's read then fails.
+    {"vklGetSetVideoProcessingFeature",
+     VORKAL_SIM_WITHOUT_VKLGETSETVIDEOPROCESSINGFEATURE_PATH,
+     Before::Adapters,
+     "GetSetVideoSetting",
+     Video<&Wrapper::GetSetVideoSetting>,
+     false,
+     {FailureLines::VideoReadFails},
+     {VKL_VIDEO_PROCESSING_FEATURE_SHARPNESS}},
     // The probe and the info records answer; each of the seven reads then fails on its own.
     {"vklGetSetVideoProcessingFeature",
      VORKAL_SIM_WITHOUT_VKLGETSETVIDEOPROCESSINGFEATURE_PATH,
@@ -338,18 +357,27 @@ std::string RowName(const testing::TestParamInfo<Row>& info) {
 INSTANTIATE_TEST_SUITE_P(Robustness, MissingEntry, testing::ValuesIn(kRows), RowName);
 
 // A simulator is built without each vendor function the operations table names
-// (sim/CMakeLists.txt); each of them has its rows here, and no row names another.
-TEST(MissingEntryRows, CoverEveryVendorFunctionOfTheOperationsTable) {
+// (sim/CMakeLists.txt); each operation has a row for each vendor function it reads or writes,
+// and no row names another pair.
+TEST(MissingEntryRows, CoverEveryVendorFunctionOfEachOperation) {
     std::set<std::string> named;
     for (const VorkalApi::Operations::Operation& operation : VorkalApi::Operations::kOperations) {
-        named.insert(operation.reads.begin(), operation.reads.end());
-        named.insert(operation.writes.begin(), operation.writes.end());
+        for (const VorkalApi::Operations::Names* functions : {&operation.reads, &operation.writes}) {
+            for (const std::string_view function : *functions) {
+                named.insert(std::string(operation.name) + " calls " + std::string(function));
+            }
+        }
     }
-    std::set<std::string> entries;
+    std::set<std::string> rows;
     for (const Row& row : kRows) {
-        entries.insert(row.entry);
+        rows.insert(std::string(row.operation) + " calls " + row.entry);
     }
-    EXPECT_EQ(entries, named);
+    std::vector<std::string> without;
+    std::set_difference(named.begin(), named.end(), rows.begin(), rows.end(), std::back_inserter(without));
+    std::vector<std::string> beyond;
+    std::set_difference(rows.begin(), rows.end(), named.begin(), named.end(), std::back_inserter(beyond));
+    EXPECT_EQ(without, std::vector<std::string>{}) << "pairs of the operations table without a row";
+    EXPECT_EQ(beyond, std::vector<std::string>{}) << "rows of no pair of the operations table";
 }
 
 } // namespace
