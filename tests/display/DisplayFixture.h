@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/FailureLines.h"
 #include "support/WrapperFixture.h"
 
 namespace DisplayTests {
@@ -13,7 +14,7 @@ namespace DisplayTests {
 using SupportTests::Adapter;
 using SupportTests::Bytes;
 using SupportTests::Display;
-using SupportTests::FailureLine;
+namespace FailureLines = SupportTests::FailureLines;
 using SupportTests::JournalEntry;
 using SupportTests::LogLine;
 using SupportTests::ReadU32;

@@ -161,8 +161,8 @@ TEST_F(ScalingTest, CustomSetDecidesModeSetAndValuesFromTheCurrentScaling) {
         ExpectEqual(request, {ScalingRequestType::Custom, false, 80, 90, false});
         std::vector<LogLine> lines;
         if (rows[i].currentReadResult != 0) {
-            lines.push_back(FailureLine("GetCurrentScaling", rows[i].currentReadResult,
-                                        "Failed to get Current Scaling for display: " + std::to_string(i + 1)));
+            lines.push_back(
+                FailureLines::LineOf(FailureLines::ScalingReadBeforeSetFails, rows[i].currentReadResult, i + 1));
         }
         EXPECT_EQ(NewLines(), lines);
     }
@@ -205,23 +205,22 @@ TEST_F(ScalingTest, AFailedVendorCallGivesFalseAndItsLineAndLeavesTheRecord) {
          Scaling{}.set_caps_result(0x40000E21),
          ScalingRequestType::Identity,
          &VorkalApi::Wrapper::GetSupportedScalingCapability,
-         {FailureLine("GetSupportedScalingCapability", 0x40000E21,
-                      "Failed to get Scaling Capabilities for display: 1")}},
+         {FailureLines::LineOf(FailureLines::ScalingCapsFail, 0x40000E21, 1)}},
         {"current scaling",
          Scaling{}.set_get_result(0x40000E22),
          ScalingRequestType::Identity,
          &VorkalApi::Wrapper::GetCurrentScaling,
-         {FailureLine("GetCurrentScaling", 0x40000E22, "Failed to get Current Scaling for display: 2")}},
+         {FailureLines::LineOf(FailureLines::ScalingReadFails, 0x40000E22, 2)}},
         {"set",
          Scaling{}.set_set_result(0x40000E23),
          ScalingRequestType::Centered,
          &VorkalApi::Wrapper::SetCurrentScaling,
-         {FailureLine("SetCurrentScaling", 0x40000E23, "Failed to Set Current Scaling for display: 3")}},
+         {FailureLines::LineOf(FailureLines::ScalingWriteFails, 0x40000E23, 3)}},
         {"custom set after a successful read",
          Scaling{}.set_set_result(0x40000E24),
          ScalingRequestType::Custom,
          &VorkalApi::Wrapper::SetCurrentScaling,
-         {FailureLine("SetCurrentScaling", 0x40000E24, "Failed to Set Current Scaling for display: 4")}},
+         {FailureLines::LineOf(FailureLines::ScalingWriteFails, 0x40000E24, 4)}},
     };
     Adapter adapter;
     for (std::uint32_t i = 0; i < std::size(rows); ++i) {

@@ -13,13 +13,13 @@ using VorkalApi::DisplayScalingValues;
 using VorkalApi::OverrideOutputFormatValues;
 using VorkalApi::Wrapper;
 
-// One operation: how to call it, the vendor function it ends in, and the failure line its
-// first vendor call gives for display 5.
+// One operation: how to call it, the vendor function it ends in, and the row of the failure
+// lines its first vendor call gives.
 struct Operation {
     const char* name;
     std::function<bool(Wrapper&, std::uint32_t adapterIndex, std::uint32_t displayID)> call;
     const char* function;
-    std::string failureDescription;
+    FailureLines::Id failure;
 };
 
 const std::vector<Operation>& Operations() {
@@ -29,36 +29,36 @@ const std::vector<Operation>& Operations() {
              DisplayScalingValues v;
              return w.GetSupportedScalingCapability(a, d, v);
          },
-         "vklGetSupportedScalingCapability", "Failed to get Scaling Capabilities for display: 5"},
+         "vklGetSupportedScalingCapability", FailureLines::ScalingCapsFail},
         {"GetCurrentScaling",
          [](Wrapper& w, std::uint32_t a, std::uint32_t d) {
              DisplayScalingValues v;
              return w.GetCurrentScaling(a, d, v);
          },
-         "vklGetCurrentScaling", "Failed to get Current Scaling for display: 5"},
+         "vklGetCurrentScaling", FailureLines::ScalingReadFails},
         {"SetCurrentScaling",
          [](Wrapper& w, std::uint32_t a, std::uint32_t d) {
              DisplayScalingValues v;
              v.ScalingType = VorkalApi::ScalingRequestType::Centered;
              return w.SetCurrentScaling(a, d, v);
          },
-         "vklSetCurrentScaling", "Failed to Set Current Scaling for display: 5"},
+         "vklSetCurrentScaling", FailureLines::ScalingWriteFails},
         {"GetOverrideOutputFormat",
          [](Wrapper& w, std::uint32_t a, std::uint32_t d) {
              OverrideOutputFormatValues v;
              return w.GetOverrideOutputFormat(a, d, v);
          },
-         "vklGetSetWireFormat", "Failed: GetOverrideOutputFormat: vklGetSetWireFormat: 5"},
+         "vklGetSetWireFormat", FailureLines::FormatReadFails},
         {"SetOverrideOutputFormat",
          [](Wrapper& w, std::uint32_t a, std::uint32_t d) {
              OverrideOutputFormatValues v;
              v.OutputBPC = VorkalApi::OverrideOutputBPCValues::ColorDepthFlag2;
              return w.SetOverrideOutputFormat(a, d, v);
          },
-         "vklGetSetWireFormat", "Failed: SetOverrideOutputFormat: vklGetSetWireFormat: Get5"},
+         "vklGetSetWireFormat", FailureLines::FormatReadBeforeSetFails},
         {"ResetOverrideOutputFormat",
          [](Wrapper& w, std::uint32_t a, std::uint32_t d) { return w.ResetOverrideOutputFormat(a, d); },
-         "vklGetSetWireFormat", "Failed: SetOverrideOutputFormat: vklGetSetWireFormat: 5"},
+         "vklGetSetWireFormat", FailureLines::FormatResetFails},
     };
     return operations;
 }
@@ -94,8 +94,7 @@ TEST_F(TargetLookup, NoDisplayToActOnGivesFalseWithoutAVendorCallOrALogLine) {
          2,
          6,
          true,
-         {FailureLine("GetAttachedDisplaysDetails", 0x400000C1,
-                      "Failed to Get Power Optimization Caps for Display: 6")}},
+         {FailureLines::LineOf(FailureLines::WalkCapsFail, 0x400000C1, 6)}},
     };
     for (const Operation& operation : Operations()) {
         for (const auto& c : cases) {
@@ -123,8 +122,7 @@ TEST_F(TargetLookup, AFailingDisplayIsLoggedAndTheNextWithTheSameTargetIdAnswers
         sim.FailCall(operation.function, 0x40000E01, 1);
         MarkLog();
         EXPECT_TRUE(operation.call(wrapper, 0, 5));
-        EXPECT_EQ(NewLines(),
-                  (std::vector<LogLine>{FailureLine(operation.name, 0x40000E01, operation.failureDescription)}));
+        EXPECT_EQ(NewLines(), (std::vector<LogLine>{FailureLines::LineOf(operation.failure, 0x40000E01, 5)}));
         const auto calls = sim.Calls(operation.function);
         ASSERT_FALSE(calls.empty());
         EXPECT_EQ(calls.front().Arg("hDisplayOutput").value, sim.DisplayHandle(0, 0));

@@ -98,8 +98,7 @@ TEST_F(Dpst, AFailedReadMovesOnToTheNextDpstDisplay) {
     EXPECT_EQ(request.DpstInfo.Level, 77u);
     EXPECT_TRUE(request.DpstInfo.OpstSupported);
     EXPECT_FALSE(request.DpstInfo.EpsmSupported);
-    EXPECT_EQ(NewLines(),
-              (std::vector<LogLine>{FailureLine("GetSetDpst", 0x40000061, "Failed to Get DPST for display: 5")}));
+    EXPECT_EQ(NewLines(), (std::vector<LogLine>{FailureLines::LineOf(FailureLines::DpstReadFails, 0x40000061, 5)}));
 }
 
 TEST_F(Dpst, EveryDisplayFailingGivesFalseAndLeavesTheRequest) {
@@ -116,11 +115,10 @@ TEST_F(Dpst, EveryDisplayFailingGivesFalseAndLeavesTheRequest) {
     DpstSettingRequest set = Request(VorkalApi::SetDpst);
     EXPECT_FALSE(wrapper.GetSetDpst(1, set));
     ExpectUntouched(set, VorkalApi::SetDpst);
-    EXPECT_EQ(NewLines(),
-              (std::vector<LogLine>{FailureLine("GetSetDpst", 0x40000061, "Failed to Get DPST for display: 5"),
-                                    FailureLine("GetSetDpst", 0x40000063, "Failed to Get DPST for display: 6"),
-                                    FailureLine("GetSetDpst", 0x40000061, "Failed to Get DPST for display: 7"),
-                                    FailureLine("GetSetDpst", 0x40000062, "Failed to Set DPST for display: 8")}));
+    EXPECT_EQ(NewLines(), (std::vector<LogLine>{FailureLines::LineOf(FailureLines::DpstReadFails, 0x40000061, 5),
+                                                FailureLines::LineOf(FailureLines::DpstReadFails, 0x40000063, 6),
+                                                FailureLines::LineOf(FailureLines::DpstReadFails, 0x40000061, 7),
+                                                FailureLines::LineOf(FailureLines::DpstWriteFails, 0x40000062, 8)}));
 }
 
 TEST_F(Dpst, AFailedWriteReadsAndWritesTheNextDisplayAfresh) {
@@ -129,8 +127,7 @@ TEST_F(Dpst, AFailedWriteReadsAndWritesTheNextDisplayAfresh) {
                                          .add_display(DpstDisplay(6, Current().set_dpst_level(60)))));
     DpstSettingRequest request = Request(VorkalApi::SetDpst);
     EXPECT_TRUE(wrapper.GetSetDpst(0, request));
-    EXPECT_EQ(NewLines(),
-              (std::vector<LogLine>{FailureLine("GetSetDpst", 0x40000062, "Failed to Set DPST for display: 5")}));
+    EXPECT_EQ(NewLines(), (std::vector<LogLine>{FailureLines::LineOf(FailureLines::DpstWriteFails, 0x40000062, 5)}));
     const auto reads = PowerSaverCalls("vklGetPowerOptimizationSetting");
     const auto writes = sim.Calls("vklSetPowerOptimizationSetting");
     ASSERT_EQ(reads.size(), 2u);

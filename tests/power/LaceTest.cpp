@@ -212,10 +212,10 @@ TEST_F(LaceTest, AFailedQueryMovesOnToTheNextLaceDisplay) {
     LaceSettingRequest onlyFailing = Request(false, false);
     EXPECT_FALSE(wrapper.GetSetLace(1, onlyFailing));
     EXPECT_FALSE(onlyFailing.Enable);
-    EXPECT_EQ(NewLines(), (std::vector<LogLine>{
-                              FailureLine("GetSetLace", 0x40000071, "Failed to get Lace config for display: 5"),
-                              FailureLine("GetSetLace", 0x40000072, "Failed to get current Lace values for display: 6"),
-                              FailureLine("GetSetLace", 0x40000073, "Failed to get Lace config for display: 8")}));
+    EXPECT_EQ(NewLines(),
+              (std::vector<LogLine>{FailureLines::LineOf(FailureLines::LaceConfigReadFails, 0x40000071, 5),
+                                    FailureLines::LineOf(FailureLines::LaceValuesReadFails, 0x40000072, 6),
+                                    FailureLines::LineOf(FailureLines::LaceConfigReadFails, 0x40000073, 8)}));
 }
 
 TEST_F(LaceTest, AFailedChangeDecidesWithoutTryingTheNextDisplay) {
@@ -227,7 +227,7 @@ TEST_F(LaceTest, AFailedChangeDecidesWithoutTryingTheNextDisplay) {
     EXPECT_EQ(sim.Calls("vklGetLACEConfig").size(), 2u);
     ASSERT_EQ(sim.Calls("vklSetLACEConfig").size(), 1u);
     EXPECT_EQ(sim.Calls("vklSetLACEConfig")[0].Arg("hDisplayOutput").value, sim.DisplayHandle(0, 0));
-    EXPECT_EQ(NewLines(), (std::vector<LogLine>{FailureLine("GetSetLace", 0x40000074, "Failed to Set Lace Config")}));
+    EXPECT_EQ(NewLines(), (std::vector<LogLine>{FailureLines::LineOf(FailureLines::LaceWriteFails, 0x40000074)}));
 }
 
 TEST_F(LaceTest, NoLaceDisplayMeansNoCallAndNoLine) {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/FailureLines.h"
 #include "support/WrapperFixture.h"
 
 namespace PowerTests {
@@ -15,7 +16,7 @@ using SupportTests::Display;
 using SupportTests::JournalEntry;
 using SupportTests::Put;
 using Settings = SupportTests::Records::PowerOptimizationSettings;
-using SupportTests::FailureLine;
+namespace FailureLines = SupportTests::FailureLines;
 using SupportTests::LogLine;
 using SupportTests::ReadU32;
 using SupportTests::ReadU64;

@@ -100,8 +100,7 @@ TEST_F(PowerSettings, OnlyFbcPsrAndLrrAreAccepted) {
             EXPECT_FALSE(wrapper.GetSetPowerOptimizationSetting(0, request));
             EXPECT_FALSE(request.Enable);
         }
-        const LogLine line = FailureLine("GetSetPowerOptimizationSetting", 0x48010000,
-                                         std::string("Invalid setting in request: ") + row.logged);
+        const LogLine line = FailureLines::LineOf(FailureLines::PowerSettingRefused, 0, {.setting = row.logged});
         EXPECT_EQ(NewLines(), (std::vector<LogLine>{line, line}));
     }
     EXPECT_TRUE(PowerSaverCalls("vklGetPowerOptimizationSetting").empty());
@@ -154,10 +153,8 @@ TEST_F(PowerSettings, AFailingDisplayIsLoggedAndTheNextOneStillCounts) {
     EXPECT_TRUE(wrapper.GetSetPowerOptimizationSetting(0, get));
     EXPECT_TRUE(get.Enable); // display 9 now holds the set's state
     EXPECT_EQ(NewLines(),
-              (std::vector<LogLine>{FailureLine("GetSetPowerOptimizationSetting", 0x40000051,
-                                                "Failed to Set Power Optimization Setting for Display: 8"),
-                                    FailureLine("GetSetPowerOptimizationSetting", 0x40000052,
-                                                "Failed to Get Power Optimization Setting for Display: 8")}));
+              (std::vector<LogLine>{FailureLines::LineOf(FailureLines::PowerSettingWriteFails, 0x40000051, 8),
+                                    FailureLines::LineOf(FailureLines::PowerSettingReadFails, 0x40000052, 8)}));
     EXPECT_EQ(sim.Calls("vklSetPowerOptimizationSetting").size(), 2u);
 }
 
@@ -213,8 +210,7 @@ TEST_F(PowerSettings, AFailedReadLeavesEnableAsItWas) {
                      Settings::OptimizationEnable),
               1);
     EXPECT_EQ(NewLines(),
-              (std::vector<LogLine>{FailureLine("GetSetPowerOptimizationSetting", 0x40000053,
-                                                "Failed to Get Power Optimization Setting for Display: 12")}));
+              (std::vector<LogLine>{FailureLines::LineOf(FailureLines::PowerSettingReadFails, 0x40000053, 12)}));
 }
 
 } // namespace

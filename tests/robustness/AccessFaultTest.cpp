@@ -8,6 +8,7 @@
 #include <string>
 
 #include "sim/SimControl.h"
+#include "support/FailureLines.h"
 #include "support/WrapperFixture.h"
 #include "support/WrapperTestAccess.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 using SupportTests::Adapter;
 using SupportTests::Display;
-using SupportTests::FailureLine;
+namespace FailureLines = SupportTests::FailureLines;
 using SupportTests::LogLine;
 using SupportTests::Scenario;
 using VorkalApi::Wrapper;
@@ -38,9 +39,7 @@ void ExpectFaultLine(const std::vector<LogLine>& lines, const std::string& opera
     EXPECT_GT(lines[0].message.size(), prefix.size());
 }
 
-const std::vector<LogLine> kNoApiHandle{
-    FailureLine("GetAdaptersHandles", 0x4000000D, "NULL pointer Exception. Failed to Get Vorkal Library Handle"),
-    FailureLine("GetAdaptersInfo", 0x4000000D, "Failed to get display adapter handle")};
+const std::vector<LogLine> kNoApiHandle = FailureLines::LinesOf(FailureLines::AdaptersWithoutContext, 0);
 
 TEST_F(AccessFault, InTheSecondInitLeavesThatWrapperWithoutAContextAndTheFirstWorking) {
     sim.Load(OneAdapter());

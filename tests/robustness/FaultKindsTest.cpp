@@ -9,6 +9,7 @@
 
 #include "platform/Platform.h"
 #include "sim/SimControl.h"
+#include "support/FailureLines.h"
 #include "support/WrapperFixture.h"
 #include "support/WrapperTestAccess.h"
 
@@ -118,8 +119,8 @@ TEST_F(FaultKinds, AFaultTheVendorHandlesItselfIsNoFailure) {
 TEST_F(FaultKinds, AFaultInTheLibrarysStartUpFailsTheLoadAndLeavesTheLoaderFree) {
     sim.SetRuntimePath(Platform::Utf8ToUtf16(VORKAL_FAULTING_START_PATH));
     EXPECT_FALSE(wrapper.InitializeVorkalLibraryHandle());
-    EXPECT_EQ(NewLines(), (std::vector<LogLine>{SupportTests::FailureLine("InitializeVorkalLibraryHandle", 0x40000026,
-                                                                          "Failed to initialize Vorkal Library")}));
+    EXPECT_EQ(NewLines(), (std::vector<LogLine>{
+                              SupportTests::FailureLines::LineOf(SupportTests::FailureLines::InitFails, 0x40000026)}));
     std::promise<bool> loaded;
     std::thread other([&loaded] {
         const Platform::ModuleHandle module =

@@ -10,6 +10,7 @@
 
 #include "platform/Platform.h"
 #include "robustness/EveryOperation.h"
+#include "support/FailureLines.h"
 #include "support/TempFolder.h"
 #include "support/WrapperFixture.h"
 #include "support/WrapperTestAccess.h"
@@ -20,25 +21,21 @@ using RobustnessTests::Operation;
 using RobustnessTests::Target;
 using SupportTests::Adapter;
 using SupportTests::Display;
-using SupportTests::FailureLine;
+namespace FailureLines = SupportTests::FailureLines;
 using SupportTests::LogLine;
 using SupportTests::Scenario;
 using SupportTests::SimEnvironment;
 using SupportTests::TempFolder;
 using VorkalApi::WrapperTestAccess;
 
-const LogLine kInitFailed =
-    FailureLine("InitializeVorkalLibraryHandle", 0x40000026, "Failed to initialize Vorkal Library");
+const LogLine kInitFailed = FailureLines::LineOf(FailureLines::InitFails, 0x40000026);
 
 class LibraryMissing : public SupportTests::WrapperFixture {
 protected:
     // Without a context the tables are empty: only the adapter inventory logs (the missing
     // API handle, twice), every other operation gives false at its first check, silently.
     void ExpectEveryOperationFailsWithoutAContext() {
-        const std::vector<LogLine> adapters{
-            FailureLine("GetAdaptersHandles", 0x4000000D,
-                        "NULL pointer Exception. Failed to Get Vorkal Library Handle"),
-            FailureLine("GetAdaptersInfo", 0x4000000D, "Failed to get display adapter handle")};
+        const std::vector<LogLine> adapters = FailureLines::LinesOf(FailureLines::AdaptersWithoutContext, 0);
         for (const Operation& operation : RobustnessTests::EveryOperation()) {
             SCOPED_TRACE(operation.name);
             MarkLog();

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "shared/Logger.h"
+#include "support/FailureLines.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "support/WrapperFixture.h"
@@ -19,7 +20,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using SupportTests::FailureLine;
+namespace FailureLines = SupportTests::FailureLines;
 using SupportTests::LogLine;
 using SupportTests::ReadFileBytes;
 using SupportTests::TempFolder;
@@ -49,9 +50,7 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
     }
 
-    const std::vector<LogLine> lines_{
-        FailureLine("GetAdaptersHandles", 0x4000000D, "NULL pointer Exception. Failed to Get Vorkal Library Handle"),
-        FailureLine("GetAdaptersInfo", 0x4000000D, "Failed to get display adapter handle")};
+    const std::vector<LogLine> lines_ = FailureLines::LinesOf(FailureLines::AdaptersWithoutContext, 0);
     SupportTests::LogCapture log; // restores the logger's path when it goes
     TempFolder folder;
 };

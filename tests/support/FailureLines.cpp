@@ -92,6 +92,24 @@ std::vector<LogLine> LinesOf(Id id, std::uint32_t callResult, const Values& valu
     return Render(kRows[id].lines, callResult, values);
 }
 
+LogLine LineOf(Id id, std::uint32_t callResult, const Values& values) {
+    const std::vector<LogLine> lines = LinesOf(id, callResult, values);
+    EXPECT_EQ(lines.size(), 1u) << kRows[id].id << " is not a row of one line";
+    return lines.empty() ? LogLine{} : lines.front();
+}
+
+LogLine LineOf(Id id, std::uint32_t callResult, std::uint32_t target) {
+    return LineOf(id, callResult, Values{.target = std::to_string(target)});
+}
+
+std::vector<LogLine> Joined(std::initializer_list<std::vector<LogLine>> parts) {
+    std::vector<LogLine> lines;
+    for (const std::vector<LogLine>& part : parts) {
+        lines.insert(lines.end(), part.begin(), part.end());
+    }
+    return lines;
+}
+
 std::string FeatureOperation(std::uint32_t feature) {
     static const std::map<std::uint32_t, std::string> kOperations = {
 #define VORKAL_FAILURE_LINE(id, operations, function, when, lines)

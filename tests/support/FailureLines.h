@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -181,6 +182,12 @@ struct Values {
 // the call's result.
 std::vector<LogLine> Render(const List<Line>& lines, std::uint32_t callResult, const Values& values);
 std::vector<LogLine> LinesOf(Id id, std::uint32_t callResult, const Values& values = {});
+// The line of a row of one line; `target`: its {target}.
+LogLine LineOf(Id id, std::uint32_t callResult, const Values& values = {});
+LogLine LineOf(Id id, std::uint32_t callResult, std::uint32_t target);
+
+// The lines of several rows, one after the other.
+std::vector<LogLine> Joined(std::initializer_list<std::vector<LogLine>> parts);
 
 // The feature operation of a video feature number, as the lines name it; empty for none.
 std::string FeatureOperation(std::uint32_t feature);

@@ -192,7 +192,8 @@ TEST_F(TotalColorCorrection, FailingSetKeepsTheReplacedDefaults) {
     EXPECT_FALSE(One(VKL_VIDEO_PROCESSING_FEATURE_TOTAL_COLOR_CORRECTION, true, request));
 
     EXPECT_EQ(request.TotalColorCorrection.Cyan, 55u);
-    EXPECT_EQ(NewLines(), (std::vector<LogLine>{FailureLine("GetSetTotalColorCorrection", 0x40000012, "Set error")}));
+    EXPECT_EQ(NewLines(), (std::vector<LogLine>{FailureLines::LineOf(FailureLines::VideoWriteFails, 0x40000012,
+                                                                     {.feature = "GetSetTotalColorCorrection"})}));
 }
 
 TEST_F(TotalColorCorrection, GetReturnsTheVendorChannelsToThePublicFields) {

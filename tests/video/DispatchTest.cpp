@@ -73,7 +73,7 @@ TEST_F(Dispatch, FailingProbeIsLoggedAndGivesFalse) {
         EXPECT_FALSE(One(setting, false, request));
         EXPECT_FALSE(wrapper.GetSetAllVideoSettings(0, request));
         EXPECT_TRUE(GetSets().empty());
-        const LogLine line = FailureLine("GetSetVideoSettings", kRefused, "Error when getting video caps");
+        const LogLine line = FailureLines::LineOf(FailureLines::VideoProbeFails, kRefused);
         EXPECT_EQ(NewLines(), (std::vector<LogLine>{line, line}));
     }
 }
@@ -144,7 +144,8 @@ TEST_F(Dispatch, AllFeaturesResultIsSkinToneEnhancements) {
         EXPECT_EQ(wrapper.GetSetAllVideoSettings(0, request), row.result);
 
         EXPECT_EQ(GetSets().size(), 7u);
-        EXPECT_EQ(NewLines(), (std::vector<LogLine>{FailureLine(row.operation, kRefused, "Set error")}));
+        EXPECT_EQ(NewLines(), (std::vector<LogLine>{FailureLines::LineOf(FailureLines::VideoWriteFails, kRefused,
+                                                                         {.feature = row.operation})}));
     }
 }
 

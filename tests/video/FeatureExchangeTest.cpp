@@ -95,9 +95,8 @@ TEST_F(FeatureExchange, FailingInfoQueryLogsTwoLinesAndMakesNoGetSetCall) {
             EXPECT_FALSE(One(row.feature, isSet, request));
 
             EXPECT_TRUE(GetSets().empty());
-            EXPECT_EQ(NewLines(), (std::vector<LogLine>{
-                                      FailureLine("GetVideoStructures", kRefused, "Error when getting video caps"),
-                                      FailureLine(row.operation, kRefused, "Error while creating GetSet structure")}));
+            EXPECT_EQ(NewLines(),
+                      FailureLines::LinesOf(FailureLines::VideoStructuresFail, kRefused, {.feature = row.operation}));
             EXPECT_EQ(Describe(request, row.feature), Describe(before, row.feature));
         }
     }
@@ -115,8 +114,9 @@ TEST_F(FeatureExchange, FailingGetSetIsLoggedAndAGetLeavesTheRecord) {
             EXPECT_FALSE(One(row.feature, isSet, request));
 
             EXPECT_EQ(GetSets().size(), 1u);
-            EXPECT_EQ(NewLines(),
-                      (std::vector<LogLine>{FailureLine(row.operation, kRefused, isSet ? "Set error" : "Get error")}));
+            EXPECT_EQ(NewLines(), (std::vector<LogLine>{FailureLines::LineOf(isSet ? FailureLines::VideoWriteFails
+                                                                                   : FailureLines::VideoReadFails,
+                                                                             kRefused, {.feature = row.operation})}));
             if (!isSet) {
                 EXPECT_EQ(Describe(request, row.feature), Describe(before, row.feature));
             }

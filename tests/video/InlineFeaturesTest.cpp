@@ -111,8 +111,9 @@ TEST_F(InlineFeatures, FailureIsLoggedAndLeavesTheRecord) {
             EXPECT_FALSE(One(row.feature, isSet, request));
 
             EXPECT_EQ(GetSets().size(), 1u);
-            EXPECT_EQ(NewLines(),
-                      (std::vector<LogLine>{FailureLine(row.operation, kRefused, isSet ? "Set error" : "Get error")}));
+            EXPECT_EQ(NewLines(), (std::vector<LogLine>{FailureLines::LineOf(isSet ? FailureLines::VideoWriteFails
+                                                                                   : FailureLines::VideoReadFails,
+                                                                             kRefused, {.feature = row.operation})}));
             EXPECT_EQ(Describe(request, row.feature), Describe(before, row.feature));
         }
     }

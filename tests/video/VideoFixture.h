@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "support/FailureLines.h"
 #include "support/WrapperFixture.h"
 #include "video/Features.h"
 
@@ -18,7 +19,7 @@ namespace VideoTests {
 
 using SupportTests::Adapter;
 using SupportTests::Bytes;
-using SupportTests::FailureLine;
+namespace FailureLines = SupportTests::FailureLines;
 using SupportTests::JournalEntry;
 using SupportTests::LogLine;
 using SupportTests::Scenario;

@@ -1,12 +1,13 @@
 // GetAdaptersInfo: the records it lists, the properties record it sends, and its failures.
 #include <gtest/gtest.h>
 
+#include "support/FailureLines.h"
 #include "support/WrapperFixture.h"
 
 namespace {
 
 using SupportTests::Adapter;
-using SupportTests::FailureLine;
+namespace FailureLines = SupportTests::FailureLines;
 using SupportTests::LogLine;
 using SupportTests::PropertiesOverride;
 using SupportTests::Scenario;
@@ -127,8 +128,8 @@ TEST_F(Adapters, AFailureOnTheLastAdapterDiscardsTheWholeList) {
     Open(Scenario{}.add_adapter(Adapter{}).add_adapter(Adapter{}).add_adapter(
         Adapter{}.set_properties_result(0x40000061)));
     EXPECT_TRUE(wrapper.GetAdaptersInfo().empty());
-    EXPECT_EQ(log.Lines(), (std::vector<LogLine>{FailureLine("GetAdaptersInfo", 0x40000061,
-                                                             "Failed to Get Device Properties for Adapter")}));
+    EXPECT_EQ(log.Lines(),
+              (std::vector<LogLine>{FailureLines::LineOf(FailureLines::AdapterPropertiesFail, 0x40000061)}));
 }
 
 TEST_F(Adapters, DriverVersionTextsAndNames) {

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <optional>
 
+#include "support/FailureLines.h"
 #include "support/ReplacedAllocation.h"
 #include "support/WrapperFixture.h"
 #include "support/WrapperTestAccess.h"
@@ -45,7 +46,7 @@ namespace {
 
 using SupportTests::Adapter;
 using SupportTests::Display;
-using SupportTests::FailureLine;
+namespace FailureLines = SupportTests::FailureLines;
 using SupportTests::Scenario;
 using VorkalApi::WrapperTestAccess;
 
@@ -113,10 +114,7 @@ TEST_F(AllocationFailure, EitherHandleTableLeavesBothTablesAsTheyWere) {
         std::vector<VorkalApi::GfxAdapter> adapters;
         EXPECT_NO_THROW(adapters = Failing(case_.size, [&] { return wrapper.GetAdaptersInfo(); }));
         EXPECT_TRUE(adapters.empty());
-        EXPECT_EQ(NewLines(), (std::vector<SupportTests::LogLine>{
-                                  FailureLine("GetAdaptersHandles", 0x40000005,
-                                              "Failed to allocate the handle tables for 37 adapters"),
-                                  FailureLine("GetAdaptersInfo", 0x40000005, "Failed to get display adapter handle")}));
+        EXPECT_EQ(NewLines(), FailureLines::LinesOf(FailureLines::AdapterTablesNotAllocated, 0, {.count = "37"}));
         EXPECT_EQ(sim.Calls("vklEnumerateDevices").size(), 1u); // the handles are never asked for
         EXPECT_EQ(WrapperTestAccess::AdapterHandles(wrapper), adapterTable);
         ASSERT_NE(WrapperTestAccess::DisplayRow(wrapper, 0), nullptr);
@@ -173,9 +171,7 @@ TEST_F(AllocationFailure, KeptTablesHoldNoEarlierHandleWhenTheHandleQueryFails) 
     sim.FailCall("vklEnumerateDevices", 0x40000032, 2); // the handle query of the next inventory
     MarkLog();
     EXPECT_TRUE(wrapper.GetAdaptersInfo().empty());
-    EXPECT_EQ(NewLines(), (std::vector<SupportTests::LogLine>{
-                              FailureLine("GetAdaptersHandles", 0x40000032, "Failed to Get hDevices Handle"),
-                              FailureLine("GetAdaptersInfo", 0x40000032, "Failed to get display adapter handle")}));
+    EXPECT_EQ(NewLines(), FailureLines::LinesOf(FailureLines::AdapterHandlesFail, 0x40000032));
     EXPECT_EQ(WrapperTestAccess::AdapterHandles(wrapper).data(), storage);
     EXPECT_EQ(WrapperTestAccess::AdapterHandles(wrapper),
               std::vector<_vkl_device_adapter_handle_t*>(kAdapters, nullptr));
@@ -195,8 +191,7 @@ TEST_F(AllocationFailure, ADisplayRowSkipsItsAdapterAndLeavesItsRowAsItWas) {
     EXPECT_EQ(displays[0].TargetId, 100u);
     const auto lines = NewLines();
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0],
-              FailureLine("GetDisplaysInfo", 0x40000005, "Failed to allocate hDisplayOutput for 41 displays"));
+    EXPECT_EQ(lines[0], FailureLines::LineOf(FailureLines::DisplayRowNotAllocated, 0x40000005, {.count = "41"}));
     EXPECT_EQ(WrapperTestAccess::DisplayRow(wrapper, 0), nullptr); // still absent
     ASSERT_NE(WrapperTestAccess::DisplayRow(wrapper, 1), nullptr);
 

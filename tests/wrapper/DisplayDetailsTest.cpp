@@ -2,6 +2,7 @@
 // capabilities, and the DPST sub-feature test behind the Dpst flag.
 #include <gtest/gtest.h>
 
+#include "support/FailureLines.h"
 #include "support/WrapperFixture.h"
 #include "support/WrapperTestAccess.h"
 
@@ -9,7 +10,7 @@ namespace {
 
 using SupportTests::Adapter;
 using SupportTests::Display;
-using SupportTests::FailureLine;
+namespace FailureLines = SupportTests::FailureLines;
 using SupportTests::LogLine;
 using SupportTests::PowerSetting;
 using SupportTests::Scenario;
@@ -106,8 +107,7 @@ TEST_F(Details, CapabilityFailureLeavesTheDisplayOut) {
     const auto details = Of(0);
     ASSERT_EQ(details.size(), 1u);
     EXPECT_EQ(details[0].displayId, 22u);
-    EXPECT_EQ(NewLines(), (std::vector<LogLine>{FailureLine("GetAttachedDisplaysDetails", 0x400000A1,
-                                                            "Failed to Get Power Optimization Caps for Display: 21")}));
+    EXPECT_EQ(NewLines(), (std::vector<LogLine>{FailureLines::LineOf(FailureLines::WalkCapsFail, 0x400000A1, 21)}));
 }
 
 TEST_F(Details, DpstNeedsBacklightOrOpstOnAcOrDc) {
@@ -175,9 +175,8 @@ TEST_F(Details, FailedDpstReadsCountAsFalseAndAreLogged) {
     const auto details = Of(0);
     ASSERT_EQ(details.size(), 1u);
     EXPECT_FALSE(details[0].powerCaps.Dpst);
-    EXPECT_EQ(NewLines(),
-              (std::vector<LogLine>{FailureLine("IsBkltOrOpstSupported", 0x400000B1, "Failed to Get DPST Info"),
-                                    FailureLine("IsBkltOrOpstSupported", 0x400000B2, "Failed to Get DPST Info")}));
+    EXPECT_EQ(NewLines(), (std::vector<LogLine>{FailureLines::LineOf(FailureLines::WalkDpstInfoFails, 0x400000B1),
+                                                FailureLines::LineOf(FailureLines::WalkDpstInfoFails, 0x400000B2)}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // GetDisplaysInfo and the display handle table it fills.
 #include <gtest/gtest.h>
 
+#include "support/FailureLines.h"
 #include "support/WrapperFixture.h"
 #include "support/WrapperTestAccess.h"
 
@@ -8,9 +9,8 @@ namespace {
 
 using SupportTests::Adapter;
 using SupportTests::Display;
-using SupportTests::FailureLine;
+namespace FailureLines = SupportTests::FailureLines;
 using SupportTests::LogLine;
-using SupportTests::NoticeLine;
 using SupportTests::Scenario;
 using VorkalApi::GfxDisplay;
 using VorkalApi::WrapperTestAccess;
@@ -91,8 +91,8 @@ TEST_F(Displays, DetachedAndUnreadableDisplaysAreLeftOut) {
                                         .add_display(Display{}.set_target_id(2).set_properties_result(0x40000071))
                                         .add_display(Display{}.set_target_id(3))));
     EXPECT_EQ(TargetIds(displays), (std::vector<std::uint32_t>{3}));
-    EXPECT_EQ(NewLines(), (std::vector<LogLine>{FailureLine("GetAttachedDisplaysProperties", 0x40000071,
-                                                            "Failed to Get Display Properties")}));
+    EXPECT_EQ(NewLines(),
+              (std::vector<LogLine>{FailureLines::LineOf(FailureLines::DisplayPropertiesFail, 0x40000071)}));
 }
 
 TEST_F(Displays, NullDisplayHandlesAreSkippedWithoutAQuery) {
@@ -130,10 +130,10 @@ TEST_F(Displays, EachFailureSkipsOnlyItsAdapter) {
                                    .add_adapter(Adapter{}.add_display(Display{}.set_target_id(50))));
     EXPECT_EQ(TargetIds(displays), (std::vector<std::uint32_t>{50}));
     EXPECT_EQ(NewLines(), (std::vector<LogLine>{
-                              NoticeLine("GetDisplaysInfo", "Adapter at index: 0 is null."),
-                              FailureLine("GetDisplaysInfo", 0x40000081, "Failed to Get Display_count"),
-                              NoticeLine("GetDisplaysInfo", "No Displays found"),
-                              FailureLine("GetDisplaysInfo", 0x40000082, "Failed to Get hDisplayOutput"),
+                              FailureLines::LineOf(FailureLines::NullAdapter, 0, {.index = "0"}),
+                              FailureLines::LineOf(FailureLines::DisplayCountFails, 0x40000081),
+                              FailureLines::LineOf(FailureLines::NoDisplays, 0),
+                              FailureLines::LineOf(FailureLines::DisplayHandlesFail, 0x40000082),
                           }));
     EXPECT_EQ(WrapperTestAccess::DisplayRow(wrapper, 1), nullptr); // count failed: row unchanged
     EXPECT_NE(WrapperTestAccess::DisplayRow(wrapper, 3), nullptr); // handle query failed: new row stays
@@ -146,8 +146,8 @@ TEST_F(Displays, AdapterPropertiesFailureSkipsTheAdapterButKeepsItsRow) {
     wrapper.GetAdaptersInfo();
     sim.FailCall("vklGetDeviceProperties", 0x40000091);
     EXPECT_TRUE(wrapper.GetDisplaysInfo().empty());
-    EXPECT_EQ(log.Lines(), (std::vector<LogLine>{FailureLine("GetDisplaysInfo", 0x40000091,
-                                                             "Failed to Get Device Properties for Adapter")}));
+    EXPECT_EQ(log.Lines(),
+              (std::vector<LogLine>{FailureLines::LineOf(FailureLines::DisplaysAdapterPropertiesFail, 0x40000091)}));
     EXPECT_NE(WrapperTestAccess::DisplayRow(wrapper, 0), nullptr);
 }
 
@@ -159,7 +159,7 @@ TEST_F(Displays, ZeroDisplaysKeepsThePreviousRow) {
     sim.FailCall("vklEnumerateDisplayOutputs", 0, 0); // answers success without writing a count
     MarkLog();
     EXPECT_TRUE(wrapper.GetDisplaysInfo().empty());
-    EXPECT_EQ(NewLines(), (std::vector<LogLine>{NoticeLine("GetDisplaysInfo", "No Displays found")}));
+    EXPECT_EQ(NewLines(), (std::vector<LogLine>{FailureLines::LineOf(FailureLines::NoDisplays, 0)}));
     EXPECT_EQ(*WrapperTestAccess::DisplayRow(wrapper, 0), before);
 }
 

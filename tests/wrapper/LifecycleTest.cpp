@@ -6,6 +6,7 @@
 
 #include "platform/Platform.h"
 #include "shared/Logger.h"
+#include "support/FailureLines.h"
 #include "support/WrapperFixture.h"
 #include "support/WindowsHeaders.h"
 #include "support/WrapperTestAccess.h"
@@ -13,17 +14,12 @@
 namespace {
 
 using SupportTests::Adapter;
-using SupportTests::FailureLine;
+namespace FailureLines = SupportTests::FailureLines;
 using SupportTests::LogLine;
-using SupportTests::NoticeLine;
 using SupportTests::Scenario;
 using VorkalApi::WrapperTestAccess;
 
 using Lifecycle = SupportTests::WrapperFixture;
-
-const LogLine kNoApiHandle{"Error",
-                           "GetAdaptersHandles. Failed with error code: 0x4000000D. ErrorMessage: NULL pointer "
-                           "Exception. Failed to Get Vorkal Library Handle"};
 
 TEST_F(Lifecycle, InitSendsTheInitArgsRecordAndKeepsTheHandle) {
     Open(Scenario{}.set_api_handle(0xA11CE000));
@@ -59,12 +55,8 @@ TEST_F(Lifecycle, FailedInitLogsAndLeavesNoHandle) {
     sim.FailCall("vklInit", 0x40000042);
     EXPECT_FALSE(wrapper.InitializeVorkalLibraryHandle());
     EXPECT_TRUE(wrapper.GetAdaptersInfo().empty());
-    EXPECT_EQ(log.Lines(), (std::vector<LogLine>{
-                               {"Error", "InitializeVorkalLibraryHandle. Failed with error code: 0x40000042. "
-                                         "ErrorMessage: Failed to initialize Vorkal Library"},
-                               kNoApiHandle,
-                               FailureLine("GetAdaptersInfo", 0x4000000D, "Failed to get display adapter handle"),
-                           }));
+    EXPECT_EQ(log.Lines(), FailureLines::Joined({FailureLines::LinesOf(FailureLines::InitFails, 0x40000042),
+                                                 FailureLines::LinesOf(FailureLines::AdaptersWithoutContext, 0)}));
 }
 
 TEST_F(Lifecycle, AccessFaultInsideInitIsCaughtAndLogged) {
@@ -125,11 +117,7 @@ TEST_F(Lifecycle, SecondInitLeavesTheFirstContextOpenAndCloseClosesTheSecond) {
 
 TEST_F(Lifecycle, AdaptersBeforeInitLogTheNoHandleLineTwice) {
     EXPECT_TRUE(wrapper.GetAdaptersInfo().empty());
-    EXPECT_EQ(log.Lines(), (std::vector<LogLine>{
-                               kNoApiHandle,
-                               {"Error", "GetAdaptersInfo. Failed with error code: 0x4000000D. ErrorMessage: Failed "
-                                         "to get display adapter handle"},
-                           }));
+    EXPECT_EQ(log.Lines(), FailureLines::LinesOf(FailureLines::AdaptersWithoutContext, 0));
     EXPECT_TRUE(sim.Journal().empty());
 }
 
@@ -140,10 +128,7 @@ TEST_F(Lifecycle, NoAdapterIsANoticeAndKeepsTheEarlierTables) {
     sim.Load(Scenario{});
     MarkLog();
     EXPECT_TRUE(wrapper.GetAdaptersInfo().empty());
-    EXPECT_EQ(NewLines(), (std::vector<LogLine>{
-                              {"Info", "GetAdaptersHandles. No Adapters found"},
-                              FailureLine("GetAdaptersInfo", 0x40000007, "Failed to get display adapter handle"),
-                          }));
+    EXPECT_EQ(NewLines(), FailureLines::LinesOf(FailureLines::NoAdapters, 0));
     EXPECT_EQ(WrapperTestAccess::AdapterHandles(wrapper), earlier);
 }
 
@@ -151,10 +136,7 @@ TEST_F(Lifecycle, CountFailureIsLoggedAndKeepsTheTables) {
     Open(Scenario{}.add_adapter(Adapter{}).set_device_count_result(0x40000031));
     EXPECT_TRUE(wrapper.GetAdaptersInfo().empty());
     EXPECT_TRUE(WrapperTestAccess::AdapterHandles(wrapper).empty());
-    EXPECT_EQ(log.Lines(), (std::vector<LogLine>{
-                               FailureLine("GetAdaptersHandles", 0x40000031, "Failed to get Adapter Count"),
-                               FailureLine("GetAdaptersInfo", 0x40000031, "Failed to get display adapter handle"),
-                           }));
+    EXPECT_EQ(log.Lines(), FailureLines::LinesOf(FailureLines::AdapterCountFails, 0x40000031));
 }
 
 TEST_F(Lifecycle, HandleQueryFailureKeepsTablesOfTheCountWithNullEntries) {
@@ -163,14 +145,11 @@ TEST_F(Lifecycle, HandleQueryFailureKeepsTablesOfTheCountWithNullEntries) {
     EXPECT_EQ(WrapperTestAccess::AdapterHandles(wrapper),
               (std::vector<_vkl_device_adapter_handle_t*>{nullptr, nullptr}));
     EXPECT_EQ(WrapperTestAccess::DisplayTableSize(wrapper), 2u);
-    EXPECT_EQ(log.Lines(), (std::vector<LogLine>{
-                               FailureLine("GetAdaptersHandles", 0x40000032, "Failed to Get hDevices Handle"),
-                               FailureLine("GetAdaptersInfo", 0x40000032, "Failed to get display adapter handle"),
-                           }));
+    EXPECT_EQ(log.Lines(), FailureLines::LinesOf(FailureLines::AdapterHandlesFail, 0x40000032));
     MarkLog();
     EXPECT_TRUE(wrapper.GetDisplaysInfo().empty());
-    EXPECT_EQ(NewLines(), (std::vector<LogLine>{NoticeLine("GetDisplaysInfo", "Adapter at index: 0 is null."),
-                                                NoticeLine("GetDisplaysInfo", "Adapter at index: 1 is null.")}));
+    EXPECT_EQ(NewLines(), (std::vector<LogLine>{FailureLines::LineOf(FailureLines::NullAdapter, 0, {.index = "0"}),
+                                                FailureLines::LineOf(FailureLines::NullAdapter, 0, {.index = "1"})}));
 }
 
 TEST_F(Lifecycle, EnumerationSendsTheCountQueryThenTheArray) {
