@@ -124,11 +124,10 @@ static class Tests
         Check(compared >= 18, compared + " structs compared");
     }
 
-    // Every generated method of Vorkal.Wrapper called once, as the C program VORKAL_OPERATION_CALLS
-    // calls every generated function of the operations table ("operation <C name> <name> <shape>
-    // <record> <in> <result>"): in the same order, on adapter 0 and its first display of the
-    // example scenario, with each record's default request; each must meet the C call's result.
-    static void EveryGeneratedMethodMeetsTheCResult(string simulator)
+    // Every generated function of the operations table as the C program VORKAL_OPERATION_CALLS
+    // calls it, one line each: "operation <C name> <name> <shape> <record> <in> <result>", split
+    // into its words.
+    static List<string[]> GeneratedOperations(string simulator)
     {
         var program = new System.Diagnostics.Process();
         program.StartInfo = new System.Diagnostics.ProcessStartInfo(Environment.GetEnvironmentVariable("VORKAL_OPERATION_CALLS"),
@@ -140,26 +139,42 @@ static class Tests
         string[] lines = program.StandardOutput.ReadToEnd().Split('\n').Where(l => l.StartsWith("operation ")).ToArray();
         program.WaitForExit();
         Check(program.ExitCode == 0 && lines.Length >= 12, "the C program made its calls: " + lines.Length);
+        return lines.Select(l => l.Split(' ')).ToList();
+    }
+
+    // Calls the generated method of Vorkal.Wrapper of one such line by its shape: on adapter
+    // `adapter` and, for a display's shape, display `display`, with its record's default request;
+    // what the method throws is thrown as it was.
+    static void CallGenerated(Wrapper wrapper, string[] words, uint adapter, uint display)
+    {
+        string name = words[2], shape = words[3], record = words[4];
+        var arguments = new List<object> { adapter };
+        if (shape == "DisplayRecord" || shape == "Display") arguments.Add(display);
+        if (record != "void") arguments.Add(Activator.CreateInstance(typeof(Api).Assembly.GetType("Vorkal.Native." + record)));
+        MethodInfo method = typeof(Wrapper).GetMethod(name, arguments.Select(a => a is uint ? typeof(uint) : a.GetType().MakeByRefType()).ToArray());
+        if (method == null) { Check(false, "no method Wrapper." + name); return; }
+        try { method.Invoke(wrapper, arguments.ToArray()); }
+        catch (TargetInvocationException e)
+        {
+            System.Runtime.ExceptionServices.ExceptionDispatchInfo.Capture(e.InnerException).Throw();
+        }
+    }
+
+    // Every generated method of Vorkal.Wrapper called once, as the C program calls every generated
+    // function: in the same order, on adapter 0 and its first display of the example scenario,
+    // with each record's default request; each must meet the C call's result.
+    static void EveryGeneratedMethodMeetsTheCResult(List<string[]> operations)
+    {
         var wrapper = new Wrapper();
         Check(wrapper.Adapters.Count > 0, "the adapters are listed first");
         uint display = wrapper.Displays.First(d => d.AdapterIndex == 0).TargetId;
-        foreach (string line in lines)
+        foreach (string[] words in operations)
         {
-            string[] words = line.Split(' ');
-            string name = words[2], shape = words[3], record = words[4];
             int wanted = int.Parse(words[6]);
-            var arguments = new List<object> { 0u };
-            if (shape == "DisplayRecord" || shape == "Display") arguments.Add(display);
-            if (record != "void") arguments.Add(Activator.CreateInstance(typeof(Api).Assembly.GetType("Vorkal.Native." + record)));
-            MethodInfo method = typeof(Wrapper).GetMethod(name, arguments.Select(a => a is uint ? typeof(uint) : a.GetType().MakeByRefType()).ToArray());
-            if (method == null) { Check(false, "no method Wrapper." + name); continue; }
             int met = 0;
-            try { method.Invoke(wrapper, arguments.ToArray()); }
-            catch (TargetInvocationException e) when (e.InnerException is VorkalException)
-            {
-                met = (int)((VorkalException)e.InnerException).Result;
-            }
-            Check(met == wanted, "Wrapper." + name + ": result " + met + ", " + wanted + " in C");
+            try { CallGenerated(wrapper, words, 0, display); }
+            catch (VorkalException e) { met = (int)e.Result; }
+            Check(met == wanted, "Wrapper." + words[2] + ": result " + met + ", " + wanted + " in C");
         }
         wrapper.Dispose();
     }
@@ -192,7 +207,8 @@ static class Tests
 
         ThrowingCallbacksStayInTheBinding(simulator);
         EveryRecordIsLaidOutAsInC();
-        EveryGeneratedMethodMeetsTheCResult(simulator);
+        List<string[]> operations = GeneratedOperations(simulator);
+        EveryGeneratedMethodMeetsTheCResult(operations);
         EveryFieldReachesTheHost();
 
         // Texts: null, or a zero character that would end the text early, never reach the C call.
@@ -244,18 +260,6 @@ static class Tests
         {
             { "Adapters", () => { var x = wrapper.Adapters; } },
             { "Displays", () => { var x = wrapper.Displays; } },
-            { "GetPowerOptimizationCaps", () => wrapper.GetPowerOptimizationCaps(a) },
-            { "GetSetPowerOptimizationSetting", () => { var r = new PowerSettingsRequest(); wrapper.GetSetPowerOptimizationSetting(a, ref r); } },
-            { "GetSetDpst", () => { var r = new DpstSettingRequest(); wrapper.GetSetDpst(a, ref r); } },
-            { "GetSetLace", () => { var r = new LaceSettingRequest(); wrapper.GetSetLace(a, ref r); } },
-            { "GetSupportedScalingCapability", () => { DisplayScalingValues r; wrapper.GetSupportedScalingCapability(a, d, out r); } },
-            { "GetCurrentScaling", () => { DisplayScalingValues r; wrapper.GetCurrentScaling(a, d, out r); } },
-            { "SetCurrentScaling", () => wrapper.SetCurrentScaling(a, d, ScalingType.Centered) },
-            { "GetOverrideOutputFormat", () => { OverrideOutputFormatValues r; wrapper.GetOverrideOutputFormat(a, d, out r); } },
-            { "SetOverrideOutputFormat", () => { var r = new OverrideOutputFormatValues(); wrapper.SetOverrideOutputFormat(a, d, ref r); } },
-            { "ResetOverrideOutputFormat", () => wrapper.ResetOverrideOutputFormat(a, d) },
-            { "GetSetVideoSetting", () => { var r = new VideoSettingsRequest(); wrapper.GetSetVideoSetting(a, ref r); } },
-            { "GetSetAllVideoSettings", () => { var r = new VideoSettingsRequest(); wrapper.GetSetAllVideoSettings(a, ref r); } },
             { "PowerSetting", () => wrapper.PowerSetting(a, PowerFeature.Psr) },
             { "Dpst", () => wrapper.Dpst(a) },
             { "Lace", () => wrapper.Lace(a) },
@@ -267,6 +271,9 @@ static class Tests
             { "Video", () => wrapper.Video(a, new VideoSettingsRequest()) },
             { "CloseVorkalLibraryHandle", () => wrapper.CloseVorkalLibraryHandle() },
         };
+        // and every method generated from the operations table, by its shape.
+        foreach (string[] words in operations)
+            disposed[words[2]] = () => CallGenerated(wrapper, words, a, d);
         foreach (var call in disposed)
             Throws<ObjectDisposedException>("disposed Wrapper: " + call.Key, call.Value);
         var members = typeof(Wrapper).GetMembers(BindingFlags.Public | BindingFlags.Instance | BindingFlags.DeclaredOnly)

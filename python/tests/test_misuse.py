@@ -13,7 +13,7 @@ import pytest
 
 import vorkal
 
-from conftest import SIMULATOR
+from conftest import SIMULATOR, c_calls, generated_arguments
 
 U32_END = 2 ** 32
 
@@ -168,6 +168,11 @@ CASES = [
      "setting.scaling must be a vorkal.DisplayScalingValues"),
     ("settings", lambda w: closed_profile().settings(), ValueError, "this Profile is closed"),
 ]
+# Every method generated from the operations table: an adapter index of 2^32, which ctypes
+# would send as adapter 0.
+CASES += [(c_name, lambda w, c_name=c_name, call=(shape, record, takes_record): getattr(w, c_name)(
+               *generated_arguments(*call, adapter_index=U32_END)), OverflowError, "adapter_index")
+          for c_name, shape, record, takes_record, _ in c_calls()]
 
 
 @pytest.mark.parametrize("function, call, error, text", CASES, ids=["%s-%d" % (c[0], i) for i, c in enumerate(CASES)])
@@ -219,18 +224,9 @@ METHODS = {
         "close_vorkal_library_handle": (),
         "get_adapters_info": (),
         "get_displays_info": (),
-        "get_power_optimization_caps": (0,),
-        "get_set_power_optimization_setting": (0, vorkal.PowerSettingsRequest()),
-        "get_set_dpst": (0, vorkal.DpstSettingRequest()),
-        "get_set_lace": (0, vorkal.LaceSettingRequest()),
-        "get_supported_scaling_capability": (0, 4352),
-        "get_current_scaling": (0, 4352),
-        "set_current_scaling": (0, 4352, S(scaling_type=CENTERED)),
-        "get_override_output_format": (0, 4352),
-        "set_override_output_format": (0, 4352, vorkal.OverrideOutputFormatValues()),
-        "reset_override_output_format": (0, 4352),
-        "get_set_video_setting": (0, vorkal.VideoSettingsRequest()),
-        "get_set_all_video_settings": (0, vorkal.VideoSettingsRequest()),
+        # and every method generated from the operations table, by its shape:
+        **{c_name: tuple(generated_arguments(shape, record, takes_record))
+           for c_name, shape, record, takes_record, _ in c_calls()},
     },
     vorkal.Profile: {
         "settings": (),

@@ -2,25 +2,10 @@
 calls every generated function of the operations table: in the same order, on adapter 0 and its
 first display of the example scenario, with each record's default request (all zero). Each must
 meet the result the C call met."""
-import os
-import subprocess
-
 import vorkal
 from vorkal import _records
 
-from conftest import EVERY_FEATURE, SIMULATOR, opened
-
-
-def c_calls():
-    """[(C name, shape, record, whether a record goes in, result)] as the C program met them."""
-    run = subprocess.run([os.environ["VORKAL_OPERATION_CALLS"], SIMULATOR], capture_output=True, text=True,
-                         env=dict(os.environ, VORKAL_SIM_SCENARIO=str(EVERY_FEATURE)), check=True)
-    calls = []
-    for line in run.stdout.splitlines():
-        if line.startswith("operation "):  # the library's log lines go to standard output as well
-            _, c_name, _, shape, record, ins, result = line.split()
-            calls.append((c_name, shape, record, ins == "some", int(result)))
-    return calls
+from conftest import EVERY_FEATURE, c_calls, generated_arguments, opened
 
 
 def test_every_generated_method_meets_the_result_of_its_c_function():
@@ -41,10 +26,7 @@ def call_each(wrapper, calls):
     display = next(d.target_id for d in wrapper.get_displays_info() if d.adapter_index == 0)
     met = []
     for c_name, shape, record, takes_record, result in calls:
-        arguments = [0] + ([display] if shape in ("DisplayRecord", "Display") else [])
-        if record != "void" and takes_record:
-            kind = getattr(_records, record)
-            arguments.append(kind._from_c(kind._new_c()))
+        arguments = generated_arguments(shape, record, takes_record, display_id=display)
         try:
             answer = getattr(wrapper, c_name)(*arguments)
             met.append((c_name, 0))
