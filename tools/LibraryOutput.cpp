@@ -100,6 +100,11 @@ void LibraryOutput::Forward() {
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
+        if (!withheld_.empty() && EntryIs(line, kErrorKind) &&
+            line.compare(kTimeLength + kErrorKind.size(), std::string::npos, withheld_) == 0) {
+            withheld_.clear();
+            continue;
+        }
         if (options_.quiet ||
             (EntryIs(line, kNoDisplaysNotice) && line.size() == kTimeLength + kNoDisplaysNotice.size())) {
             continue;
@@ -112,6 +117,10 @@ void LibraryOutput::Forward() {
     }
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
+}
+
+void LibraryOutput::Withhold(std::string message) {
+    withheld_ = std::move(message);
 }
 
 bool LibraryOutput::WriteToOutput(std::string_view text) {

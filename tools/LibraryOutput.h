@@ -48,6 +48,10 @@ public:
     bool active() const { return saved_ >= 0; }
     // Hands on the lines written since the last call.
     void Forward();
+    // Leaves the next Error line of this message (Shared::FailureMessage's text, after the
+    // entry's time and kind) off the console, for a failure the tool reports itself in other
+    // words; the log file keeps it.
+    void Withhold(std::string message);
     // Writes `text` to the real standard output now, after the library's lines so far.
     bool WriteToOutput(std::string_view text);
 
@@ -60,6 +64,7 @@ private:
     std::filesystem::path capture_;
     std::uintmax_t read_ = 0;
     int saved_ = -1;
+    std::string withheld_;
 };
 
 } // namespace Vorkalctl

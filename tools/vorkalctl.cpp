@@ -3,6 +3,7 @@
 // only (wrapper/Wrapper.h, shared/Logger.h, vendor/VorkalLib.h), plus the platform layer for
 // its own console and environment.
 #include "platform/Platform.h"
+#include "shared/FailureMessage.h"
 #include "shared/Logger.h"
 #include "sim/SimControl.h"
 #include "tools/CommandLine.h"
@@ -190,7 +191,7 @@ Vorkalctl::Failure OpenFailure() {
 // the action and closes the context on every path. `emit` writes a line of a command that
 // reports as it goes.
 int RunSession(const GlobalOptions& options, const Vorkalctl::Commands& commands, Vorkalctl::Document& document,
-               std::function<bool(std::string_view)> emit) {
+               Vorkalctl::LibraryOutput& aside, std::function<bool(std::string_view)> emit) {
     const Vorkalctl::Action& action = *commands.Chosen();
     const Vorkalctl::Subject subject = commands.ChosenSubject();
     VorkalApi::Wrapper wrapper(options.service);
@@ -201,6 +202,12 @@ int RunSession(const GlobalOptions& options, const Vorkalctl::Commands& commands
     if (!wrapper.InitializeVorkalLibraryHandle()) {
         if (!options.simScenario.empty()) {
             if (const std::string refusal = SimulatorRefusal(); !refusal.empty()) {
+                // The refusal is the whole account: the library's line of the failed open tells
+                // no more (the log file keeps it).
+                if (const std::optional<VorkalApi::LoggedFailure> logged = VorkalApi::Diagnostics::LastFailure()) {
+                    aside.Withhold(Platform::Utf16ToUtf8(
+                        Shared::FailureMessage(logged->Operation, logged->Code, logged->Description)));
+                }
                 throw Vorkalctl::UsageError("the simulated VorkalLib refused the scenario: " + refusal);
             }
         }
@@ -519,7 +526,7 @@ int Run(int argc, const char* const* argv) {
             }
             return aside.WriteToOutput(text);
         };
-        status = RunSession(options, commands, document, emit);
+        status = RunSession(options, commands, document, aside, emit);
     } catch (const Vorkalctl::CommandError& e) {
         return Report(e.failure(), options.json, document, toOutput, asItGoes);
     } catch (const std::exception& e) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <regex>
 
 #include "RoundTrip.h"
@@ -262,11 +263,16 @@ TEST(ReportCommandTest, TruncatedRecordingIsRefusedWithTheFileAndThePlace) {
     ASSERT_EQ(RunVorkalctl(folder, {"--sim", Example("laptop-and-monitor.json"), "record", "-o", recording}).status, 0);
     const std::string text = ReportTests::ReadText(recording);
     const std::string truncated = ToolsTests::WriteFile(folder, "truncated.json", text.substr(0, text.size() - 40));
-    const ToolRun run = RunVorkalctl(folder, {"--sim", truncated, "report"});
+    const std::string logFile = (folder / "vorkalctl.log").string();
+    const ToolRun run = RunVorkalctl(folder, {"--sim", truncated, "--log-file", logFile, "report"});
     EXPECT_EQ(run.status, 2);
-    // Told once, by the tool, with the file and the place.
-    EXPECT_NE(run.err.find("refused the scenario: " + truncated + ": line "), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find("simulated VorkalLib: scenario refused"), std::string::npos) << run.err;
+    // Told once, by the tool, with the file and the place: neither the simulator nor the
+    // library's line of the failed open says it again on the console; the log file keeps that.
+    EXPECT_EQ(run.err.rfind("vorkalctl: the simulated VorkalLib refused the scenario: " + truncated + ": line ", 0), 0u)
+        << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(ReportTests::ReadText(logFile).find("|Error| InitializeVorkalLibraryHandle. Failed with error code: "),
+              std::string::npos);
 }
 
 } // namespace
