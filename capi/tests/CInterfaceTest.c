@@ -1302,7 +1302,8 @@ int main(int argc, char** argv) {
     if (argc == 3 && strcmp(argv[1], "undo") == 0) {
         return undo(argv[2]);
     }
-    fprintf(stderr, "usage: c_interface_test report|faults|extensions|names|undo SIMULATOR, or profile-copy|profile-records "
-                    "IN OUT\n");
+    fprintf(stderr,
+            "usage: c_interface_test report|faults|extensions|names|undo SIMULATOR, or profile-copy|profile-records "
+            "IN OUT\n");
     return 2;
 }
