@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ namespace {
 using SupportTests::TempFolder;
 using ToolsTests::RunVorkalctl;
 using ToolsTests::ToolRun;
+namespace Records = SupportTests::Records;
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -30,6 +32,20 @@ nlohmann::json Document(const ToolRun& run) {
 struct JournaledRun {
     ToolRun run;
     std::vector<SupportTests::JournalEntry> calls;
+
+    // Whether a call of `function` received `value` in the record `path` at `field` (one byte or
+    // four).
+    template <class Field>
+    bool Received(const std::string& function, const std::string& path, Field, std::uint32_t value) const {
+        for (const SupportTests::JournalEntry* call : Calls(function)) {
+            const SupportTests::Bytes& received = call->Record(path).received;
+            if ((Field::width == 1 ? SupportTests::ReadU8(received, Field::offset)
+                                   : SupportTests::ReadU32(received, Field::offset)) == value) {
+                return true;
+            }
+        }
+        return false;
+    }
 
     std::vector<const SupportTests::JournalEntry*> Calls(const std::string& function) const {
         std::vector<const SupportTests::JournalEntry*> found;
@@ -80,50 +96,72 @@ TEST_F(SetOutcome, ASetTheMachineKeepsExitsOneNamingBothValues) {
     const struct {
         std::vector<std::string> arguments;
         const char* message;
-        const char* setCall; // journaled: the set was sent
+        std::function<bool(const JournaledRun&)> sent; // the journal shows the set sent as asked
         const char* setting;
         nlohmann::json asked;
         nlohmann::json now;
     } rows[] = {
         {{"scaling", "set", "--adapter", "0", "--display", "4352", "--type", "centered"},
          "display 4352 kept scaling stretched; asked centered",
-         "vklSetCurrentScaling",
+         [](const JournaledRun& run) {
+             return run.Received("vklSetCurrentScaling", "pSetScalingType", Records::ScalingSettings::ScalingTypeValue,
+                                 2);
+         },
          "scaling",
          {{"ScalingType", "centered"}, {"Enable", true}},
          {{"ScalingType", "stretched"}, {"Enable", true}}},
         {{"output-format", "set", "--adapter", "0", "--display", "4353", "--bpc", "color-depth-flag2"},
          "display 4353 kept output format color-depth-flag4, color-model0; asked color-depth-flag2, color-model0",
-         "vklGetSetWireFormat",
+         [](const JournaledRun& run) {
+             return run.Received("vklGetSetWireFormat", "pGetSetWireFormatSetting",
+                                 Records::GetSetWireFormatConfig::WireFormatOperation, 1);
+         },
          "output-format",
          {{"OutputBPC", "color-depth-flag2"}, {"OutputEncoding", "color-model0"}},
          {{"OutputBPC", "color-depth-flag4"}, {"OutputEncoding", "color-model0"}}},
         {{"video", "set", "--adapter", "0", "--feature", "sharpness", "Value=10"},
          "adapter 0 kept sharpness Value=40; asked Value=10",
-         "vklGetSetVideoProcessingFeature",
+         [](const JournaledRun& run) {
+             return run.Received("vklGetSetVideoProcessingFeature", "pFeature",
+                                 Records::VideoProcessingFeatureGetSet::IsSetRequest, 1) &&
+                    run.Received("vklGetSetVideoProcessingFeature", "pFeature",
+                                 Records::VideoProcessingFeatureGetSet::InlineValue, 10);
+         },
          "video/sharpness",
          {{"Enable", true}, {"Value", 10}},
          {{"Enable", true}, {"Value", 40}}},
         {{"power", "set", "--adapter", "0", "--feature", "fbc", "--enable", "off"},
          "adapter 0 kept FBC on; asked off",
-         "vklSetPowerOptimizationSetting",
+         [](const JournaledRun& run) {
+             return run.Received("vklSetPowerOptimizationSetting", "pPowerOptimizationSettings",
+                                 Records::PowerOptimizationSettings::OptimizationEnable, 0);
+         },
          "power/fbc/balanced/ac",
          false,
          true},
         {{"lace", "set", "--adapter", "0", "--enable", "off"},
          "adapter 0 kept LACE on; asked off",
-         "vklSetLACEConfig",
+         [](const JournaledRun& run) {
+             return run.Received("vklSetLACEConfig", "pLaceConfig", Records::LaceConfig::LaceEnabled, 0);
+         },
          "lace",
          false,
          true},
         {{"dpst", "set", "--adapter", "0", "--enable", "off"},
          "adapter 0 kept DPST on; asked off",
-         "vklSetPowerOptimizationSetting",
+         [](const JournaledRun& run) {
+             return run.Received("vklSetPowerOptimizationSetting", "pPowerOptimizationSettings",
+                                 Records::PowerOptimizationSettings::OptimizationEnable, 0);
+         },
          "dpst/balanced/ac/enable",
          false,
          true},
         {{"dpst", "set", "--adapter", "0", "--level", "2", "--source", "dc"},
          "adapter 0 kept DPST level 5; asked 2",
-         "vklSetPowerOptimizationSetting",
+         [](const JournaledRun& run) {
+             return run.Received("vklSetPowerOptimizationSetting", "pPowerOptimizationSettings",
+                                 Records::PowerOptimizationSettings::DpstLevel, 2);
+         },
          "dpst/balanced/dc/level",
          2,
          5},
@@ -133,7 +171,7 @@ TEST_F(SetOutcome, ASetTheMachineKeepsExitsOneNamingBothValues) {
         const JournaledRun journaled = Run(recording_, row.arguments);
         EXPECT_EQ(journaled.run.status, 1) << journaled.run.err;
         EXPECT_TRUE(Contains(journaled.run.err, std::string("vorkalctl: ") + row.message + "\n")) << journaled.run.err;
-        EXPECT_FALSE(journaled.Calls(row.setCall).empty());
+        EXPECT_TRUE(row.sent(journaled));
         nlohmann::json document = Document(journaled.run); // not const: a missing member reads as null
         EXPECT_EQ(document["Error"]["Text"], row.message);
         EXPECT_EQ(document["Error"]["ExitStatus"], 1);
