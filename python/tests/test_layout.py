@@ -45,3 +45,13 @@ def test_a_field_the_header_lacks_is_told_apart():
                                                                   ("is_set", ctypes.c_int32)]})
     for structure in (grown, swapped):
         assert python_layout(structure) != fields
+
+
+def test_every_record_and_enumeration_is_one_of_the_package():
+    """A record the records table adds reaches hosts as vorkal.<Record> (the import at the top of
+    vorkal/__init__.py), but for the thread's last failure, which VorkalError carries."""
+    import inspect
+    import vorkal
+    public = {name for name, value in vars(_records).items()
+              if inspect.isclass(value) and value.__module__ == _records.__name__ and not name.startswith("_")}
+    assert public - set(vars(vorkal)) == {"LastError"}

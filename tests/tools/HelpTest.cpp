@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -205,6 +206,57 @@ TEST(HelpTest, EveryOperationOfTheTableHasItsCommand) {
         EXPECT_EQ(table.count(name), 1u) << "a command of vorkalctl names " << name
                                          << ", which is no row of wrapper/Operations.inc";
     }
+}
+
+// The commands README.md's table of vorkalctl names in its first column: each `...` item is a
+// command's words up to its first option or placeholder; a word that is no command of the tool
+// continues the group of the item before it (`output-format get`, `set`).
+std::set<std::string> ReadmeCommands(const std::string& readme, const std::set<std::string>& topLevel) {
+    std::set<std::string> commands;
+    std::istringstream lines(readme);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("| `", 0) != 0) {
+            continue;
+        }
+        const std::string cell = line.substr(2, line.find(" |", 2) - 2);
+        std::string group;
+        for (std::size_t open = cell.find('`'); open != std::string::npos; open = cell.find('`', open)) {
+            const std::size_t close = cell.find('`', open + 1);
+            std::istringstream words(cell.substr(open + 1, close - open - 1));
+            std::vector<std::string> command;
+            for (std::string word; words >> word && std::islower(static_cast<unsigned char>(word[0]));) {
+                command.push_back(word);
+            }
+            if (!command.empty() && topLevel.count(command.front()) == 0 && !group.empty()) {
+                command.insert(command.begin(), group);
+            }
+            if (!command.empty()) {
+                group = command.front();
+                std::string joined;
+                for (const std::string& word : command) {
+                    joined += (joined.empty() ? "" : " ") + word;
+                }
+                commands.insert(joined);
+            }
+            open = close + 1;
+        }
+    }
+    return commands;
+}
+
+// README.md's table of the tool names every command but help, and only commands.
+TEST(HelpTest, TheReadmeTableNamesEveryCommand) {
+    TempFolder folder;
+    const std::vector<ToolsTests::CommandHelp> tree = ToolsTests::CommandTree(folder);
+    ASSERT_FALSE(tree.empty());
+    const std::set<std::string> topLevel(tree.front().subcommands.begin(), tree.front().subcommands.end());
+    std::set<std::string> leaves;
+    for (const std::string& leaf : ToolsTests::LeafCommands(tree)) {
+        leaves.insert(leaf);
+    }
+    leaves.erase("help");
+    EXPECT_EQ(ReadmeCommands(SupportTests::ReadFileBytes(VORKAL_README), topLevel), leaves)
+        << "README.md's table of vorkalctl and the tool's commands differ";
 }
 
 // A display's command on a machine of one graphics adapter (and one adapter that is not one)
