@@ -1,9 +1,12 @@
 // The table of the failure lines (support/FailureLines.inc) against the operations table
 // (wrapper/Operations.inc) and the vendor's functions (vendor/Functions.inc): every vendor
 // function an operation reads or writes has a row of that operation, so that the suites that
-// take their lines from the table (the soak's, MissingEntryTest) know what its failure writes.
+// take their lines from the table (the soak's, MissingEntryTest) know what its failure writes;
+// and every video feature (video/Features.inc) has the operation its lines name.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -80,6 +83,19 @@ TEST(FailureLinesTable, EveryRowNamesAnOperationAndAVendorFunction) {
         if (row.function != nullptr) {
             EXPECT_EQ(VendorFunctions().count(row.function), 1u) << row.function;
         }
+    }
+}
+
+// Every video feature the library serves (video/Features.inc) has the operation its lines
+// name, and no other number has one: a feature added there fails here until its lines are known.
+TEST(FailureLinesTable, EveryVideoFeatureHasItsOperation) {
+    std::map<std::uint32_t, std::string> served;
+#define VORKAL_VIDEO_FEATURE(number, Name, ENUMERATOR, c_name, kind) served[number] = "GetSet" #Name;
+#include "video/Features.inc"
+    for (std::uint32_t number = 0; number <= served.rbegin()->first + 1; ++number) {
+        const auto found = served.find(number);
+        EXPECT_EQ(FailureLines::FeatureOperation(number), found != served.end() ? found->second : "")
+            << "video feature " << number;
     }
 }
 
