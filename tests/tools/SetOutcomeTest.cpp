@@ -209,33 +209,64 @@ TEST_F(SetOutcome, ASetThatTakesIsApplied) {
     }
 }
 
-// An encoding goes with the default depth of the display's current model: display 4353 is at
-// model 0, whose first supported entry has depth flags 1, 2 and 4, so the depth becomes flag 1
-// (public color-depth-flag1), named before the set is sent.
+// An encoding goes with the default depth of the display's current model, named before the set
+// is sent: the lowest depth flag of that model's first supported entry that has one, else flag 2.
 TEST_F(SetOutcome, AnEncodingSetNamesTheDepthItBrings) {
-    const JournaledRun journaled =
-        Run(ToolsTests::ExampleScenario(),
-            {"output-format", "set", "--adapter", "0", "--display", "4353", "--encoding", "color-model1"});
-    EXPECT_EQ(journaled.run.status, 0) << journaled.run.err;
-    EXPECT_TRUE(Contains(journaled.run.err,
-                         "vorkalctl: warning: display 4353: the depth becomes color-depth-flag1, the default depth of "
-                         "its current encoding color-model0 (a set of --bpc after it changes the depth alone)\n"))
-        << journaled.run.err;
-    // What was sent: model 1 with vendor depth flag 1, the depth the warning named.
-    constexpr std::size_t kModel = SupportTests::Records::GetSetWireFormatConfig::WireFormat.offset;
-    std::vector<std::vector<std::uint32_t>> sets;
-    for (const SupportTests::JournalEntry* call : journaled.Calls("vklGetSetWireFormat")) {
-        const SupportTests::Bytes& sent = call->Record("pGetSetWireFormatSetting").received;
-        if (SupportTests::ReadU32(sent, SupportTests::Records::GetSetWireFormatConfig::WireFormatOperation) == 1) {
-            sets.push_back({SupportTests::ReadU32(sent, kModel), SupportTests::ReadU32(sent, kModel + 4)});
+    using SupportTests::WireFormat;
+    // Display 5 is at model 1, whose only supported entry has no depth flag.
+    const std::string fallback = ToolsTests::WriteScenario(
+        folder_, SupportTests::Scenario{}.add_adapter(
+                     SupportTests::Adapter{}.add_display(SupportTests::Display{}.set_target_id(5).set_wire_format(
+                         SupportTests::WireFormatState{}
+                             .set_current(WireFormat{}.set_color_model(1).set_color_depth(4))
+                             .add_supported(WireFormat{}.set_color_model(0).set_color_depth(6))
+                             .add_supported(WireFormat{}.set_color_model(1).set_color_depth(0))))));
+    const struct {
+        std::string machine;
+        std::string display;
+        const char* encoding;
+        const char* warning;
+        std::vector<std::uint32_t> sent; // vendor colour model and depth flag
+        nlohmann::json asked;
+    } rows[] = {
+        // Display 4353 is at model 0, whose first entry has depth flags 1, 2 and 4: flag 1.
+        {ToolsTests::ExampleScenario(),
+         "4353",
+         "color-model1",
+         "display 4353: the depth becomes color-depth-flag1, the default depth of its current encoding color-model0 (a "
+         "set of --bpc after it changes the depth alone)",
+         {1, 1},
+         {{"OutputBPC", "color-depth-flag1"}, {"OutputEncoding", "color-model1"}}},
+        {fallback,
+         "5",
+         "color-model0",
+         "display 5: the depth becomes color-depth-flag2, the default depth of its current encoding color-model1 (a "
+         "set of --bpc after it changes the depth alone)",
+         {0, 2},
+         {{"OutputBPC", "color-depth-flag2"}, {"OutputEncoding", "color-model0"}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.warning);
+        const JournaledRun journaled = Run(row.machine, {"output-format", "set", "--adapter", "0", "--display",
+                                                         row.display, "--encoding", row.encoding});
+        EXPECT_EQ(journaled.run.status, 0) << journaled.run.err;
+        EXPECT_TRUE(Contains(journaled.run.err, std::string("vorkalctl: warning: ") + row.warning + "\n"))
+            << journaled.run.err;
+        // What was sent: the model asked with the depth the warning named.
+        constexpr std::size_t kModel = SupportTests::Records::GetSetWireFormatConfig::WireFormat.offset;
+        std::vector<std::vector<std::uint32_t>> sets;
+        for (const SupportTests::JournalEntry* call : journaled.Calls("vklGetSetWireFormat")) {
+            const SupportTests::Bytes& sent = call->Record("pGetSetWireFormatSetting").received;
+            if (SupportTests::ReadU32(sent, SupportTests::Records::GetSetWireFormatConfig::WireFormatOperation) == 1) {
+                sets.push_back({SupportTests::ReadU32(sent, kModel), SupportTests::ReadU32(sent, kModel + 4)});
+            }
         }
+        EXPECT_EQ(sets, std::vector<std::vector<std::uint32_t>>{row.sent});
+        nlohmann::json set = Document(journaled.run)["Set"];
+        ASSERT_EQ(set.size(), 1u) << set;
+        EXPECT_EQ(set[0]["Outcome"], "applied");
+        EXPECT_EQ(set[0]["Asked"], row.asked);
     }
-    EXPECT_EQ(sets, (std::vector<std::vector<std::uint32_t>>{{1, 1}}));
-    nlohmann::json set = Document(journaled.run)["Set"];
-    ASSERT_EQ(set.size(), 1u) << set;
-    EXPECT_EQ(set[0]["Outcome"], "applied");
-    EXPECT_EQ(set[0]["Asked"],
-              nlohmann::json::parse(R"({"OutputBPC": "color-depth-flag1", "OutputEncoding": "color-model1"})"));
     // The depth set alone names no depth of its own.
     const JournaledRun depth = Run(ToolsTests::ExampleScenario(), {"output-format", "set", "--adapter", "0",
                                                                    "--display", "4353", "--bpc", "color-depth-flag2"});
