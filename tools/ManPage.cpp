@@ -112,12 +112,11 @@ std::string ManPage(const CLI::App& app, std::string_view version) {
         page += ".TP\n\\fB" + Roff(variable.name) + "\\fR\n" + Roff(variable.meaning) + "\n";
     }
     page += ".SH FILES\n"
-            ".TP\n\\fI$XDG_DATA_HOME/Orvanta/Lumbra/lumbra_pexa_wrapper_log_YYYY\\-MM\\-DD.txt\\fR\n"
-            "The library's log file, one a day (without XDG_DATA_HOME, below $HOME/.local/share); --log-file "
-            "names another.\n"
-            ".TP\n\\fI/usr/local/share/Orvanta/Lumbra/lumbra_svc_lace_log_YYYY\\-MM\\-DD.txt\\fR\n"
-            "With --service, the log file of the background service (below the first folder of XDG_DATA_DIRS "
-            "when set).\n"
+            ".TP\n\\fIlumbra_pexa_wrapper_log_YYYY\\-MM\\-DD.txt\\fR, "
+            "\\fIlumbra_svc_lace_log_YYYY\\-MM\\-DD.txt\\fR\n"
+            "The library's log file, a new one each day (the second with --service), in the folders the guide's "
+            "log section gives (see ENVIRONMENT); vorkalctl --version names the one a command line writes, "
+            "--log-file chooses another.\n"
             ".TP\n\\fIlib/vorkal\\-sim/\\fR, \\fIlib/vorkal\\-recorder/\\fR\n"
             "Of the tool's installation prefix: the simulated and the recording VorkalLib, and the example "
             "scenarios (lib/vorkal\\-sim/scenarios/).\n"

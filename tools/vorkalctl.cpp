@@ -172,6 +172,23 @@ std::string SimulatorRefusal() {
     return refusal;
 }
 
+// Points the library's log at --log-file, when given; after the Wrapper is made, whose service
+// form moves it to the service's file.
+void ChooseLogFile(const GlobalOptions& options) {
+    if (!options.logFile.empty()) {
+        Shared::Logger::Instance().SetLogFilePath(Platform::Utf8ToUtf16(options.logFile));
+    }
+}
+
+// The file the library's log lines of this command line go to, as the logger tells it once the
+// session's Wrapper would be made: --log-file, else with --service the service's file, else the
+// default one of the day.
+std::string LogFileInUse(const GlobalOptions& options) {
+    const VorkalApi::Wrapper wrapper(options.service);
+    ChooseLogFile(options);
+    return Platform::Utf16ToUtf8(Shared::Logger::Instance().LogFilePath());
+}
+
 // Why InitializeVorkalLibraryHandle failed: the loader's account, and the failure the library
 // logged.
 Vorkalctl::Failure OpenFailure() {
@@ -195,9 +212,7 @@ int RunSession(const GlobalOptions& options, const Vorkalctl::Commands& commands
     const Vorkalctl::Action& action = *commands.Chosen();
     const Vorkalctl::Subject subject = commands.ChosenSubject();
     VorkalApi::Wrapper wrapper(options.service);
-    if (!options.logFile.empty()) {
-        Shared::Logger::Instance().SetLogFilePath(Platform::Utf8ToUtf16(options.logFile));
-    }
+    ChooseLogFile(options);
     VorkalApi::Diagnostics::ClearLastFailure();
     if (!wrapper.InitializeVorkalLibraryHandle()) {
         if (!options.simScenario.empty()) {
@@ -304,8 +319,8 @@ int Report(const Vorkalctl::Failure& failure, bool json, const Vorkalctl::Docume
     return failure.status;
 }
 
-// --version: the tool's and the library's versions, the system, and the vendor library the
-// command line would load.
+// --version: the tool's and the library's versions, the system, the vendor library the command
+// line would load and the log file its library lines would go to.
 Vorkalctl::Document VersionDocument(const GlobalOptions& options) {
     std::string vendor;
     if (!options.simScenario.empty()) {
@@ -324,7 +339,8 @@ Vorkalctl::Document VersionDocument(const GlobalOptions& options) {
              Vorkalctl::Cell::Text(std::u16string_view(VorkalApi::Diagnostics::LibraryVersion())))
         .Add({"platform", "Platform"},
              Vorkalctl::Cell::Text(std::u16string_view(VorkalApi::Diagnostics::PlatformName())))
-        .Add({"vendor library", "VendorLibrary"}, Vorkalctl::Cell::Text(vendor));
+        .Add({"vendor library", "VendorLibrary"}, Vorkalctl::Cell::Text(vendor))
+        .Add({"log file", "LogFile"}, Vorkalctl::Cell::Text(LogFileInUse(options)));
     Vorkalctl::Document document;
     document.Add("Version", record);
     return document;
@@ -383,8 +399,8 @@ int Run(int argc, const char* const* argv) {
     app.formatter(Vorkalctl::GroupedHelpFormatter()); // before the commands, which take it over
     bool showVersion = false;
     app.add_flag("--version", showVersion,
-                 "Show the tool's and the library's versions, the system, and the vendor library the command line "
-                 "would load");
+                 "Show the tool's and the library's versions, the system, the vendor library the command line "
+                 "would load and the log file it would write");
     // No require_subcommand: CLI11 would report a mistyped command as a missing one.
     app.fallthrough(); // global options may follow the command
 

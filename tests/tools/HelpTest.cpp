@@ -388,4 +388,42 @@ TEST(HelpTest, VersionNamesTheToolTheLibraryTheSystemAndTheVendorLibrary) {
     EXPECT_TRUE(system.rfind("libVorkalLib.so (", 0) == 0 || system.rfind("VorkalLib.dll (", 0) == 0) << system;
 }
 
+// The log file --version names is the one the same command line's library lines reach: the
+// default of the day, the service's, or --log-file's.
+TEST(HelpTest, VersionNamesTheLogFileInUse) {
+    TempFolder folder;
+    const std::string home = (folder / "home").string();
+    const std::string shared = (folder / "shared").string();
+    const std::vector<std::pair<std::string, std::string>> environment = {{"XDG_DATA_HOME", home},
+                                                                          {"XDG_DATA_DIRS", shared}};
+    std::filesystem::create_directories(folder / "home" / "Orvanta" / "Lumbra");
+    std::filesystem::create_directories(folder / "shared" / "Orvanta" / "Lumbra");
+    // Its display listing fails, so every command line logs an Error line.
+    const std::string machine = ToolsTests::WriteScenario(
+        folder, Scenario{}.add_adapter(Adapter{}.add_display(Display{}.set_target_id(7).set_properties_result(1))));
+    const std::vector<Arguments> cases = {
+        {"--log-file", (folder / "chosen.log").string()},
+#if !defined(_WIN32) // the system's folders there are the shell's, which no variable moves
+        {},
+        {"--service"},
+#endif
+    };
+    std::vector<std::string> named;
+    for (const Arguments& options : cases) {
+        Arguments version = {"--json", "--version"};
+        version.insert(version.end(), options.begin(), options.end());
+        const ToolRun run = RunVorkalctl(folder, version, environment);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string logFile = nlohmann::json::parse(run.out).at("Version").at("LogFile").get<std::string>();
+        SCOPED_TRACE(logFile);
+        Arguments displays = {"--sim", machine, "displays"};
+        displays.insert(displays.end(), options.begin(), options.end());
+        EXPECT_EQ(RunVorkalctl(folder, displays, environment).status, 1);
+        EXPECT_NE(SupportTests::ReadFileBytes(logFile).find("|Error| GetAttachedDisplaysProperties."),
+                  std::string::npos);
+        named.push_back(logFile);
+    }
+    EXPECT_EQ(std::set<std::string>(named.begin(), named.end()).size(), cases.size());
+}
+
 } // namespace
