@@ -381,6 +381,27 @@ bool IsSetCallFailure(const LoggedFailure& failure) {
            text.starts_with(u"Failed: SetOverrideOutputFormat: vklGetSetWireFormat: Set");
 }
 
+// The operation that sets a setting of this kind.
+std::u16string_view OperationOf(SettingKind kind) {
+    switch (kind) {
+        case SettingKind::PowerFeature:
+            return u"GetSetPowerOptimizationSetting";
+        case SettingKind::DpstEnable:
+        case SettingKind::DpstLevel:
+        case SettingKind::DpstEpsm:
+            return u"GetSetDpst";
+        case SettingKind::Lace:
+            return u"GetSetLace";
+        case SettingKind::Video:
+            return u"GetSetVideoSetting";
+        case SettingKind::Scaling:
+            return u"SetCurrentScaling";
+        case SettingKind::OutputFormat:
+            return u"SetOverrideOutputFormat";
+    }
+    return u"";
+}
+
 struct Attempt {
     bool set = false;
     std::optional<LoggedFailure> raised; // the video range exception, which logs nothing
@@ -424,7 +445,8 @@ Attempt SetOnce(Wrapper& wrapper, std::uint32_t adapterIndex, std::uint32_t targ
                 attempt.set = wrapper.GetSetVideoSetting(adapterIndex, request);
             } catch (const VideoRangeException& e) {
                 const std::string what = e.what();
-                attempt.raised = LoggedFailure{u"GetSetVideoSetting", 0, std::u16string(what.begin(), what.end()), {}};
+                attempt.raised = LoggedFailure{
+                    std::u16string(OperationOf(key.Kind)), 0, std::u16string(what.begin(), what.end()), {}};
             }
             break;
         }
@@ -891,6 +913,13 @@ Judgement SettingsProfile::Judge(const SettingKey& key, bool answered, const std
         judgement.Outcome = ApplyOutcome::Failed;
         if (failure != logged.end()) {
             judgement.Failure = *failure;
+        } else {
+            // What is known of a failure the library logged nothing of.
+            judgement.Failure = LoggedFailure{std::u16string(OperationOf(key.Kind)),
+                                              0,
+                                              !answered ? u"the set answered false without a reason logged"
+                                                        : u"the value could not be read back, without a reason logged",
+                                              {}};
         }
     } else if (SameValue(key, *now, before, named) && !SameExpected(key, expected, *now, named)) {
         judgement.Outcome = ApplyOutcome::NotTaken;

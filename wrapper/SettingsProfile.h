@@ -198,8 +198,10 @@ struct SettingResult {
     ApplyOutcome Outcome = ApplyOutcome::Applied;
     std::optional<SettingValue> Now;      // read back after the set, when it could be read
     std::optional<SettingValue> Expected; // what the set sends by its operation's rules
-    // Failed: the set call's failure line when one failed (the first), else the last failure
-    // the library logged during the set (none when it logged none); for the video range
+    // Failed (always given): the set call's failure line when one failed (the first), else the
+    // last failure the library logged during the set; when it logged none, what is known: the
+    // setting's operation, code 0 and "the set answered false without a reason logged" (or
+    // "the value could not be read back, without a reason logged"); for the video range
     // exception operation "GetSetVideoSetting", code 0 and the exception's message. A set that
     // succeeded but whose read-back failed is Failed with the read's failure. DisplaysUnknown:
     // the display listing's failure.

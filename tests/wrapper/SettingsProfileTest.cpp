@@ -279,6 +279,8 @@ TEST(SettingsProfileJudge, DecidesEachOutcomeFromTheValuesAndTheLines) {
     };
     const LoggedFailure walk{u"GetSetDpst", 0x40000004, u"Failed to Get DPST for display: 7", 7};
     const LoggedFailure set{u"GetSetDpst", 0x40000010, u"Failed to Set DPST for display: 8", 8};
+    const std::u16string silentSet = u"the set answered false without a reason logged";
+    const std::u16string silentRead = u"the value could not be read back, without a reason logged";
     const struct {
         const char* name;
         bool answered;
@@ -297,6 +299,9 @@ TEST(SettingsProfileJudge, DecidesEachOutcomeFromTheValuesAndTheLines) {
         {"a display's set failed", true, {walk, set}, 5, 5, 5u, ApplyOutcome::Failed, set.Description, 1},
         {"answered false", false, {walk}, 5, 5, 3u, ApplyOutcome::Failed, walk.Description, 0},
         {"not read back", true, {walk}, 5, 5, std::nullopt, ApplyOutcome::Failed, walk.Description, 0},
+        // Nothing logged: what is known, the operation and what it did.
+        {"answered false silently", false, {}, 5, 5, 3u, ApplyOutcome::Failed, silentSet, 0},
+        {"not read back silently", true, {}, 5, 5, std::nullopt, ApplyOutcome::Failed, silentRead, 0},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
@@ -307,6 +312,10 @@ TEST(SettingsProfileJudge, DecidesEachOutcomeFromTheValuesAndTheLines) {
         EXPECT_EQ(judgement.Outcome, test.outcome);
         EXPECT_EQ(judgement.Failure ? std::optional<std::u16string>(judgement.Failure->Description) : std::nullopt,
                   test.failure);
+        if (judgement.Failure && test.logged.empty()) {
+            EXPECT_EQ(judgement.Failure->Operation, u"GetSetDpst");
+            EXPECT_EQ(judgement.Failure->Code, 0u);
+        }
         EXPECT_EQ(judgement.Warnings.size(), test.warnings);
     }
 }
