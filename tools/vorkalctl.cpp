@@ -392,19 +392,43 @@ bool JsonRequested(int argc, const char* const* argv) {
     return false;
 }
 
-int Run(int argc, const char* const* argv) {
+// The tool's command line: the global options, every command file's commands, help and the
+// hidden options the build uses, as the parser fills them in.
+struct ToolCommandLine {
+    ToolCommandLine();
+    ToolCommandLine(const ToolCommandLine&) = delete;
+    ToolCommandLine& operator=(const ToolCommandLine&) = delete;
+
     CLI::App app{"vorkalctl: list graphics adapters and displays and read or change their settings through "
                  "VorkalLib"};
+    GlobalOptions options;
+    bool showVersion = false;
+    std::vector<std::string> helpPath;          // vorkalctl help WORDS...
+    std::optional<std::size_t> completionShell; // --completion SHELL
+    bool manPage = false;                       // --man
+    Vorkalctl::Commands commands{app};
+
+private:
+    void AddGlobalOptions();
+    void AddCommands();
+};
+
+ToolCommandLine::ToolCommandLine() {
     app.name("vorkalctl"); // the usage line and the man page name the tool, not the path it was run by
     app.formatter(Vorkalctl::GroupedHelpFormatter()); // before the commands, which take it over
-    bool showVersion = false;
+    AddGlobalOptions();
+    AddCommands();
+    // Set after the commands, which would otherwise each repeat it under their own help.
+    app.footer(std::string(Vorkalctl::kExitStatusTable) + kSimulatorNote);
+    Vorkalctl::AddExamples(app);
+}
+
+void ToolCommandLine::AddGlobalOptions() {
     app.add_flag("--version", showVersion,
                  "Show the tool's and the library's versions, the system, the vendor library the command line "
                  "would load and the log file it would write");
     // No require_subcommand: CLI11 would report a mistyped command as a missing one.
     app.fallthrough(); // global options may follow the command
-
-    GlobalOptions options;
     CLI::Option* vendorLib = app.add_option("--vendor-lib", options.vendorLib,
                                             "Load the vendor library from this full path (vklSetRuntimePath)")
                                  ->check(InputFile(0));
@@ -431,18 +455,18 @@ int Run(int argc, const char* const* argv) {
                                             {"always", static_cast<std::int64_t>(Vorkalctl::ColorChoice::Always)},
                                             {"never", static_cast<std::int64_t>(Vorkalctl::ColorChoice::Never)}},
                                            Vorkalctl::Numbers::None));
+}
 
-    Vorkalctl::Commands commands(app);
+// Every command file's commands, then help, then the hidden options the build uses.
+void ToolCommandLine::AddCommands() {
     for (Vorkalctl::RegisterFunction registerCommands : Vorkalctl::RegisteredCommandFiles()) {
         registerCommands(commands);
     }
     // Listed like the others; main answers it before parsing (ShowHelp).
-    std::vector<std::string> helpPath;
     CLI::App* help = app.add_subcommand("help", "Show the help of a command: vorkalctl help power set");
     help->group("Help");
     help->add_option("command", helpPath, "The command's words");
     // Hidden: the build writes the completion scripts it installs with it.
-    std::optional<std::size_t> completionShell;
     std::vector<Vorkalctl::NamedNumber> shells;
     for (const std::string_view shell : Vorkalctl::kCompletionShells) {
         shells.push_back({std::string(shell), static_cast<std::int64_t>(shells.size())});
@@ -451,52 +475,71 @@ int Run(int argc, const char* const* argv) {
         ->transform(Vorkalctl::NamedValues(shells, Vorkalctl::Numbers::None))
         ->group("");
     // Hidden: the build writes the manual page it installs with it.
-    bool manPage = false;
     app.add_flag("--man", manPage, "Print the manual page")->group("");
-    // Set after the commands, which would otherwise each repeat it under their own help.
-    app.footer(std::string(Vorkalctl::kExitStatusTable) + kSimulatorNote);
-    Vorkalctl::AddExamples(app);
+}
 
-    const Vorkalctl::Document none;
+// Reads the command line into `line`; the exit status when that ends the run: help shown, or
+// a usage error told. The tool's own checks come before the parser's, whose texts never reach
+// the user.
+std::optional<int> ParseCommandLine(ToolCommandLine& line, int argc, const char* const* argv) {
     // The messages before the parser's (a mistyped command line) follow --color already.
     Vorkalctl::SetMessageColor(Vorkalctl::UseColor(ColorOfArguments(argc, argv), true));
     // Before the parser, which would take the words after "help" for the commands they name.
-    if (std::optional<std::vector<std::string>> path = Vorkalctl::HelpPath(app, argc, argv)) {
-        return ShowHelp(app, *path, JsonRequested(argc, argv));
+    if (std::optional<std::vector<std::string>> path = Vorkalctl::HelpPath(line.app, argc, argv)) {
+        return ShowHelp(line.app, *path, JsonRequested(argc, argv));
     }
     // Before the parser, which tells a missing option before a mistyped one, in its own words.
-    if (const std::optional<Vorkalctl::UsageProblem> problem = Vorkalctl::CommandLineProblem(app, argc, argv)) {
-        return Report(UsageFailure(problem->text), JsonRequested(argc, argv), none, false,
-                      commands.ReportsAsItGoes(problem->command));
+    if (const std::optional<Vorkalctl::UsageProblem> problem = Vorkalctl::CommandLineProblem(line.app, argc, argv)) {
+        return Report(UsageFailure(problem->text), JsonRequested(argc, argv), {}, false,
+                      line.commands.ReportsAsItGoes(problem->command));
     }
     try {
-        app.parse(argc, argv);
+        line.app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
-            return app.exit(e);
+            return line.app.exit(e);
         }
-        return Report(UsageFailure(Vorkalctl::UsageText(app, e)), JsonRequested(argc, argv), none, false,
-                      commands.ReportsAsItGoes(Vorkalctl::Reached(app)));
+        return Report(UsageFailure(Vorkalctl::UsageText(line.app, e)), JsonRequested(argc, argv), {}, false,
+                      line.commands.ReportsAsItGoes(Vorkalctl::Reached(line.app)));
     }
+    Vorkalctl::SetMessageColor(Vorkalctl::UseColor(line.options.color, true));
+    return std::nullopt;
+}
 
-    Vorkalctl::SetMessageColor(Vorkalctl::UseColor(options.color, true));
-    if (showVersion) {
-        const Vorkalctl::Document version = VersionDocument(options);
-        return Write(stdout, options.json ? Vorkalctl::JsonText(version.ToJson()) + "\n" : version.ToText())
-                   ? Vorkalctl::kExitSuccess
-                   : Vorkalctl::kExitLibraryFailure;
+// --version, --man and --completion, which need no session: their exit status, or nothing when
+// the command line asks for none of them.
+std::optional<int> AnswerWithoutSession(const ToolCommandLine& line) {
+    std::string text;
+    if (line.showVersion) {
+        const Vorkalctl::Document version = VersionDocument(line.options);
+        text = line.options.json ? Vorkalctl::JsonText(version.ToJson()) + "\n" : version.ToText();
+    } else if (line.manPage) {
+        text = Vorkalctl::ManPage(line.app, VORKALCTL_VERSION);
+    } else if (line.completionShell) {
+        text = Vorkalctl::CompletionScript(line.app, Vorkalctl::kCompletionShells[*line.completionShell]);
+    } else {
+        return std::nullopt;
     }
+    return Write(stdout, text) ? Vorkalctl::kExitSuccess : Vorkalctl::kExitLibraryFailure;
+}
 
-    if (manPage) {
-        return Write(stdout, Vorkalctl::ManPage(app, VORKALCTL_VERSION)) ? Vorkalctl::kExitSuccess
-                                                                         : Vorkalctl::kExitLibraryFailure;
+// The checks of the files the command line names, before anything is loaded: an -o file that
+// cannot be written ends the run; a --log-file the library will not append to is a warning.
+void CheckNamedFiles(const GlobalOptions& options) {
+    if (!options.outputFile.empty()) {
+        Vorkalctl::CheckOutputFile(options.outputFile, options.logFile);
     }
-
-    if (completionShell) {
-        const std::string script = Vorkalctl::CompletionScript(app, Vorkalctl::kCompletionShells[*completionShell]);
-        return Write(stdout, script) ? Vorkalctl::kExitSuccess : Vorkalctl::kExitLibraryFailure;
+    if (!options.logFile.empty()) {
+        if (const std::string problem = LogFileProblem(options.logFile); !problem.empty()) {
+            Vorkalctl::Warn("--log-file " + options.logFile + " cannot be written (" + problem +
+                            "): the library's lines reach no file");
+        }
     }
+}
 
+// Runs the chosen command in its session and prints what it made: the document, on standard
+// output or into the -o file, or its failure (Report).
+int RunChosenCommand(const GlobalOptions& options, const Vorkalctl::Commands& commands) {
     const bool toOutput = options.outputFile.empty() || options.outputFile == "-";
     const bool asItGoes = commands.ChosenReportsAsItGoes();
     Vorkalctl::Document document;
@@ -510,15 +553,7 @@ int Run(int argc, const char* const* argv) {
         if (commands.Chosen() == nullptr) {
             throw Vorkalctl::UsageError("no command given (see vorkalctl --help)");
         }
-        if (!options.outputFile.empty()) {
-            Vorkalctl::CheckOutputFile(options.outputFile, options.logFile);
-        }
-        if (!options.logFile.empty()) {
-            if (const std::string problem = LogFileProblem(options.logFile); !problem.empty()) {
-                Vorkalctl::Warn("--log-file " + options.logFile + " cannot be written (" + problem +
-                                "): the library's lines reach no file");
-            }
-        }
+        CheckNamedFiles(options);
         RuntimePath runtimePath;
         ChooseVendorLibrary(options, commands, runtimePath);
         // Standard output carries only the document, even with -o: the error's.
@@ -558,10 +593,21 @@ int Run(int argc, const char* const* argv) {
         try {
             Vorkalctl::WriteOutputFile(toOutput ? "-" : options.outputFile, text);
         } catch (const Vorkalctl::CommandError& e) {
-            return Report(e.failure(), options.json, none, false, asItGoes);
+            return Report(e.failure(), options.json, {}, false, asItGoes);
         }
     }
     return status;
+}
+
+int Run(int argc, const char* const* argv) {
+    ToolCommandLine line;
+    if (const std::optional<int> ended = ParseCommandLine(line, argc, argv)) {
+        return *ended;
+    }
+    if (const std::optional<int> answered = AnswerWithoutSession(line)) {
+        return *answered;
+    }
+    return RunChosenCommand(line.options, line.commands);
 }
 
 } // namespace
