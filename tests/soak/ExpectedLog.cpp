@@ -1,7 +1,6 @@
 #include "ExpectedLog.h"
 
 #include <map>
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -41,7 +40,9 @@ public:
 
     void Read(const SupportTests::JournalEntry& entry, const SupportTests::JournalEntry* next) {
         if (entry.result == 0) {
-            answered_.insert(entry.function);
+            for (const Lines::Row* row : refusals_) {
+                answered_ = answered_ || entry.function == row->when.arg;
+            }
             if (entry.function == "vklGetDisplayProperties") {
                 targetIds_[entry.args.at(0).value] = SupportTests::ReadU32(entry.Record("pProperties").answered,
                                                                            Records::DisplayProperties::DisplayTargetId);
@@ -74,8 +75,8 @@ public:
     // What follows the calls: the refusal of a request, once the call that tells the walk
     // found a display answered.
     void Finish() {
-        for (const Lines::Row* row : Lines::OwnRows(step_.operation, Lines::When::RefusedRequest)) {
-            if (step_.invalidPowerSetting && answered_.count(row->when.arg) != 0) {
+        for (const Lines::Row* row : refusals_) {
+            if (step_.invalidPowerSetting && answered_) {
                 Lines::Values values;
                 values.setting = std::to_string(step_.powerSetting);
                 Take({Lines::Render(row->lines, 0, values)});
@@ -102,7 +103,9 @@ private:
     std::vector<LogLine>& lines_;
     bool walks_ = false;
     std::map<std::uint64_t, std::uint32_t> targetIds_;
-    std::set<std::string, std::less<>> answered_;
+    // The rows of a refused request, and whether the call they wait for answered.
+    std::vector<const Lines::Row*> refusals_ = Lines::OwnRows(step_.operation, Lines::When::RefusedRequest);
+    bool answered_ = false;
 };
 
 // GetDisplaysInfo's journal reads adapter by adapter: each adapter it asks begins with its

@@ -1,6 +1,7 @@
 #include "support/FailureLines.h"
 
 #include <map>
+#include <unordered_map>
 
 #include "support/WrapperFixture.h"
 
@@ -150,11 +151,26 @@ bool Holds(const Row& row, const SupportTests::JournalEntry& entry, const Suppor
 
 std::vector<const Row*> RowsFor(std::string_view operation, bool walks, const SupportTests::JournalEntry& entry,
                                 const SupportTests::JournalEntry* next) {
-    std::vector<const Row*> rows;
-    for (const std::string_view owner : {operation, walks ? kWalk : std::string_view()}) {
+    // The rows of each vendor function, in the table's order: a soak reads every call of its
+    // journal through here.
+    static const std::unordered_map<std::string_view, std::vector<const Row*>> kByFunction = [] {
+        std::unordered_map<std::string_view, std::vector<const Row*>> rows;
         for (const Row& row : kRows) {
-            if (!owner.empty() && IsFor(row, owner) && Holds(row, entry, next)) {
-                rows.push_back(&row);
+            if (row.function != nullptr) {
+                rows[row.function].push_back(&row);
+            }
+        }
+        return rows;
+    }();
+    std::vector<const Row*> rows;
+    const auto found = kByFunction.find(entry.function);
+    if (found == kByFunction.end()) {
+        return rows;
+    }
+    for (const std::string_view owner : {operation, walks ? kWalk : std::string_view()}) {
+        for (const Row* row : found->second) {
+            if (!owner.empty() && IsFor(*row, owner) && Holds(*row, entry, next)) {
+                rows.push_back(row);
                 break;
             }
         }
