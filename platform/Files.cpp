@@ -61,8 +61,12 @@ std::optional<std::string> ReplaceFile(std::u16string_view path, std::string_vie
 
     const fs::path target = fs::exists(status) ? Resolved(given) : given;
     std::random_device random;
-    const fs::path temporary =
-        target.parent_path() / ("." + Utf8(target.filename()) + ".vorkal-" + std::to_string(random()) + ".tmp");
+    // Appended in place: GCC 12 at -O3 misreads the chain of `"." + name + ...` temporaries as
+    // an overlapping copy (-Wrestrict).
+    std::string name = ".";
+    name += Utf8(target.filename());
+    name += ".vorkal-" + std::to_string(random()) + ".tmp";
+    const fs::path temporary = target.parent_path() / name;
     const auto fail = [&](const std::string& reason) {
         std::error_code ignored;
         fs::remove(temporary, ignored);

@@ -111,43 +111,36 @@ const Registration kSetConfig({"vklSetLACEConfig", SetConfig, {{1, &kConfig}}});
 // ---- Scenario keys ----
 
 Model::LaceMapEntry ReadEntry(const Node& node) {
-    node.ExpectObject({"Lux", "Aggressiveness"});
+    using F = Key<Model::LaceMapEntry>;
+    static constexpr F kFields[] = {
+        {"Lux", [](const Node& n, Model::LaceMapEntry& e) { e.lux = n.U32(); }},
+        {"Aggressiveness", [](const Node& n, Model::LaceMapEntry& e) { e.aggressiveness = n.U8(); }},
+    };
     Model::LaceMapEntry entry;
-    if (node.Has("Lux"))
-        entry.lux = node["Lux"].U32();
-    if (node.Has("Aggressiveness"))
-        entry.aggressiveness = node["Aggressiveness"].U8();
+    ReadKeys(node, entry, kFields);
     return entry;
 }
 
 const Keys<Model::Display>::Registration kLace("lace", [](const Node& node, Model::Display& display) {
-    node.ExpectObject({"LaceEnabled", "LaceTrigger", "MaxMapEntries", "MapEntries", "MapEntryCount",
-                       "answer_map_entries", "entry_padding", "first_query_result", "current_values_result",
-                       "set_result"});
-    Model::DisplayLace& lace = display.lace;
-    if (node.Has("LaceEnabled"))
-        lace.enabled = node["LaceEnabled"].Bool();
-    if (node.Has("LaceTrigger"))
-        lace.trigger = node["LaceTrigger"].U32();
-    if (node.Has("MaxMapEntries"))
-        lace.maxMapEntries = node["MaxMapEntries"].U32();
-    if (node.Has("MapEntries")) {
-        for (const Node& element : node["MapEntries"].Elements()) {
-            lace.map.push_back(ReadEntry(element));
-        }
-    }
-    if (node.Has("MapEntryCount"))
-        lace.reportedMapEntryCount = node["MapEntryCount"].U32();
-    if (node.Has("answer_map_entries"))
-        lace.answeredMapEntries = node["answer_map_entries"].Address();
-    if (node.Has("entry_padding"))
-        lace.entryPadding = node["entry_padding"].U8();
-    if (node.Has("first_query_result"))
-        lace.firstQueryResult = node["first_query_result"].U32();
-    if (node.Has("current_values_result"))
-        lace.currentValuesResult = node["current_values_result"].U32();
-    if (node.Has("set_result"))
-        lace.setResult = node["set_result"].U32();
+    using F = Key<Model::DisplayLace>;
+    static constexpr F kFields[] = {
+        {"LaceEnabled", [](const Node& n, Model::DisplayLace& l) { l.enabled = n.Bool(); }},
+        {"LaceTrigger", [](const Node& n, Model::DisplayLace& l) { l.trigger = n.U32(); }},
+        {"MaxMapEntries", [](const Node& n, Model::DisplayLace& l) { l.maxMapEntries = n.U32(); }},
+        {"MapEntries",
+         [](const Node& n, Model::DisplayLace& l) {
+             for (const Node& element : n.Elements()) {
+                 l.map.push_back(ReadEntry(element));
+             }
+         }},
+        {"MapEntryCount", [](const Node& n, Model::DisplayLace& l) { l.reportedMapEntryCount = n.U32(); }},
+        {"answer_map_entries", [](const Node& n, Model::DisplayLace& l) { l.answeredMapEntries = n.Address(); }},
+        {"entry_padding", [](const Node& n, Model::DisplayLace& l) { l.entryPadding = n.U8(); }},
+        {"first_query_result", [](const Node& n, Model::DisplayLace& l) { l.firstQueryResult = n.U32(); }},
+        {"current_values_result", [](const Node& n, Model::DisplayLace& l) { l.currentValuesResult = n.U32(); }},
+        {"set_result", [](const Node& n, Model::DisplayLace& l) { l.setResult = n.U32(); }},
+    };
+    ReadKeys(node, display.lace, kFields);
 });
 
 } // namespace

@@ -106,48 +106,38 @@ const Registration kSetSetting({"vklSetPowerOptimizationSetting", SetSetting, {{
 // ---- Scenario keys ----
 
 Model::PowerSetting ReadSetting(const Node& node) {
-    node.ExpectObject({"OptimizationFeature", "OptimizationPlan", "OptimizationPowerSource", "OptimizationEnable",
-                       "DpstMinLevel", "DpstMaxLevel", "DpstLevel", "DpstSupportedFeatures", "DpstEnabledFeatures",
-                       "get_result", "set_result", "answer_size", "unnamed_fill", "answer_on_failure"});
-    if (!node.Has("OptimizationFeature")) {
+    using F = Key<Model::PowerSetting>;
+    static constexpr F kFields[] = {
+        {"OptimizationFeature", [](const Node& n, Model::PowerSetting& s) { s.feature = n.U32(); }},
+        {"OptimizationPlan", [](const Node& n, Model::PowerSetting& s) { s.plan = n.I32(); }},
+        {"OptimizationPowerSource", [](const Node& n, Model::PowerSetting& s) { s.source = n.I32(); }},
+        {"OptimizationEnable", [](const Node& n, Model::PowerSetting& s) { s.enable = n.Bool(); }},
+        {"DpstMinLevel", [](const Node& n, Model::PowerSetting& s) { s.dpstMinLevel = n.U8(); }},
+        {"DpstMaxLevel", [](const Node& n, Model::PowerSetting& s) { s.dpstMaxLevel = n.U8(); }},
+        {"DpstLevel", [](const Node& n, Model::PowerSetting& s) { s.dpstLevel = n.U8(); }},
+        {"DpstSupportedFeatures", [](const Node& n, Model::PowerSetting& s) { s.dpstSupportedFeatures = n.U32(); }},
+        {"DpstEnabledFeatures", [](const Node& n, Model::PowerSetting& s) { s.dpstEnabledFeatures = n.U32(); }},
+        {"get_result", [](const Node& n, Model::PowerSetting& s) { s.getResult = n.U32(); }},
+        {"set_result", [](const Node& n, Model::PowerSetting& s) { s.setResult = n.U32(); }},
+        {"answer_size", [](const Node& n, Model::PowerSetting& s) { s.answerSize = n.U32(); }},
+        {"unnamed_fill", [](const Node& n, Model::PowerSetting& s) { s.unnamedFill = n.U8(); }},
+        {"answer_on_failure", [](const Node& n, Model::PowerSetting& s) { s.answerOnFailure = n.Bool(); }},
+    };
+    const Matched found = MatchKeysOf<Model::PowerSetting>(node, kFields);
+    if (found[0] == nullptr) {
         node.Fail("an object with OptimizationFeature (the key is feature, plan and power source)");
     }
     Model::PowerSetting setting;
-    setting.feature = node["OptimizationFeature"].U32();
-    if (node.Has("OptimizationPlan"))
-        setting.plan = node["OptimizationPlan"].I32();
-    if (node.Has("OptimizationPowerSource"))
-        setting.source = node["OptimizationPowerSource"].I32();
-    if (node.Has("OptimizationEnable"))
-        setting.enable = node["OptimizationEnable"].Bool();
-    if (node.Has("DpstMinLevel"))
-        setting.dpstMinLevel = node["DpstMinLevel"].U8();
-    if (node.Has("DpstMaxLevel"))
-        setting.dpstMaxLevel = node["DpstMaxLevel"].U8();
-    if (node.Has("DpstLevel"))
-        setting.dpstLevel = node["DpstLevel"].U8();
-    if (node.Has("DpstSupportedFeatures"))
-        setting.dpstSupportedFeatures = node["DpstSupportedFeatures"].U32();
-    if (node.Has("DpstEnabledFeatures"))
-        setting.dpstEnabledFeatures = node["DpstEnabledFeatures"].U32();
-    if (node.Has("get_result"))
-        setting.getResult = node["get_result"].U32();
-    if (node.Has("set_result"))
-        setting.setResult = node["set_result"].U32();
-    if (node.Has("answer_size"))
-        setting.answerSize = node["answer_size"].U32();
-    if (node.Has("unnamed_fill"))
-        setting.unnamedFill = node["unnamed_fill"].U8();
-    if (node.Has("answer_on_failure"))
-        setting.answerOnFailure = node["answer_on_failure"].Bool();
+    ReadMatched<Model::PowerSetting>(node, setting, kFields, found);
     return setting;
 }
 
 using DisplayKey = Keys<Model::Display>::Registration;
 const DisplayKey kPowerCaps("power_caps", [](const Node& node, Model::Display& display) {
-    node.ExpectObject({"SupportedFeatures"});
-    if (node.Has("SupportedFeatures"))
-        display.power.supportedFeatures = node["SupportedFeatures"].U32();
+    static constexpr Key<Model::DisplayPower> kFields[] = {
+        {"SupportedFeatures", [](const Node& n, Model::DisplayPower& p) { p.supportedFeatures = n.U32(); }},
+    };
+    ReadKeys(node, display.power, kFields);
 });
 const DisplayKey kPowerCapsResult("power_caps_result",
                                   [](const Node& n, Model::Display& d) { d.power.capsResult = n.U32(); });

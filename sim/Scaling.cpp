@@ -64,32 +64,28 @@ const Registration kSetCurrent({"vklSetCurrentScaling", SetCurrent, {{1, &kSetti
 // ---- Scenario keys ----
 
 Model::ScalingSettings ReadSettings(const Node& node) {
-    node.ExpectObject({"ScalingTypeValue", "ScalingEnable", "CustomScalingXValue", "CustomScalingYValue"});
+    using F = Key<Model::ScalingSettings>;
+    static constexpr F kFields[] = {
+        {"ScalingTypeValue", [](const Node& n, Model::ScalingSettings& s) { s.type = n.U32(); }},
+        {"ScalingEnable", [](const Node& n, Model::ScalingSettings& s) { s.enable = n.Bool(); }},
+        {"CustomScalingXValue", [](const Node& n, Model::ScalingSettings& s) { s.customX = n.U32(); }},
+        {"CustomScalingYValue", [](const Node& n, Model::ScalingSettings& s) { s.customY = n.U32(); }},
+    };
     Model::ScalingSettings settings;
-    if (node.Has("ScalingTypeValue"))
-        settings.type = node["ScalingTypeValue"].U32();
-    if (node.Has("ScalingEnable"))
-        settings.enable = node["ScalingEnable"].Bool();
-    if (node.Has("CustomScalingXValue"))
-        settings.customX = node["CustomScalingXValue"].U32();
-    if (node.Has("CustomScalingYValue"))
-        settings.customY = node["CustomScalingYValue"].U32();
+    ReadKeys(node, settings, kFields);
     return settings;
 }
 
 const Keys<Model::Display>::Registration kScaling("scaling", [](const Node& node, Model::Display& display) {
-    node.ExpectObject({"SupportedScalingTypes", "current", "caps_result", "get_result", "set_result"});
-    Model::DisplayScaling& scaling = display.scaling;
-    if (node.Has("SupportedScalingTypes"))
-        scaling.supportedTypes = node["SupportedScalingTypes"].U32();
-    if (node.Has("current"))
-        scaling.current = ReadSettings(node["current"]);
-    if (node.Has("caps_result"))
-        scaling.capsResult = node["caps_result"].U32();
-    if (node.Has("get_result"))
-        scaling.getResult = node["get_result"].U32();
-    if (node.Has("set_result"))
-        scaling.setResult = node["set_result"].U32();
+    using F = Key<Model::DisplayScaling>;
+    static constexpr F kFields[] = {
+        {"SupportedScalingTypes", [](const Node& n, Model::DisplayScaling& s) { s.supportedTypes = n.U32(); }},
+        {"current", [](const Node& n, Model::DisplayScaling& s) { s.current = ReadSettings(n); }},
+        {"caps_result", [](const Node& n, Model::DisplayScaling& s) { s.capsResult = n.U32(); }},
+        {"get_result", [](const Node& n, Model::DisplayScaling& s) { s.getResult = n.U32(); }},
+        {"set_result", [](const Node& n, Model::DisplayScaling& s) { s.setResult = n.U32(); }},
+    };
+    ReadKeys(node, display.scaling, kFields);
 });
 
 } // namespace

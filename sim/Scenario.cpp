@@ -2,12 +2,14 @@
 // vklInit runs) or from a string given through the control interface. A document is read
 // whole into a new Model::Scenario and installed only when every key was accepted, so a
 // refused document leaves the running scenario as it was.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
+#include <string>
+#include <system_error>
 
 #include "platform/Platform.h"
 #include "sim/Core.h"
@@ -241,30 +243,17 @@ void Node::ExpectObject(std::initializer_list<const char*> allowed) const {
     ExpectKeys(*this, std::span(allowed.begin(), allowed.size()));
 }
 
+void RefuseNonObject(const Node& node, const std::string& known) {
+    node.Fail("an object with the keys " + known);
+}
+
+void RefuseKey(const Node& member, const std::string& key, const std::string& known) {
+    member.Fail("no key " + Describe(key) + " here (known keys: " + known + ")");
+}
+
 void ExpectKeys(const Node& node, std::span<const char* const> names, const nlohmann::json** found) {
-    const auto list = [&names] {
-        std::string text;
-        for (const char* name : names) {
-            text += (text.empty() ? "" : ", ") + std::string(name);
-        }
-        return text;
-    };
-    if (!node.Json().is_object()) {
-        node.Fail("an object with the keys " + list());
-    }
-    for (auto member = node.Json().begin(); member != node.Json().end(); ++member) {
-        const std::string& key = member.key();
-        std::size_t i = 0;
-        while (i < names.size() && key != names[i]) {
-            ++i;
-        }
-        if (i == names.size()) {
-            node.Inner(*member).Fail("no key " + Describe(key) + " here (known keys: " + list() + ")");
-        }
-        if (found != nullptr) {
-            found[i] = &*member;
-        }
-    }
+    MatchKeys(
+        node, names, [](const char* name) { return std::string_view(name); }, found);
 }
 
 std::uint64_t Node::Unsigned(std::uint64_t max, const char* what) const {
@@ -371,14 +360,31 @@ Result LoadScenarioFromEnvironment() {
     }
     const std::string path = Platform::Utf16ToUtf8(*value);
     std::ifstream file(std::filesystem::path(*value), std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
+    // Read straight into the text: a file's size and one byte more (a short read is its end), or
+    // block after block where the size is unknown (a pipe).
+    std::string text;
+    if (file) {
+        std::error_code unknown;
+        const std::uintmax_t expected = std::filesystem::file_size(std::filesystem::path(*value), unknown);
+        std::size_t request = unknown ? std::size_t{64 * 1024} : static_cast<std::size_t>(expected) + 1;
+        std::size_t size = 0;
+        for (;;) {
+            text.resize(size + request);
+            const std::streamsize got = file.rdbuf()->sgetn(text.data() + size, static_cast<std::streamsize>(request));
+            size += static_cast<std::size_t>(std::max<std::streamsize>(got, 0));
+            if (got < static_cast<std::streamsize>(request)) {
+                break;
+            }
+            request = 64 * 1024;
+        }
+        text.resize(size);
+    }
     bool loaded = false;
     if (!file) {
         TheState().lastError =
             path + ": (file): expected a readable scenario file named by " + VKLSIM_SCENARIO_VARIABLE;
     } else {
-        loaded = LoadScenario(text.str(), path);
+        loaded = LoadScenario(text, path);
     }
     if (!loaded) {
         if (Platform::GetEnvironmentValue(VKLSIM_QUIET_VARIABLE) != u"1") {

@@ -7,7 +7,9 @@
 // its keys without touching the reader; a key nobody registered is refused.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
 #include <span>
 #include <nlohmann/json.hpp>
@@ -76,49 +78,107 @@ private:
     const std::string& origin_;
 };
 
+// One key of a kind of scenario object, with the function that reads its value into the target.
+template <typename Target>
+struct Key {
+    std::string_view name;
+    void (*read)(const Node& node, Target& target);
+};
+
+// The most keys one kind of object has (the members a match keeps on the stack).
+inline constexpr std::size_t kMaxKeys = 32;
+
+// An object's members by the position of their name in a list: null where the object has none.
+using Matched = std::array<const nlohmann::json*, kMaxKeys>;
+
+// Refuses `node` (an object with a key outside the list); the list is spelt only here.
+[[noreturn]] void RefuseNonObject(const Node& node, const std::string& known);
+[[noreturn]] void RefuseKey(const Node& member, const std::string& key, const std::string& known);
+
+// Refuses a non-object, or an object with a key not named by `items` (`nameOf(item)` gives an
+// item's name, at most kMaxKeys of them). With `found`, the member of each name is put at the
+// name's position. One pass over the members; the list of names is spelt only for a refusal.
+template <typename Item, typename NameOf>
+void MatchKeys(const Node& node, std::span<const Item> items, NameOf nameOf, const nlohmann::json** found) {
+    const auto list = [&] {
+        std::string text;
+        for (const Item& item : items) {
+            text += text.empty() ? "" : ", ";
+            text += nameOf(item);
+        }
+        return text;
+    };
+    if (!node.Json().is_object()) {
+        RefuseNonObject(node, list());
+    }
+    for (auto member = node.Json().begin(); member != node.Json().end(); ++member) {
+        const std::string& key = member.key();
+        std::size_t i = 0;
+        while (i < items.size() && key != nameOf(items[i])) {
+            ++i;
+        }
+        if (i == items.size()) {
+            RefuseKey(node.Inner(*member), key, list());
+        }
+        if (found != nullptr) {
+            found[i] = &*member;
+        }
+    }
+}
+
+// MatchKeys for a list of names.
+void ExpectKeys(const Node& node, std::span<const char* const> names, const nlohmann::json** found = nullptr);
+
+// Matches `node`'s members to the fields' names (MatchKeys), for ReadMatched.
+template <typename Target>
+Matched MatchKeysOf(const Node& node, std::span<const Key<Target>> fields) {
+    Matched found{};
+    MatchKeys(
+        node, fields, [](const Key<Target>& field) { return field.name; }, found.data());
+    return found;
+}
+
+// Reads the members `found` holds for `fields` (a span of the list matched, from its `first`),
+// in the order of the list, so that of two bad values the one listed first is named.
+template <typename Target>
+void ReadMatched(const Node& node, Target& target, std::span<const Key<Target>> fields, const Matched& found,
+                 std::size_t first = 0) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (const nlohmann::json* member = found[first + i]) {
+            fields[i].read(node.Inner(*member), target);
+        }
+    }
+}
+
+// An object of these fields: one pass over its members, then each field read in the list's order.
+template <typename Target, std::size_t N>
+void ReadKeys(const Node& node, Target& target, const Key<Target> (&fields)[N]) {
+    static_assert(N <= kMaxKeys);
+    ReadMatched<Target>(node, target, fields, MatchKeysOf<Target>(node, fields));
+}
+
 // The keys one kind of scenario object accepts, each with the function that reads it.
 template <typename Target>
 struct Keys {
     using Reader = void (*)(const Node& node, Target& target);
-    struct Key {
-        const char* name;
-        Reader read;
-    };
-    static std::vector<Key>& All() {
-        static std::vector<Key> keys;
+    static std::vector<Key<Target>>& All() {
+        static std::vector<Key<Target>> keys;
         return keys;
     }
     // Registers a key at static initialisation.
     struct Registration {
-        Registration(const char* name, Reader read) { All().push_back({name, read}); }
+        Registration(const char* name, Reader read) {
+            if (All().size() == kMaxKeys) {
+                std::abort(); // a kind of object with more keys than a match keeps
+            }
+            All().push_back({name, read});
+        }
     };
     // Reads every registered key present in `node` (an object), in registration order, and
     // refuses a key no file registered.
-    static void Read(const Node& node, Target& target);
-};
-
-// Refuses a non-object, or an object with a key outside `names`. With `found`, the member of
-// each name is put at the name's position (null where the object has none). One pass over the
-// members; the list of names is spelt only for a refusal.
-void ExpectKeys(const Node& node, std::span<const char* const> names, const nlohmann::json** found = nullptr);
-
-template <typename Target>
-void Keys<Target>::Read(const Node& node, Target& target) {
-    // Every key is registered before the first document is read.
-    static const std::vector<const char*> names = [] {
-        std::vector<const char*> all;
-        for (const Key& key : All()) {
-            all.push_back(key.name);
-        }
-        return all;
-    }();
-    std::vector<const nlohmann::json*> found(names.size(), nullptr);
-    ExpectKeys(node, names, found.data());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (found[i] != nullptr) {
-            All()[i].read(node.Inner(*found[i]), target);
-        }
+    static void Read(const Node& node, Target& target) {
+        ReadMatched<Target>(node, target, All(), MatchKeysOf<Target>(node, All()));
     }
-}
+};
 
 } // namespace VorkalSim

@@ -175,76 +175,72 @@ const Registration
 // ---- Scenario keys ----
 
 void ReadOverride(const Node& node, Model::PropertiesOverride& override) {
-    node.ExpectObject({"Size", "AdapterIdBuffer", "AdapterIdSize"});
-    if (node.Has("Size"))
-        override.size = node["Size"].U32();
-    if (node.Has("AdapterIdBuffer"))
-        override.adapterIdBuffer = node["AdapterIdBuffer"].Address();
-    if (node.Has("AdapterIdSize"))
-        override.adapterIdSize = node["AdapterIdSize"].U32();
+    using F = Key<Model::PropertiesOverride>;
+    static constexpr F kFields[] = {
+        {"Size", [](const Node& n, Model::PropertiesOverride& o) { o.size = n.U32(); }},
+        {"AdapterIdBuffer", [](const Node& n, Model::PropertiesOverride& o) { o.adapterIdBuffer = n.Address(); }},
+        {"AdapterIdSize", [](const Node& n, Model::PropertiesOverride& o) { o.adapterIdSize = n.U32(); }},
+    };
+    ReadKeys(node, override, kFields);
+}
+
+void ReadAdapterName(const Node& name, Model::Adapter& adapter) {
+    const std::string text = name.Text();
+    if (text.size() >= kAdapterNameSize) {
+        name.Fail("a name of at most " + std::to_string(kAdapterNameSize - 1) +
+                  " bytes, so its terminating zero fits (AdapterNameBytes gives an unterminated name)");
+    }
+    adapter.name.assign(text.begin(), text.end());
+    adapter.name.push_back(0);
+}
+
+void ReadAdapterNameBytes(const Node& node, Model::Adapter& adapter) {
+    const std::vector<Node> bytes = node.Elements();
+    if (bytes.size() > kAdapterNameSize) {
+        node.Fail("at most " + std::to_string(kAdapterNameSize) + " bytes");
+    }
+    adapter.name.clear();
+    for (const Node& byte : bytes) {
+        adapter.name.push_back(byte.U8());
+    }
 }
 
 void ReadAdapterProperties(const Node& node, Model::Adapter& adapter) {
-    node.ExpectObject({"DeviceType", "SupportedSubfunctionMask", "PackedDriverVersion", "PciVendorId", "PciDeviceId",
-                       "PciRevisionId", "AdapterIdLowPart", "AdapterIdHighPart", "AdapterName", "AdapterNameBytes"});
-    if (node.Has("DeviceType"))
-        adapter.deviceType = node["DeviceType"].U32();
-    if (node.Has("SupportedSubfunctionMask"))
-        adapter.supportedSubfunctionMask = node["SupportedSubfunctionMask"].U32();
-    if (node.Has("PackedDriverVersion"))
-        adapter.packedDriverVersion = node["PackedDriverVersion"].U64();
-    if (node.Has("PciVendorId"))
-        adapter.pciVendorId = node["PciVendorId"].U32();
-    if (node.Has("PciDeviceId"))
-        adapter.pciDeviceId = node["PciDeviceId"].U32();
-    if (node.Has("PciRevisionId"))
-        adapter.pciRevisionId = node["PciRevisionId"].U32();
-    if (node.Has("AdapterIdLowPart"))
-        adapter.luidLow = node["AdapterIdLowPart"].U32();
-    if (node.Has("AdapterIdHighPart"))
-        adapter.luidHigh = node["AdapterIdHighPart"].Bits32();
-    if (node.Has("AdapterName") && node.Has("AdapterNameBytes")) {
-        node["AdapterNameBytes"].Fail("either AdapterName or AdapterNameBytes, not both");
+    using F = Key<Model::Adapter>;
+    static constexpr F kFields[] = {
+        {"DeviceType", [](const Node& n, Model::Adapter& a) { a.deviceType = n.U32(); }},
+        {"SupportedSubfunctionMask", [](const Node& n, Model::Adapter& a) { a.supportedSubfunctionMask = n.U32(); }},
+        {"PackedDriverVersion", [](const Node& n, Model::Adapter& a) { a.packedDriverVersion = n.U64(); }},
+        {"PciVendorId", [](const Node& n, Model::Adapter& a) { a.pciVendorId = n.U32(); }},
+        {"PciDeviceId", [](const Node& n, Model::Adapter& a) { a.pciDeviceId = n.U32(); }},
+        {"PciRevisionId", [](const Node& n, Model::Adapter& a) { a.pciRevisionId = n.U32(); }},
+        {"AdapterIdLowPart", [](const Node& n, Model::Adapter& a) { a.luidLow = n.U32(); }},
+        {"AdapterIdHighPart", [](const Node& n, Model::Adapter& a) { a.luidHigh = n.Bits32(); }},
+        {"AdapterName", ReadAdapterName},
+        {"AdapterNameBytes", ReadAdapterNameBytes},
+    };
+    constexpr std::size_t kName = 8; // the two ways of giving the name, checked together
+    const Matched found = MatchKeysOf<Model::Adapter>(node, kFields);
+    const std::span<const F> fields(kFields);
+    ReadMatched(node, adapter, fields.first(kName), found);
+    if (found[kName] != nullptr && found[kName + 1] != nullptr) {
+        node.Inner(*found[kName + 1]).Fail("either AdapterName or AdapterNameBytes, not both");
     }
-    if (node.Has("AdapterName")) {
-        const Node name = node["AdapterName"];
-        const std::string text = name.Text();
-        if (text.size() >= kAdapterNameSize) {
-            name.Fail("a name of at most " + std::to_string(kAdapterNameSize - 1) +
-                      " bytes, so its terminating zero fits (AdapterNameBytes gives an unterminated name)");
-        }
-        adapter.name.assign(text.begin(), text.end());
-        adapter.name.push_back(0);
-    }
-    if (node.Has("AdapterNameBytes")) {
-        const std::vector<Node> bytes = node["AdapterNameBytes"].Elements();
-        if (bytes.size() > kAdapterNameSize) {
-            node["AdapterNameBytes"].Fail("at most " + std::to_string(kAdapterNameSize) + " bytes");
-        }
-        adapter.name.clear();
-        for (const Node& byte : bytes) {
-            adapter.name.push_back(byte.U8());
-        }
-    }
+    ReadMatched(node, adapter, fields.subspan(kName), found, kName);
 }
 
 void ReadDisplayProperties(const Node& node, Model::Display& display) {
-    node.ExpectObject({"DisplayTargetId", "OutputType", "MuxType", "ConverterOutputType", "ConverterType",
-                       "DisplayStateFlags", "DisplayFeatureFlags"});
-    if (node.Has("DisplayTargetId"))
-        display.targetId = node["DisplayTargetId"].U32();
-    if (node.Has("OutputType"))
-        display.outputType = node["OutputType"].Bits32();
-    if (node.Has("MuxType"))
-        display.muxType = node["MuxType"].Bits32();
-    if (node.Has("ConverterOutputType"))
-        display.converterOutputType = node["ConverterOutputType"].Bits32();
-    if (node.Has("ConverterType"))
-        display.converterType = node["ConverterType"].U32();
-    if (node.Has("DisplayStateFlags"))
-        display.stateFlags = node["DisplayStateFlags"].U32();
-    if (node.Has("DisplayFeatureFlags"))
-        display.featureFlags = node["DisplayFeatureFlags"].U32();
+    using F = Key<Model::Display>;
+    static constexpr F kFields[] = {
+        {"DisplayTargetId", [](const Node& n, Model::Display& d) { d.targetId = n.U32(); }},
+        {"OutputType", [](const Node& n, Model::Display& d) { d.outputType = n.Bits32(); }},
+        {"MuxType", [](const Node& n, Model::Display& d) { d.muxType = n.Bits32(); }},
+        {"ConverterOutputType", [](const Node& n, Model::Display& d) { d.converterOutputType = n.Bits32(); }},
+        {"ConverterType", [](const Node& n, Model::Display& d) { d.converterType = n.U32(); }},
+        {"DisplayStateFlags", [](const Node& n, Model::Display& d) { d.stateFlags = n.U32(); }},
+        {"DisplayFeatureFlags", [](const Node& n, Model::Display& d) { d.featureFlags = n.U32(); }},
+    };
+    ReadKeys(node, display, kFields);
 }
 
 using DisplayKey = Keys<Model::Display>::Registration;
@@ -286,9 +282,10 @@ const ScenarioKey kDeviceHandlesResult("device_handles_result",
                                        [](const Node& n, Model::Scenario& s) { s.deviceHandlesResult = n.U32(); });
 const ScenarioKey kAdapters("adapters", [](const Node& node, Model::Scenario& scenario) {
     std::set<std::uintptr_t> taken;
-    const auto take = [&taken](const Node& place, std::uintptr_t handle) {
+    // `element` is the adapter's or display's object, whose handle is named on a refusal.
+    const auto take = [&taken](const Node& element, std::uintptr_t handle) {
         if (handle != 0 && !taken.insert(handle).second) {
-            place.Fail("a handle no other adapter or display has");
+            (element.Has("handle") ? element["handle"] : element).Fail("a handle no other adapter or display has");
         }
     };
     const std::vector<Node> elements = node.Elements();
@@ -297,15 +294,16 @@ const ScenarioKey kAdapters("adapters", [](const Node& node, Model::Scenario& sc
         Model::Adapter adapter;
         adapter.handle = kAutoAdapterBase + 0x1000 * (i + 1);
         Keys<Model::Adapter>::Read(elements[i], adapter);
-        take(elements[i].Has("handle") ? elements[i]["handle"] : elements[i], adapter.handle);
+        take(elements[i], adapter.handle);
         if (!adapter.displays.empty()) {
-            const std::vector<Node> places = elements[i]["displays"].Elements();
+            // The displays were read, so the adapter has their array.
+            const nlohmann::json& places = elements[i].Json().at("displays");
             for (std::size_t j = 0; j < adapter.displays.size(); ++j) {
                 Model::Display& display = adapter.displays[j];
                 if (display.handle == kAutoPending) {
                     display.handle = kAutoDisplayBase + 0x1000 * (i + 1) + 0x10 * (j + 1);
                 }
-                take(places[j].Has("handle") ? places[j]["handle"] : places[j], display.handle);
+                take(elements[i].Inner(places[j]), display.handle);
             }
         }
         scenario.adapters.push_back(std::move(adapter));

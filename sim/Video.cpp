@@ -192,50 +192,61 @@ std::uint32_t ReadField(const Node& node, Kind kind) {
     return 0;
 }
 
-std::vector<const char*> Names(const std::vector<Field>& fields) {
-    std::vector<const char*> names;
-    for (const Field& field : fields) {
-        names.push_back(field.name);
-    }
-    return names;
+// The members of `node` by the position of their item's name (MatchKeys), at most kMaxKeys.
+template <typename Item>
+Matched MatchNamed(const Node& node, std::span<const Item> items) {
+    Matched found{};
+    MatchKeys(
+        node, items, [](const Item& item) { return std::string_view(item.name); }, found.data());
+    return found;
 }
 
 void ReadInfo(const Node& node, const FeatureShape& shape, Model::VideoFeature& feature) {
-    ExpectKeys(node, Names(shape.info));
-    for (const Field& field : shape.info) {
-        if (!node.Has(field.name)) {
+    const std::span<const Field> fields(shape.info);
+    const Matched found = MatchNamed(node, fields);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (found[i] == nullptr) {
             continue;
         }
-        const Node value = node[field.name];
+        const Field& field = fields[i];
+        const Node value = node.Inner(*found[i]);
         if (!field.range) {
             feature.info[field.name] = ReadField(value, field.kind);
             continue;
         }
-        value.ExpectObject({"MinValue", "MaxValue", "DefaultValue"});
-        for (const RangeMember& member : kRangeMembers) {
-            if (value.Has(member.name)) {
-                feature.info[std::string(field.name) + "." + member.name] = ReadField(value[member.name], field.kind);
+        const Matched members = MatchNamed(value, std::span<const RangeMember>(kRangeMembers));
+        for (std::size_t m = 0; m < std::size(kRangeMembers); ++m) {
+            if (members[m] != nullptr) {
+                feature.info[std::string(field.name) + "." + kRangeMembers[m].name] =
+                    ReadField(value.Inner(*members[m]), field.kind);
             }
         }
     }
 }
 
 void ReadFeature(const Node& node, const FeatureShape& shape, Model::VideoFeature& feature) {
-    node.ExpectObject({"info_result", "get_result", "set_result", "info", "values"});
-    if (node.Has("info_result"))
-        feature.infoResult = node["info_result"].U32();
-    if (node.Has("get_result"))
-        feature.getResult = node["get_result"].U32();
-    if (node.Has("set_result"))
-        feature.setResult = node["set_result"].U32();
-    if (node.Has("info"))
-        ReadInfo(node["info"], shape, feature);
-    if (node.Has("values")) {
-        const Node values = node["values"];
-        ExpectKeys(values, Names(shape.values));
-        for (const Field& field : shape.values) {
-            if (values.Has(field.name)) {
-                feature.values[field.name] = ReadField(values[field.name], field.kind);
+    // "info" and "values" are matched here and read with the shape at hand, not by a reader.
+    static constexpr Key<Model::VideoFeature> kFields[] = {
+        {"info_result", [](const Node& n, Model::VideoFeature& f) { f.infoResult = n.U32(); }},
+        {"get_result", [](const Node& n, Model::VideoFeature& f) { f.getResult = n.U32(); }},
+        {"set_result", [](const Node& n, Model::VideoFeature& f) { f.setResult = n.U32(); }},
+        {"info", nullptr},
+        {"values", nullptr},
+    };
+    constexpr std::size_t kInfo = 3;
+    constexpr std::size_t kValues = 4;
+    const Matched found = MatchKeysOf<Model::VideoFeature>(node, kFields);
+    ReadMatched<Model::VideoFeature>(node, feature, std::span(kFields).first(kInfo), found);
+    if (found[kInfo] != nullptr) {
+        ReadInfo(node.Inner(*found[kInfo]), shape, feature);
+    }
+    if (found[kValues] != nullptr) {
+        const Node values = node.Inner(*found[kValues]);
+        const std::span<const Field> fields(shape.values);
+        const Matched members = MatchNamed(values, fields);
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (members[i] != nullptr) {
+                feature.values[fields[i].name] = ReadField(values.Inner(*members[i]), fields[i].kind);
             }
         }
     }
@@ -245,14 +256,13 @@ using AdapterKey = Keys<Model::Adapter>::Registration;
 const AdapterKey kVideoCapsResult("video_caps_result",
                                   [](const Node& n, Model::Adapter& a) { a.video.capsResult = n.U32(); });
 const AdapterKey kVideoFeatures("video_features", [](const Node& node, Model::Adapter& adapter) {
-    std::vector<const char*> keys;
-    for (const FeatureShape& shape : kFeatures) {
-        keys.push_back(shape.key);
-    }
-    ExpectKeys(node, keys);
-    for (const FeatureShape& shape : kFeatures) {
-        if (node.Has(shape.key)) {
-            ReadFeature(node[shape.key], shape, adapter.video.features[shape.number]);
+    const std::span<const FeatureShape> shapes(kFeatures);
+    Matched found{};
+    MatchKeys(
+        node, shapes, [](const FeatureShape& shape) { return std::string_view(shape.key); }, found.data());
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        if (found[i] != nullptr) {
+            ReadFeature(node.Inner(*found[i]), shapes[i], adapter.video.features[shapes[i].number]);
         }
     }
 });

@@ -80,41 +80,44 @@ const Registration kGetSet({"vklGetSetWireFormat", GetSetWireFormat, {{1, &kConf
 // ---- Scenario keys ----
 
 Model::WireFormat ReadFormat(const Node& node) {
-    node.ExpectObject({"ColorModel", "ColorDepth"});
+    using F = Key<Model::WireFormat>;
+    static constexpr F kFields[] = {
+        {"ColorModel", [](const Node& n, Model::WireFormat& f) { f.colorModel = n.U32(); }},
+        {"ColorDepth", [](const Node& n, Model::WireFormat& f) { f.colorDepth = n.U32(); }},
+    };
     Model::WireFormat format;
-    if (node.Has("ColorModel"))
-        format.colorModel = node["ColorModel"].U32();
-    if (node.Has("ColorDepth"))
-        format.colorDepth = node["ColorDepth"].U32();
+    ReadKeys(node, format, kFields);
     return format;
 }
 
 const Keys<Model::Display>::Registration kWireFormat("wire_format", [](const Node& node, Model::Display& display) {
-    node.ExpectObject({"WireFormat", "SupportedWireFormats", "default", "get_result", "set_result", "restore_result",
-                       "answer_size", "unnamed_fill"});
-    Model::DisplayWireFormat& wire = display.wireFormat;
-    if (node.Has("WireFormat"))
-        wire.current = ReadFormat(node["WireFormat"]);
-    if (node.Has("SupportedWireFormats")) {
-        const std::vector<Node> entries = node["SupportedWireFormats"].Elements();
-        if (entries.size() > kSupportedCount) {
-            node["SupportedWireFormats"].Fail("an array of at most " + std::to_string(kSupportedCount) + " formats");
-        }
-        for (const Node& entry : entries) {
-            wire.supported.push_back(ReadFormat(entry));
-        }
+    using F = Key<Model::DisplayWireFormat>;
+    static constexpr F kFields[] = {
+        {"WireFormat", [](const Node& n, Model::DisplayWireFormat& w) { w.current = ReadFormat(n); }},
+        {"SupportedWireFormats",
+         [](const Node& n, Model::DisplayWireFormat& w) {
+             const std::vector<Node> entries = n.Elements();
+             if (entries.size() > kSupportedCount) {
+                 n.Fail("an array of at most " + std::to_string(kSupportedCount) + " formats");
+             }
+             for (const Node& entry : entries) {
+                 w.supported.push_back(ReadFormat(entry));
+             }
+         }},
+        {"default", [](const Node& n, Model::DisplayWireFormat& w) { w.restored = ReadFormat(n); }},
+        {"get_result", [](const Node& n, Model::DisplayWireFormat& w) { w.getResult = n.U32(); }},
+        {"set_result", [](const Node& n, Model::DisplayWireFormat& w) { w.setResult = n.U32(); }},
+        {"restore_result", [](const Node& n, Model::DisplayWireFormat& w) { w.restoreResult = n.U32(); }},
+        {"answer_size", [](const Node& n, Model::DisplayWireFormat& w) { w.answerSize = n.U32(); }},
+        {"unnamed_fill", [](const Node& n, Model::DisplayWireFormat& w) { w.unnamedFill = n.U8(); }},
+    };
+    constexpr std::size_t kDefault = 2;
+    const Matched found = MatchKeysOf<Model::DisplayWireFormat>(node, kFields);
+    ReadMatched<Model::DisplayWireFormat>(node, display.wireFormat, kFields, found);
+    if (found[kDefault] == nullptr) {
+        // Without a default, a restore sets the format the scenario starts with.
+        display.wireFormat.restored = display.wireFormat.current;
     }
-    wire.restored = node.Has("default") ? ReadFormat(node["default"]) : wire.current;
-    if (node.Has("get_result"))
-        wire.getResult = node["get_result"].U32();
-    if (node.Has("set_result"))
-        wire.setResult = node["set_result"].U32();
-    if (node.Has("restore_result"))
-        wire.restoreResult = node["restore_result"].U32();
-    if (node.Has("answer_size"))
-        wire.answerSize = node["answer_size"].U32();
-    if (node.Has("unnamed_fill"))
-        wire.unnamedFill = node["unnamed_fill"].U8();
 });
 
 } // namespace
