@@ -6,6 +6,7 @@
 #include <link.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -108,18 +109,36 @@ int FindObjectHolding(struct dl_phdr_info* info, std::size_t, void* data) {
     return 1;
 }
 
-} // namespace
+// Our own image's range, found once. Kept apart from IsInOwnModule so that its check, on every
+// forwarded call, is two loads and two comparisons without a frame or a guard.
+struct OwnImage {
+    std::once_flag found;
+    std::atomic<bool> known{false};
+    AddressRange range;
+};
+OwnImage ownImage;
 
-bool IsInOwnModule(const void* address) {
-    static const AddressRange own = [] {
+[[gnu::noinline]] bool IsInOwnImageFirst(const void* address) {
+    std::call_once(ownImage.found, [] {
         AddressRange range{reinterpret_cast<std::uintptr_t>(&FindObjectHolding), 0};
         if (dl_iterate_phdr(&FindObjectHolding, &range) == 0) {
             range = {};
         }
-        return range;
-    }();
+        ownImage.range = range;
+        ownImage.known.store(true, std::memory_order_release);
+    });
     const auto value = reinterpret_cast<std::uintptr_t>(address);
-    return value >= own.begin && value < own.end;
+    return value >= ownImage.range.begin && value < ownImage.range.end;
+}
+
+} // namespace
+
+bool IsInOwnModule(const void* address) {
+    if (!ownImage.known.load(std::memory_order_acquire)) {
+        return IsInOwnImageFirst(address);
+    }
+    const auto value = reinterpret_cast<std::uintptr_t>(address);
+    return value >= ownImage.range.begin && value < ownImage.range.end;
 }
 
 std::u16string ModuleFilePath(ModuleHandle module) {

@@ -10,14 +10,11 @@
 
 #define VKL_FUNCTION(name, params, args)                                                                               \
     extern "C" VORKAL_API _vkl_result_t name params {                                                                  \
-        const Vendor::CallTarget target = Vendor::HoldForCall();                                                       \
-        if (target.load == nullptr) {                                                                                  \
-            return VKL_RESULT_ERROR_NOT_LOADED;                                                                        \
-        }                                                                                                              \
-        const auto entry = Vendor::EntryOf<_vkl_result_t(*) params>(target.load, #name);                               \
+        const Vendor::CallTarget target = Vendor::HoldForCall(#name);                                                  \
+        const auto entry = reinterpret_cast<_vkl_result_t(*) params>(target.entry);                                    \
         const _vkl_result_t result = entry != nullptr ? entry args : VKL_RESULT_ERROR_NOT_LOADED;                      \
-        if (target.own) {                                                                                              \
-            Vendor::Release(target.load);                                                                              \
+        if (target.held != nullptr) {                                                                                  \
+            Vendor::Release(target.held);                                                                              \
         }                                                                                                              \
         return result;                                                                                                 \
     }

@@ -19,35 +19,18 @@
 #include <string>
 #include <string_view>
 
-// The forwarding path reads the thread's load scope on every call: in the initial-exec model
-// that is one instruction rather than a call into the dynamic linker.
-#if defined(__ELF__)
-#define VORKAL_FAST_TLS [[gnu::tls_model("initial-exec")]]
-#else
-#define VORKAL_FAST_TLS
-#endif
+namespace Vendor::Detail {
 
-namespace Vendor {
+constinit std::atomic<Load*> current{nullptr};
+VORKAL_FAST_TLS constinit thread_local Scope scope;
 
-struct Load {
-    std::atomic<std::uint64_t> holds{0}; // 0: the record is free for a later load
-    // Set while the load's vklSetRuntimePath is given the pending record, under loaderLock.
-    std::atomic<bool> receivingRecord{false};
-    // Written only while the record is free, read only under a hold.
-    Platform::ModuleHandle module = nullptr;
-    std::uint64_t number = 0;
-    char16_t path[kPathBufferLength] = {}; // what the load was given, for diagnostics
-    bool fromRuntimePath = false;
-    Load* next = nullptr; // every record made, under loaderLock
-};
-
-} // namespace Vendor
+} // namespace Vendor::Detail
 
 namespace {
 
 using Vendor::Load;
-
-std::atomic<Load*> current{nullptr};
+using Vendor::Detail::current;
+using Vendor::Detail::scope;
 std::atomic<std::uint64_t> latestLoad{0};
 
 // The loader's lock: taken by vklInit to load, and by the calls that read or change the
@@ -66,8 +49,6 @@ char16_t failedPath[Vendor::kPathBufferLength] = {};
 char failureReason[512] = {};
 bool loadFailed = false;
 
-VORKAL_FAST_TLS thread_local std::uint64_t scopeLoad = 0;
-VORKAL_FAST_TLS thread_local Load* scopeHold = nullptr; // the innermost scope's load, held by a scope
 // What this thread's loader calls hold while they are inside the vendor library, so that a
 // fault guard's jump out of them can give it back (RecoverFromFault): the holds of the calls in
 // flight (more than one when the vendor's code calls the loader back), the load receiving the
@@ -105,38 +86,16 @@ void Unlock() {
     loaderLock.unlock();
 }
 
-// Holds the current load, whatever the thread's scope; null while not loaded.
-Load* HoldLoad() {
-    for (;;) {
-        Load* const load = current.load(std::memory_order_acquire);
-        if (load == nullptr) {
-            return nullptr;
-        }
-        std::uint64_t holds = load->holds.load(std::memory_order_relaxed);
-        while (holds != 0) {
-            if (load->holds.compare_exchange_weak(holds, holds + 1, std::memory_order_acquire,
-                                                  std::memory_order_relaxed)) {
-                if (current.load(std::memory_order_acquire) == load) {
-                    return load;
-                }
-                // Unloaded, or unloaded and loaded again, while we took the hold.
-                Vendor::Release(load);
-                break;
-            }
-        }
-    }
-}
-
 // Holds the current load once its pending record has been passed on, waiting on the loader's
 // lock while it is being passed (a load receives the record before anything but a forwarder
 // reaches it); null while not loaded. Not for a call made back from the vendor's code inside
 // the loader, which holds that lock already.
 Load* HoldReady() {
-    Load* load = HoldLoad();
+    Load* load = Vendor::HoldLoad();
     if (load != nullptr && load->receivingRecord.load(std::memory_order_acquire)) {
         Vendor::Release(load);
         Lock();
-        load = HoldLoad();
+        load = Vendor::HoldLoad();
         Unlock();
     }
     return load;
@@ -321,32 +280,8 @@ _vkl_result_t CallHeld(Load* load, const char* name, Args... args) {
 
 namespace Vendor {
 
-CallTarget HoldForCall() {
-    if (Load* const held = scopeHold) {
-        // Held by the scope, so the record is still this load's; gone once it is not current.
-        return {current.load(std::memory_order_acquire) == held ? held : nullptr, false};
-    }
-    if (scopeLoad != 0) {
-        return {}; // the scope's load was gone when the scope began
-    }
-    return {HoldLoad(), true};
-}
-
-void Release(Load* load) {
-    // Read while still held: once the count reaches zero a later load may reuse the record.
-    const Platform::ModuleHandle module = load->module;
-    if (load->holds.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        Platform::FreeLibrary(module);
-    }
-}
-
-Platform::EntryPoint LookUpIn(const Load* load, const char* name) {
-    const Platform::EntryPoint entry = Platform::LookUp(load->module, name);
-    return entry != nullptr && !Platform::IsInOwnModule(reinterpret_cast<const void*>(entry)) ? entry : nullptr;
-}
-
 bool HasLoadedEntry(const char* name) {
-    Load* const load = HoldLoad();
+    Load* const load = Vendor::HoldLoad();
     if (load == nullptr) {
         return false;
     }
@@ -359,25 +294,25 @@ std::uint64_t LatestLoad() {
     return latestLoad.load(std::memory_order_acquire);
 }
 
-LoadScope::LoadScope(std::uint64_t load) : outerLoad_(scopeLoad), outerHold_(scopeHold) {
-    scopeLoad = load;
+LoadScope::LoadScope(std::uint64_t load) : outerLoad_(scope.load), outerHold_(scope.hold) {
+    scope.load = load;
     if (load == 0) {
-        scopeHold = nullptr;
+        scope.hold = nullptr;
     } else if (outerHold_ != nullptr && outerHold_->number == load) {
-        scopeHold = outerHold_;
+        scope.hold = outerHold_;
     } else {
-        hold_ = HoldLoad();
+        hold_ = Vendor::HoldLoad();
         if (hold_ != nullptr && hold_->number != load) {
             Release(hold_); // a later load: the scope's own is gone, and load numbers only grow
             hold_ = nullptr;
         }
-        scopeHold = hold_;
+        scope.hold = hold_;
     }
 }
 
 LoadScope::~LoadScope() {
-    scopeLoad = outerLoad_;
-    scopeHold = outerHold_;
+    scope.load = outerLoad_;
+    scope.hold = outerHold_;
     if (hold_ != nullptr) {
         Release(hold_);
     }
@@ -399,7 +334,7 @@ void RecoverFromFault() {
 }
 
 Platform::ModuleHandle GetLoaderHandle() {
-    Load* const load = HoldLoad();
+    Load* const load = Vendor::HoldLoad();
     if (load == nullptr) {
         return nullptr;
     }
@@ -430,7 +365,7 @@ LoadFailure GetLastLoadFailure() {
 }
 
 LoadedLibrary GetLoadedLibrary() {
-    Load* const load = HoldLoad();
+    Load* const load = Vendor::HoldLoad();
     if (load == nullptr) {
         return {};
     }
@@ -478,7 +413,7 @@ _vkl_result_t Init(_vkl_init_args_t* pInitDesc, _vkl_api_handle_t** phAPIHandle,
         // Called back from vendor code this thread's loader is running. Inside the loaded
         // library's vklSetRuntimePath the library is loaded; inside its start-up code nothing
         // is, and nothing may change while the system loader runs.
-        load = HoldLoad();
+        load = Vendor::HoldLoad();
         if (load == nullptr) {
             return VKL_RESULT_ERROR_NOT_LOADED;
         }
@@ -486,7 +421,7 @@ _vkl_result_t Init(_vkl_init_args_t* pInitDesc, _vkl_api_handle_t** phAPIHandle,
         load = HoldReady();
         if (load == nullptr) {
             Lock();
-            load = HoldLoad(); // another thread may have loaded it meanwhile
+            load = Vendor::HoldLoad(); // another thread may have loaded it meanwhile
             if (load == nullptr) {
                 const _vkl_result_t loaded = LoadLibraryFile(pInitDesc, load);
                 if (loaded != VKL_RESULT_SUCCESS) {
@@ -523,7 +458,7 @@ extern "C" VORKAL_API _vkl_result_t vklClose(_vkl_api_handle_t* hAPIHandle) {
     // Called back from the vendor's start-up code, the library is not loaded yet and the pending
     // runtime path is the load's: nothing changes.
     const bool calledBack = lockedByCall;
-    Load* const load = calledBack ? HoldLoad() : HoldReady();
+    Load* const load = calledBack ? Vendor::HoldLoad() : HoldReady();
     if (calledBack && load == nullptr) {
         return VKL_RESULT_ERROR_NOT_LOADED;
     }
@@ -554,7 +489,7 @@ extern "C" VORKAL_API _vkl_result_t vklSetRuntimePath(_vkl_runtime_path_args_t* 
     if (!calledBack) {
         Lock();
     }
-    if (Load* const load = HoldLoad()) {
+    if (Load* const load = Vendor::HoldLoad()) {
         if (!calledBack) {
             Unlock();
         }

@@ -16,6 +16,7 @@
 // in and out of the load with atomic operations.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -24,27 +25,113 @@
 
 namespace Vendor {
 
-struct Load;
+inline constexpr std::size_t kPathBufferLength = 512;
 
-void Release(Load* load);
-
-// What a forwarded call calls into. Within a LoadScope the scope's hold serves (`own` false):
-// the load it holds while that is still the current one, else none. Outside one, the current
-// load held for the call (`own` true: Release it when the call returns); null while not loaded.
-struct CallTarget {
-    Load* load = nullptr;
-    bool own = false;
+// One load's record (see Loader.cpp): a module and a count of holds. Here, with the state the
+// forwarding path reads, so that a forwarded call's hold, look-up and release are inline and the
+// only call it makes is the look-up in the system's loader; Loader.cpp alone writes them.
+struct Load {
+    std::atomic<std::uint64_t> holds{0}; // 0: the record is free for a later load
+    // Set while the load's vklSetRuntimePath is given the pending record, under the loader's lock.
+    std::atomic<bool> receivingRecord{false};
+    // Written only while the record is free, read only under a hold.
+    Platform::ModuleHandle module = nullptr;
+    std::uint64_t number = 0;
+    char16_t path[kPathBufferLength] = {}; // what the load was given, for diagnostics
+    bool fromRuntimePath = false;
+    Load* next = nullptr; // every record made, under the loader's lock
 };
-CallTarget HoldForCall();
+
+// The forwarding path reads the thread's load scope on every call: in the initial-exec model
+// that is one instruction rather than a call into the dynamic linker.
+#if defined(__ELF__)
+#define VORKAL_FAST_TLS [[gnu::tls_model("initial-exec")]]
+#else
+#define VORKAL_FAST_TLS
+#endif
+
+namespace Detail {
+
+extern constinit std::atomic<Load*> current; // the load while loaded, published with one hold
+
+// The calling thread's innermost LoadScope: the load it ties the calls to (0: none), and that
+// load, held by a scope (null when the scope holds none).
+struct Scope {
+    std::uint64_t load = 0;
+    Load* hold = nullptr;
+};
+VORKAL_FAST_TLS extern constinit thread_local Scope scope;
+
+} // namespace Detail
+
+// Drops a hold; the last one releases the module.
+inline void Release(Load* load) {
+    // Read while still held: once the count reaches zero a later load may reuse the record.
+    const Platform::ModuleHandle module = load->module;
+    if (load->holds.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        Platform::FreeLibrary(module);
+    }
+}
+
+// Holds the current load, whatever the thread's scope; null while not loaded. A record is held
+// only while its count is above zero, then checked to be still the current one.
+inline Load* HoldLoad() {
+    for (;;) {
+        Load* const load = Detail::current.load(std::memory_order_acquire);
+        if (load == nullptr) {
+            return nullptr;
+        }
+        // Mostly the publication's hold alone: tried first, the count read only when it fails.
+        std::uint64_t holds = 1;
+        while (!load->holds.compare_exchange_weak(holds, holds + 1, std::memory_order_acquire,
+                                                  std::memory_order_relaxed)) {
+            if (holds == 0) {
+                break; // freed meanwhile: read `current` again
+            }
+        }
+        if (holds != 0) {
+            if (Detail::current.load(std::memory_order_acquire) == load) {
+                return load;
+            }
+            // Unloaded, or unloaded and loaded again, while we took the hold.
+            Release(load);
+        }
+    }
+}
 
 // The entry of this name in the load's module, or null when it has none. An entry that lies
 // inside our own library counts as none: a library that lacks the entry but depends on ours
 // (or forwards to ours) would answer with our own export, which calls itself forever.
-Platform::EntryPoint LookUpIn(const Load* load, const char* name);
+inline Platform::EntryPoint LookUpIn(const Load* load, const char* name) {
+    const Platform::EntryPoint entry = Platform::LookUp(load->module, name);
+    return entry != nullptr && !Platform::IsInOwnModule(reinterpret_cast<const void*>(entry)) ? entry : nullptr;
+}
 
 template <class Function>
 Function EntryOf(const Load* load, const char* name) {
     return reinterpret_cast<Function>(LookUpIn(load, name));
+}
+
+// What a forwarded call calls: the entry of its name in the load it calls into, looked up anew
+// on every call (null when there is none to call), and the load the call holds for itself
+// (`held`: Release it when the call returns; null when it holds none). Within a LoadScope the
+// scope's hold serves: the entry is looked up in the load the scope holds while that is still
+// the current one, else there is none. Outside one, the current load is held for the call; no
+// entry while not loaded.
+struct CallTarget {
+    Load* held = nullptr;
+    Platform::EntryPoint entry = nullptr;
+};
+inline CallTarget HoldForCall(const char* name) {
+    if (Load* const held = Detail::scope.hold) {
+        // Held by the scope, so the record is still this load's; gone once it is not current.
+        return {nullptr, Detail::current.load(std::memory_order_acquire) == held ? LookUpIn(held, name) : nullptr};
+    }
+    if (Detail::scope.load != 0) {
+        return {}; // the scope's load was gone when the scope began
+    }
+    Load* const load = HoldLoad();
+    return {load, load != nullptr ? LookUpIn(load, name) : nullptr};
 }
 
 // Whether the loaded vendor library has an entry of this name (it is looked up, never kept or
@@ -91,8 +178,6 @@ Platform::ModuleHandle GetLoaderHandle();
 
 // Writes the file name or path to load into the 512-character buffer `pwcDLLPath`.
 _vkl_result_t GetVorkalAPIDLLPath(_vkl_init_args_t* pInitArgs, char16_t* pwcDLLPath);
-
-inline constexpr std::size_t kPathBufferLength = 512;
 
 // How the loaded vendor library was named to the system loader, for diagnostics: the runtime
 // path or the default file name, as passed, and the file the system loaded for it. `loaded`
