@@ -190,16 +190,4 @@ _vkl_result_t Wrapper::GetAdaptersHandles() {
     return VKL_RESULT_SUCCESS;
 }
 
-_vkl_device_adapter_handle_t* Wrapper::AdapterHandleAt(std::uint32_t adapterIndex) const {
-    return adapterIndex < adapterHandles_.size() ? adapterHandles_[adapterIndex] : nullptr;
-}
-
-_vkl_display_output_handle_t* Wrapper::DisplayHandleAt(std::uint32_t adapterIndex, std::uint32_t displayIndex) const {
-    if (adapterIndex >= displayHandles_.size() || !displayHandles_[adapterIndex].has_value()) {
-        return nullptr;
-    }
-    const DisplayRow& row = *displayHandles_[adapterIndex];
-    return displayIndex < row.size() ? row[displayIndex] : nullptr;
-}
-
 } // namespace VorkalApi

@@ -231,10 +231,19 @@ private:
     template <class T>
     static bool InRange(T value, const T& min, const T& max);
 
-    // The adapter's handle, or null when the index is out of range or the entry is null.
-    _vkl_device_adapter_handle_t* AdapterHandleAt(std::uint32_t adapterIndex) const;
+    // The adapter's handle, or null when the index is out of range or the entry is null. Inline,
+    // as every per-display operation asks for its handles several times.
+    _vkl_device_adapter_handle_t* AdapterHandleAt(std::uint32_t adapterIndex) const {
+        return adapterIndex < adapterHandles_.size() ? adapterHandles_[adapterIndex] : nullptr;
+    }
     // The handle at `displayIndex` of the adapter's display row, or null when there is none.
-    _vkl_display_output_handle_t* DisplayHandleAt(std::uint32_t adapterIndex, std::uint32_t displayIndex) const;
+    _vkl_display_output_handle_t* DisplayHandleAt(std::uint32_t adapterIndex, std::uint32_t displayIndex) const {
+        if (adapterIndex >= displayHandles_.size() || !displayHandles_[adapterIndex].has_value()) {
+            return nullptr;
+        }
+        const DisplayRow& row = *displayHandles_[adapterIndex];
+        return displayIndex < row.size() ? row[displayIndex] : nullptr;
+    }
     // Defined in wrapper/DisplayDetails.h, for the per-display operations.
     template <class Visit>
     bool WalkAttachedDisplays(std::uint32_t adapterIndex, Visit&& visit);
