@@ -28,6 +28,15 @@
 #include <string>
 #include <string_view>
 #include <utility>
+
+// A thread-local the library reads on a hot path: in the initial-exec model each read is one
+// instruction rather than a call into the dynamic linker (a few bytes of the static TLS room the
+// system keeps for libraries loaded later).
+#if defined(__ELF__)
+#define VORKAL_FAST_TLS [[gnu::tls_model("initial-exec")]]
+#else
+#define VORKAL_FAST_TLS
+#endif
 #include <vector>
 
 namespace Platform {

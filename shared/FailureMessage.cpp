@@ -27,7 +27,8 @@ struct ThreadFailureSlot {
 thread_local ThreadFailureSlot lastFailure;
 thread_local std::uint64_t failuresLogged = 0;
 thread_local FailureCollector* innermostCollector = nullptr;
-thread_local std::optional<std::uint32_t> currentDisplay;
+// Set and restored around every display the walk visits.
+VORKAL_FAST_TLS thread_local std::optional<std::uint32_t> currentDisplay;
 
 // Keeps the parts of a failure as the thread's last one. When a text cannot be copied the
 // failure is still kept, with the code and without that text: the log line itself is the

@@ -42,20 +42,12 @@ struct Load {
     Load* next = nullptr; // every record made, under the loader's lock
 };
 
-// The forwarding path reads the thread's load scope on every call: in the initial-exec model
-// that is one instruction rather than a call into the dynamic linker.
-#if defined(__ELF__)
-#define VORKAL_FAST_TLS [[gnu::tls_model("initial-exec")]]
-#else
-#define VORKAL_FAST_TLS
-#endif
-
 namespace Detail {
 
 extern constinit std::atomic<Load*> current; // the load while loaded, published with one hold
 
 // The calling thread's innermost LoadScope: the load it ties the calls to (0: none), and that
-// load, held by a scope (null when the scope holds none).
+// load, held by a scope (null when the scope holds none). Read by every forwarded call.
 struct Scope {
     std::uint64_t load = 0;
     Load* hold = nullptr;
