@@ -30,7 +30,7 @@ TEST(Imports, EveryImportedDllIsInTheSystemFolder) {
     };
     const Row rows[] = {
         {"VorkalWrapper.dll", VORKAL_WRAPPER_PATH, {}},
-        {"VorkalProfile.dll", VORKAL_PROFILE_PATH, {}}, // our records only: no function of ours
+        {"VorkalProfile.dll", VORKAL_PROFILE_PATH, {"vorkalwrapper.dll"}}, // the settings' field rules
         {"simulated VorkalLib.dll", VORKAL_SIM_PATH, {}},
         {"vorkalctl.exe", VORKAL_VORKALCTL_PATH, {"vorkalwrapper.dll", "vorkalprofile.dll"}},
         {"this test program", ThisProgram(), {"vorkalwrapper.dll"}},
