@@ -29,27 +29,25 @@ cd "$(dirname "$0")/.."
 # build this stage's tests run on without building it (- for none), and after a colon that
 # build's preset where its name is not the stage's.
 #
-# Budgets, against the longest a stage took in two from-scratch runs on 2 cores (taskset -c 0,1,
-# on a machine busy elsewhere), the first before the tool and the suites precompiled their
-# third-party headers: native 425 and 244 s, example host 92 and 66, benchmark smoke 3, bindings
-# 9, memcheck 257 and 224, clang++ and lint 576 and 447, sanitizers 603 and 530,
-# ThreadSanitizer 61 and 58 (69 once it built VorkalC and ran the C host too, alone from
-# scratch under a load of about 50), fuzz 121 and 141, Windows 404 and 449, Windows example host
-# 17; 2188 s in the second whole run. Each budget is at least 1.28 times the second run's figure
-# and 1.19 times the first's, except native's and clang++ and lint's (1.13 and 1.15 times the
-# first, whose builds the precompiled headers shortened most). The budgets add up to 3,230 s,
-# inside the CI's 55 minutes.
+# Budgets, against a from-scratch run on 2 cores (taskset -c 0,1, the other 13 cores of the
+# machine busy with other builds, load 30 to 45) once the sanitizer build became the clang++
+# build the lint reads: native 239 s, example host 61, benchmark smoke 1, bindings 11, memcheck
+# 182, sanitizers 280, lint 130, ThreadSanitizer 34 (69 once alone from scratch under a load of
+# about 50), fuzz 84, Windows 399 (a case failed there and ended the run), Windows example host
+# 17 (the run before); 1,438 s in all, 1,859 s in the same conditions before. Each budget is 1.4
+# to 1.5 times its figure, but for the ThreadSanitizer's (1.3 times its slowest) and the short
+# stages' (kept at 10 and 30 s); together 2,120 s, inside the CI's 55 minutes.
 stage_table=(
-    "native               480 native               -       the layer check, the Debug build and its tests"
-    "example-host         120 example_host         native  the example host against the installed tree, and built from the sources"
+    "native               340 native               -       the layer check, the Debug build and its tests"
+    "example-host          90 example_host         native  the example host against the installed tree, and built from the sources"
     "benchmark-smoke       10 benchmark_smoke      native  every benchmark once, with a tiny iteration count"
     "bindings              30 bindings             native  the C test, the Python suite and the C# example"
-    "memcheck             330 memcheck             -       the library's own suites under valgrind memcheck"
-    "sanitizers           720 sanitizers           -       clang++: every suite and the Python suite under ASan and UBSan"
-    "lint                 300 lint                 sanitizers:sanitize formatting, and clang-tidy on the sanitizer build's compile database"
+    "memcheck             260 memcheck             -       the library's own suites under valgrind memcheck"
+    "sanitizers           400 sanitizers           -       clang++: every suite and the Python suite under ASan and UBSan"
+    "lint                 190 lint                 sanitizers:sanitize formatting, and clang-tidy on the sanitizer build's compile database"
     "tsan                  90 tsan                 -       the concurrency suite and the threaded C host under ThreadSanitizer"
-    "fuzz                 180 fuzz                 -       each fuzz target for 18 seconds"
-    "windows              580 windows              -       the mingw-w64 cross build and its tests under Wine"
+    "fuzz                 120 fuzz                 -       each fuzz target for 18 seconds"
+    "windows              560 windows              -       the mingw-w64 cross build and its tests under Wine"
     "windows-example-host  30 windows_example_host windows the example host under Wine"
 )
 stage_names=()
