@@ -1,6 +1,8 @@
 // The operations table (wrapper/Operations.inc) checked against what it describes, at compile
 // time: each row's shape and record are the member's type in Wrapper.h, each field it names is
-// a field of its record, and each vendor function it names is a row of vendor/Functions.inc.
+// a field of its record, each vendor function it names is a row of vendor/Functions.inc, and a
+// video request's row names every video feature of video/Features.inc.
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <type_traits>
@@ -53,6 +55,37 @@ constexpr bool AllVendorFunctions(const Operations::Names& names) {
     return true;
 }
 
+// The video features of video/Features.inc, each of which a video request's in and out lists
+// name: a feature the table gains is a member of the request the operations read and fill.
+constexpr std::string_view kVideoFeatures[] = {
+#define VORKAL_VIDEO_FEATURE(number, Name, ENUMERATOR, c_name, kind) #Name,
+#include "video/Features.inc"
+};
+
+// `name` is one of the names of a parenthesised list, "(IsSet, Setting, Sharpness)".
+constexpr bool Lists(std::string_view list, std::string_view name) {
+    const auto boundary = [](char c) { return c == '(' || c == ')' || c == ',' || c == ' '; };
+    for (std::size_t at = list.find(name); at != std::string_view::npos; at = list.find(name, at + 1)) {
+        const std::size_t end = at + name.size();
+        if (at > 0 && boundary(list[at - 1]) && end < list.size() && boundary(list[end])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+template <class Record>
+constexpr bool ListsEveryVideoFeature(std::string_view list) {
+    if constexpr (std::is_same_v<Record, VideoSettingsRequest>) {
+        for (const std::string_view feature : kVideoFeatures) {
+            if (!Lists(list, feature)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // Applies CHECK(Record, field) to each field of a parenthesised list of up to twelve.
 #define VORKAL_CHECK_FIELD(Record, field) static_assert(sizeof(std::declval<Record&>().field) > 0);
 #define VORKAL_FIELDS_0(Record, ...)
@@ -80,6 +113,8 @@ constexpr bool AllVendorFunctions(const Operations::Names& names) {
     static_assert(std::is_same_v<decltype(&Wrapper::name), Shapes<Record>::shape>, #name ": shape or record");         \
     VORKAL_FIELDS_OF(Record, in)                                                                                       \
     VORKAL_FIELDS_OF(Record, out)                                                                                      \
+    static_assert(ListsEveryVideoFeature<Record>(#in) && ListsEveryVideoFeature<Record>(#out),                         \
+                  #name ": its in or out list lacks a feature of video/Features.inc");                                 \
     static_assert(AllVendorFunctions(Operations::Names reads) && AllVendorFunctions(Operations::Names writes),         \
                   #name ": a vendor function that Functions.inc does not have");
 #define VORKAL_LIFECYCLE_OPERATION(name, cName, calls)                                                                 \
