@@ -361,6 +361,13 @@ class Generator(unittest.TestCase):
             with self.subTest(refusal):
                 self.assert_refused(RECORDS, with_fields(original, "lace_setting_request", added.split("\n")), refusal)
 
+    def last_feature(self):
+        """(number, Name, ENUMERATOR, c_name) of the features table's last feature, and the number of
+        a made-up one after it, with a gap (the vendor's numbering may skip one)."""
+        rows = re.findall(r"^VORKAL_VIDEO_FEATURE\((\d+), (\w+), (\w+), (\w+),", read(self.root / FEATURES), re.M)
+        number, name, enumerator, c_name = rows[-1]
+        return (int(number), name, enumerator, c_name), int(number) + 2
+
     def add_feature(self, rows):
         """`rows` after the last row of the features table."""
         text = read(self.root / FEATURES)
@@ -370,27 +377,28 @@ class Generator(unittest.TestCase):
     def test_a_new_feature_is_its_rows_of_the_features_table(self):
         """A made-up inline feature, its row and its two field rows, gives its member of each
         enumeration, its value record in each language and its member of the request."""
-        self.add_feature("VORKAL_VIDEO_FEATURE(9, FakeGlow, FAKE_GLOW, fake_glow, InlineLevel)\n"
+        (number, name, enumerator, c_name), fake = self.last_feature()
+        self.add_feature("VORKAL_VIDEO_FEATURE(%d, FakeGlow, FAKE_GLOW, fake_glow, InlineLevel)\n" % fake +
                          "VORKAL_VIDEO_FIELD(FakeGlow, Enable, enable, Flag)\n"
                          "VORKAL_VIDEO_FIELD(FakeGlow, Value, value, Unsigned)")
         self.assert_stale(["capi/vorkal.h", "capi/Records.h", "python/vorkal/_records.py", "dotnet/Vorkal/Native.cs",
                            "dotnet/Vorkal/Vorkal.cs"])
         self.assertEqual(self.run_generator().returncode, 0)
         expected = {
-            "capi/vorkal.h": ["    VORKAL_VIDEO_SKIN_TONE_ENHANCEMENT = 7,\n"
-                              "    VORKAL_VIDEO_FAKE_GLOW = 9\n"
+            "capi/vorkal.h": ["    VORKAL_VIDEO_%s = %d,\n" % (enumerator, number) +
+                              "    VORKAL_VIDEO_FAKE_GLOW = %d\n" % fake +
                               "};\n",
                               "typedef struct vorkal_fake_glow_values {\n"
                               "    int32_t enable;\n"
                               "    uint32_t value;\n"
                               "} vorkal_fake_glow_values;\n",
-                              "    vorkal_skin_tone_enhancement_values skin_tone_enhancement;\n"
+                              "    vorkal_%s_values %s;\n" % (c_name, c_name) +
                               "    vorkal_fake_glow_values fake_glow;\n"
                               "} vorkal_video_settings_request;\n"],
             "capi/Records.h": ["        Convert(to.FakeGlow.Enable, from.fake_glow.enable);\n"
                                "        Convert(to.FakeGlow.Value, from.fake_glow.value);\n"],
-            "python/vorkal/_records.py": ["    SKIN_TONE_ENHANCEMENT = 7\n"
-                                          "    FAKE_GLOW = 9\n"
+            "python/vorkal/_records.py": ["    %s = %d\n" % (enumerator, number) +
+                                          "    FAKE_GLOW = %d\n" % fake +
                                           "# END GENERATED\n",
                                           "class FakeGlowValues:\n"
                                           "    enable: bool = False\n"
@@ -398,21 +406,24 @@ class Generator(unittest.TestCase):
                                           "    fake_glow: FakeGlowValues = _new(FakeGlowValues)\n"],
             "dotnet/Vorkal/Native.cs": ["    public partial struct FakeGlowValues\n",
                                         "        public FakeGlowValues FakeGlow;\n"],
-            "dotnet/Vorkal/Vorkal.cs": ["        StandardColorCorrection = 5, TotalColorCorrection = 6, SkinToneEnhancement = 7, FakeGlow = 9,\n"
-                                        "    }\n"],
         }
         for path, blocks in expected.items():
             for block in blocks:
                 self.assertTrue(block in read(self.root / path), "%s lacks:\n%s" % (path, block))
+        # The C# enumeration's last members, wherever its line breaks fall.
+        self.assertRegex(read(self.root / "dotnet/Vorkal/Vorkal.cs"),
+                         r"\b%s = %d,\s+FakeGlow = %d,\n    }\n" % (name, number, fake))
         self.assertEqual(self.run_generator("--check").returncode, 0)
         self.compiles()
 
     def test_a_features_table_the_generator_cannot_write_from_is_refused(self):
+        (number, _, _, _), fake = self.last_feature()
         cases = [  # what is added after the table's last row, what the refusal says
             ("VORKAL_VIDEO_FEATURE(9, FakeGlow, FAKE_GLOW, fake_glow)", FEATURES + ":{added}: 4 columns, not 5"),
             ("VORKAL_VIDEO_FEATURE(9, FakeGlow, FAKE_GLOW, fake_glow, Inline)", FEATURES + ":{added} (FakeGlow): the kind "
              "'Inline' is none of InlineFlag, InlineLevel, Record"),
-            ("VORKAL_VIDEO_FEATURE(6, FakeGlow, FAKE_GLOW, fake_glow, InlineFlag)", "the number 6 does not follow 7"),
+            ("VORKAL_VIDEO_FEATURE(%d, FakeGlow, FAKE_GLOW, fake_glow, InlineFlag)" % (number - 1),
+             "the number %d does not follow %d" % (number - 1, number)),
             ("VORKAL_VIDEO_FEATURE(9, Sharpness, FAKE_GLOW, fake_glow, InlineFlag)", "a second feature named Sharpness"),
             ("VORKAL_VIDEO_FEATURE(9, FakeGlow, FAKE_GLOW, lambda, InlineFlag)", 'the field "lambda" is a keyword in Python'),
             ("VORKAL_VIDEO_FEATURE(9, FakeGlow, FAKE_GLOW, fake_glow, InlineFlag)\n"
@@ -427,7 +438,8 @@ class Generator(unittest.TestCase):
         last = [l for l in original.split("\n") if l.startswith("VORKAL_VIDEO_")][-1]
         added = original.split("\n").index(last) + 2  # the line numbers the refusals give
         for rows, refusal in cases:
-            refusal = refusal.replace("{added}", str(added))
+            rows = rows.replace("FEATURE(9,", "FEATURE(%d," % fake).replace("FEATUR(9,", "FEATUR(%d," % fake)
+            refusal = refusal.replace("{added}", str(added)).replace("(9, FakeGlow", "(%d, FakeGlow" % fake)
             with self.subTest(refusal):
                 self.assert_refused(FEATURES, original.replace(last + "\n", last + "\n" + rows + "\n"), refusal)
 
