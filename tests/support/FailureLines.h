@@ -3,8 +3,8 @@
 // written from the failure tables of the operations and kept apart from the library's own
 // literals, so that a changed literal on either side shows.
 //
-//   for (const Row* row : RowsFor("GetSetLace", false, entry, next)) ... Render(row->lines, ...)
-//   LinesOf(LaceConfigRead, 0x40000001, {.target = "7"})   // the lines of one row, by its id
+//   LineOf(LaceConfigReadFails, 0x40000001, 7)           // the line of one row, by its id
+//   for (const Row* row : RowsFor("GetSetLace", true, entry, next)) ... Render(row->lines, ...)
 //
 // The table is constant data; everything here may be used from any thread.
 #pragma once
