@@ -103,6 +103,15 @@ LogLine LineOf(Id id, std::uint32_t callResult, std::uint32_t target) {
     return LineOf(id, callResult, Values{.target = std::to_string(target)});
 }
 
+std::u16string TextOf(Id id, const Values& values) {
+    const std::string text = Fill(kRows[id].lines.begin()->text, values);
+    return std::u16string(text.begin(), text.end()); // the table's texts are ASCII
+}
+
+std::u16string TextOf(Id id, std::uint32_t target) {
+    return TextOf(id, Values{.target = std::to_string(target)});
+}
+
 std::vector<LogLine> Joined(std::initializer_list<std::vector<LogLine>> parts) {
     std::vector<LogLine> lines;
     for (const std::vector<LogLine>& part : parts) {
