@@ -134,8 +134,10 @@ CASES = [
     ("get_set_video_setting", lambda w: w.get_set_video_setting(0, vorkal.VideoSettingsRequest(
         is_set=True, standard_color_correction=vorkal.StandardColorCorrectionValues(brightness=1e39))), OverflowError,
      "request.standard_color_correction.brightness must be within"),
-    ("get_set_all_video_settings", lambda w: w.get_set_all_video_settings(0, vorkal.VideoSettingsRequest(setting=8)),
-     ValueError, "request.setting: 8 is not a VideoFeature"),
+    # The number after the last feature's.
+    ("get_set_all_video_settings", lambda w: w.get_set_all_video_settings(0, vorkal.VideoSettingsRequest(
+        setting=max(vorkal.VideoFeature) + 1)), ValueError,
+     "request.setting: %d is not a VideoFeature" % (max(vorkal.VideoFeature) + 1)),
     ("get_set_all_video_settings", lambda w: w.get_set_all_video_settings(U32_END, vorkal.VideoSettingsRequest()),
      OverflowError, "adapter_index"),
     # Objects of another kind: their handles would be taken for a wrapper's or a profile's.

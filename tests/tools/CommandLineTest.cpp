@@ -55,6 +55,13 @@ TEST(CommandLineTest, MistakesAreToldInTheToolsWordsWithWhereToReadMore) {
     TempFolder folder;
     const std::string machine = Example("laptop-and-monitor.json");
     const std::string power = ToolsTests::SubcommandList(ToolsTests::CommandTree(folder), {"power"});
+    // The video features as the refusals name them: "FilmModeDetection (0), ..." and by name alone.
+    std::string numbered;
+    std::string named;
+#define VORKAL_VIDEO_FEATURE(number, Name, ENUMERATOR, c_name, kind)                                                   \
+    numbered += std::string(numbered.empty() ? "" : ", ") + #Name " (" #number ")";                                    \
+    named += std::string(named.empty() ? "" : ", ") + #Name;
+#include "video/Features.inc"
     const struct {
         Arguments arguments;
         std::string err; // the whole of standard error
@@ -105,18 +112,15 @@ TEST(CommandLineTest, MistakesAreToldInTheToolsWordsWithWhereToReadMore) {
         {On(machine, {"power", "get", "--adapter", "0", "--feature", "3"}),
          "vorkalctl: --feature: '3' is not one of fbc (1), psr (2), lrr (8) (see vorkalctl help power get)"},
         {On(machine, {"video", "get", "--adapter", "0", "--feature", "4"}),
-         "vorkalctl: --feature: '4' is not one of FilmModeDetection (0), NoiseReduction (1), Sharpness (2), "
-         "AdaptiveContrastEnhancement (3), StandardColorCorrection (5), TotalColorCorrection (6), "
-         "SkinToneEnhancement (7) (see vorkalctl help video get)"},
+         "vorkalctl: --feature: '4' is not one of " + numbered + " (see vorkalctl help video get)"},
         {On(machine, {"output-format", "set", "--adapter", "0", "--display", "4353", "--bpc", "none"}),
          "vorkalctl: --bpc: 'none' is not one of color-depth-flag1, color-depth-flag2, color-depth-flag4, "
          "color-depth-flag8 or a number (see vorkalctl help output-format set)"},
         {On(machine, {"video", "set", "--adapter", "0", "--feature", "sharpness", "Valu=40"}),
          "vorkalctl: Valu=40: 'Valu' is not one of Enable, Value; did you mean 'Value'? (the fields of Sharpness)"},
         {On(machine, {"video", "set", "--adapter", "0", "Sharpnes.Value=40"}),
-         "vorkalctl: Sharpnes.Value=40: 'Sharpnes' is not one of FilmModeDetection, NoiseReduction, Sharpness, "
-         "AdaptiveContrastEnhancement, StandardColorCorrection, TotalColorCorrection, SkinToneEnhancement; did you "
-         "mean 'Sharpness'? (the video features)"},
+         "vorkalctl: Sharpnes.Value=40: 'Sharpnes' is not one of " + named +
+             "; did you mean 'Sharpness'? (the video features)"},
         {On(machine, {"video", "set", "--adapter", "0", "--feature", "sharpness", "Enable=maybe"}),
          "vorkalctl: Enable=maybe: 'maybe' is not one of on, off, yes, no, true, false, 1, 0"},
     };

@@ -19,6 +19,7 @@
 #include "RunVorkalctl.h"
 #include "report/SchemaCheck.h"
 #include "support/LogCapture.h"
+#include "video/Features.h"
 
 namespace {
 
@@ -169,7 +170,9 @@ TEST(SchemaTest, EverySettingTheProfileSchemaNamesIsOneTheLibraryReads) {
             adapter[name] = true;
         }
     }
-    EXPECT_EQ(adapter.size() + display.size(), 46U);
+    // FBC, PSR and LRR and DPST's three for each plan and source, LACE, each video feature, a
+    // display's scaling and output format.
+    EXPECT_EQ(adapter.size() + display.size(), 18U + 18U + 1U + VorkalApi::VideoFeatures::kFeatureCount + 2U);
     const nlohmann::json profile = ProfileOf(adapter, display);
     EXPECT_EQ(ReportTests::CheckSchemaFile(profile, Schema("profile")), "");
     TempFolder folder;

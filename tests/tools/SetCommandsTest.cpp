@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "RunVorkalctl.h"
+#include "video/Features.h"
 
 namespace {
 
@@ -167,7 +168,7 @@ TEST(SetCommandsTest, VideoFieldsListsWhatASetOfEachFieldSends) {
     const ToolRun run = RunJson(folder, Shipped("laptop-and-monitor.json"), {"video", "fields", "--adapter", "0"});
     EXPECT_EQ(run.status, 0) << run.err;
     const nlohmann::json fields = Document(run)["Fields"];
-    ASSERT_EQ(fields.size(), 23u); // every field of the seven value records
+    ASSERT_EQ(fields.size(), VorkalApi::VideoFeatures::kFieldCount); // every field of every value record
     const auto row = [&fields](const std::string& feature, const std::string& field) {
         for (const nlohmann::json& row : fields) {
             if (row["Feature"] == feature && row["Field"] == field) {

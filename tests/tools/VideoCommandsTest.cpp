@@ -124,9 +124,11 @@ TEST_F(VideoCommandsTest, WithoutAFeatureAllSevenAreShownAndSet) {
     for (const auto& [key, value] : all.items()) {
         sections.push_back(key);
     }
-    EXPECT_EQ(sections, (std::vector<std::string>{"FilmModeDetection", "NoiseReduction", "Sharpness",
-                                                  "AdaptiveContrastEnhancement", "StandardColorCorrection",
-                                                  "TotalColorCorrection", "SkinToneEnhancement"}));
+    const std::vector<std::string> table = {
+#define VORKAL_VIDEO_FEATURE(number, Name, ENUMERATOR, c_name, kind) #Name,
+#include "video/Features.inc"
+    };
+    EXPECT_EQ(sections, table); // every feature of the table, in its order
     EXPECT_EQ(all["StandardColorCorrection"]["Hue"], 12.5);
 
     // The total colour correction of this machine has an inverted magenta range, so a set of
