@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <regex>
 
+#include "support/FailureLines.h"
 #include "RoundTrip.h"
 #include "SchemaCheck.h"
 #include "support/TempFolder.h"
 #include "tools/RunVorkalctl.h"
 
 namespace {
+
+namespace FailureLines = SupportTests::FailureLines;
 
 using SupportTests::TempFolder;
 using ToolsTests::RunVorkalctl;
@@ -102,14 +105,14 @@ TEST(ReportCommandTest, EachFeatureSaysWhyItIsNotSupported) {
          {{"ResultCode", 0x40000001},
           {"ResultName", "VKL_RESULT_ERROR_NOT_LOADED"},
           {"Operation", "GetSetPowerOptimizationSetting"},
-          {"Message", "Failed to Get Power Optimization Setting for Display: 2"}}},
+          {"Message", FailureLines::TextOf(FailureLines::PowerSettingReadFails, 2)}}},
         {"Scaling",
          2,
          "query failed",
          {{"ResultCode", 0x40000010},
           {"ResultName", nullptr},
           {"Operation", "GetSupportedScalingCapability"},
-          {"Message", "Failed to get Scaling Capabilities for display: 2"}}},
+          {"Message", FailureLines::TextOf(FailureLines::ScalingCapsFail, 2)}}},
         // The adapter lacks the media group (mask 3), which the failure is put down to.
         {"Sharpness", nullptr, "not supported", {{"Flag", "adapter lacks VKL_SUPPORTED_FUNCTIONS_FLAG_MEDIA"}}},
         {"OutputFormat", 2, "supported", nullptr},
@@ -137,9 +140,10 @@ TEST(ReportCommandTest, AReportWhoseReadsFailedExitsOneAsTheSingleReadsDo) {
         }
         const ToolRun run = RunVorkalctl(folder, arguments);
         EXPECT_EQ(run.status, 1) << run.err;
-        const std::string text = "2 reads of the report failed; the first: adapter 0, feature FBC: "
-                                 "GetSetPowerOptimizationSetting failed with 0x40000001 (VKL_RESULT_ERROR_NOT_LOADED): "
-                                 "Failed to Get Power Optimization Setting for Display: 2";
+        const std::string text =
+            "2 reads of the report failed; the first: adapter 0, feature FBC: "
+            "GetSetPowerOptimizationSetting failed with 0x40000001 (VKL_RESULT_ERROR_NOT_LOADED): " +
+            FailureLines::TextOf(FailureLines::PowerSettingReadFails, 2);
         EXPECT_NE(run.err.find("vorkalctl: " + text + "\n"), std::string::npos) << run.err;
         if (json) {
             const nlohmann::json report = nlohmann::json::parse(run.out);

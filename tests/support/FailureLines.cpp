@@ -103,13 +103,21 @@ LogLine LineOf(Id id, std::uint32_t callResult, std::uint32_t target) {
     return LineOf(id, callResult, Values{.target = std::to_string(target)});
 }
 
-std::u16string TextOf(Id id, const Values& values) {
-    const std::string text = Fill(kRows[id].lines.begin()->text, values);
+std::string TextOf(Id id, const Values& values, std::size_t line) {
+    return line < kRows[id].lines.size() ? Fill(kRows[id].lines.begin()[line].text, values) : std::string();
+}
+
+std::string TextOf(Id id, std::uint32_t target) {
+    return TextOf(id, Values{.target = std::to_string(target)});
+}
+
+std::u16string TextOf16(Id id, const Values& values) {
+    const std::string text = TextOf(id, values);
     return std::u16string(text.begin(), text.end()); // the table's texts are ASCII
 }
 
-std::u16string TextOf(Id id, std::uint32_t target) {
-    return TextOf(id, Values{.target = std::to_string(target)});
+std::u16string TextOf16(Id id, std::uint32_t target) {
+    return TextOf16(id, Values{.target = std::to_string(target)});
 }
 
 std::vector<LogLine> Joined(std::initializer_list<std::vector<LogLine>> parts) {

@@ -186,10 +186,12 @@ std::vector<LogLine> LinesOf(Id id, std::uint32_t callResult, const Values& valu
 LogLine LineOf(Id id, std::uint32_t callResult, const Values& values = {});
 LogLine LineOf(Id id, std::uint32_t callResult, std::uint32_t target);
 
-// The text of a row's first line (what follows "ErrorMessage: "), as UTF-16 for the records
-// the library reports failures in; `target`: its {target}.
-std::u16string TextOf(Id id, const Values& values = {});
-std::u16string TextOf(Id id, std::uint32_t target);
+// The text of a row's line (what follows "ErrorMessage: "; `line`: which, from 0); `target`: its
+// {target}. TextOf16 is the same as UTF-16, as the records the library reports failures in hold it.
+std::string TextOf(Id id, const Values& values = {}, std::size_t line = 0);
+std::string TextOf(Id id, std::uint32_t target);
+std::u16string TextOf16(Id id, const Values& values = {});
+std::u16string TextOf16(Id id, std::uint32_t target);
 
 // The lines of several rows, one after the other.
 std::vector<LogLine> Joined(std::initializer_list<std::vector<LogLine>> parts);

@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "support/FailureLines.h"
 #include "RunVorkalctl.h"
 
 namespace {
+
+namespace FailureLines = SupportTests::FailureLines;
 
 using SupportTests::Adapter;
 using SupportTests::Display;
@@ -164,7 +167,7 @@ TEST(DisplayCommandsTest, MissingDisplaysFailuresAndIncompleteRequests) {
     const struct {
         std::vector<std::string> command;
         int status;
-        const char* said; // on standard error
+        std::string said; // on standard error
     } runs[] = {
         {{"scaling", "get", "--adapter", "0", "--display", "8"}, 2, "adapter 0 has no attached display 8"},
         {{"output-format", "reset", "--adapter", "1", "--display", "7"},
@@ -172,12 +175,12 @@ TEST(DisplayCommandsTest, MissingDisplaysFailuresAndIncompleteRequests) {
          "adapter 1 is out of range: the machine has adapter 0"},
         {{"scaling", "caps", "--adapter", "0", "--display", "9"},
          1,
-         "vorkalctl: adapter 0, display 9: GetSupportedScalingCapability failed with 0x40000010: Failed to get "
-         "Scaling Capabilities for display: 9\n"},
+         "vorkalctl: adapter 0, display 9: GetSupportedScalingCapability failed with 0x40000010: " +
+             FailureLines::TextOf(FailureLines::ScalingCapsFail, 9) + "\n"},
         {{"scaling", "get", "--adapter", "0", "--display", "9"},
          1,
-         "vorkalctl: adapter 0, display 9: GetCurrentScaling failed with 0x40000011: Failed to get Current Scaling "
-         "for display: 9\n"},
+         "vorkalctl: adapter 0, display 9: GetCurrentScaling failed with 0x40000011: " +
+             FailureLines::TextOf(FailureLines::ScalingReadFails, 9) + "\n"},
         // A set first reads the formats the display lists.
         {{"output-format", "set", "--adapter", "0", "--display", "9", "--bpc", "color-depth-flag2"},
          1,

@@ -12,12 +12,15 @@
 #include <utility>
 #include <vector>
 
+#include "support/FailureLines.h"
 #include "EveryCommand.h"
 #include "RunVorkalctl.h"
 #include "report/SchemaCheck.h"
 #include "support/LogCapture.h"
 
 namespace {
+
+namespace FailureLines = SupportTests::FailureLines;
 
 using SupportTests::TempFolder;
 using ToolsTests::RunVorkalctl;
@@ -183,14 +186,15 @@ TEST(ExitStatusTest, RowsOfNoCommandInParticular) {
          {},
          1,
          "vorkalctl: the library listed no adapter: GetAdaptersInfo failed with 0x40000001 "
-         "(VKL_RESULT_ERROR_NOT_LOADED): Failed to get display adapter handle"},
+         "(VKL_RESULT_ERROR_NOT_LOADED): " +
+             FailureLines::TextOf(FailureLines::AdapterCountFails, {}, 1)},
         // Without a scenario the simulator is an empty machine, which shows it was the one loaded.
         {"vendor library by path", {"--vendor-lib", VORKAL_SIM_PATH, "adapters"}, {}, 1, "listed no adapter"},
         {"simulator from the environment",
          {"--sim", Example("laptop-and-monitor.json"), "adapters"},
          {{"VORKAL_SIM_LIBRARY", VORKAL_SIM_WITHOUT_VKLGETDEVICEPROPERTIES_PATH}},
          1,
-         "Failed to Get Device Properties for Adapter"},
+         FailureLines::TextOf(FailureLines::AdapterPropertiesFail)},
         {"no command", {"--sim", Example("laptop-and-monitor.json")}, {}, 2, "vorkalctl: no command given"},
         {"unknown command",
          {"--sim", Example("laptop-and-monitor.json"), "monitors"},

@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "support/FailureLines.h"
 #include "RunVorkalctl.h"
 
 namespace {
+
+namespace FailureLines = SupportTests::FailureLines;
 
 using SupportTests::PowerSetting;
 using ToolsTests::NonLogLines;
@@ -150,15 +153,15 @@ TEST(PowerCommandsFailures, AFailedVendorCallOnAnyDisplayFailsTheCommand) {
         const ToolRun run = RunVorkalctl(folder, arguments);
         EXPECT_EQ(run.status, 1) << run.out;
         EXPECT_NE(run.err.find("vorkalctl: adapter 0"), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find("failed with 0x40000001 (VKL_RESULT_ERROR_NOT_LOADED): Failed to Get Power "
-                               "Optimization Caps for Display: 7"),
+        EXPECT_NE(run.err.find("failed with 0x40000001 (VKL_RESULT_ERROR_NOT_LOADED): " +
+                               FailureLines::TextOf(FailureLines::WalkCapsFail, 7)),
                   std::string::npos)
             << run.err;
         ASSERT_TRUE(nlohmann::json::accept(run.out)) << run.out;
         const nlohmann::json error = nlohmann::json::parse(run.out).at("Error");
         EXPECT_EQ(error.at("ResultCode"), 0x40000001);
         EXPECT_EQ(error.at("ResultName"), "VKL_RESULT_ERROR_NOT_LOADED");
-        EXPECT_EQ(error.at("Message"), "Failed to Get Power Optimization Caps for Display: 7");
+        EXPECT_EQ(error.at("Message"), FailureLines::TextOf(FailureLines::WalkCapsFail, 7));
     }
 }
 

@@ -18,11 +18,14 @@
 #include <sys/stat.h> // mkfifo
 #endif
 
+#include "support/FailureLines.h"
 #include "report/SchemaCheck.h"
 #include "sim/RecordLayouts.h"
 #include "tools/RunVorkalctl.h"
 
 namespace {
+
+namespace FailureLines = SupportTests::FailureLines;
 
 using nlohmann::json;
 using SupportTests::TempFolder;
@@ -259,9 +262,10 @@ TEST_F(ProfileCommands, AFailedSetExitsOneWithTheLibrarysFailure) {
     const json results = json::parse(run.out)["Results"];
     ASSERT_EQ(Column(results, "Setting"), kDifferingSettings);
     EXPECT_EQ(results[3]["Result"], "failed");
-    EXPECT_EQ(results[3]["Failure"], json({{"Operation", "SetCurrentScaling"},
-                                           {"Code", 0x40000010},
-                                           {"Description", "Failed to Set Current Scaling for display: 4353"}}));
+    EXPECT_EQ(results[3]["Failure"],
+              json({{"Operation", "SetCurrentScaling"},
+                    {"Code", 0x40000010},
+                    {"Description", FailureLines::TextOf(FailureLines::ScalingWriteFails, 4353)}}));
     EXPECT_EQ(results[4]["Result"], "applied"); // the others still go through
     EXPECT_EQ(json::parse(run.out)["Error"]["ExitStatus"], 1);
     EXPECT_NE(run.err.find("vorkalctl: 1 of the profile's settings failed; the first, scaling of display 4353: "
@@ -288,9 +292,10 @@ TEST_F(ProfileCommands, ASetOneDisplayRefusesFailsWithThatDisplaysLine) {
     ASSERT_EQ(fbc["Setting"], "power/fbc/balanced/ac");
     EXPECT_EQ(fbc["Result"], "failed");
     EXPECT_EQ(fbc["Now"], true);
-    EXPECT_EQ(fbc["Failure"], json({{"Operation", "GetSetPowerOptimizationSetting"},
-                                    {"Code", 0x40000010},
-                                    {"Description", "Failed to Set Power Optimization Setting for Display: 4353"}}));
+    EXPECT_EQ(fbc["Failure"],
+              json({{"Operation", "GetSetPowerOptimizationSetting"},
+                    {"Code", 0x40000010},
+                    {"Description", FailureLines::TextOf(FailureLines::PowerSettingWriteFails, 4353)}}));
     EXPECT_NE(run.err.find("1 of the profile's settings failed; the first, power/fbc/balanced/ac: "
                            "GetSetPowerOptimizationSetting failed with 0x40000010"),
               std::string::npos)
@@ -373,7 +378,7 @@ TEST_F(ProfileCommands, AFailedDisplayListingMakesItsDisplaysUnknown) {
     std::vector<std::string> displays;
     for (const json& result : output["Results"]) {
         EXPECT_EQ(result["Result"], "displays unknown") << result;
-        EXPECT_EQ(result["Failure"]["Description"], "Failed to Get Display_count") << result;
+        EXPECT_EQ(result["Failure"]["Description"], FailureLines::TextOf(FailureLines::DisplayCountFails)) << result;
         if (!result["TargetId"].is_null()) {
             displays.push_back(result["Setting"].get<std::string>() + " " + result["TargetId"].dump());
         }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/FailureLines.h"
 #include "RunVorkalctl.h"
 #include "platform/Platform.h"
 #include "support/LogCapture.h"
@@ -21,6 +22,8 @@
 #endif
 
 namespace {
+
+namespace FailureLines = SupportTests::FailureLines;
 
 using SupportTests::TempFolder;
 using ToolsTests::ExampleScenario;
@@ -39,8 +42,9 @@ SupportTests::Scenario FailingFirstDisplay() {
             .add_display(SupportTests::Display{}.set_target_id(7).set_properties_result(0x40000001))
             .add_display(SupportTests::Display{}.set_target_id(8)));
 }
-constexpr char kDisplayFailure[] = "|Error| GetAttachedDisplaysProperties. Failed with error code: 0x40000001. "
-                                   "ErrorMessage: Failed to Get Display Properties";
+std::string DisplayFailure() {
+    return "|Error| " + FailureLines::LineOf(FailureLines::DisplayPropertiesFail, 0x40000001).message;
+}
 
 // A listing that skipped a display it could not read shows the rest and fails with the reason.
 TEST(VorkalctlTest, JsonKeepsStandardOutputForTheDocumentWhenTheLibraryLogsAFailure) {
@@ -56,8 +60,8 @@ TEST(VorkalctlTest, JsonKeepsStandardOutputForTheDocumentWhenTheLibraryLogsAFail
     EXPECT_EQ(displays[0].at("TargetId"), 8);
     EXPECT_EQ(document.at("Error").at("Operation"), "GetAttachedDisplaysProperties");
     EXPECT_EQ(document.at("Error").at("ResultCode"), 0x40000001);
-    EXPECT_TRUE(Contains(run.err, kDisplayFailure)) << run.err;
-    EXPECT_TRUE(Contains(SupportTests::ReadFileBytes(logFile), kDisplayFailure));
+    EXPECT_TRUE(Contains(run.err, DisplayFailure())) << run.err;
+    EXPECT_TRUE(Contains(SupportTests::ReadFileBytes(logFile), DisplayFailure()));
 }
 
 // An adapter of two displays, 7 and 8, alike: each made by `display` from a display of that id.
@@ -83,8 +87,7 @@ TEST(VorkalctlTest, AFailureNamesEveryDisplayItConcerns) {
         {"capabilities that cannot be read",
          TwoDisplays([](SupportTests::Display display) { return display.set_power_caps_result(kFailed); }),
          {"power", "caps"},
-         {"Failed to Get Power Optimization Caps for Display: 7",
-          "Failed to Get Power Optimization Caps for Display: 8"}},
+         {FailureLines::TextOf(FailureLines::WalkCapsFail, 7), FailureLines::TextOf(FailureLines::WalkCapsFail, 8)}},
         {"a probe whose message names no display",
          TwoDisplays([&](SupportTests::Display display) {
              return display.set_supported_features(4)
@@ -92,15 +95,16 @@ TEST(VorkalctlTest, AFailureNamesEveryDisplayItConcerns) {
                  .add_power_setting(dpstProbeFails(SupportTests::PowerSetting{}.set_source(1)));
          }),
          {"power", "caps"},
-         {"IsBkltOrOpstSupported failed with 0x40000001 (VKL_RESULT_ERROR_NOT_LOADED): Failed to Get DPST Info"}},
+         {"IsBkltOrOpstSupported failed with 0x40000001 (VKL_RESULT_ERROR_NOT_LOADED): " +
+          FailureLines::TextOf(FailureLines::WalkDpstInfoFails)}},
         {"a set refused by both",
          TwoDisplays([](SupportTests::Display display) {
              return display.set_supported_features(1).add_power_setting(
                  SupportTests::PowerSetting{}.set_feature(1).set_set_result(kFailed));
          }),
          {"power", "set", "--feature", "fbc", "--enable", "on"},
-         {"Failed to Set Power Optimization Setting for Display: 7",
-          "Failed to Set Power Optimization Setting for Display: 8"}},
+         {FailureLines::TextOf(FailureLines::PowerSettingWriteFails, 7),
+          FailureLines::TextOf(FailureLines::PowerSettingWriteFails, 8)}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -130,10 +134,10 @@ TEST(VorkalctlTest, WithoutJsonTheLogLinesGoToStandardErrorToo) {
     ASSERT_EQ(NonLogLines(run.out).size(), 2u) << run.out; // headings and target 8
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2) << run.out;
     EXPECT_TRUE(Contains(NonLogLines(run.out)[1], "     8  ")) << run.out;
-    const std::size_t logged = run.err.find(kDisplayFailure);
+    const std::size_t logged = run.err.find(DisplayFailure());
     const std::size_t told =
-        run.err.find("vorkalctl: GetAttachedDisplaysProperties failed with 0x40000001 (VKL_RESULT_ERROR_NOT_LOADED): "
-                     "Failed to Get Display Properties\n");
+        run.err.find("vorkalctl: GetAttachedDisplaysProperties failed with 0x40000001 (VKL_RESULT_ERROR_NOT_LOADED): " +
+                     FailureLines::TextOf(FailureLines::DisplayPropertiesFail) + "\n");
     EXPECT_NE(logged, std::string::npos) << run.err;
     EXPECT_NE(told, std::string::npos) << run.err;
     EXPECT_LT(logged, told) << run.err;
@@ -226,11 +230,11 @@ TEST(VorkalctlTest, TheLibraryLinesAreUnderTheUsersControl) {
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(NonLogLines(run.out).size(), 3u) << run.out; // headings and two adapters
         EXPECT_FALSE(Contains(run.out, "|")) << run.out;
-        const std::size_t line = run.err.find(kDisplayFailure);
+        const std::size_t line = run.err.find(DisplayFailure());
         EXPECT_EQ(line != std::string::npos, row.lineShown) << run.err;
         EXPECT_EQ(Contains(run.err, "\x1B[91m"), row.colored) << run.err;
         if (row.colored) {
-            EXPECT_TRUE(Contains(run.err, std::string(kDisplayFailure) + "\x1B[0m")) << run.err;
+            EXPECT_TRUE(Contains(run.err, DisplayFailure() + "\x1B[0m")) << run.err;
         }
         EXPECT_FALSE(Contains(run.err, "No Displays found")) << run.err;
         std::string uncolored = run.err;
@@ -243,7 +247,7 @@ TEST(VorkalctlTest, TheLibraryLinesAreUnderTheUsersControl) {
                                               ? std::vector<std::string>{"vorkalctl: adapter 1: no attached displays"}
                                               : std::vector<std::string>{});
         const std::string logged = SupportTests::ReadFileBytes(logFile);
-        EXPECT_TRUE(Contains(logged, kDisplayFailure));
+        EXPECT_TRUE(Contains(logged, DisplayFailure()));
         EXPECT_TRUE(Contains(logged, "|Info| GetDisplaysInfo. No Displays found"));
     }
     // NO_COLOR and TERM=dumb are honoured by auto, which colours nothing but a terminal anyway.
@@ -361,7 +365,8 @@ TEST(VorkalctlTest, ServiceLogsToTheServiceFile) {
     }
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].filename().string().rfind("lumbra_svc_lace_log_", 0), 0u) << files[0];
-    EXPECT_TRUE(Contains(SupportTests::ReadFileBytes(files[0]), "Failed to get display adapter handle"));
+    EXPECT_TRUE(
+        Contains(SupportTests::ReadFileBytes(files[0]), FailureLines::TextOf(FailureLines::AdapterCountFails, {}, 1)));
 }
 #endif
 

@@ -6,10 +6,13 @@
 #include <thread>
 #include <vector>
 
+#include "support/FailureLines.h"
 #include "support/WrapperFixture.h"
 #include "wrapper/Diagnostics.h"
 
 namespace {
+
+namespace FailureLines = SupportTests::FailureLines;
 
 using SupportTests::Adapter;
 using SupportTests::Display;
@@ -36,7 +39,7 @@ TEST_F(LastFailure, KeepsTheLatestLoggedFailureUntilCleared) {
     sim.FailCall("vklGetDeviceProperties", VKL_RESULT_ERROR_INVALID_REQUEST);
     wrapper.GetAdaptersInfo();
     ExpectFailure(Diagnostics::LastFailure(), u"GetAdaptersInfo", VKL_RESULT_ERROR_INVALID_REQUEST,
-                  u"Failed to Get Device Properties for Adapter");
+                  FailureLines::TextOf16(FailureLines::AdapterPropertiesFail));
 
     // A later failure replaces it; a success in between leaves it as it was.
     sim.ClearInjections();
@@ -74,7 +77,7 @@ TEST_F(LastFailure, EachThreadSeesOnlyItsOwn) {
     other.join();
     EXPECT_FALSE(seenByOther.has_value());
     ExpectFailure(Diagnostics::LastFailure(), u"GetAdaptersInfo", VKL_RESULT_ERROR_INVALID_REQUEST,
-                  u"Failed to Get Device Properties for Adapter");
+                  FailureLines::TextOf16(FailureLines::AdapterPropertiesFail));
 }
 
 // Each failure of the display walk names the display it was reading, whatever its text says;

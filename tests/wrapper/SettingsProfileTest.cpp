@@ -204,7 +204,7 @@ TEST_F(SettingsProfileTest, EachSettingGetsItsOwnOutcome) {
     EXPECT_EQ(results[2].Failure->Description, u"Max value is smaller than Min value");
     ASSERT_TRUE(results[5].Failure.has_value());
     EXPECT_EQ(results[5].Failure->Code, 0x40000010u);
-    EXPECT_EQ(results[5].Failure->Description, FailureLines::TextOf(FailureLines::ScalingWriteFails, 7));
+    EXPECT_EQ(results[5].Failure->Description, FailureLines::TextOf16(FailureLines::ScalingWriteFails, 7));
     EXPECT_EQ(results[5].Now->Scaling.ScalingType, VorkalApi::ScalingRequestType::Custom);
     EXPECT_EQ(results[6].Difference.TargetId, 99u);
     // Nothing unmatched reached the vendor library: the sets are those of the matched settings.
@@ -264,7 +264,7 @@ TEST_F(SettingsProfileTest, ASetRefusedByOneDisplayIsFailedWithThatDisplaysLine)
     ASSERT_TRUE(result.Failure.has_value());
     EXPECT_EQ(result.Failure->Operation, u"GetSetPowerOptimizationSetting");
     EXPECT_EQ(result.Failure->Code, 0x40000010u);
-    EXPECT_EQ(result.Failure->Description, FailureLines::TextOf(FailureLines::PowerSettingWriteFails, 4353));
+    EXPECT_EQ(result.Failure->Description, FailureLines::TextOf16(FailureLines::PowerSettingWriteFails, 4353));
     EXPECT_TRUE(result.Warnings.empty());
     EXPECT_EQ(sim.Calls("vklSetPowerOptimizationSetting").size(), 2u);
 }
@@ -487,7 +487,7 @@ TEST_F(SettingsProfileTest, ADisplayListingThatFailedLeavesItsDisplaysUnknown) {
         if (result.Difference.TargetId) {
             display.push_back(result.Outcome);
             ASSERT_TRUE(result.Failure.has_value());
-            EXPECT_EQ(result.Failure->Description, FailureLines::TextOf(FailureLines::DisplayCountFails));
+            EXPECT_EQ(result.Failure->Description, FailureLines::TextOf16(FailureLines::DisplayCountFails));
         }
     }
     EXPECT_EQ(display, std::vector<ApplyOutcome>(2, ApplyOutcome::DisplaysUnknown));
