@@ -51,6 +51,13 @@ Failure Failure::Logged(const Subject& subject, const std::vector<VorkalApi::Log
     for (const VorkalApi::LoggedFailure& one : logged) {
         std::string text = Platform::Utf16ToUtf8(one.Operation) + " failed with " +
                            VorkalApi::DescribeResult(one.Code) + ": " + Platform::Utf16ToUtf8(one.Description);
+        // The display it concerns, where neither the introduction nor the message ends with it.
+        if (one.TargetId && one.TargetId != subject.display) {
+            const std::string id = std::to_string(*one.TargetId);
+            if (text.size() < id.size() || text.compare(text.size() - id.size(), id.size(), id) != 0) {
+                text += " (display " + id + ")";
+            }
+        }
         if (std::find(told.begin(), told.end(), text) == told.end()) {
             told.push_back(std::move(text));
         }

@@ -96,7 +96,8 @@ TEST(VorkalctlTest, AFailureNamesEveryDisplayItConcerns) {
          }),
          {"power", "caps"},
          {"IsBkltOrOpstSupported failed with 0x40000001 (VKL_RESULT_ERROR_NOT_LOADED): " +
-          FailureLines::TextOf(FailureLines::WalkDpstInfoFails)}},
+              FailureLines::TextOf(FailureLines::WalkDpstInfoFails) + " (display 7)",
+          FailureLines::TextOf(FailureLines::WalkDpstInfoFails) + " (display 8)"}},
         {"a set refused by both",
          TwoDisplays([](SupportTests::Display display) {
              return display.set_supported_features(1).add_power_setting(
