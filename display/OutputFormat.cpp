@@ -30,30 +30,32 @@ _vkl_get_set_wire_format_config_t MakeConfig() {
 
 // The vendor depth a set of the encoding alone sends, from the record its get filled. The
 // default depth belongs to the model the display reported, so it is taken before the model is
-// replaced.
-std::uint32_t Wrapper::EncodingSetDepth(const _vkl_get_set_wire_format_config_t& config) {
-    return GetDefaultColorDepth(config, config.WireFormat.ColorModel);
-}
+// replaced. A friend of Wrapper, for its conversions; Diagnostics::EncodingSetDepth tells it.
+struct EncodingSet {
+    static std::uint32_t Depth(const _vkl_get_set_wire_format_config_t& config) {
+        return Wrapper::GetDefaultColorDepth(config, config.WireFormat.ColorModel);
+    }
+};
 
 std::optional<OverrideOutputBPCValues> Diagnostics::EncodingSetDepth(Wrapper& wrapper, std::uint32_t adapterIndex,
                                                                      std::uint32_t targetId) {
     std::optional<OverrideOutputBPCValues> depth;
-    wrapper.TryDisplaysWithTargetId(adapterIndex, targetId,
-                                    [&](const DisplayDetails&, _vkl_display_output_handle_t* display) {
-                                        _vkl_get_set_wire_format_config_t config = MakeConfig();
-                                        if (Exchange(display, config, kGet) != VKL_RESULT_SUCCESS) {
-                                            return false;
-                                        }
-                                        depth = Wrapper::ColorDepthToBPC(Wrapper::EncodingSetDepth(config));
-                                        return true;
-                                    });
+    DisplayWalk::TryWithTargetId(wrapper, adapterIndex, targetId,
+                                 [&](const DisplayDetails&, _vkl_display_output_handle_t* display) {
+                                     _vkl_get_set_wire_format_config_t config = MakeConfig();
+                                     if (Exchange(display, config, kGet) != VKL_RESULT_SUCCESS) {
+                                         return false;
+                                     }
+                                     depth = Wrapper::ColorDepthToBPC(EncodingSet::Depth(config));
+                                     return true;
+                                 });
     return depth;
 }
 
 bool Wrapper::GetOverrideOutputFormat(std::uint32_t adapterIndex, std::uint32_t displayID,
                                       OverrideOutputFormatValues& overrideOutputFormat) {
-    return TryDisplaysWithTargetId(
-        adapterIndex, displayID, [&](const DisplayDetails& details, _vkl_display_output_handle_t* display) {
+    return DisplayWalk::TryWithTargetId(
+        *this, adapterIndex, displayID, [&](const DisplayDetails& details, _vkl_display_output_handle_t* display) {
             _vkl_get_set_wire_format_config_t config = MakeConfig();
             const _vkl_result_t result = Exchange(display, config, kGet);
             if (result != VKL_RESULT_SUCCESS) {
@@ -77,8 +79,8 @@ bool Wrapper::GetOverrideOutputFormat(std::uint32_t adapterIndex, std::uint32_t 
 
 bool Wrapper::SetOverrideOutputFormat(std::uint32_t adapterIndex, std::uint32_t displayID,
                                       OverrideOutputFormatValues& overrideOutputFormat) {
-    return TryDisplaysWithTargetId(
-        adapterIndex, displayID, [&](const DisplayDetails& details, _vkl_display_output_handle_t* display) {
+    return DisplayWalk::TryWithTargetId(
+        *this, adapterIndex, displayID, [&](const DisplayDetails& details, _vkl_display_output_handle_t* display) {
             const std::u16string targetId = Shared::ToDecimal(details.displayId);
             // The set goes back in the record the get filled, every byte as the vendor left it but
             // the format and the operation, and no larger than it is: a vendor that wrote a larger
@@ -94,7 +96,7 @@ bool Wrapper::SetOverrideOutputFormat(std::uint32_t adapterIndex, std::uint32_t 
                 config.Size = sizeof config;
             }
             if (overrideOutputFormat.OutputBPC == OverrideOutputBPCValues::None) {
-                config.WireFormat.ColorDepth = EncodingSetDepth(config);
+                config.WireFormat.ColorDepth = EncodingSet::Depth(config);
                 config.WireFormat.ColorModel = EncodingToColorModel(overrideOutputFormat.OutputEncoding);
             } else {
                 config.WireFormat.ColorDepth = BPCToColorDepth(overrideOutputFormat.OutputBPC);
@@ -110,8 +112,8 @@ bool Wrapper::SetOverrideOutputFormat(std::uint32_t adapterIndex, std::uint32_t 
 }
 
 bool Wrapper::ResetOverrideOutputFormat(std::uint32_t adapterIndex, std::uint32_t displayID) {
-    return TryDisplaysWithTargetId(
-        adapterIndex, displayID, [&](const DisplayDetails& details, _vkl_display_output_handle_t* display) {
+    return DisplayWalk::TryWithTargetId(
+        *this, adapterIndex, displayID, [&](const DisplayDetails& details, _vkl_display_output_handle_t* display) {
             _vkl_get_set_wire_format_config_t config = MakeConfig();
             const _vkl_result_t result = Exchange(display, config, kRestoreDefault);
             if (result != VKL_RESULT_SUCCESS) {

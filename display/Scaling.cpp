@@ -20,8 +20,8 @@ _vkl_scaling_settings_t MakeScalingSettings() {
 
 bool Wrapper::GetSupportedScalingCapability(std::uint32_t adapterIndex, std::uint32_t displayID,
                                             DisplayScalingValues& scaling) {
-    return TryDisplaysWithTargetId(
-        adapterIndex, displayID, [&](const DisplayDetails& details, _vkl_display_output_handle_t* display) {
+    return DisplayWalk::TryWithTargetId(
+        *this, adapterIndex, displayID, [&](const DisplayDetails& details, _vkl_display_output_handle_t* display) {
             _vkl_scaling_caps_t caps = MakeRecord<_vkl_scaling_caps_t>();
             const _vkl_result_t result = vklGetSupportedScalingCapability(display, &caps);
             if (result != VKL_RESULT_SUCCESS) {
@@ -36,30 +36,30 @@ bool Wrapper::GetSupportedScalingCapability(std::uint32_t adapterIndex, std::uin
 }
 
 bool Wrapper::GetCurrentScaling(std::uint32_t adapterIndex, std::uint32_t displayID, DisplayScalingValues& scaling) {
-    return TryDisplaysWithTargetId(adapterIndex, displayID,
-                                   [&](const DisplayDetails& details, _vkl_display_output_handle_t* display) {
-                                       _vkl_scaling_settings_t current = MakeScalingSettings();
-                                       const _vkl_result_t result = vklGetCurrentScaling(display, &current);
-                                       if (result != VKL_RESULT_SUCCESS) {
-                                           Shared::LogFailure(u"GetCurrentScaling", result,
-                                                              u"Failed to get Current Scaling for display: " +
-                                                                  Shared::ToDecimal(details.displayId));
-                                           return false;
-                                       }
-                                       scaling.ScalingType = static_cast<ScalingRequestType>(current.ScalingTypeValue);
-                                       // The vendor's custom values mean something only for custom scaling.
-                                       if (current.ScalingTypeValue == kCustom) {
-                                           scaling.CustomScalingX = current.CustomScalingXValue;
-                                           scaling.CustomScalingY = current.CustomScalingYValue;
-                                       }
-                                       scaling.Enable = VendorBool(current.ScalingEnable);
-                                       return true;
-                                   });
+    return DisplayWalk::TryWithTargetId(
+        *this, adapterIndex, displayID, [&](const DisplayDetails& details, _vkl_display_output_handle_t* display) {
+            _vkl_scaling_settings_t current = MakeScalingSettings();
+            const _vkl_result_t result = vklGetCurrentScaling(display, &current);
+            if (result != VKL_RESULT_SUCCESS) {
+                Shared::LogFailure(u"GetCurrentScaling", result,
+                                   u"Failed to get Current Scaling for display: " +
+                                       Shared::ToDecimal(details.displayId));
+                return false;
+            }
+            scaling.ScalingType = static_cast<ScalingRequestType>(current.ScalingTypeValue);
+            // The vendor's custom values mean something only for custom scaling.
+            if (current.ScalingTypeValue == kCustom) {
+                scaling.CustomScalingX = current.CustomScalingXValue;
+                scaling.CustomScalingY = current.CustomScalingYValue;
+            }
+            scaling.Enable = VendorBool(current.ScalingEnable);
+            return true;
+        });
 }
 
 bool Wrapper::SetCurrentScaling(std::uint32_t adapterIndex, std::uint32_t displayID, DisplayScalingValues& scaling) {
-    return TryDisplaysWithTargetId(
-        adapterIndex, displayID, [&](const DisplayDetails& details, _vkl_display_output_handle_t* display) {
+    return DisplayWalk::TryWithTargetId(
+        *this, adapterIndex, displayID, [&](const DisplayDetails& details, _vkl_display_output_handle_t* display) {
             // The request's Enable and HardwareModeSet are not consulted, and no value is checked
             // against a range: the vendor library judges them.
             _vkl_scaling_settings_t settings = MakeScalingSettings();

@@ -57,8 +57,8 @@ _vkl_power_optimization_settings_t SetRecord(const _vkl_power_optimization_setti
 } // namespace
 
 bool Wrapper::GetSetDpst(std::uint32_t adapterIndex, DpstSettingRequest& request) {
-    return WalkAttachedDisplays(
-        adapterIndex, [&](const DisplayDetails& details, _vkl_display_output_handle_t* display) {
+    return DisplayWalk::Walk(
+        *this, adapterIndex, [&](const DisplayDetails& details, _vkl_display_output_handle_t* display) {
             if (!details.powerCaps.Dpst) {
                 return WalkStep::Next;
             }

@@ -51,7 +51,7 @@ _vkl_result_t Apply(_vkl_display_output_handle_t* display, bool enable, const _v
 
 bool Wrapper::GetSetLace(std::uint32_t adapterIndex, LaceSettingRequest& request) {
     bool succeeded = false;
-    WalkAttachedDisplays(adapterIndex, [&](const DisplayDetails& details, _vkl_display_output_handle_t* display) {
+    DisplayWalk::Walk(*this, adapterIndex, [&](const DisplayDetails& details, _vkl_display_output_handle_t* display) {
         if (!details.powerCaps.Lace) {
             return WalkStep::Next;
         }

@@ -39,7 +39,7 @@ void Include(PowerOptimizationSettings& all, const PowerOptimizationSettings& on
 
 PowerOptimizationSettings Wrapper::GetPowerOptimizationCaps(std::uint32_t adapterIndex) {
     PowerOptimizationSettings all;
-    WalkAttachedDisplays(adapterIndex, [&](const DisplayDetails& details, _vkl_display_output_handle_t*) {
+    DisplayWalk::Walk(*this, adapterIndex, [&](const DisplayDetails& details, _vkl_display_output_handle_t*) {
         Include(all, details.powerCaps);
         return WalkStep::Next;
     });
@@ -50,41 +50,42 @@ bool Wrapper::GetSetPowerOptimizationSetting(std::uint32_t adapterIndex, PowerSe
     bool anyAnswered = false;
     // Stopped only by an invalid setting, which the first display already shows, so such a
     // request never reaches the vendor library.
-    const bool invalid = WalkAttachedDisplays(adapterIndex, [&](const DisplayDetails& details,
-                                                                _vkl_display_output_handle_t* display) {
-        const bool* supported = SimpleFeatureCap(details.powerCaps, request.Setting);
-        if (supported == nullptr) {
-            Shared::LogFailure(kPowerSetting, VKL_RESULT_ERROR_INVALID_REQUEST,
-                               u"Invalid setting in request: " +
-                                   Shared::ToDecimal(static_cast<std::int32_t>(request.Setting)));
-            return WalkStep::Stop;
-        }
-        if (!*supported) {
-            return WalkStep::Next;
-        }
-        _vkl_power_optimization_settings_t settings = MakeRecord<_vkl_power_optimization_settings_t>();
-        settings.OptimizationFeature = request.Setting;
-        settings.OptimizationPowerSource = request.PowerSource;
-        settings.OptimizationPlan = request.PowerPlan;
-        _vkl_result_t result = VKL_RESULT_SUCCESS;
-        if (request.IsSet) {
-            settings.OptimizationEnable = VendorByte(request.Enable);
-            result = vklSetPowerOptimizationSetting(display, &settings);
-        } else {
-            result = vklGetPowerOptimizationSetting(display, &settings);
-            // Only an answer counts: a failed read may still have written into the record.
-            if (result == VKL_RESULT_SUCCESS) {
-                request.Enable = request.Enable || VendorBool(settings.OptimizationEnable);
+    const bool invalid = DisplayWalk::Walk(
+        *this, adapterIndex, [&](const DisplayDetails& details, _vkl_display_output_handle_t* display) {
+            const bool* supported = SimpleFeatureCap(details.powerCaps, request.Setting);
+            if (supported == nullptr) {
+                Shared::LogFailure(kPowerSetting, VKL_RESULT_ERROR_INVALID_REQUEST,
+                                   u"Invalid setting in request: " +
+                                       Shared::ToDecimal(static_cast<std::int32_t>(request.Setting)));
+                return WalkStep::Stop;
             }
-        }
-        if (result != VKL_RESULT_SUCCESS) {
-            Shared::LogFailure(kPowerSetting, result,
-                               std::u16string(u"Failed to ") + (request.IsSet ? u"Set" : u"Get") +
-                                   u" Power Optimization Setting for Display: " + Shared::ToDecimal(details.displayId));
-        }
-        anyAnswered = anyAnswered || result == VKL_RESULT_SUCCESS;
-        return WalkStep::Next;
-    });
+            if (!*supported) {
+                return WalkStep::Next;
+            }
+            _vkl_power_optimization_settings_t settings = MakeRecord<_vkl_power_optimization_settings_t>();
+            settings.OptimizationFeature = request.Setting;
+            settings.OptimizationPowerSource = request.PowerSource;
+            settings.OptimizationPlan = request.PowerPlan;
+            _vkl_result_t result = VKL_RESULT_SUCCESS;
+            if (request.IsSet) {
+                settings.OptimizationEnable = VendorByte(request.Enable);
+                result = vklSetPowerOptimizationSetting(display, &settings);
+            } else {
+                result = vklGetPowerOptimizationSetting(display, &settings);
+                // Only an answer counts: a failed read may still have written into the record.
+                if (result == VKL_RESULT_SUCCESS) {
+                    request.Enable = request.Enable || VendorBool(settings.OptimizationEnable);
+                }
+            }
+            if (result != VKL_RESULT_SUCCESS) {
+                Shared::LogFailure(kPowerSetting, result,
+                                   std::u16string(u"Failed to ") + (request.IsSet ? u"Set" : u"Get") +
+                                       u" Power Optimization Setting for Display: " +
+                                       Shared::ToDecimal(details.displayId));
+            }
+            anyAnswered = anyAnswered || result == VKL_RESULT_SUCCESS;
+            return WalkStep::Next;
+        });
     return !invalid && anyAnswered;
 }
 

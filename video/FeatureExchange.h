@@ -28,7 +28,7 @@ bool Wrapper::InRange(T value, const T& min, const T& max) {
 // One capability query with one details record, which has the vendor fill `info` (zero-filled
 // by the caller) with feature N's ranges and options. Logs nothing: the callers do.
 template <vkl_video_processing_feature_t N, class InfoT>
-_vkl_result_t Wrapper::QueryVideoInfo(_vkl_device_adapter_handle_t* adapterHandle, InfoT& info) {
+_vkl_result_t QueryVideoInfo(_vkl_device_adapter_handle_t* adapterHandle, InfoT& info) {
     auto details = MakeRecord<_vkl_video_processing_feature_details_t>();
     details.Feature = N;
     details.FeatureRecordSize = sizeof(InfoT);
@@ -67,36 +67,39 @@ _vkl_result_t Wrapper::GetVideoStructures(_vkl_device_adapter_handle_t* adapterH
     return VKL_RESULT_SUCCESS;
 }
 
-// The course the four features share: prepare the records, `fill(info, record)` for a set,
-// one get/set call, `copy(info, record)` for a get. A VideoRangeException from `fill` passes
-// through before anything reaches the vendor library, and the owners release the records.
-template <vkl_video_processing_feature_t N, class InfoT, class T, class Fill, class Copy>
-_vkl_result_t Wrapper::GetSetFeatureRecord(std::u16string_view operation, _vkl_device_adapter_handle_t* adapterHandle,
-                                           bool isSet, Fill&& fill, Copy&& copy) {
-    // Room for both owners and their records (each with a few words of bookkeeping), declared
-    // before the owners so it outlives them.
-    ScratchMemory<sizeof(InfoT) + sizeof(T) + 128> memory;
-    std::shared_ptr<InfoT> info;
-    std::shared_ptr<T> value;
-    _vkl_video_processing_feature_getset_t getSet;
-    _vkl_result_t result =
-        GetVideoStructures<N, InfoT, T>(adapterHandle, isSet, info, value, &getSet, memory.Resource());
-    if (result != VKL_RESULT_SUCCESS) {
-        Shared::LogFailure(operation, result, u"Error while creating GetSet structure");
-        return result;
+// The course the four features share, a friend of Wrapper for its record preparation.
+struct RecordExchange {
+    // Prepares the records, calls `fill(info, record)` for a set, makes one get/set call, and
+    // `copy(info, record)` for a get. A VideoRangeException from `fill` passes through before
+    // anything reaches the vendor library, and the owners release the records.
+    template <vkl_video_processing_feature_t N, class InfoT, class T, class Fill, class Copy>
+    static _vkl_result_t GetSet(Wrapper& wrapper, std::u16string_view operation,
+                                _vkl_device_adapter_handle_t* adapterHandle, bool isSet, Fill&& fill, Copy&& copy) {
+        // Room for both owners and their records (each with a few words of bookkeeping), declared
+        // before the owners so it outlives them.
+        ScratchMemory<sizeof(InfoT) + sizeof(T) + 128> memory;
+        std::shared_ptr<InfoT> info;
+        std::shared_ptr<T> value;
+        _vkl_video_processing_feature_getset_t getSet;
+        _vkl_result_t result =
+            wrapper.GetVideoStructures<N, InfoT, T>(adapterHandle, isSet, info, value, &getSet, memory.Resource());
+        if (result != VKL_RESULT_SUCCESS) {
+            Shared::LogFailure(operation, result, u"Error while creating GetSet structure");
+            return result;
+        }
+        if (isSet) {
+            fill(static_cast<const InfoT&>(*info), *value);
+        }
+        result = vklGetSetVideoProcessingFeature(adapterHandle, &getSet);
+        if (result != VKL_RESULT_SUCCESS) {
+            Shared::LogFailure(operation, result, isSet ? u"Set error" : u"Get error");
+            return result;
+        }
+        if (!isSet) {
+            copy(static_cast<const InfoT&>(*info), static_cast<const T&>(*value));
+        }
+        return VKL_RESULT_SUCCESS;
     }
-    if (isSet) {
-        fill(static_cast<const InfoT&>(*info), *value);
-    }
-    result = vklGetSetVideoProcessingFeature(adapterHandle, &getSet);
-    if (result != VKL_RESULT_SUCCESS) {
-        Shared::LogFailure(operation, result, isSet ? u"Set error" : u"Get error");
-        return result;
-    }
-    if (!isSet) {
-        copy(static_cast<const InfoT&>(*info), static_cast<const T&>(*value));
-    }
-    return VKL_RESULT_SUCCESS;
-}
+};
 
 } // namespace VorkalApi

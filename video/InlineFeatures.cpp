@@ -2,6 +2,7 @@
 // InlineLevel rows of video/Features.inc: film mode detection, an enable flag; sharpness and
 // skin tone enhancement, an enable flag and a level). They need no info record and no capability
 // query, and send the caller's level untested. Their operations are expanded from the table.
+// Each feature operation returns the vendor result (0 on success) and logs its own failures.
 #include "shared/FailureMessage.h"
 #include "video/Features.h"
 #include "wrapper/Records.h"

@@ -1,8 +1,9 @@
 // The four video features whose values travel in a value record of their own, beside an info
 // record in which the vendor reports ranges and options: noise reduction, adaptive contrast
 // enhancement, standard and total colour correction. Their shared course is
-// GetSetFeatureRecord (video/FeatureExchange.h); here is what each fills in a set and copies
+// RecordExchange::GetSet (video/FeatureExchange.h); here is what each fills in a set and copies
 // back in a get. The info record is read only where a feature needs it.
+// Each feature operation returns the vendor result (0 on success) and logs its own failures.
 #include "video/FeatureExchange.h"
 #include "video/RecordChannels.h"
 
@@ -13,8 +14,9 @@ using namespace VideoChannels;
 
 _vkl_result_t Wrapper::GetSetNoiseReduction(_vkl_device_adapter_handle_t* adapterHandle, bool isSet,
                                             NoiseReductionValues& values) {
-    return GetSetFeatureRecord<VKL_VIDEO_PROCESSING_FEATURE_NOISE_REDUCTION, NoiseReductionInfo, NoiseReductionRecord>(
-        u"GetSetNoiseReduction"sv, adapterHandle, isSet,
+    return RecordExchange::GetSet<VKL_VIDEO_PROCESSING_FEATURE_NOISE_REDUCTION, NoiseReductionInfo,
+                                  NoiseReductionRecord>(
+        *this, u"GetSetNoiseReduction"sv, adapterHandle, isSet,
         [&values](const NoiseReductionInfo& info, NoiseReductionRecord& record) {
             record.NoiseReductionEnable = VendorByte(values.Enable);
             const _vkl_property_range_uint_t& range = info.LevelRange;
@@ -31,9 +33,9 @@ _vkl_result_t Wrapper::GetSetNoiseReduction(_vkl_device_adapter_handle_t* adapte
 
 _vkl_result_t Wrapper::GetSetAdaptiveContrastEnhancement(_vkl_device_adapter_handle_t* adapterHandle, bool isSet,
                                                          AdaptiveContrastEnhancementValues& values) {
-    return GetSetFeatureRecord<VKL_VIDEO_PROCESSING_FEATURE_ADAPTIVE_CONTRAST_ENHANCEMENT, ContrastInfo,
-                               ContrastRecord>(
-        u"GetSetAdaptiveContrastEnhancement"sv, adapterHandle, isSet,
+    return RecordExchange::GetSet<VKL_VIDEO_PROCESSING_FEATURE_ADAPTIVE_CONTRAST_ENHANCEMENT, ContrastInfo,
+                                  ContrastRecord>(
+        *this, u"GetSetAdaptiveContrastEnhancement"sv, adapterHandle, isSet,
         [&values](const ContrastInfo& info, ContrastRecord& record) {
             record.AdaptiveContrastEnable = VendorByte(values.Enable);
             record.AdaptiveContrastLevel = values.Value; // untested: the vendor decides
@@ -52,8 +54,8 @@ _vkl_result_t Wrapper::GetSetAdaptiveContrastEnhancement(_vkl_device_adapter_han
 
 _vkl_result_t Wrapper::GetSetStandardColorCorrection(_vkl_device_adapter_handle_t* adapterHandle, bool isSet,
                                                      StandardColorCorrectionValues& values) {
-    return GetSetFeatureRecord<VKL_VIDEO_PROCESSING_FEATURE_STANDARD_COLOR_CORRECTION, StandardInfo, StandardRecord>(
-        u"GetSetStandardColorCorrection"sv, adapterHandle, isSet,
+    return RecordExchange::GetSet<VKL_VIDEO_PROCESSING_FEATURE_STANDARD_COLOR_CORRECTION, StandardInfo, StandardRecord>(
+        *this, u"GetSetStandardColorCorrection"sv, adapterHandle, isSet,
         [&values](const StandardInfo& info, StandardRecord& record) {
             record.StandardColorCorrectionEnable = VendorByte(values.Enable);
             for (const StandardChannel& channel : kStandardChannels) {
@@ -72,8 +74,8 @@ _vkl_result_t Wrapper::GetSetStandardColorCorrection(_vkl_device_adapter_handle_
 
 _vkl_result_t Wrapper::GetSetTotalColorCorrection(_vkl_device_adapter_handle_t* adapterHandle, bool isSet,
                                                   TotalColorCorrectionValues& values) {
-    return GetSetFeatureRecord<VKL_VIDEO_PROCESSING_FEATURE_TOTAL_COLOR_CORRECTION, TotalInfo, TotalRecord>(
-        u"GetSetTotalColorCorrection"sv, adapterHandle, isSet,
+    return RecordExchange::GetSet<VKL_VIDEO_PROCESSING_FEATURE_TOTAL_COLOR_CORRECTION, TotalInfo, TotalRecord>(
+        *this, u"GetSetTotalColorCorrection"sv, adapterHandle, isSet,
         [&values](const TotalInfo& info, TotalRecord& record) {
             record.TotalColorCorrectionEnable = VendorByte(values.Enable);
             // The defaults go into the caller's record first, so the caller keeps what was sent

@@ -2,6 +2,7 @@
 // video features, read by the very capability query a set makes (see Diagnostics.h).
 #include "vendor/Loader.h"
 #include "video/FeatureExchange.h"
+#include "wrapper/HandleTables.h"
 #include "video/RecordChannels.h"
 #include "wrapper/Diagnostics.h"
 
@@ -28,7 +29,7 @@ void AddRanges(const Channels& channels, const Info& info, VideoFeatureInfo& fea
 std::optional<std::vector<VideoFeatureInfo>> Diagnostics::VideoFeatureRanges(Wrapper& wrapper,
                                                                              std::uint32_t adapterIndex) {
     const Vendor::LoadScope scope(wrapper.load_); // the wrapper's handles belong to its load
-    _vkl_device_adapter_handle_t* adapter = wrapper.AdapterHandleAt(adapterIndex);
+    _vkl_device_adapter_handle_t* adapter = AdapterHandleAt(wrapper.adapterHandles_, adapterIndex);
     if (adapter == nullptr) {
         return std::nullopt;
     }
@@ -38,7 +39,7 @@ std::optional<std::vector<VideoFeatureInfo>> Diagnostics::VideoFeatureRanges(Wra
         Info info{};
         VideoFeatureInfo& feature = features.emplace_back();
         feature.Feature = N;
-        feature.Result = Wrapper::QueryVideoInfo<N>(adapter, info);
+        feature.Result = QueryVideoInfo<N>(adapter, info);
         if (feature.Result == VKL_RESULT_SUCCESS) {
             read(static_cast<const Info&>(info), feature);
         }

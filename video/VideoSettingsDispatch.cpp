@@ -2,6 +2,7 @@
 // processing, then call one feature operation, or all seven in the vendor's order.
 #include "shared/FailureMessage.h"
 #include "wrapper/Records.h"
+#include "wrapper/HandleTables.h"
 #include "wrapper/Wrapper.h"
 #include "vendor/Loader.h"
 
@@ -44,7 +45,7 @@ bool Wrapper::GetSetVideoSettings(std::uint32_t adapterIndex, VideoSettingsReque
     };
 
     auto caps = MakeRecord<_vkl_video_processing_feature_caps_t>();
-    _vkl_device_adapter_handle_t* const adapterHandle = AdapterHandleAt(adapterIndex);
+    _vkl_device_adapter_handle_t* const adapterHandle = AdapterHandleAt(adapterHandles_, adapterIndex);
     if (adapterHandle == nullptr) {
         return false;
     }

@@ -24,13 +24,13 @@ bool Has(std::uint32_t flags, vkl_power_optimization_flag_t flag) {
 Wrapper::DisplayDetailsList Wrapper::GetAttachedDisplaysDetails(std::uint32_t adapterIndex,
                                                                 std::pmr::memory_resource* memory) {
     DisplayDetailsList details(memory);
-    if (AdapterHandleAt(adapterIndex) == nullptr) {
+    if (AdapterHandleAt(adapterHandles_, adapterIndex) == nullptr) {
         return details;
     }
     const AttachedDisplayList attached = GetAttachedDisplaysProperties(adapterIndex, memory);
     details.reserve(attached.size());
     for (const auto& [displayIndex, properties] : attached) {
-        _vkl_display_output_handle_t* const display = DisplayHandleAt(adapterIndex, displayIndex);
+        _vkl_display_output_handle_t* const display = DisplayHandleAt(displayHandles_, adapterIndex, displayIndex);
         const std::uint32_t targetId = properties.DisplayTargetId;
         const Shared::FailureDisplay concerned(targetId);
         _vkl_power_optimization_caps_t caps = MakeRecord<_vkl_power_optimization_caps_t>();

@@ -37,13 +37,81 @@ GfxDisplay MakeDisplay(std::uint32_t adapterIndex, const LUID& adapterId, const 
 
 } // namespace
 
+// GetDisplaysInfo's step for one adapter, a friend of Wrapper: appends the adapter's attached
+// displays to `displays` and fills its row of the display handle table. Each failure is logged
+// and ends this adapter's part of the inventory.
+struct DisplayInventory {
+    static void AppendAdapterDisplays(Wrapper& wrapper, std::uint32_t adapterIndex, std::vector<GfxDisplay>& displays) {
+        _vkl_device_adapter_handle_t* const adapter = wrapper.adapterHandles_[adapterIndex];
+        if (adapter == nullptr) {
+            Shared::LogNotice(kDisplaysInfo, u"Adapter at index: " + Shared::ToDecimal(adapterIndex) + u" is null.");
+            return;
+        }
+        std::uint32_t count = 0;
+        _vkl_result_t result = vklEnumerateDisplayOutputs(adapter, &count, nullptr);
+        if (result != VKL_RESULT_SUCCESS) {
+            Shared::LogFailure(kDisplaysInfo, result, u"Failed to Get Display_count");
+            return;
+        }
+        if (count == 0) {
+            Shared::LogNotice(kDisplaysInfo, u"No Displays found");
+            return;
+        }
+        // The row keeps the first count, whatever the second call writes back into it. A row
+        // from an earlier inventory is refilled with nulls in its own storage when it has room;
+        // a count that cannot be allocated leaves the adapter's row as it was.
+        std::optional<Wrapper::DisplayRow>& slot = wrapper.displayHandles_[adapterIndex];
+        if (!slot.has_value() || slot->capacity() < count) {
+            try {
+                Wrapper::DisplayRow fresh(count, nullptr);
+                slot = std::move(fresh);
+            } catch (const std::bad_alloc&) {
+                Shared::LogFailure(kDisplaysInfo, VKL_RESULT_ERROR_OUT_OF_MEMORY,
+                                   u"Failed to allocate hDisplayOutput for " + Shared::ToDecimal(count) + u" displays");
+                return;
+            }
+        }
+        Wrapper::DisplayRow& row = *slot;
+        row.assign(count, nullptr);
+        std::uint32_t written = count;
+        result = vklEnumerateDisplayOutputs(adapter, &written, row.data());
+        if (result != VKL_RESULT_SUCCESS) {
+            Shared::LogFailure(kDisplaysInfo, result, u"Failed to Get hDisplayOutput");
+            return;
+        }
+        AdapterLuid idBuffer;
+        _vkl_device_adapter_properties_t properties;
+        result = ReadDeviceProperties(adapter, properties, idBuffer);
+        if (result != VKL_RESULT_SUCCESS) {
+            Shared::LogFailure(kDisplaysInfo, result, u"Failed to Get Device Properties for Adapter");
+            return;
+        }
+        const LUID adapterId = properties.DeviceType == kGraphicsDeviceType ? Wrapper::Convert(idBuffer) : LUID{};
+        AttachedDisplaysMemory memory;
+        const Wrapper::AttachedDisplayList attached =
+            wrapper.GetAttachedDisplaysProperties(adapterIndex, memory.Resource());
+        if (displays.capacity() - displays.size() < attached.size()) {
+            // Room for as many displays on each adapter still to come, so that a machine of
+            // alike adapters fills one block; at least doubled, so others copy the list rarely.
+            const std::size_t adaptersLeft = wrapper.adapterHandles_.size() - adapterIndex;
+            ReserveIfPossible(displays,
+                              std::max(2 * displays.capacity(), displays.size() + attached.size() * adaptersLeft));
+        }
+        for (const auto& [displayIndex, displayProperties] : attached) {
+            displays.push_back(MakeDisplay(adapterIndex, adapterId, displayProperties));
+        }
+    }
+};
+
+// Also keeps, in displayListingFailures_, the adapters whose listing logged a failure this time
+// and that failure, for Diagnostics to tell.
 std::vector<GfxDisplay> Wrapper::GetDisplaysInfo() {
     const Vendor::LoadScope scope(load_);
     std::vector<GfxDisplay> displays;
     displayListingFailures_.clear();
     for (std::uint32_t i = 0; i < adapterHandles_.size(); ++i) {
         const std::uint64_t failuresBefore = Shared::FailuresLogged();
-        AppendAdapterDisplays(i, displays);
+        DisplayInventory::AppendAdapterDisplays(*this, i, displays);
         if (Shared::FailuresLogged() == failuresBefore) {
             continue;
         }
@@ -58,66 +126,9 @@ std::vector<GfxDisplay> Wrapper::GetDisplaysInfo() {
     return displays;
 }
 
-void Wrapper::AppendAdapterDisplays(std::uint32_t adapterIndex, std::vector<GfxDisplay>& displays) {
-    _vkl_device_adapter_handle_t* const adapter = adapterHandles_[adapterIndex];
-    if (adapter == nullptr) {
-        Shared::LogNotice(kDisplaysInfo, u"Adapter at index: " + Shared::ToDecimal(adapterIndex) + u" is null.");
-        return;
-    }
-    std::uint32_t count = 0;
-    _vkl_result_t result = vklEnumerateDisplayOutputs(adapter, &count, nullptr);
-    if (result != VKL_RESULT_SUCCESS) {
-        Shared::LogFailure(kDisplaysInfo, result, u"Failed to Get Display_count");
-        return;
-    }
-    if (count == 0) {
-        Shared::LogNotice(kDisplaysInfo, u"No Displays found");
-        return;
-    }
-    // The row keeps the first count, whatever the second call writes back into it. A row
-    // from an earlier inventory is refilled with nulls in its own storage when it has room;
-    // a count that cannot be allocated leaves the adapter's row as it was.
-    std::optional<DisplayRow>& slot = displayHandles_[adapterIndex];
-    if (!slot.has_value() || slot->capacity() < count) {
-        try {
-            DisplayRow fresh(count, nullptr);
-            slot = std::move(fresh);
-        } catch (const std::bad_alloc&) {
-            Shared::LogFailure(kDisplaysInfo, VKL_RESULT_ERROR_OUT_OF_MEMORY,
-                               u"Failed to allocate hDisplayOutput for " + Shared::ToDecimal(count) + u" displays");
-            return;
-        }
-    }
-    DisplayRow& row = *slot;
-    row.assign(count, nullptr);
-    std::uint32_t written = count;
-    result = vklEnumerateDisplayOutputs(adapter, &written, row.data());
-    if (result != VKL_RESULT_SUCCESS) {
-        Shared::LogFailure(kDisplaysInfo, result, u"Failed to Get hDisplayOutput");
-        return;
-    }
-    AdapterLuid idBuffer;
-    _vkl_device_adapter_properties_t properties;
-    result = ReadDeviceProperties(adapter, properties, idBuffer);
-    if (result != VKL_RESULT_SUCCESS) {
-        Shared::LogFailure(kDisplaysInfo, result, u"Failed to Get Device Properties for Adapter");
-        return;
-    }
-    const LUID adapterId = properties.DeviceType == kGraphicsDeviceType ? Convert(idBuffer) : LUID{};
-    AttachedDisplaysMemory memory;
-    const AttachedDisplayList attached = GetAttachedDisplaysProperties(adapterIndex, memory.Resource());
-    if (displays.capacity() - displays.size() < attached.size()) {
-        // Room for as many displays on each adapter still to come, so that a machine of
-        // alike adapters fills one block; at least doubled, so others copy the list rarely.
-        const std::size_t adaptersLeft = adapterHandles_.size() - adapterIndex;
-        ReserveIfPossible(displays,
-                          std::max(2 * displays.capacity(), displays.size() + attached.size() * adaptersLeft));
-    }
-    for (const auto& [displayIndex, displayProperties] : attached) {
-        displays.push_back(MakeDisplay(adapterIndex, adapterId, displayProperties));
-    }
-}
-
+// Display index and properties of each attached display of the adapter's row, in ascending
+// display index (the order the row is read in): a list kept in one block, read into in place,
+// from the memory the caller gives (scratch memory on its stack; the heap by default).
 Wrapper::AttachedDisplayList Wrapper::GetAttachedDisplaysProperties(std::uint32_t adapterIndex,
                                                                     std::pmr::memory_resource* memory) {
     AttachedDisplayList attached(memory);

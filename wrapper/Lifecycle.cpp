@@ -44,6 +44,13 @@ struct CloseCall {
     _vkl_result_t result;
 };
 
+// Every vendor call of a Wrapper's operations is tied to the load its context was opened in
+// (load_, 0 before the first), so a Wrapper whose context came from an earlier load reaches
+// nothing of a later one: its context and both tables then went with that load.
+bool ContextOfAnEarlierLoad(std::uint64_t load) {
+    return load != 0 && Vendor::LatestLoad() != load;
+}
+
 // Logs an error raised while opening or closing the context, as the operation's failure line,
 // once the loader has what it held inside the interrupted call back.
 void LogRaised(std::u16string_view operation, _vkl_result_t result) {
@@ -110,15 +117,11 @@ bool Wrapper::InitializeVorkalLibraryHandle() {
     }
 }
 
-bool Wrapper::ContextOfAnEarlierLoad() const {
-    return load_ != 0 && Vendor::LatestLoad() != load_;
-}
-
 void Wrapper::CloseVorkalLibraryHandle() {
     CloseCall call{apiHandle_, VKL_RESULT_ERROR_UNKNOWN};
     try {
         // A context of an earlier load went with that load: there is nothing left to close.
-        if (apiHandle_ != nullptr && !ContextOfAnEarlierLoad()) {
+        if (apiHandle_ != nullptr && !ContextOfAnEarlierLoad(load_)) {
             Platform::RunGuarded(
                 [](void* context) {
                     auto* close = static_cast<CloseCall*>(context);
@@ -140,6 +143,8 @@ void Wrapper::CloseVorkalLibraryHandle() {
     load_ = 0;
 }
 
+// GetAdaptersInfo's first step: builds the adapter handle table (by adapter index) and a display
+// handle table of as many absent rows, filled by GetDisplaysInfo. 0, or the failing step's code.
 _vkl_result_t Wrapper::GetAdaptersHandles() {
     const Vendor::LoadScope scope(load_);
     if (apiHandle_ == nullptr) {

@@ -48,6 +48,8 @@ struct AdapterLuid;
 
 class VORKAL_API Wrapper final {
 public:
+    // No context and empty tables; calls and logs nothing. The same as Wrapper(false).
+    // Destroying a Wrapper closes nothing: CloseVorkalLibraryHandle does.
     Wrapper();
     // `runInService`: the host is the background service; the process's log file moves to the
     // all-users application data folder and stays there.
@@ -163,19 +165,21 @@ public:
     bool GetSetAllVideoSettings(std::uint32_t adapterIndex, VideoSettingsRequest& request);
 
 private:
-    friend class WrapperTestAccess; // tests reach the private steps through it
-    friend class Diagnostics;       // reads what the operations read, changes nothing
+    // The tests' access, the diagnostics, and the steps the operations share, each beside its
+    // users: wrapper/DisplayDetails.h, video/FeatureExchange.h, wrapper/Displays.cpp,
+    // display/OutputFormat.cpp.
+    friend class WrapperTestAccess;
+    friend class Diagnostics;
+    friend struct DisplayWalk;
+    friend struct RecordExchange;
+    friend struct DisplayInventory;
+    friend struct EncodingSet;
 
     using DisplayRow = std::vector<_vkl_display_output_handle_t*>;
-    // Display index and properties of each attached display, in ascending display index (the
-    // order the row is read in): a list kept in one block, read into in place, from the memory
-    // the caller gives (scratch memory on its stack; the heap by default).
     using AttachedDisplayList = std::pmr::vector<std::pair<std::uint32_t, _vkl_display_properties_t>>;
     using DisplayDetailsList = std::pmr::vector<DisplayDetails>;
 
     _vkl_result_t GetAdaptersHandles();
-    // GetDisplaysInfo's step for one adapter: appends its attached displays and fills its row.
-    void AppendAdapterDisplays(std::uint32_t adapterIndex, std::vector<GfxDisplay>& displays);
     static LUID Convert(const AdapterLuid& luid);
     std::u16string GetDriverVersion(const _vkl_device_adapter_properties_t& properties) const;
     AttachedDisplayList
@@ -186,24 +190,20 @@ private:
     static bool IsBkltOrOpstSupported(_vkl_display_output_handle_t* display, vkl_power_optimization_plan_t powerPlan,
                                       vkl_power_source_t powerSource);
 
-    // ---- Private steps of the subsystems -----------------------------------------------
-    // display/
-    // Calls `exchange(details, handle)` on each attached display whose target id is `displayID`,
-    // in order, until one returns true; returns whether one did. Defined in wrapper/DisplayDetails.h.
-    template <class Exchange>
-    bool TryDisplaysWithTargetId(std::uint32_t adapterIndex, std::uint32_t displayID, Exchange&& exchange);
     static std::uint32_t BPCToColorDepth(OverrideOutputBPCValues outputBPC);
     static OverrideOutputBPCValues ColorDepthToBPC(std::uint32_t colorDepth);
     static OverrideOutputEncodingValues ColorModelToEncoding(std::uint32_t colorModel);
     static std::uint32_t EncodingToColorModel(OverrideOutputEncodingValues encoding);
     static std::uint32_t GetDefaultColorDepth(const _vkl_get_set_wire_format_config_t& wireFormatConfig,
                                               std::uint32_t colorModel);
-    // The depth a set of the encoding alone sends (Diagnostics::EncodingSetDepth tells it).
-    static std::uint32_t EncodingSetDepth(const _vkl_get_set_wire_format_config_t& config);
 
-    // video/
-    bool GetSetVideoSettings(std::uint32_t adapterIndex, VideoSettingsRequest& request, bool getSetAllSettings);
-    // Each returns the vendor result (0 on success) and logs its own failures.
+    template <vkl_video_processing_feature_t N, class InfoT, class T>
+    _vkl_result_t GetVideoStructures(_vkl_device_adapter_handle_t* adapterHandle, bool isSet,
+                                     std::shared_ptr<InfoT>& info, std::shared_ptr<T>& value,
+                                     _vkl_video_processing_feature_getset_t* getSet,
+                                     std::pmr::memory_resource* memory = std::pmr::new_delete_resource());
+    template <class T>
+    static bool InRange(T value, const T& min, const T& max);
     _vkl_result_t GetSetFilmModeDetection(_vkl_device_adapter_handle_t* adapterHandle, bool isSet,
                                           FilmModeDetectionValues& values);
     _vkl_result_t GetSetNoiseReduction(_vkl_device_adapter_handle_t* adapterHandle, bool isSet,
@@ -217,49 +217,12 @@ private:
                                              TotalColorCorrectionValues& values);
     _vkl_result_t GetSetSkinToneEnhancement(_vkl_device_adapter_handle_t* adapterHandle, bool isSet,
                                             SkinToneEnhancementValues& values);
-    // Defined in video/FeatureExchange.h, for the four features with info and value records.
-    template <vkl_video_processing_feature_t N, class InfoT, class T>
-    _vkl_result_t GetVideoStructures(_vkl_device_adapter_handle_t* adapterHandle, bool isSet,
-                                     std::shared_ptr<InfoT>& info, std::shared_ptr<T>& value,
-                                     _vkl_video_processing_feature_getset_t* getSet,
-                                     std::pmr::memory_resource* memory = std::pmr::new_delete_resource());
-    template <vkl_video_processing_feature_t N, class InfoT>
-    static _vkl_result_t QueryVideoInfo(_vkl_device_adapter_handle_t* adapterHandle, InfoT& info);
-    template <vkl_video_processing_feature_t N, class InfoT, class T, class Fill, class Copy>
-    _vkl_result_t GetSetFeatureRecord(std::u16string_view operation, _vkl_device_adapter_handle_t* adapterHandle,
-                                      bool isSet, Fill&& fill, Copy&& copy);
-    template <class T>
-    static bool InRange(T value, const T& min, const T& max);
-
-    // The adapter's handle, or null when the index is out of range or the entry is null. Inline,
-    // as every per-display operation asks for its handles several times.
-    _vkl_device_adapter_handle_t* AdapterHandleAt(std::uint32_t adapterIndex) const {
-        return adapterIndex < adapterHandles_.size() ? adapterHandles_[adapterIndex] : nullptr;
-    }
-    // The handle at `displayIndex` of the adapter's display row, or null when there is none.
-    _vkl_display_output_handle_t* DisplayHandleAt(std::uint32_t adapterIndex, std::uint32_t displayIndex) const {
-        if (adapterIndex >= displayHandles_.size() || !displayHandles_[adapterIndex].has_value()) {
-            return nullptr;
-        }
-        const DisplayRow& row = *displayHandles_[adapterIndex];
-        return displayIndex < row.size() ? row[displayIndex] : nullptr;
-    }
-    // Defined in wrapper/DisplayDetails.h, for the per-display operations.
-    template <class Visit>
-    bool WalkAttachedDisplays(std::uint32_t adapterIndex, Visit&& visit);
-
-    // True when the vendor library has been loaded again since the load this Wrapper's context
-    // came from: the context and both tables are then dead.
-    bool ContextOfAnEarlierLoad() const;
+    bool GetSetVideoSettings(std::uint32_t adapterIndex, VideoSettingsRequest& request, bool getSetAllSettings);
 
     _vkl_api_handle_t* apiHandle_ = nullptr;
-    std::vector<std::optional<DisplayRow>> displayHandles_; // by adapter index; absent until enumerated
+    std::vector<std::optional<DisplayRow>> displayHandles_;
     std::vector<_vkl_device_adapter_handle_t*> adapterHandles_;
-    // The adapters whose display listing logged a failure in the last GetDisplaysInfo.
     std::vector<DisplayListingFailure> displayListingFailures_;
-    // The number of the load of the vendor library the context was opened in (0: none yet).
-    // Every operation's vendor calls are tied to it, so a Wrapper whose context came from an
-    // earlier load reaches nothing of a later one.
     std::uint64_t load_ = 0;
 };
 
