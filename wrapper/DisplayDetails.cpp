@@ -52,7 +52,7 @@ Wrapper::DisplayDetailsList Wrapper::GetAttachedDisplaysDetails(std::uint32_t ad
         powerCaps.Lrr = Has(caps.SupportedFeatures, VKL_POWER_OPTIMIZATION_FLAG_LRR);
         powerCaps.Lace = Has(caps.SupportedFeatures, VKL_POWER_OPTIMIZATION_FLAG_LACE);
         powerCaps.Drrs = (properties.DisplayFeatureFlags & kDrrsSupported) != 0;
-        details.emplace_back(targetId, displayIndex, display, powerCaps);
+        details.emplace_back(targetId, displayIndex, powerCaps);
     }
     return details;
 }

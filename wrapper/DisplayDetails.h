@@ -14,15 +14,11 @@
 namespace VorkalApi {
 
 struct DisplayDetails {
-    DisplayDetails(std::uint32_t displayId, std::uint32_t displayIndex, _vkl_display_output_handle_t* handle,
-                   PowerOptimizationSettings powerCaps)
-        : displayId(displayId), displayIndex(displayIndex), handle(handle), powerCaps(powerCaps) {}
+    DisplayDetails(std::uint32_t displayId, std::uint32_t displayIndex, PowerOptimizationSettings powerCaps)
+        : displayId(displayId), displayIndex(displayIndex), powerCaps(powerCaps) {}
 
     std::uint32_t displayId;    // the display's target id
     std::uint32_t displayIndex; // position of its handle in the adapter's display row
-    // That handle, as the row held it when the details were read (the walk hands it on, so a
-    // visit finds no handle twice).
-    _vkl_display_output_handle_t* handle;
     PowerOptimizationSettings powerCaps;
 };
 
@@ -53,7 +49,8 @@ struct DisplayWalk {
         AttachedDisplaysMemory memory;
         for (const DisplayDetails& details : wrapper.GetAttachedDisplaysDetails(adapterIndex, memory.Resource())) {
             const Shared::FailureDisplay concerned(details.displayId);
-            if (visit(details, details.handle) == WalkStep::Stop) {
+            if (visit(details, DisplayHandleAt(wrapper.displayHandles_, adapterIndex, details.displayIndex)) ==
+                WalkStep::Stop) {
                 return true;
             }
         }
