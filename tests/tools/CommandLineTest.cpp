@@ -54,7 +54,7 @@ const char* const kParserPhrases[] = {
 TEST(CommandLineTest, MistakesAreToldInTheToolsWordsWithWhereToReadMore) {
     TempFolder folder;
     const std::string machine = Example("laptop-and-monitor.json");
-    const std::string power = ToolsTests::SubcommandList(ToolsTests::CommandTree(folder), {"power"});
+    const std::string power = ToolsTests::SubcommandList(ToolsTests::HelpOf(folder, {"power"}));
     // The video features as the refusals name them: "FilmModeDetection (0), ..." and by name alone.
     std::string numbered;
     std::string named;

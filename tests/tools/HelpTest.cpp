@@ -43,9 +43,8 @@ std::string Out(const ToolRun& run) {
 TEST(HelpTest, ValuesAreNamedAndMistakesGetTheClosestName) {
     TempFolder folder;
     const std::string machine = ToolsTests::ExampleScenario();
-    const std::vector<ToolsTests::CommandHelp> tree = ToolsTests::CommandTree(folder);
-    const std::string commands = ToolsTests::SubcommandList(tree, {});
-    const std::string power = ToolsTests::SubcommandList(tree, {"power"});
+    const std::string commands = ToolsTests::SubcommandList(ToolsTests::HelpOf(folder, {}));
+    const std::string power = ToolsTests::SubcommandList(ToolsTests::HelpOf(folder, {"power"}));
     const struct {
         Arguments arguments;
         std::string err; // the whole line on standard error

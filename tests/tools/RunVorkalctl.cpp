@@ -154,36 +154,35 @@ std::vector<std::string> NonLogLines(const std::string& text) {
     return lines;
 }
 
+CommandHelp HelpOf(const SupportTests::TempFolder& folder, std::vector<std::string> path) {
+    std::vector<std::string> arguments = {"help"};
+    arguments.insert(arguments.end(), path.begin(), path.end());
+    const ToolRun run = RunVorkalctl(folder, arguments);
+    EXPECT_EQ(run.status, 0) << "vorkalctl help: " << run.err;
+    std::string help = run.out;
+    help.erase(std::remove(help.begin(), help.end(), '\r'), help.end());
+    std::vector<std::string> subcommands = Subcommands(help);
+    return {std::move(path), std::move(help), std::move(subcommands)};
+}
+
 std::vector<CommandHelp> CommandTree(const SupportTests::TempFolder& folder) {
     std::vector<CommandHelp> tree;
     std::vector<std::vector<std::string>> pending = {{}};
     while (!pending.empty()) {
-        std::vector<std::string> path = pending.front();
+        CommandHelp command = HelpOf(folder, pending.front());
         pending.erase(pending.begin());
-        std::vector<std::string> arguments = {"help"};
-        arguments.insert(arguments.end(), path.begin(), path.end());
-        const ToolRun run = RunVorkalctl(folder, arguments);
-        EXPECT_EQ(run.status, 0) << "vorkalctl help: " << run.err;
-        std::string help = run.out;
-        help.erase(std::remove(help.begin(), help.end(), '\r'), help.end());
-        std::vector<std::string> subcommands = Subcommands(help);
-        for (const std::string& subcommand : subcommands) {
-            std::vector<std::string> longer = path;
+        for (const std::string& subcommand : command.subcommands) {
+            std::vector<std::string> longer = command.path;
             longer.push_back(subcommand);
             pending.push_back(longer);
         }
-        tree.push_back({std::move(path), std::move(help), std::move(subcommands)});
+        tree.push_back(std::move(command));
     }
     return tree;
 }
 
-std::string SubcommandList(const std::vector<CommandHelp>& tree, const std::vector<std::string>& path) {
-    const auto command = std::find_if(tree.begin(), tree.end(), [&](const CommandHelp& c) { return c.path == path; });
-    if (command == tree.end()) {
-        ADD_FAILURE() << "no such command in the tool's tree";
-        return "";
-    }
-    std::vector<std::string> names = command->subcommands;
+std::string SubcommandList(const CommandHelp& command) {
+    std::vector<std::string> names = command.subcommands;
     std::sort(names.begin(), names.end());
     std::string list;
     for (const std::string& name : names) {

@@ -69,12 +69,16 @@ struct CommandHelp {
     std::vector<std::string> subcommands;
 };
 
+// One command of the tree: what `vorkalctl help WORDS...` prints for `path`. A help that does
+// not succeed fails the test.
+CommandHelp HelpOf(const SupportTests::TempFolder& folder, std::vector<std::string> path);
+
 // Every command of the tool, as its help walks them from the top: the tool itself first, each
 // command before its subcommands. A help that does not succeed fails the test.
 std::vector<CommandHelp> CommandTree(const SupportTests::TempFolder& folder);
 
-// The subcommands of the command `path` of the tree, as a refusal names them: "caps, get, set".
-std::string SubcommandList(const std::vector<CommandHelp>& tree, const std::vector<std::string>& path);
+// The subcommands of a command, as a refusal names them: "caps, get, set".
+std::string SubcommandList(const CommandHelp& command);
 
 // The commands without subcommands ("power get", "adapters"), each as its words joined by spaces.
 std::vector<std::string> LeafCommands(const std::vector<CommandHelp>& tree);
