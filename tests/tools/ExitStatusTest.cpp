@@ -14,6 +14,7 @@
 
 #include "support/FailureLines.h"
 #include "EveryCommand.h"
+#include "DocsSchema.h"
 #include "RunVorkalctl.h"
 #include "report/SchemaCheck.h"
 #include "support/LogCapture.h"
@@ -23,6 +24,7 @@ namespace {
 namespace FailureLines = SupportTests::FailureLines;
 
 using SupportTests::TempFolder;
+using ToolsTests::DocsSchema;
 using ToolsTests::RunVorkalctl;
 using ToolsTests::ToolRun;
 
@@ -34,10 +36,6 @@ using ToolsTests::kCommands;
 
 std::string Example(const std::string& name) {
     return VORKAL_EXAMPLE_SCENARIOS "/" + name;
-}
-
-std::string Schema(const std::string& name) {
-    return VORKAL_DOCS "/" + name + ".schema.json";
 }
 
 // The every-feature machine with `function` answering 0x40000001.
@@ -127,7 +125,7 @@ TEST_P(ExitStatusTest, EveryRowOfTheTable) {
             std::istringstream lines(run.out);
             for (std::string line; std::getline(lines, line);) {
                 ASSERT_TRUE(nlohmann::json::accept(line)) << line;
-                EXPECT_EQ(ReportTests::CheckSchemaFile(nlohmann::json::parse(line), Schema(command.schema)), "")
+                EXPECT_EQ(ReportTests::CheckSchemaFile(nlohmann::json::parse(line), DocsSchema(command.schema)), "")
                     << line;
             }
             continue;
@@ -138,7 +136,8 @@ TEST_P(ExitStatusTest, EveryRowOfTheTable) {
         // a command that streams); one after, the command's document with its Error.
         const bool errorOnly =
             document.contains("Error") && document.size() == (command.streams && document.contains("Time") ? 2u : 1u);
-        EXPECT_EQ(ReportTests::CheckSchemaFile(document, Schema(errorOnly ? "error" : command.schema)), "") << run.out;
+        EXPECT_EQ(ReportTests::CheckSchemaFile(document, DocsSchema(errorOnly ? "error" : command.schema)), "")
+            << run.out;
         if (row.status == 0) {
             EXPECT_FALSE(document.contains("Error")) << run.out;
             continue;

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "DocsSchema.h"
 #include "RunVorkalctl.h"
 #include "report/SchemaCheck.h"
 #include "support/LogCapture.h"
@@ -24,12 +25,9 @@
 namespace {
 
 using SupportTests::TempFolder;
+using ToolsTests::DocsSchema;
 using ToolsTests::RunVorkalctl;
 using ToolsTests::ToolRun;
-
-std::string Schema(const std::string& name) {
-    return VORKAL_DOCS "/" + name + ".schema.json";
-}
 
 std::string Example(const std::string& name) {
     return VORKAL_EXAMPLE_SCENARIOS "/" + name;
@@ -100,7 +98,7 @@ TEST(SchemaTest, DocumentsOfOtherMachinesValidate) {
             documents.push_back(nlohmann::json::parse(result.out));
         }
         for (const nlohmann::json& document : documents) {
-            EXPECT_EQ(ReportTests::CheckSchemaFile(document, Schema(run.schema)), "") << document.dump();
+            EXPECT_EQ(ReportTests::CheckSchemaFile(document, DocsSchema(run.schema)), "") << document.dump();
             seen[run.schema] = document;
         }
     }
@@ -117,7 +115,7 @@ TEST(SchemaTest, DocumentsOfOtherMachinesValidate) {
     for (const auto& [schema, ignored] : seen) {
         for (const auto& [other, document] : seen) {
             if (other != schema && !alike.contains({schema, other})) {
-                EXPECT_NE(ReportTests::CheckSchemaFile(document, Schema(schema)), "") << other << " as " << schema;
+                EXPECT_NE(ReportTests::CheckSchemaFile(document, DocsSchema(schema)), "") << other << " as " << schema;
             }
         }
     }
@@ -127,9 +125,9 @@ TEST(SchemaTest, DocumentsOfOtherMachinesValidate) {
 TEST(SchemaTest, ABitSetIsItsNumberBesideItsNames) {
     nlohmann::json document = nlohmann::json::parse(R"({"ScalingCaps": {"ScalingType": {"Value": 3,
                                                         "Names": ["identity", "centered"]}}})");
-    EXPECT_EQ(ReportTests::CheckSchemaFile(document, Schema("scaling-caps")), "");
+    EXPECT_EQ(ReportTests::CheckSchemaFile(document, DocsSchema("scaling-caps")), "");
     document["ScalingCaps"]["ScalingType"] = 3;
-    EXPECT_EQ(ReportTests::CheckSchemaFile(document, Schema("scaling-caps")),
+    EXPECT_EQ(ReportTests::CheckSchemaFile(document, DocsSchema("scaling-caps")),
               "/ScalingCaps/ScalingType: expected type \"object\", got 3");
 }
 
@@ -152,7 +150,7 @@ nlohmann::json ProfileOf(nlohmann::json adapterSettings, nlohmann::json displayS
 // The schema's names of settings are the library's: a profile holding every one of them, each
 // with a value of its kind, validates and is read by diff.
 TEST(SchemaTest, EverySettingTheProfileSchemaNamesIsOneTheLibraryReads) {
-    std::ifstream file(Schema("profile"), std::ios::binary);
+    std::ifstream file(DocsSchema("profile"), std::ios::binary);
     const nlohmann::json schema = nlohmann::json::parse(file);
     nlohmann::json adapter = nlohmann::json::object();
     nlohmann::json display = nlohmann::json::object();
@@ -174,19 +172,19 @@ TEST(SchemaTest, EverySettingTheProfileSchemaNamesIsOneTheLibraryReads) {
     // display's scaling and output format.
     EXPECT_EQ(adapter.size() + display.size(), 18U + 18U + 1U + VorkalApi::VideoFeatures::kFeatureCount + 2U);
     const nlohmann::json profile = ProfileOf(adapter, display);
-    EXPECT_EQ(ReportTests::CheckSchemaFile(profile, Schema("profile")), "");
+    EXPECT_EQ(ReportTests::CheckSchemaFile(profile, DocsSchema("profile")), "");
     TempFolder folder;
     const std::string path = ToolsTests::WriteFile(folder, "every-setting.json", profile.dump());
     const ToolRun run = RunVorkalctl(folder, {"--json", "--sim", Example("every-feature.json"), "diff", path});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(ReportTests::CheckSchemaFile(nlohmann::json::parse(run.out), Schema("diff")), "");
+    EXPECT_EQ(ReportTests::CheckSchemaFile(nlohmann::json::parse(run.out), DocsSchema("diff")), "");
 }
 
 // What the profile schema refuses, each with the place and the rule it breaks.
 TEST(SchemaTest, TheProfileSchemaRefusesWhatIsNoProfile) {
     const nlohmann::json valid = ProfileOf({{"lace", true}, {"video/sharpness", {{"Enable", true}, {"Value", 4}}}},
                                            {{"scaling", {{"ScalingType", "stretched"}, {"Enable", true}}}});
-    ASSERT_EQ(ReportTests::CheckSchemaFile(valid, Schema("profile")), "");
+    ASSERT_EQ(ReportTests::CheckSchemaFile(valid, DocsSchema("profile")), "");
     const struct {
         const char* what;
         std::function<void(nlohmann::json&)> change;
@@ -238,7 +236,7 @@ TEST(SchemaTest, TheProfileSchemaRefusesWhatIsNoProfile) {
         SCOPED_TRACE(test.what);
         nlohmann::json wrong = valid;
         test.change(wrong);
-        const std::string error = ReportTests::CheckSchemaFile(wrong, Schema("profile"));
+        const std::string error = ReportTests::CheckSchemaFile(wrong, DocsSchema("profile"));
         EXPECT_NE(error.find(test.error), std::string::npos) << error;
     }
 }
@@ -273,7 +271,7 @@ TEST(SchemaTest, TheWatchSchemaRefusesALineWithoutWhatItsChangeCarries) {
     skipped["Result"] = "skipped";
     skipped["Reason"] = "display not present";
     for (const nlohmann::json& line : {attached, failed, changed, skipped}) {
-        EXPECT_EQ(ReportTests::CheckSchemaFile(line, Schema("watch")), "") << line;
+        EXPECT_EQ(ReportTests::CheckSchemaFile(line, DocsSchema("watch")), "") << line;
     }
     const struct {
         const char* what;
@@ -310,7 +308,7 @@ TEST(SchemaTest, TheWatchSchemaRefusesALineWithoutWhatItsChangeCarries) {
         SCOPED_TRACE(test.what);
         nlohmann::json wrong = test.line;
         test.change(wrong);
-        const std::string error = ReportTests::CheckSchemaFile(wrong, Schema("watch"));
+        const std::string error = ReportTests::CheckSchemaFile(wrong, DocsSchema("watch"));
         EXPECT_NE(error.find(test.error), std::string::npos) << error;
     }
 }
@@ -346,11 +344,11 @@ TEST(SchemaTest, TheDiffAndApplySchemasRefuseWhatTheirStatesDoNotCarry) {
     applied["Failure"] = nullptr;
     nlohmann::json reverted = applied;
     reverted["Result"] = "reverted";
-    EXPECT_EQ(ReportTests::CheckSchemaFile(diff(difference), Schema("diff")), "");
-    EXPECT_EQ(ReportTests::CheckSchemaFile(diff(absent), Schema("diff")), "");
-    EXPECT_EQ(ReportTests::CheckSchemaFile(apply(failed, "Results"), Schema("apply")), "");
-    EXPECT_EQ(ReportTests::CheckSchemaFile(apply(applied, "Results"), Schema("apply")), "");
-    EXPECT_EQ(ReportTests::CheckSchemaFile(apply(reverted, "Reverted"), Schema("apply")), "");
+    EXPECT_EQ(ReportTests::CheckSchemaFile(diff(difference), DocsSchema("diff")), "");
+    EXPECT_EQ(ReportTests::CheckSchemaFile(diff(absent), DocsSchema("diff")), "");
+    EXPECT_EQ(ReportTests::CheckSchemaFile(apply(failed, "Results"), DocsSchema("apply")), "");
+    EXPECT_EQ(ReportTests::CheckSchemaFile(apply(applied, "Results"), DocsSchema("apply")), "");
+    EXPECT_EQ(ReportTests::CheckSchemaFile(apply(reverted, "Reverted"), DocsSchema("apply")), "");
     const auto changed = [](nlohmann::json row, const char* key, nlohmann::json value) {
         row[key] = std::move(value);
         return row;
@@ -392,7 +390,7 @@ TEST(SchemaTest, TheDiffAndApplySchemasRefuseWhatTheirStatesDoNotCarry) {
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
-        const std::string error = ReportTests::CheckSchemaFile(test.document, Schema(test.schema));
+        const std::string error = ReportTests::CheckSchemaFile(test.document, DocsSchema(test.schema));
         EXPECT_NE(error.find(test.error), std::string::npos) << error;
     }
 }
@@ -416,7 +414,7 @@ TEST(SchemaTest, WrongDocumentsAreRefused) {
             const nlohmann::json::json_pointer member(pointer.get<std::string>());
             document[member.parent_pointer()].erase(member.back());
         }
-        const std::string verdict = ReportTests::CheckSchemaFile(document, Schema(schema));
+        const std::string verdict = ReportTests::CheckSchemaFile(document, DocsSchema(schema));
         if (row.at("valid").get<bool>()) {
             EXPECT_EQ(verdict, "") << document.dump();
         } else {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DocsSchema.h"
 #include "RunVorkalctl.h"
 #include "report/SchemaCheck.h"
 #include "support/LogCapture.h"
@@ -15,12 +16,9 @@
 namespace {
 
 using SupportTests::TempFolder;
+using ToolsTests::DocsSchema;
 using ToolsTests::RunVorkalctl;
 using ToolsTests::ToolRun;
-
-std::string Schema(const std::string& name) {
-    return VORKAL_DOCS "/" + name + ".schema.json";
-}
 
 // The every-feature machine with names and ids found nowhere else, in a folder whose name is
 // found nowhere else either.
@@ -68,11 +66,11 @@ TEST(SupportCommandTest, RedactedFileHoldsNoAdapterNameIdOrFolder) {
         const ToolRun run = machine.Support(file, redact);
         ASSERT_EQ(run.status, 0) << run.err;
         const nlohmann::json printed = nlohmann::json::parse(run.out);
-        EXPECT_EQ(ReportTests::CheckSchemaFile(printed, Schema("support-written")), "") << run.out;
+        EXPECT_EQ(ReportTests::CheckSchemaFile(printed, DocsSchema("support-written")), "") << run.out;
         EXPECT_EQ(printed.at("Support").at("Redacted"), redact);
         const std::string text = SupportTests::ReadFileBytes(file);
         const nlohmann::json document = nlohmann::json::parse(text);
-        EXPECT_EQ(ReportTests::CheckSchemaFile(document, Schema("support")), "");
+        EXPECT_EQ(ReportTests::CheckSchemaFile(document, DocsSchema("support")), "");
         // The machine's own paths are in every part: the scenario's in the environment, the
         // log file's, the simulator's in the report and the recording.
         EXPECT_NE(document.at("LogFile").at("Path").get<std::string>().find("vorkal.log"), std::string::npos);
@@ -143,9 +141,10 @@ TEST(SupportCommandTest, WrittenWhenTheVendorLibraryCannotBeLoaded) {
     const ToolRun run =
         RunVorkalctl(folder, {"--json", "--vendor-lib", notALibrary, "support", "-o", file, "--redact"});
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_EQ(ReportTests::CheckSchemaFile(nlohmann::json::parse(run.out), Schema("support-written")), "") << run.out;
+    EXPECT_EQ(ReportTests::CheckSchemaFile(nlohmann::json::parse(run.out), DocsSchema("support-written")), "")
+        << run.out;
     const nlohmann::json document = nlohmann::json::parse(SupportTests::ReadFileBytes(file));
-    EXPECT_EQ(ReportTests::CheckSchemaFile(document, Schema("support")), "");
+    EXPECT_EQ(ReportTests::CheckSchemaFile(document, DocsSchema("support")), "");
     EXPECT_EQ(document["Recording"], nullptr);
     EXPECT_EQ(document["Report"]["VendorLibrary"]["Source"], "not loaded");
     EXPECT_EQ(document["Report"]["VendorLibrary"]["RequestedPath"], "NotALibrary.dll");
